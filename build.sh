@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Kestro's two set-up commands for a fresh Debian 12 machine:
+#   ./build.sh run  [program arguments]   build the simulator and its default data, then fly
+#   ./build.sh test                       build and run every test, plain and under sanitizers
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-}
+[ $# -gt 0 ] && shift
+
+run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev zlib1g-dev
+              libfreetype-dev fonts-dejavu-core espeak-ng)
+test_packages=("${run_packages[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
+               xvfb xdotool x11-apps imagemagick python3-pil)
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc)
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "$mode" in
+  run)
+    install_missing "${run_packages[@]}"
+    configure_and_build build -DCMAKE_BUILD_TYPE=Release -DKESTRO_TESTS=OFF -DKESTRO_BENCH=OFF
+    cd build/data && exec ./kestro "$@"
+    ;;
+  test)
+    install_missing "${test_packages[@]}"
+    configure_and_build build -DCMAKE_BUILD_TYPE=Release -DKESTRO_TESTS=ON
+    ctest --test-dir build -j "$jobs" --output-on-failure
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRO_TESTS=ON -DKESTRO_BENCH=OFF \
+      -DKESTRO_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+    ctest --test-dir build-asan -j "$jobs" --output-on-failure
+    ;;
+  *)
+    echo "usage: $0 run [arguments] | test" >&2
+    exit 2
+    ;;
+esac

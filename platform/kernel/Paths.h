@@ -1,0 +1,43 @@
+// Where the program's names land. The system's code keeps its own relative names
+// ("Common.Vol", "Flights\USA\startup.flt"); the kernel maps them here:
+// - the program folder holds the executable and its data and is read-only when installed;
+// - the user folder ($XDG_DATA_HOME/kestro, else ~/.local/share/kestro) receives every
+//   write of a relative name, and reads look there first, then in the program folder;
+// - the current directory is the platform's own notion and never changes the process's.
+#pragma once
+
+#include <string>
+
+namespace plat {
+
+// Folders, as native absolute paths without a trailing separator.
+const std::string& GetProgramFolder();
+const std::string& GetUserFolder();
+// Tests and tools point the folders elsewhere; the user folder is created on first write.
+void SetProgramFolder(const std::string& folder);
+void SetUserFolder(const std::string& folder);
+
+// The logical current directory, in the system's "\" form (drive letter free). It starts
+// as the program folder. SetCurrentDirectory fails for a folder that does not exist.
+std::string GetCurrentDirectory();
+bool SetCurrentDirectory(const char* name);
+// The executable's own path (/proc/self/exe).
+std::string GetModuleFileName();
+// Absolute form of a name against the logical current directory, in the caller's
+// separators normalised to "\"; "." and ".." are folded.
+std::string GetFullPathName(const char* name);
+
+// How a name maps to the host file system. ForRead gives the first existing candidate
+// (user folder, then program folder, each resolved case-insensitively component by
+// component), or the most likely path when none exists. ForWrite gives the user-folder
+// path for names under the program folder (creating the user-side directories that exist
+// on the program side), and the name itself otherwise.
+std::string ResolvePathForRead(const char* name);
+std::string ResolvePathForWrite(const char* name);
+
+// Case-insensitive comparison of names as the system compares them (ASCII folding).
+bool NamesEqual(const char* a, const char* b);
+// Glob with "*" and "?" ignoring case; "*.*" matches names without a dot too.
+bool WildcardMatch(const char* pattern, const char* name);
+
+}  // namespace plat

@@ -1,0 +1,60 @@
+// The rest of the kernel: the millisecond clock, debug output, built-in "libraries",
+// the process-wide random generator and platform start-up.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+// ---- Clock ----
+// Milliseconds from an arbitrary origin, monotonic, wrapping at 32 bits; callers work with
+// differences. The headless back-end can replace the source with a settable clock.
+uint32_t TimeGetTime();
+using ClockSource = uint32_t (*)();
+void SetClockSource(ClockSource source);  // null restores the real clock
+// A high-resolution counter and its frequency (ticks per second).
+uint64_t QueryPerformanceCounter();
+uint64_t QueryPerformanceFrequency();
+
+// ---- Debug output ----
+// Each line goes to stderr when KESTRO_DEBUG is set and to the file KESTRO_DEBUG_LOG names;
+// otherwise it is dropped. Safe from any thread.
+void OutputDebugString(const char* text);
+void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Tests capture the lines; null stops the capture.
+using DebugSink = void (*)(const char* text, void* context);
+void SetDebugSink(DebugSink sink, void* context);
+
+// ---- Libraries ----
+// Outside components are "loaded" by name from the modules built into this program.
+// A module that is not built here fails with kErrorModNotFound, exactly as a missing DLL.
+struct ModuleObject;
+using ModuleHandle = ModuleObject*;
+struct ModuleExport {
+  const char* name;
+  void* address;
+};
+// Registers a built-in module (case-insensitive name, ".dll" optional on lookup).
+// The export table must outlive the program.
+void RegisterBuiltinModule(const char* name, const ModuleExport* exports, int exportCount);
+ModuleHandle LoadLibrary(const char* name);
+void* GetProcAddress(ModuleHandle module, const char* name);  // null with kErrorProcNotFound
+bool FreeLibrary(ModuleHandle module);
+
+// ---- Random numbers ----
+// One process-wide generator: values 0 to 32767, the same sequence for the same seed.
+constexpr int kRandMax = 32767;
+void SeedRandom(uint32_t seed);
+int Random();
+
+// ---- Platform start-up ----
+enum class Backend { Sdl, Headless };
+// Reads KESTRO_PLATFORM ("headless" or "sdl"; default sdl), finds the program and user
+// folders and prepares the chosen back-end. False when the back-end cannot start.
+bool InitPlatform(int argc, char** argv);
+void ShutdownPlatform();
+Backend GetBackend();
+
+}  // namespace plat

@@ -445,6 +445,11 @@ bool SetCurrentDirectory(const char* name) {
   return true;
 }
 
+std::string GetLaunchDirectory() {
+  char buffer[4096];
+  return detail::ToSystemForm(getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/"));
+}
+
 std::string GetModuleFileName() { return detail::ToSystemForm(ExecutablePath()); }
 
 std::string GetFullPathName(const char* name) {

@@ -114,6 +114,16 @@ TEST_F(Paths, AbsoluteNamesBelowTheProgramFolderMapLikeRelativeOnes) {
   EXPECT_EQ(ReadHost(outside), "out");
 }
 
+TEST_F(Paths, AUserFolderInsideTheProgramFolderIsNotMappedTwice) {
+  std::string inner = program_ + "/user";
+  SetUserFolder(inner);
+  ASSERT_TRUE(WriteName("a.txt", "a"));
+  EXPECT_EQ(ReadHost(inner + "/a.txt"), "a");
+  ASSERT_TRUE(WriteName("user\\b.txt", "b"));
+  EXPECT_EQ(ReadHost(inner + "/b.txt"), "b");
+  EXPECT_FALSE(ExistsHost(inner + "/user"));
+}
+
 TEST_F(Paths, CurrentDirectoryIsLogicalAndNeverTheProcesses) {
   char before[4096];
   ASSERT_NE(getcwd(before, sizeof before), nullptr);

@@ -34,6 +34,7 @@ constexpr uint32_t kTruncateExisting = 5; // truncates an existing file, fails w
 constexpr uint32_t kFileAttributeReadonly = 0x1u;
 constexpr uint32_t kFileAttributeDirectory = 0x10u;
 constexpr uint32_t kFileAttributeNormal = 0x80u;
+constexpr uint32_t kFileAttributeReparsePoint = 0x400u;  // a linked entry (symbolic link)
 constexpr uint32_t kFileFlagRandomAccess = 0x10000000u;
 constexpr uint32_t kFileFlagSequentialScan = 0x08000000u;
 constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
@@ -53,9 +54,11 @@ constexpr uint32_t kErrorAccessDenied = 5;
 constexpr uint32_t kErrorInvalidHandle = 6;
 constexpr uint32_t kErrorNotEnoughMemory = 8;
 constexpr uint32_t kErrorInvalidAccess = 12;
+constexpr uint32_t kErrorNotSameDevice = 17;
 constexpr uint32_t kErrorNoMoreFiles = 18;
 constexpr uint32_t kErrorWriteFault = 29;
 constexpr uint32_t kErrorReadFault = 30;
+constexpr uint32_t kErrorGenFailure = 31;
 constexpr uint32_t kErrorSharingViolation = 32;
 constexpr uint32_t kErrorHandleEof = 38;
 constexpr uint32_t kErrorHandleDiskFull = 39;
@@ -69,7 +72,10 @@ constexpr uint32_t kErrorNegativeSeek = 131;
 constexpr uint32_t kErrorDirNotEmpty = 145;
 constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kErrorFilenameExcedRange = 206;
+constexpr uint32_t kErrorDirectory = 267;
+constexpr uint32_t kErrorFileInvalid = 1006;
 constexpr uint32_t kErrorTimeout = 1460;
+constexpr uint32_t kErrorCantResolveFilename = 1921;
 
 // The calling thread's last error; every failing call of this module sets it.
 uint32_t GetLastError();

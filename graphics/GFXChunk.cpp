@@ -34,6 +34,8 @@ ChunkReader::Result ChunkReader::Next() {
   }
   bodyStart = at + 8;
   bodyEnd = bodyStart + size;
+  // A Windows bitmap starts with "BM" and the file size; its "size" is no chunk size.
+  if ((tag & 0xFFFF) == 0x4D42) return kChunk;
   if (bodyEnd > 0x7FFFFFFF || (end >= 0 && bodyEnd > end)) {
     GfxDebug("chunk %.4s of %u bytes runs past its container\n", reinterpret_cast<const char*>(&tag),
              size);
@@ -51,7 +53,7 @@ i64 ChunkReader::BodyLeft() const { return bodyEnd - stream.GetPosition(); }
 
 bool ChunkReader::EndChunk() {
   const i64 at = stream.GetPosition();
-  if (at > bodyEnd) {
+  if (at > bodyEnd || (end >= 0 && bodyEnd > end)) {
     GfxDebug("chunk %.4s read past its end\n", reinterpret_cast<const char*>(&tag));
     return false;
   }

@@ -51,6 +51,7 @@ class ChunkReader {
   void EnterContainer();
   void SetChunksLeft(u32 count) { chunksLeft = count; }
   bool ChunksKnown() const { return chunksLeft >= 0; }
+  i64 ChunksLeft() const { return chunksLeft; }
   // Puts the stream at the end of the current chunk; false when the body was overrun or the
   // stream cannot seek there.
   bool EndChunk();

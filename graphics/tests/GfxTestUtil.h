@@ -1,7 +1,15 @@
 // Helpers of the graphics tests: byte buffers written and read through memory streams.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,5 +66,46 @@ struct ReadStream {
   u8* copy;
   MemRWStream stream;
 };
+
+// A fresh folder for one test's files, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::random_device rd;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path = std::filesystem::temp_directory_path() /
+           (std::string("kestro_gfx_") + (info ? info->name() : "test") + "_" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(path);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string File(const std::string& name) const { return (path / name).string(); }
+  std::filesystem::path path;
+};
+
+inline std::vector<u8> ReadFileBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::string& name, const std::vector<u8>& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline bool HaveProgram(const char* path) { return std::filesystem::exists(path); }
+
+// Runs a shell command; true when it exits with 0.
+inline bool RunCommand(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The Debian Python with PIL, and ImageMagick's convert (by path: the first on PATH may be another).
+constexpr const char* kPython = "/usr/bin/python3";
+constexpr const char* kConvert = "/usr/bin/convert";
+
+inline bool HavePil() { return HaveProgram(kPython) && RunCommand(std::string(kPython) + " -c 'import PIL.Image'"); }
 
 }  // namespace gfxtest

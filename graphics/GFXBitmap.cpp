@@ -7,6 +7,7 @@
 
 #include "foundation/PoolAlloc.h"
 #include "graphics/GFXChunk.h"
+#include "graphics/GFXFileIO.h"
 #include "graphics/GFXPalette.h"
 
 namespace {
@@ -170,6 +171,17 @@ GFXBitmap* GFXBitmap::LoadStream(StreamIO& stream, u32 loadFlags, u32 stopLevel)
     return nullptr;
   }
   return bitmap;
+}
+
+GFXBitmap* GFXBitmap::LoadFile(const char* path, u32 loadFlags, u32 stopLevel) {
+  GfxFileReader file(path);
+  return file.IsOpen() ? LoadStream(file.Stream(), loadFlags, stopLevel) : nullptr;
+}
+
+bool GFXBitmap::SaveFile(const GFXBitmap* bitmap, const char* path, u32 saveFlags) {
+  if (!bitmap || !bitmap->bits) return false;
+  GfxFileWriter file(path);
+  return file.IsOpen() && file.Finish(SaveStream(bitmap, file.Stream(), saveFlags));
 }
 
 bool GFXBitmap::ReadStream(StreamIO& stream, u32 loadFlags, u32 stopLevel, i64 containerEnd) {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "graphics/GFXChunk.h"
+#include "graphics/GFXFileIO.h"
 
 namespace {
 
@@ -324,6 +325,22 @@ GFXPalette* GFXPalette::LoadStream(StreamIO& stream, u32 flags) {
     return nullptr;
   }
   return palette;
+}
+
+GFXPalette* GFXPalette::LoadFile(const char* path) {
+  GfxFileReader file(path);
+  return file.IsOpen() ? LoadStream(file.Stream(), 0) : nullptr;
+}
+
+bool GFXPalette::ReadFile(const char* path, u32 flags) {
+  GfxFileReader file(path);
+  return file.IsOpen() && ReadStream(file.Stream(), flags);
+}
+
+bool GFXPalette::SaveFile(const GFXPalette* palette, const char* path, u32 flags) {
+  if (!palette) return false;
+  GfxFileWriter file(path);
+  return file.IsOpen() && file.Finish(SaveStream(palette, file.Stream(), flags));
 }
 
 bool GFXPalette::ReadStream(StreamIO& stream, u32 flags) {

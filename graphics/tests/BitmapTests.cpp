@@ -372,3 +372,37 @@ TEST(Bitmap, WindowsBitmapRunLengthRows) {
   for (i32 y = 0; y < 3; ++y)
     for (i32 x = 0; x < 6; ++x) EXPECT_EQ(*b->GetAddress(x, y), want[y][x]) << x << "," << y;
 }
+
+TEST(Bitmap, FilesRoundTripAndMissingFiles) {
+  gfxtest::TempFolder dir;
+  BitmapPtr b = MakePattern(9, 6);
+  b->palette = new GFXPalette;
+  b->palette->entries[3] = {1, 2, 3, 4};
+  const std::string pbmp = dir.File("pic.pbm"), bmp = dir.File("pic.bmp");
+  ASSERT_TRUE(GFXBitmap::SaveFile(b.get(), pbmp.c_str(), kBitmapSavePalette));
+  ASSERT_TRUE(GFXBitmap::SaveFile(b.get(), bmp.c_str(), kBitmapSaveWindows));
+  // Saving again replaces the file rather than writing over its start.
+  gfxtest::WriteFileBytes(pbmp, std::vector<u8>(20000, 0xEE));
+  ASSERT_TRUE(GFXBitmap::SaveFile(b.get(), pbmp.c_str(), kBitmapSavePalette));
+  EXPECT_EQ(gfxtest::ReadFileBytes(pbmp).size(), GFXBitmap::GetStoredSize(b.get(), kBitmapSavePalette) + 8u);
+  for (const std::string& name : {pbmp, bmp}) {
+    BitmapPtr c(GFXBitmap::LoadFile(name.c_str(), kBitmapLoadPalette, 0));
+    ASSERT_TRUE(c) << name;
+    EXPECT_EQ(0, std::memcmp(c->bits, b->bits, b->imageSize));
+    ASSERT_TRUE(c->palette);
+    EXPECT_EQ(c->palette->entries[3].blue, 3);
+  }
+  EXPECT_FALSE(GFXBitmap::LoadFile(dir.File("missing.bmp").c_str(), 0, 0));
+  EXPECT_FALSE(GFXBitmap::SaveFile(b.get(), dir.File("no/such/folder/x.bmp").c_str(), 0));
+
+  GFXPalette p;
+  p.entries[9] = {9, 8, 7, 0};
+  ASSERT_TRUE(GFXPalette::SaveFile(&p, dir.File("p.ppl").c_str(), 0));
+  ASSERT_TRUE(GFXPalette::SaveFile(&p, dir.File("p.pal").c_str(), kPaletteSaveRiff));
+  for (const char* name : {"p.ppl", "p.pal"}) {
+    std::unique_ptr<GFXPalette> q(GFXPalette::LoadFile(dir.File(name).c_str()));
+    ASSERT_TRUE(q) << name;
+    EXPECT_EQ(q->entries[9].green, 8);
+  }
+  EXPECT_FALSE(GFXPalette::LoadFile(dir.File("none.pal").c_str()));
+}

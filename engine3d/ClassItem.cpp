@@ -222,6 +222,15 @@ ClassItem* ClassItem::Load(StreamIO& stream, u32 version) {
       plat::DebugPrintf("ClassItem: chunk at %lld has the unknown tag 0x%08x and is skipped\n",
                         static_cast<long long>(frame.start), header.tag);
     }
+    if (!corrupt && !SkipTo(stream, frame.payloadEnd) && header.tag != kNoChunkTag) {
+      // The stream ends inside the payload: a truncated file, whatever the loader made of it.
+      plat::DebugPrintf("ClassItem: chunk at %lld (tag 0x%08x) is cut short by the end of the stream\n",
+                        static_cast<long long>(frame.start), header.tag);
+      delete result;
+      result = nullptr;
+      corrupt = true;
+    }
+    // A missing pad after the last chunk of a stream is no loss.
     if (!corrupt) SkipTo(stream, frame.end);
   }
 

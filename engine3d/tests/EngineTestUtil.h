@@ -15,6 +15,7 @@
 #include "engine3d/ClassItem.h"
 #include "foundation/Stream.h"
 #include "foundation/Types.h"
+#include "foundation/VolumeStream.h"
 #include "graphics/GFXBitmap.h"
 #include "platform/kernel/Paths.h"
 
@@ -132,6 +133,34 @@ inline std::vector<u8> BitmapFileBytes(const GFXBitmap* bitmap, u32 flags) {
   ByteStream s;
   EXPECT_TRUE(GFXBitmap::SaveStream(bitmap, s, flags));
   return s.bytes;
+}
+
+struct VolumeFile {
+  std::string name;
+  std::vector<u8> bytes;
+  u32 compression = kVolumeStored;
+};
+
+// Writes a volume archive holding the files.
+inline bool WriteVolume(const std::string& path, const std::vector<VolumeFile>& files) {
+  VolumeRWStream w;
+  if (!w.Create(path.c_str(), static_cast<u32>(files.size() + 4), 4096)) return false;
+  for (const VolumeFile& f : files) {
+    if (!w.AddByName(f.name.c_str(), f.compression, static_cast<u32>(f.bytes.size()))) return false;
+    if (!f.bytes.empty() && !w.Write(static_cast<u32>(f.bytes.size()), f.bytes.data())) return false;
+    if (!w.CloseEntry()) return false;
+  }
+  return w.CloseVolume();
+}
+
+inline std::vector<u8> ToBytes(const std::string& s) { return std::vector<u8>(s.begin(), s.end()); }
+
+// Everything a stream serves from its position to its end.
+inline std::string ReadRest(StreamIO& stream) {
+  std::string out;
+  char c;
+  while (stream.Read(1, &c)) out.push_back(c);
+  return out;
 }
 
 // A scratch folder that is the program folder and the current directory of the test.

@@ -7,6 +7,7 @@
 #include "engine3d/ResourceFinder.h"
 #include "foundation/PoolAlloc.h"
 #include "graphics/GFXBitmap.h"
+#include "graphics/MaterialView.h"
 #include "platform/kernel/System.h"
 
 namespace {
@@ -57,7 +58,6 @@ struct NameBlock {
 };
 
 struct CacheState {
-  u32 mode = kTextureModeSoftware;
   NameBlock* blocks = nullptr;
   u32 entries = 0;
 
@@ -127,7 +127,7 @@ NameBlock* BlockAt(u32 index) {
 // Brings the entry's bitmap to the size of the current mode. The image sits in the top-left
 // corner of whatever bitmap the entry holds, so either mode's bitmap serves as the source.
 void Prepare(MaterialTextureEntry* entry) {
-  const u32 mode = State().mode;
+  const u32 mode = GetMaterialTextureMode();
   const Point2I target = MaterialTextureCache::TargetSize(mode, entry->imageSize.x, entry->imageSize.y);
   GFXBitmap* current = entry->bitmap;
   if (current->GetWidth() != target.x || current->GetHeight() != target.y) {
@@ -153,7 +153,7 @@ void Prepare(MaterialTextureEntry* entry) {
 }
 
 void EnsurePrepared(MaterialTextureEntry* entry) {
-  if (entry->mode != State().mode) Prepare(entry);
+  if (entry->mode != GetMaterialTextureMode()) Prepare(entry);
 }
 
 }  // namespace
@@ -179,11 +179,9 @@ void MaterialTextureCache::ConfigurePool(u32 count) {
 
 // ---- Modes ----
 
-void MaterialTextureCache::SetTextureMode(u32 mode) {
-  if (mode == kTextureModeSoftware || mode == kTextureModeGlide) State().mode = mode;
-}
+void MaterialTextureCache::SetTextureMode(u32 mode) { SetMaterialTextureMode(mode); }
 
-u32 MaterialTextureCache::GetTextureMode() { return State().mode; }
+u32 MaterialTextureCache::GetTextureMode() { return GetMaterialTextureMode(); }
 
 Point2I MaterialTextureCache::TargetSize(u32 mode, i32 width, i32 height) {
   if (mode != kTextureModeGlide) return Point2I(kMaxSide, kMaxSide);

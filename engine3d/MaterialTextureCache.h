@@ -12,12 +12,14 @@
 
 #include "foundation/Point.h"
 #include "foundation/Types.h"
+#include "graphics/MaterialView.h"
 
 class GFXBitmap;
 class PoolAlloc;
 
 constexpr u32 kTextureModeSoftware = 1;
 constexpr u32 kTextureModeGlide = 2;
+static_assert(kTextureModeSoftware == kMaterialTextureSoftware && kTextureModeGlide == kMaterialTextureGlide);
 
 struct MaterialTextureEntry {
   u32 mode = 0;         // texture mode the bitmap was last prepared for
@@ -51,6 +53,7 @@ class MaterialTextureCache {
   // Drops one reference; the last frees the bitmap, the name and the entry. Null is ignored.
   static void Release(MaterialTextureEntry* entry);
 
+  // The graphics layer's material texture mode (the Glide surface switches it there).
   static void SetTextureMode(u32 mode);
   static u32 GetTextureMode();
 

@@ -335,6 +335,25 @@ bool RKPartList::AppendChild(RKPartBase* part) {
   return true;
 }
 
+bool RKPartList::AddPart(RKPartBase* part) {
+  if (!part || !AppendChild(part)) return false;
+  Point3F d = part->fCenter - fCenter;
+  const f64 distance = d.Length();
+  const f64 r1 = fRadius;
+  const f64 r2 = part->fRadius;
+  if (distance + r2 <= r1) return true;
+  if (distance + r1 <= r2) {
+    fCenter = part->fCenter;
+    fRadius = part->fRadius;
+    return true;
+  }
+  const f64 radius = (distance + r1 + r2) / 2;
+  d *= static_cast<f32>((radius - r1) / distance);
+  fCenter += d;
+  fRadius = static_cast<f32>(radius);
+  return true;
+}
+
 void RKPartList::Render(u32 code) {
   ApplyTransform(this);
   for (i32 i = 0; i < fnParts; ++i) {

@@ -142,6 +142,9 @@ class RKPartList : public RKPartBase {
   void SetChildren(RKPartBase** children, i32 count);
   // Appends a part built in code; false when the array cannot grow.
   bool AppendChild(RKPartBase* part);
+  // Appends a part built in code and grows the list's bounding sphere to the smallest
+  // sphere that encloses both its old one and the part's.
+  bool AddPart(RKPartBase* part);
   i32 GetCount() const { return fnParts; }
   RKPartBase* GetChild(i32 i) const { return i >= 0 && i < fnParts ? fParts[i] : nullptr; }
 

@@ -1,5 +1,6 @@
 // What polygon submission reads of a material. The 3D engine's materials implement it, so
-// the graphics layer draws them without depending on the engine.
+// the graphics layer draws them without depending on the engine. The texture preparation
+// mode lives here too: the Glide surface switches it, the engine's texture cache follows it.
 #pragma once
 
 #include "foundation/Types.h"
@@ -36,3 +37,12 @@ class MaterialView {
   MaterialView& operator=(const MaterialView&) = default;
   ~MaterialView() = default;
 };
+
+// How material textures are prepared: 1 (at start-up) pads each into 256 by 256 for the
+// software rasteriser; 2 rounds each side up to a power of two with an aspect of at most
+// 8 to 1 for the Glide back-end. Other values are ignored. A texture prepared under another
+// mode is prepared again the next time it is used.
+constexpr u32 kMaterialTextureSoftware = 1;
+constexpr u32 kMaterialTextureGlide = 2;
+void SetMaterialTextureMode(u32 mode);
+u32 GetMaterialTextureMode();

@@ -11,6 +11,7 @@
 #include "engine3d/RKPart.h"
 #include "engine3d/ResourceFinder.h"
 #include "engine3d/tests/EngineTestUtil.h"
+#include "foundation/VolReader.h"
 #include "graphics/GFXMemSurface.h"
 #include "graphics/GFXPalette.h"
 #include "graphics/PolygonTarget.h"
@@ -344,4 +345,27 @@ TEST_F(MaterialTest, ListsLoadByNameWithTheirTexturesBesideThem) {
   RKPartList parts;
   WriteHost(Path("parts.rkm"), e3dtest::SaveToBytes(&parts));
   EXPECT_EQ(RKMaterialList::Load("parts.rkm", nullptr, true), nullptr);
+}
+
+TEST_F(MaterialTest, ListsAndTexturesLoadThroughTheThreadedReader) {
+  std::unique_ptr<RKMaterialList> list(MakeList({MakeMaterial(kMaterialTexture, kMaterialSmooth, kMaterialPerspective, "Hull.bmp"),
+                                                 MakeMaterial(kMaterialRGB, kMaterialFlat, 0)},
+                                                1));
+  GFXBitmap* hull = MakePatternBitmap(32, 16);
+  const std::vector<u8> texture = e3dtest::BitmapFileBytes(hull, kBitmapSaveWindows);
+  GFXBitmap::Delete(hull, true);
+  ASSERT_TRUE(e3dtest::WriteVolume(Path("set.vol"), {{"ship.rkm", e3dtest::SaveToBytes(list.get()), kVolumeLZH},
+                                                     {"hull.BMP", texture, kVolumeLZH}}));
+  VolReader reader;
+  ASSERT_TRUE(reader.Open(Path("set.vol").c_str(), Path("set").c_str()));
+  ResourceFinder::PushProvider(&reader);
+  std::unique_ptr<RKMaterialList> loaded(RKMaterialList::Load("SHIP.rkm", nullptr, true));
+  ResourceFinder::PopProvider();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->GetMaterial(0)->shadingMode, 9u);
+  ASSERT_NE(loaded->GetMaterial(0)->texture, nullptr);
+  EXPECT_EQ(loaded->GetMaterial(0)->texture->imageSize, Point2I(32, 16));
+  EXPECT_EQ(loaded->GetMaterial(1)->shadingMode, 2u);
+  loaded.reset();
+  reader.CloseVolume();
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,9 +33,8 @@ class TextureCacheTest : public e3dtest::DataFolderTest {
   }
 
   static std::string Name(int i) {
-    char b[16];
-    std::snprintf(b, sizeof b, "t%02d.bmp", i);
-    return b;
+    // Seven characters and the NUL: forty of them fill a block's string area.
+    return std::string("t") + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10) + ".bmp";
   }
 };
 
@@ -126,7 +124,8 @@ TEST_F(TextureCacheTest, AModeChangeRePreparesOnTheNextUseWithoutTheFile) {
   EXPECT_EQ(e->mode, kTextureModeSoftware);
   EXPECT_EQ(e->bitmap->GetWidth(), 256);
 
-  MaterialTextureCache::SetTextureMode(kTextureModeGlide);
+  // The Glide surface switches the mode from the graphics layer.
+  SetMaterialTextureMode(kMaterialTextureGlide);
   EXPECT_EQ(MaterialTextureCache::GetTextureMode(), kTextureModeGlide);
   EXPECT_EQ(e->bitmap->GetWidth(), 256);  // nothing happens until the entry is used
   EXPECT_EQ(MaterialTextureCache::GetScale(e), Point2F(1.0f, 1.0f));

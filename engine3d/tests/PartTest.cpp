@@ -124,6 +124,30 @@ TEST_F(PartTest, EmptySlotsAreSkippedByEveryListOperation) {
   EXPECT_EQ(count, 1u);
 }
 
+TEST_F(PartTest, AddPartGrowsTheSphereToEncloseThePart) {
+  RKPartList list;
+  auto* a = new TestPart(1);
+  a->fCenter.Set(4, 0, 0);
+  a->fRadius = 1;
+  ASSERT_TRUE(list.AddPart(a));  // the list's own sphere (origin, 0) takes part
+  EXPECT_EQ(list.fCenter, Point3F(2.5f, 0, 0));
+  EXPECT_FLOAT_EQ(list.fRadius, 2.5f);
+  auto* inside = new TestPart(2);
+  inside->fCenter.Set(2, 0, 0);
+  inside->fRadius = 0.5f;
+  ASSERT_TRUE(list.AddPart(inside));
+  EXPECT_EQ(list.fCenter, Point3F(2.5f, 0, 0));
+  EXPECT_FLOAT_EQ(list.fRadius, 2.5f);
+  auto* around = new TestPart(3);
+  around->fCenter.Set(2.5f, 1, 0);
+  around->fRadius = 10;
+  ASSERT_TRUE(list.AddPart(around));
+  EXPECT_EQ(list.fCenter, Point3F(2.5f, 1, 0));
+  EXPECT_FLOAT_EQ(list.fRadius, 10.0f);
+  EXPECT_EQ(list.GetCount(), 3);
+  EXPECT_FALSE(list.AddPart(nullptr));
+}
+
 TEST_F(PartTest, CollectPartsStopsAtTheListCapacity) {
   std::unique_ptr<RKPartList> list(new RKPartList);
   for (int i = 0; i < 150; ++i) list->AppendChild(new TestPart(i));

@@ -6,6 +6,7 @@
 #include "foundation/VolumeStream.h"
 #include "foundation/tests/CorruptVolumes.h"
 #include "foundation/tests/VolumeFixture.h"
+#include "platform/kernel/System.h"
 
 namespace {
 
@@ -82,6 +83,27 @@ TEST_F(CorruptVolume, GarbledCodedDataNeverOverruns) {
     ASSERT_TRUE(t.OpenVolume(Path("junk.vol").c_str()));
     if (t.OpenByName(corrupt::kPackedName)) t.Read(packed.size, buf.data());
   }
+}
+
+namespace {
+struct Lines {
+  static void Sink(const char* text, void* self) { static_cast<std::string*>(self)->append(text); }
+};
+}  // namespace
+
+TEST_F(CorruptVolume, AnotherVersionIsReportedAndRead) {
+  std::vector<u8> v2 = good;
+  corrupt::Put32(v2, dir.versionOffset, 2);
+  WriteHost(Path("v2.vol"), v2);
+  std::string lines;
+  plat::SetDebugSink(&Lines::Sink, &lines);
+  VolReader r;
+  const bool opened = r.OpenVolume(Path("v2.vol").c_str());
+  plat::SetDebugSink(nullptr, nullptr);
+  ASSERT_TRUE(opened);
+  EXPECT_NE(lines.find("VolReader::CacheVolumeFileInfo: invalid volumeversion 2 in volume "), std::string::npos);
+  EXPECT_EQ(r.GetBuildNumber(), 2);
+  EXPECT_TRUE(ReadEntry(r, corrupt::kStoredName, static_cast<u32>(corrupt::StoredData().size())));
 }
 
 TEST_F(CorruptVolume, MissingOrEmptyFiles) {

@@ -64,15 +64,15 @@ struct Glyph {
 
 }  // namespace
 
-GFXFont* RasterizeFont(const RasterFontSpec& spec, std::string* error) {
-  const std::string path = FindDejaVuFont(spec.faceFile);
+GFXFont* RasterizeFont(const RasterFontParams& params, std::string* error) {
+  const std::string path = FindDejaVuFont(params.faceFile);
   if (path.empty()) {
-    *error = "font file " + spec.faceFile + " not found (package fonts-dejavu-core)";
+    *error = "font file " + params.faceFile + " not found (package fonts-dejavu-core)";
     return nullptr;
   }
   Library ft;
   if (FT_Init_FreeType(&ft.library) || FT_New_Face(ft.library, path.c_str(), 0, &ft.face) ||
-      FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(spec.pixelSize))) {
+      FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(params.pixelSize))) {
     *error = "FreeType cannot read " + path;
     return nullptr;
   }
@@ -85,7 +85,7 @@ GFXFont* RasterizeFont(const RasterFontSpec& spec, std::string* error) {
   auto drop = [&glyphs]() {
     for (Glyph& g : glyphs) GFXBitmap::Delete(g.bitmap, true);
   };
-  for (u32 code = spec.first; code <= spec.last; ++code) {
+  for (u32 code = params.first; code <= params.last; ++code) {
     const u32 unicode = WindowsWesternToUnicode(code);
     if (unicode == 0) continue;
     const FT_UInt index = FT_Get_Char_Index(ft.face, unicode);
@@ -110,7 +110,7 @@ GFXFont* RasterizeFont(const RasterFontSpec& spec, std::string* error) {
         if (x < 0 || x >= advance) continue;
         const bool on = ink.pixel_mode == FT_PIXEL_MODE_MONO ? (bitsRow[col >> 3] >> (7 - (col & 7))) & 1
                                                               : bitsRow[col] >= 128;
-        if (on) *cell->GetAddress(x, y) = spec.foreColour;
+        if (on) *cell->GetAddress(x, y) = params.foreColour;
       }
     }
     if (code >= '0' && code <= '9') widest = std::max(widest, advance);
@@ -134,18 +134,18 @@ GFXFont* RasterizeFont(const RasterFontSpec& spec, std::string* error) {
   }
   font->flags = kFontRecolourable | kFontTransparentZero;
   font->height = cellHeight;
-  font->width = widest ? widest : spec.pixelSize / 2;
-  font->foreColor = spec.foreColour;
+  font->width = widest ? widest : params.pixelSize / 2;
+  font->foreColor = params.foreColour;
   font->backColor = palette::kTransparent;
   font->baseline = 0;
   font->spacing = 0;
-  if (spec.withPalette) font->SetPalette(GFXPalette::CreateFromEntries(palette::WorldColours()));
+  if (params.withPalette) font->SetPalette(GFXPalette::CreateFromEntries(palette::WorldColours()));
   return font.release();
 }
 
 #else
 
-GFXFont* RasterizeFont(const RasterFontSpec&, std::string* error) {
+GFXFont* RasterizeFont(const RasterFontParams&, std::string* error) {
   *error = "built without FreeType (package libfreetype-dev)";
   return nullptr;
 }

@@ -13,7 +13,7 @@ class GFXFont;
 
 namespace datagen {
 
-struct RasterFontSpec {
+struct RasterFontParams {
   std::string faceFile;     // a file name of the DejaVu family, looked up in the system's fonts
   i32 pixelSize = 12;       // the em size in pixels
   u32 first = 32;           // character codes of the Windows Western code page
@@ -27,6 +27,6 @@ std::string FindDejaVuFont(const std::string& faceFile);
 // The Unicode character of a Windows-1252 code, 0 where the code page has none.
 u32 WindowsWesternToUnicode(u32 code);
 // Null, with the reason in error, when the face cannot be read.
-GFXFont* RasterizeFont(const RasterFontSpec& spec, std::string* error);
+GFXFont* RasterizeFont(const RasterFontParams& params, std::string* error);
 
 }  // namespace datagen

@@ -17,7 +17,7 @@ namespace {
 
 struct FontPlan {
   const char* file;
-  RasterFontSpec spec;
+  RasterFontParams params;
 };
 
 // The overlay draws status text with its baseline 12 lines into a 15-line band, so the
@@ -31,7 +31,7 @@ const FontPlan kFonts[] = {
 bool EmitFonts(Context& context) {
   for (const FontPlan& plan : kFonts) {
     std::string error;
-    std::unique_ptr<GFXFont> font(RasterizeFont(plan.spec, &error));
+    std::unique_ptr<GFXFont> font(RasterizeFont(plan.params, &error));
     if (!font) {
       std::fprintf(stderr, "fonts: %s: %s\n", plan.file, error.c_str());
       return false;

@@ -232,6 +232,14 @@ const u8* VolumeStream::DataPointer(const VolumeEntry* e) const {
   return chunk + 8;
 }
 
+u32 VolumeStream::GetStoredSize(const VolumeEntry* e) const {
+  if (!view || !e || static_cast<u64>(e->offset) + 8 > fileSize) return kVolumeNoSize;
+  const u8* chunk = view + e->offset;
+  if (LoadU32(chunk) != kTagVBLK) return kVolumeNoSize;
+  const u32 size = LoadU32(chunk + 4) & kBlockSizeMask;
+  return static_cast<u64>(e->offset) + 8 + size <= fileSize ? size : kVolumeNoSize;
+}
+
 const u8* VolumeStream::GetDataPointerById(u32 id) const { return DataPointer(FindById(id)); }
 
 const u8* VolumeStream::GetDataPointerByName(const char* name) const { return DataPointer(FindByName(name)); }

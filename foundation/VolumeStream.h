@@ -123,6 +123,9 @@ class VolumeStream : public StreamIO {
   }
   // Opens the entry itself, never a loose file; the current entry is closed first.
   virtual bool OpenEntry(const VolumeEntry* entry);
+  // The bytes the entry's "VBLK" chunk stores (the coded size of a coded entry), or
+  // 0xFFFFFFFF when the view is not mapped or the chunk is not there.
+  u32 GetStoredSize(const VolumeEntry* entry) const;
 
  protected:
   bool OpenFile(const char* path);

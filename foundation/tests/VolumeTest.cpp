@@ -90,7 +90,7 @@ TEST_F(Volume, CodedEntryWithoutSizeRecordsDecodedAndCodedCounts) {
     ASSERT_TRUE(AddNamed(w, "runs", kVolumeRunLength, data, false));
     const VolumeEntry* e = w.FindByName("runs");
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->size, 4000u);
+    EXPECT_EQ(+e->size, 4000u);
     ASSERT_TRUE(w.CloseVolume());
   }
   VolumeRStream r;
@@ -124,9 +124,9 @@ TEST_F(Volume, NamesIgnoreCaseAndSortUnderscoreFirst) {
   EXPECT_STREQ(d.NameOf(d.entries[0]), "a_c.bmp");
   EXPECT_STREQ(d.NameOf(d.entries[1]), "ABB.bmp");
   EXPECT_STREQ(d.NameOf(d.entries[2]), "Abc.bmp");
-  EXPECT_EQ(d.entries[3].id, 0x10u);
-  EXPECT_EQ(d.entries[4].id, 0x30u);
-  EXPECT_EQ(d.entries[5].id, kVolumeFreeId);
+  EXPECT_EQ(+d.entries[3].id, 0x10u);
+  EXPECT_EQ(+d.entries[4].id, 0x30u);
+  EXPECT_EQ(+d.entries[5].id, kVolumeFreeId);
   ASSERT_TRUE(r.OpenByName("abc.BMP"));
   EXPECT_EQ(ReadAll(r, 1), std::vector<u8>{1});
   ASSERT_TRUE(r.OpenById(0x30));
@@ -203,7 +203,7 @@ TEST_F(Volume, RewriteInPlaceRemoveAndReplace) {
     const u32 offset = w.FindById(5)->offset;
     // Same id, stored, same size: written over the old data, the file does not grow.
     ASSERT_TRUE(AddId(w, 5, kVolumeStored, std::vector<u8>(100, 'b'), true));
-    EXPECT_EQ(w.FindById(5)->offset, offset);
+    EXPECT_EQ(+w.FindById(5)->offset, offset);
     // In place, a write beyond the entry's size fails instead of running into what follows.
     ASSERT_TRUE(w.AddById(5, kVolumeStored, 100));
     EXPECT_FALSE(w.Write(101, std::vector<u8>(101, 'x').data()));
@@ -225,14 +225,14 @@ TEST_F(Volume, RewriteInPlaceRemoveAndReplace) {
     const u32 offset = w.FindById(5)->offset;
     // Another size: the old entry goes, a new block is appended.
     ASSERT_TRUE(AddId(w, 5, kVolumeStored, std::vector<u8>(50, 'c'), true));
-    EXPECT_GT(w.FindById(5)->offset, offset);
+    EXPECT_GT(+w.FindById(5)->offset, offset);
     // A stored entry never rewrites a coded one of the same size in place.
     ASSERT_TRUE(AddId(w, 5, kVolumeLZH, std::vector<u8>(50, 'd'), true));
     const u32 coded = w.FindById(5)->offset;
     ASSERT_TRUE(AddId(w, 5, kVolumeStored, std::vector<u8>(50, 'e'), true));
-    EXPECT_GT(w.FindById(5)->offset, coded);
+    EXPECT_GT(+w.FindById(5)->offset, coded);
     ASSERT_TRUE(AddNamed(w, "keep", kVolumeStored, std::vector<u8>(100, 'K'), true));
-    EXPECT_EQ(w.FindByName("keep")->compression, kVolumeStored);
+    EXPECT_EQ(+w.FindByName("keep")->compression, kVolumeStored);
     ASSERT_TRUE(w.RemoveByName("KEEP"));
     EXPECT_FALSE(w.RemoveByName("keep"));
     EXPECT_FALSE(w.RemoveById(77));
@@ -266,11 +266,11 @@ TEST_F(Volume, FailedEntryLeavesNoTrace) {
   ASSERT_TRUE(w.Write(3, "abc"));
   EXPECT_FALSE(w.CloseEntry());
   ASSERT_NE(w.FindById(1), nullptr);
-  EXPECT_EQ(w.FindById(1)->compression, kVolumeStored);
+  EXPECT_EQ(+w.FindById(1)->compression, kVolumeStored);
   // The next entry takes the file end the failed ones would have used: no two entries
   // share a block.
   ASSERT_TRUE(AddId(w, 5, kVolumeStored, {5}, true));
-  EXPECT_NE(w.FindById(5)->offset, w.FindById(1)->offset);
+  EXPECT_NE(+w.FindById(5)->offset, +w.FindById(1)->offset);
   ASSERT_TRUE(w.CloseVolume());
   EXPECT_GT(HostSize(path), size);
   VolumeRStream r;
@@ -353,7 +353,7 @@ TEST_F(Volume, CopyPacksLiveEntriesWithNewCapacities) {
   // Entries follow each other straight after the directory.
   const auto& d = r.GetDirectory();
   u32 lowest = 0xFFFFFFFF;
-  for (u32 k = 0; k < d.liveCount; ++k) lowest = std::min(lowest, d.entries[k].offset);
+  for (u32 k = 0; k < d.liveCount; ++k) lowest = std::min(lowest, u32{d.entries[k].offset});
   EXPECT_EQ(lowest, d.dataStart);
   // Too small a target fails and leaves no half copy behind.
   EXPECT_FALSE(copier.CopyVolume(&src, Path("small.vol").c_str(), 2, 100));

@@ -178,6 +178,30 @@ TEST_F(RKAuthorTest, TheGeneratorsFilesAreTheStockContent) {
   }
   GFXBitmap::Delete(mine, true);
   GFXBitmap::Delete(b, true);
+
+  // The program's own common set, as the generator packed it.
+  const std::string common = std::string(KESTRO_BINARY_DIR) + "/data/Common.Vol";
+  if (!std::filesystem::exists(common)) return;
+  VolumeRStream volume;
+  ASSERT_TRUE(volume.Open(common.c_str()));
+  ResourceFinder::PushProvider(&volume);
+  StreamIO* paletteFile = ResourceFinder::Open("world.ppl");
+  ASSERT_NE(paletteFile, nullptr);
+  std::unique_ptr<GFXPalette> world(GFXPalette::LoadStream(*paletteFile, 0));
+  ResourceFinder::Close(paletteFile);
+  ASSERT_TRUE(world);
+  std::unique_ptr<RKMaterialList> loaded(RKMaterialList::Load("BASIC.RKM", world.get(), true));
+  ASSERT_TRUE(loaded);
+  for (i32 i = 0; i < rkauthor::kBasicMaterialsPerLevel; ++i) {
+    const RKMaterial* m = loaded->GetMaterial(i);
+    EXPECT_EQ(m->shadingMode, ShadingModeFor(m->kind, (m->flags & kMaterialPerspective) != 0, m->type)) << i;
+    EXPECT_EQ(m->IsDrawable(), m->kind != kMaterialNull) << i;
+    if (m->kind == kMaterialRGB) {
+      EXPECT_GE(m->colourIndex, 10u) << i;  // a colour of the world, never a static one
+      EXPECT_LE(m->colourIndex, 244u) << i;
+    }
+  }
+  EXPECT_EQ(loaded->GetMaterial(8)->shadingMode, 9u);
 }
 
 TEST_F(RKAuthorTest, BuildersRefuseWhatTheFilesCannotHold) {

@@ -131,7 +131,7 @@ struct ListBench {
   // One span per row from `top`.
   void Rows(i32 top, const std::vector<std::pair<i32, i32>>& spans) {
     for (size_t i = 0; i < spans.size(); ++i) {
-      storage[i].flags = i ? SpanNewRow : 0;
+      storage[i].flags = i ? u32{SpanNewRow} : 0u;
       storage[i].x = spans[i].first;
       storage[i].length = spans[i].second - spans[i].first;
       storage[i].next = i + 1 < spans.size() ? &storage[i + 1] : nullptr;

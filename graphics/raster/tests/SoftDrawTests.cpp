@@ -431,6 +431,18 @@ TEST(SoftDrawTable, EveryEntryOfAnUnlockedSurfaceDrawsNothing) {
   GFXBitmap::Delete(b, true);
 }
 
+TEST(SurfaceBlit, CopiesWithoutSpanClippingAndLeavesTheFlagSet) {
+  Canvas source(3, 2), target(4, 3);
+  source.Load({"123", "456"});
+  target->AddFlags(GFXSurface::SpanClip);
+  const RectI rect(1, 0, 2, 1);
+  const Point2I at(2, 1);
+  target->Blit(source.get(), &rect, &at);
+  EXPECT_IMAGE(target, "....", "..23", "..56");
+  EXPECT_TRUE(target->TestFlags(GFXSurface::SpanClip));
+  EXPECT_EQ(source->lockCount, 1);  // the source's own lock is balanced again
+}
+
 TEST(SnapToSubpixel, RoundsToSixteenths) {
   f32 xy[2] = {10.03f, -3.97f};
   SnapToSubpixel(xy);

@@ -113,6 +113,22 @@ TEST_F(FileStreamTest, LongReadsBypassAnEmptyBuffer) {
   EXPECT_EQ(s.lastCount, 6000u - 2048u);  // the fill's count
 }
 
+// A read that empties the buffer and then runs short at the end of the file must not
+// leave the old range behind: a later seek into it would read on from the wrong place.
+TEST_F(FileStreamTest, ShortReadPastTheBufferLeavesNoStaleRange) {
+  const std::string bytes = Pattern(5000);
+  FileRStream s(Make("stale", bytes).c_str());
+  u8 b = 0;
+  ASSERT_TRUE(s.ReadU8(&b));  // buffer holds 0 .. 4095
+  ASSERT_TRUE(s.SetPosition(4000));
+  std::vector<char> out(4000);
+  EXPECT_FALSE(s.Read(2000, out.data()));
+  EXPECT_EQ(std::string(out.data(), 1000), bytes.substr(4000));
+  ASSERT_TRUE(s.SetPosition(100));
+  ASSERT_TRUE(s.Read(4000, out.data()));
+  EXPECT_EQ(std::string(out.data(), 4000), bytes.substr(100, 4000));
+}
+
 // Every mix of small, two-byte, long and straddling reads and seeks agrees with the bytes.
 TEST_F(FileStreamTest, RandomReadsAndSeeksMatchTheFile) {
   const std::string bytes = Pattern(20000);

@@ -48,11 +48,10 @@ bool SetEvent(EventHandle event) {
     SetLastError(kErrorInvalidHandle);
     return false;
   }
-  {
-    std::lock_guard<std::mutex> lock(event->mutex);
-    event->signalled = true;
-    ++event->generation;
-  }
+  // Notified under the lock: a woken waiter may close the event as soon as it returns.
+  std::lock_guard<std::mutex> lock(event->mutex);
+  event->signalled = true;
+  ++event->generation;
   if (event->manualReset) {
     event->changed.notify_all();
   } else {

@@ -398,7 +398,11 @@ struct ClipBench {
     RasterPolygon* y = ClipRasterPolygonY(store, *x, bounds);
     std::string s;
     for (i32 i = 0; i < y->vertexCount; ++i) {
-      s += "(" + std::to_string(y->vertices[i]->x) + "," + std::to_string(y->vertices[i]->y) + ")";
+      s += '(';
+      s += std::to_string(y->vertices[i]->x);
+      s += ',';
+      s += std::to_string(y->vertices[i]->y);
+      s += ')';
     }
     return s;
   }

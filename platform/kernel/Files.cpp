@@ -260,6 +260,38 @@ FileHandle CreateFile(const char* name, uint32_t access, uint32_t shareMode, uin
   return file;
 }
 
+std::FILE* FileOpen(const char* name, const char* mode) {
+  if (!name || !name[0] || !mode || !mode[0]) {
+    Fail(!mode ? kErrorInvalidParameter : kErrorPathNotFound);
+    return nullptr;
+  }
+  bool update = std::strchr(mode, '+') != nullptr;
+  bool writes = mode[0] == 'w' || mode[0] == 'a' || update;
+  std::string path;
+  detail::ReadResolution found = detail::ResolveForRead(name);
+  if (!writes) {
+    path = found.found.path;
+  } else {
+    path = detail::ResolveForWrite(name);
+    bool keepsContent = mode[0] == 'a' || mode[0] == 'r';
+    if (keepsContent && found.found.exists && found.inProgramFolder && path != found.found.path &&
+        !CopyToUserFolder(found.found.path, path)) {
+      return nullptr;
+    }
+  }
+  if (IsDirectoryPath(path)) {
+    Fail(kErrorAccessDenied);
+    return nullptr;
+  }
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  if (!file) {
+    int error = errno;
+    Fail(error == ENOENT ? detail::MissingNameError(detail::ResolveUnder("/", path))
+                         : detail::ErrorFromErrno(error));
+  }
+  return file;
+}
+
 bool CloseHandle(FileHandle handle) {
   if (!ValidFile(handle)) {
     Fail(kErrorInvalidHandle);

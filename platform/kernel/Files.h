@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace plat {
@@ -99,6 +100,12 @@ uint32_t SetFilePointer(FileHandle handle, int32_t distance, int32_t* highPart, 
 uint32_t GetFileSize(FileHandle handle, uint32_t* highPart);
 bool SetEndOfFile(FileHandle handle);
 bool FlushFileBuffers(FileHandle handle);
+
+// The C library's fopen with this module's names: "\" separators, case-insensitive
+// resolution, the user folder first for reads and for every write ("w", "a", "r+"; a
+// program-folder file opened to append or update is copied to the user folder first).
+// Null with the last error set when the file cannot be opened.
+std::FILE* FileOpen(const char* name, const char* mode);
 
 uint32_t GetFileAttributes(const char* name);
 bool DeleteFile(const char* name);

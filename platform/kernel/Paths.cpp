@@ -219,17 +219,25 @@ std::string LogicalPath(const char* name) {
 NameLocation Locate(const char* name) {
   NameLocation location;
   location.logical = LogicalPath(name);
-  std::string program;
+  std::string program, user;
   {
     auto lock = LockFolders();
     program = Folders().programFolder;
+    user = Folders().userFolder;
   }
-  std::vector<std::string> p = SplitComponents(program);
   std::vector<std::string> n = SplitComponents(location.logical);
-  if (n.size() < p.size()) return location;
-  for (size_t i = 0; i < p.size(); ++i) {
-    if (!FoldedEqual(p[i], n[i])) return location;
-  }
+  auto below = [&n](const std::vector<std::string>& folder) {
+    if (n.size() < folder.size()) return false;
+    for (size_t i = 0; i < folder.size(); ++i) {
+      if (!FoldedEqual(folder[i], n[i])) return false;
+    }
+    return true;
+  };
+  std::vector<std::string> p = SplitComponents(program);
+  std::vector<std::string> u = SplitComponents(user);
+  if (!below(p)) return location;
+  // A user folder placed inside the program folder holds its own names.
+  if (u.size() > p.size() && below(u)) return location;
   location.underProgram = true;
   for (size_t i = p.size(); i < n.size(); ++i) {
     if (!location.relative.empty()) location.relative += "/";
@@ -443,6 +451,11 @@ bool SetCurrentDirectory(const char* name) {
   auto lock = LockFolders();
   Folders().currentDirectory = logical;
   return true;
+}
+
+std::string GetLaunchDirectory() {
+  char buffer[4096];
+  return detail::ToSystemForm(getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/"));
 }
 
 std::string GetModuleFileName() { return detail::ToSystemForm(ExecutablePath()); }

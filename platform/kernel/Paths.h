@@ -22,6 +22,9 @@ void SetUserFolder(const std::string& folder);
 // as the program folder. SetCurrentDirectory fails for a folder that does not exist.
 std::string GetCurrentDirectory();
 bool SetCurrentDirectory(const char* name);
+// The host process's working directory at start-up, in "\" form: where a tool's
+// command-line names are relative to (the logical current directory is not).
+std::string GetLaunchDirectory();
 // The executable's own path (/proc/self/exe), in the system's "\" form like every other
 // name this module hands out ("\home\pilot\kestro\kestro"; it has no extension).
 std::string GetModuleFileName();

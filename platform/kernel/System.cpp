@@ -180,14 +180,14 @@ void RegisterBuiltinModule(const char* name, const ModuleExport* exports, int ex
   for (auto& module : table.modules) {
     if (module->name == key) {
       module->exports = exports;
-      module->exportCount = exportCount;
+      module->exportCount = (exports && exportCount > 0) ? exportCount : 0;
       return;
     }
   }
   auto module = std::make_unique<ModuleObject>();
   module->name = key;
   module->exports = exports;
-  module->exportCount = exportCount < 0 ? 0 : exportCount;
+  module->exportCount = (exports && exportCount > 0) ? exportCount : 0;
   table.modules.push_back(std::move(module));
 }
 

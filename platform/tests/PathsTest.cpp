@@ -84,6 +84,25 @@ TEST_F(Paths, RewritingAProgramFileInPlaceWorksOnAUserCopy) {
   EXPECT_EQ(ReadHost(user_ + "/b.dat"), "12345");
 }
 
+TEST_F(Paths, CLibraryOpensUseTheSameNames) {
+  WriteHost(program_ + "/malloc.out", "old\n");
+  std::FILE* f = FileOpen("MALLOC.OUT", "rb");
+  ASSERT_NE(f, nullptr);
+  char buffer[16] = {};
+  EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, f), 4u);
+  std::fclose(f);
+  f = FileOpen("Malloc.out", "at");
+  ASSERT_NE(f, nullptr);
+  std::fputs("new\n", f);
+  std::fclose(f);
+  EXPECT_EQ(ReadHost(user_ + "/malloc.out"), "old\nnew\n");
+  EXPECT_EQ(ReadHost(program_ + "/malloc.out"), "old\n");
+  EXPECT_EQ(FileOpen("no\\such.txt", "rb"), nullptr);
+  EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+  EXPECT_EQ(FileOpen("such.txt", "rb"), nullptr);
+  EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
 TEST_F(Paths, AbsoluteNamesBelowTheProgramFolderMapLikeRelativeOnes) {
   std::string name = SystemForm(program_) + "\\kestro.ini";
   ASSERT_TRUE(WriteName(name.c_str(), "abs"));
@@ -93,6 +112,16 @@ TEST_F(Paths, AbsoluteNamesBelowTheProgramFolderMapLikeRelativeOnes) {
   std::string outside = root_ + "/elsewhere.txt";
   ASSERT_TRUE(WriteName(SystemForm(outside).c_str(), "out"));
   EXPECT_EQ(ReadHost(outside), "out");
+}
+
+TEST_F(Paths, AUserFolderInsideTheProgramFolderIsNotMappedTwice) {
+  std::string inner = program_ + "/user";
+  SetUserFolder(inner);
+  ASSERT_TRUE(WriteName("a.txt", "a"));
+  EXPECT_EQ(ReadHost(inner + "/a.txt"), "a");
+  ASSERT_TRUE(WriteName("user\\b.txt", "b"));
+  EXPECT_EQ(ReadHost(inner + "/b.txt"), "b");
+  EXPECT_FALSE(ExistsHost(inner + "/user"));
 }
 
 TEST_F(Paths, CurrentDirectoryIsLogicalAndNeverTheProcesses) {

@@ -242,23 +242,25 @@ bool BlitSurfaces(Raster& r, int dx, int dy, int dw, int dh, const Surface* src,
   Surface* dst = r.surface;
   bool needSrc = UsesSource(code);
   if (needSrc && (!src || !src->IsValid())) return false;
-  // Mirroring: a negative size on one side flips the copy.
+  // Mirroring: a negative size on one side flips the copy. As on the original, a
+  // negative extent runs from the given coordinate leftwards (or upwards), that
+  // coordinate's pixel included.
   bool flipX = (dw < 0) != (sw < 0);
   bool flipY = (dh < 0) != (sh < 0);
   if (dw < 0) {
-    dx += dw;
+    dx += dw + 1;
     dw = -dw;
   }
   if (dh < 0) {
-    dy += dh;
+    dy += dh + 1;
     dh = -dh;
   }
   if (sw < 0) {
-    sx += sw;
+    sx += sw + 1;
     sw = -sw;
   }
   if (sh < 0) {
-    sy += sh;
+    sy += sh + 1;
     sh = -sh;
   }
   if (dw == 0 || dh == 0 || (needSrc && (sw == 0 || sh == 0))) return true;

@@ -8,6 +8,7 @@
 
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
+#include "platform/resources/StoreProvider.h"
 
 namespace plat {
 
@@ -104,6 +105,7 @@ ModuleHandle LoadResourceLibrary(const char* name) {
     SetLastError(kErrorBadExeFormat);
     return nullptr;
   }
+  InstallStoreResourceProvider();
   RegisterBuiltinModule(base.c_str(), nullptr, 0);
   ModuleHandle handle = LoadLibrary(base.c_str());
   if (!handle) return nullptr;

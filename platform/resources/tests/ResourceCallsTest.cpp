@@ -6,12 +6,13 @@
 
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
+#include "platform/window/Icons.h"
 #include "platform/tests/TempFolders.h"
 
 namespace plat {
 namespace {
 
-const char* IntName(uint16_t id) { return reinterpret_cast<const char*>(static_cast<uintptr_t>(id)); }
+const char* IntName(uint16_t id) { return MakeIntResource(id); }
 
 std::vector<uint8_t> Palette(uint16_t count) {
   std::vector<uint8_t> riff(24 + count * 4u, 0);
@@ -51,6 +52,13 @@ class ResourceCallsTest : public testing::TempFolders {
     d.items.push_back(item);
     w.Add(ResourceKey::Number(kRtDialog), ResourceKey::Named("FP_CLOSE"), EncodeDialog(d));
     w.Add(ResourceKey::Named(kPaletteResourceType), ResourceKey::Number(766), Palette(16));
+    StoreImage cursor;
+    cursor.width = cursor.height = 4;
+    cursor.hotX = 2;
+    cursor.hotY = 3;
+    cursor.pixels.assign(16, 0xFF000000u);
+    w.Add(ResourceKey::Number(kRtCursor), ResourceKey::Number(631), EncodeImage(cursor));
+    w.Add(ResourceKey::Number(kRtIcon), ResourceKey::Named("kestro"), EncodeImage(cursor));
     std::vector<uint8_t> bytes = w.Finish();
     WriteHost(hostPath, std::string(bytes.begin(), bytes.end()));
   }
@@ -123,6 +131,21 @@ TEST_F(ResourceCallsTest, UserFolderStoreWinsAndCurrentDirectoryIsTheLastPlace) 
   module = LoadResourceLibrary("sResources.dll");
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(LoadStringText(module, 58), "Out of scenery current");
+}
+
+TEST_F(ResourceCallsTest, WindowSystemLoadsCursorsAndIconsFromTheStore) {
+  WriteStore(program_ + "/uResources", "program");
+  ModuleHandle module = LoadResourceLibrary("uResources.dll");
+  ASSERT_NE(module, nullptr);
+  Hcursor cursor = LoadCursor(module, MakeIntResource(631));
+  ASSERT_NE(cursor, nullptr);
+  const IconImage* image = LookupIconImage(cursor);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->width, 4);
+  EXPECT_EQ(image->hotspot.x, 2);
+  EXPECT_EQ(image->hotspot.y, 3);
+  EXPECT_NE(LoadIcon(module, "KESTRO"), nullptr);
+  EXPECT_EQ(LoadCursor(module, MakeIntResource(741)), nullptr);  // not in the store
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace svc {
 
-// The panel mouse state that the window procedure fills (Part of the cockpit's own data).
+// The panel mouse state, the cockpit's own record, which the window procedure fills.
 struct PanelMouseState {
   int x = 0;
   int y = 0;

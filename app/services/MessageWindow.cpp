@@ -182,7 +182,7 @@ int AskWithMessageWindow(const MessageBoxRequest& request) {
   plat::Hwnd window = plat::CreateWindowEx(plat::kWsExDlgModalFrame | plat::kWsExTopmost, kClassName, title.c_str(),
                                            style, left, top, frame.Width(), frame.Height(), owner, nullptr, nullptr,
                                            nullptr);
-  if (!window) return box.escapeButton == 6 ? MapMessageBoxResult(request.style, 6) : box.escapeButton;
+  if (!window) return MapMessageBoxResult(request.style, box.escapeButton);
   plat::SetWindowLongPtr(window, plat::kGwlpUserData, reinterpret_cast<intptr_t>(&box));
   bool ownerWasEnabled = owner && plat::IsWindowEnabled(owner);
   if (ownerWasEnabled) plat::EnableWindow(owner, false);

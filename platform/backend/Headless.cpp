@@ -1,0 +1,277 @@
+// The headless back-end: frames kept in memory, input from tests and scripts, a settable
+// clock.
+#include "platform/backend/Headless.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "platform/backend/HostFactory.h"
+#include "platform/input/KeyboardImpl.h"
+#include "platform/kernel/Files.h"
+#include "platform/window/WindowImpl.h"
+
+namespace plat {
+
+namespace {
+
+class HeadlessHost : public HostBackend {
+ public:
+  const char* Name() const override { return "headless"; }
+  bool Open(int width, int height) override {
+    width_ = width;
+    height_ = height;
+    pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    open_ = true;
+    return true;
+  }
+  void Close() override { open_ = false; }
+  void SetTitle(const char* title) override { title_ = title ? title : ""; }
+  void SetFullScreen(bool fullScreen) override { fullScreen_ = fullScreen; }
+  bool IsFullScreen() const override { return fullScreen_; }
+  void Minimize() override { minimized_ = true; }
+  void Restore() override { minimized_ = false; }
+  void Raise() override { ++raises_; }
+  void Present(const HostFrame& frame) override {
+    if (frame.width != width_ || frame.height != height_) Open(frame.width, frame.height);
+    for (int y = 0; y < frame.height; ++y) {
+      ConvertFrameRow(frame, y, pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width));
+    }
+    ++presents_;
+  }
+  bool PollEvent(HostEvent* event) override {
+    if (events_.empty()) return false;
+    *event = events_.front();
+    events_.pop_front();
+    return true;
+  }
+  void WaitEvent(uint32_t) override {}
+  void Wake() override {}
+  void WarpMouse(int x, int y) override {
+    mouseX_ = x;
+    mouseY_ = y;
+  }
+  void SetCursor(const HostCursor&) override {}
+  void ShowCursor(bool) override {}
+
+  void Push(const HostEvent& e) { events_.push_back(e); }
+  void ClearEvents() { events_.clear(); }
+  const std::vector<uint32_t>& Pixels() const { return pixels_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  uint32_t Presents() const { return presents_; }
+  int mouseX_ = 0;
+  int mouseY_ = 0;
+
+ private:
+  std::deque<HostEvent> events_;
+  std::vector<uint32_t> pixels_;
+  int width_ = 0;
+  int height_ = 0;
+  bool open_ = false;
+  bool fullScreen_ = false;
+  bool minimized_ = false;
+  int raises_ = 0;
+  uint32_t presents_ = 0;
+  std::string title_;
+};
+
+HeadlessHost* gHeadless = nullptr;
+uint32_t gManualTime = 0;
+bool gManual = false;
+
+uint32_t ManualClock() { return gManualTime; }
+
+HeadlessHost* Host() {
+  if (!headless::IsActive()) return nullptr;
+  return gHeadless;
+}
+
+void Push(HostEvent e) {
+  if (HeadlessHost* h = Host()) {
+    e.time = TimeGetTime();
+    h->Push(e);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<HostBackend> MakeHeadlessHost() {
+  auto host = std::make_unique<HeadlessHost>();
+  gHeadless = host.get();
+  return host;
+}
+
+namespace headless {
+
+bool IsActive() {
+  HostBackend* host = GetHost();
+  return gHeadless && host == gHeadless;
+}
+
+const std::vector<uint32_t>& DesktopPixels(int* width, int* height) {
+  static const std::vector<uint32_t> empty;
+  HeadlessHost* h = Host();
+  if (!h) return empty;
+  PresentDesktop();
+  if (width) *width = h->Width();
+  if (height) *height = h->Height();
+  return h->Pixels();
+}
+
+uint32_t DesktopPixel(int x, int y) {
+  int w = 0, h = 0;
+  const std::vector<uint32_t>& pixels = DesktopPixels(&w, &h);
+  if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+  return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+}
+
+uint32_t PresentCount() { return gHeadless ? gHeadless->Presents() : 0; }
+
+bool SaveDesktopBmp(const char* path) {
+  int w = 0, h = 0;
+  const std::vector<uint32_t>& pixels = DesktopPixels(&w, &h);
+  if (!path || w <= 0 || h <= 0) return false;
+  uint32_t stride = static_cast<uint32_t>((w * 3 + 3) & ~3);
+  uint32_t size = 54 + stride * static_cast<uint32_t>(h);
+  std::vector<uint8_t> out(size, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
+  out[26] = 1;
+  out[28] = 24;
+  put32(34, stride * static_cast<uint32_t>(h));
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = out.data() + 54 + static_cast<size_t>(h - 1 - y) * stride;
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      row[x * 3] = static_cast<uint8_t>(c);
+      row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
+      row[x * 3 + 2] = static_cast<uint8_t>(c >> 16);
+    }
+  }
+  std::FILE* f = FileOpen(path, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+void UseManualClock(uint32_t startMs) {
+  gManualTime = startMs;
+  gManual = true;
+  SetClockSource(ManualClock);
+}
+
+void AdvanceTime(uint32_t ms) {
+  if (!gManual) UseManualClock(TimeGetTime());
+  gManualTime += ms;
+}
+
+void UseRealClock() {
+  gManual = false;
+  SetClockSource(nullptr);
+}
+
+uint32_t Now() { return TimeGetTime(); }
+
+void InjectMouseMove(int x, int y) {
+  if (HeadlessHost* h = Host()) {
+    h->mouseX_ = x;
+    h->mouseY_ = y;
+  }
+  HostEvent e;
+  e.type = HostEvent::Type::MouseMove;
+  e.x = x;
+  e.y = y;
+  Push(e);
+}
+
+void InjectMouseButton(int button, bool down) {
+  HeadlessHost* h = Host();
+  HostEvent e;
+  e.type = HostEvent::Type::MouseButton;
+  e.x = h ? h->mouseX_ : 0;
+  e.y = h ? h->mouseY_ : 0;
+  e.button = button;
+  e.down = down;
+  Push(e);
+}
+
+void InjectClick(int x, int y, int button) {
+  InjectMouseMove(x, y);
+  InjectMouseButton(button, true);
+  InjectMouseButton(button, false);
+}
+
+void InjectKey(uint8_t virtualKey, bool down, bool repeat) {
+  HostEvent e;
+  e.type = HostEvent::Type::Key;
+  e.key = win::KeyForVirtualKey(virtualKey);
+  e.down = down;
+  e.repeat = repeat;
+  Push(e);
+}
+
+void InjectKeyPress(uint8_t virtualKey) {
+  InjectKey(virtualKey, true);
+  InjectKey(virtualKey, false);
+}
+
+void InjectChar(uint8_t character) {
+  HostEvent e;
+  e.type = HostEvent::Type::Text;
+  e.character = character;
+  Push(e);
+}
+
+void InjectHostFocus(bool gained) {
+  HostEvent e;
+  e.type = gained ? HostEvent::Type::FocusGained : HostEvent::Type::FocusLost;
+  Push(e);
+}
+
+void InjectHostClose() {
+  HostEvent e;
+  e.type = HostEvent::Type::Quit;
+  Push(e);
+}
+
+int PumpUntilIdle(int maxMessages) {
+  int n = 0;
+  Msg msg;
+  while (n < maxMessages && PeekMessage(&msg, nullptr, 0, 0, kPmRemove)) {
+    if (msg.message == kWmQuit) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+    ++n;
+  }
+  return n;
+}
+
+int AdvanceAndPump(uint32_t ms) {
+  AdvanceTime(ms);
+  return PumpUntilIdle();
+}
+
+void SetModalHook(ModalHook hook, void* context) { win::SetModalHook(hook, context); }
+
+void Reset() {
+  win::SetModalHook(nullptr, nullptr);
+  ShutdownWindowSystem();
+  if (gHeadless) gHeadless->ClearEvents();
+  UseRealClock();
+}
+
+}  // namespace headless
+}  // namespace plat

@@ -1,0 +1,54 @@
+// The headless back-end's controls for tests and scripted runs: an off-screen desktop that
+// can be read and saved as a BMP, a settable clock, injected input and a hook that acts
+// inside window-system loops (modal menus, moves, help mode), so they can be driven and left.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/window/Window.h"
+
+namespace plat::headless {
+
+// True when this run's host is the headless back-end.
+bool IsActive();
+
+// The desktop as the host was last given it (composed now); 0x00RRGGBB, top row first.
+const std::vector<uint32_t>& DesktopPixels(int* width, int* height);
+uint32_t DesktopPixel(int x, int y);
+bool SaveDesktopBmp(const char* path);
+// How many frames the host was given.
+uint32_t PresentCount();
+
+// The clock: manual time starts where it is set and moves only when told.
+void UseManualClock(uint32_t startMs);
+void AdvanceTime(uint32_t ms);
+void UseRealClock();
+uint32_t Now();
+
+// Input, in desktop coordinates. A key uses the scan code of a standard keyboard.
+void InjectMouseMove(int x, int y);
+void InjectMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle, at the last position
+void InjectClick(int x, int y, int button = 0);
+void InjectKey(uint8_t virtualKey, bool down, bool repeat = false);
+void InjectKeyPress(uint8_t virtualKey);
+void InjectChar(uint8_t character);
+void InjectHostFocus(bool gained);
+void InjectHostClose();
+
+// Takes and dispatches every message until the queue is empty (paints included; timers
+// when the clock has reached them). Answers how many messages it dispatched.
+int PumpUntilIdle(int maxMessages = 100000);
+// Advances the manual clock by ms and pumps.
+int AdvanceAndPump(uint32_t ms);
+
+// Called whenever a window-system loop would wait for input; the hook injects what the
+// loop should see. Without a hook such a loop ends at once (a menu closes, a move ends).
+using ModalHook = void (*)(ModalLoop loop, Hwnd window, void* context);
+void SetModalHook(ModalHook hook, void* context);
+
+// Destroys every window, timer and hook, empties the queues and resets the clock and the
+// input state, so each test starts from a clean desktop.
+void Reset();
+
+}  // namespace plat::headless

@@ -1,0 +1,108 @@
+// The host behind the platform: one object that shows frames and delivers input. Two
+// back-ends implement it, `sdl` (a real window through SDL2) and `headless` (everything in
+// memory, for tests and CI); KESTRO_PLATFORM chooses (plat::GetBackend). The window system
+// composes its virtual desktop and presents it here. Later parts of the platform add to
+// the same object: an exclusive frame for the display (a presentable 8- or 16-bit frame
+// with a colour table, already carried by HostFrame), an audio stream, joysticks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/window/WinTypes.h"
+
+namespace plat {
+
+// A frame to show: 8 bits with a 256-entry colour table (0x00RRGGBB), 16 bits (5-6-5 or
+// 5-5-5) or 32 bits (0x00RRGGBB). Rows are top-down, pitch bytes apart.
+struct HostFrame {
+  int width = 0;
+  int height = 0;
+  int bpp = 32;
+  bool rgb565 = true;
+  int pitch = 0;
+  const void* pixels = nullptr;
+  const uint32_t* colors = nullptr;
+};
+// Converts one frame row into 0x00RRGGBB pixels.
+void ConvertFrameRow(const HostFrame& frame, int y, uint32_t* out);
+
+// Host keys as the window system wants them: a virtual key with its scan code.
+struct HostKey {
+  uint8_t vk = 0;
+  uint16_t scan = 0;
+  bool extended = false;
+};
+
+struct HostEvent {
+  enum class Type {
+    None,
+    Quit,          // the user closed the host window
+    FocusGained,   // the host window became the active application
+    FocusLost,
+    Minimized,
+    Restored,
+    Exposed,       // the host needs the frame again
+    MouseMove,     // x, y in desktop pixels
+    MouseButton,   // button 0 left, 1 right, 2 middle; down
+    MouseWheel,    // wheel in 120ths
+    Key,           // key; down; repeat; character (Windows-1252, 0 when none)
+    Text,          // character typed without a key event of its own
+  };
+  Type type = Type::None;
+  int x = 0;
+  int y = 0;
+  int button = 0;
+  bool down = false;
+  int wheel = 0;
+  HostKey key;
+  bool repeat = false;
+  uint8_t character = 0;
+  uint32_t time = 0;
+};
+
+// A cursor for the host to show: a system shape by its id, or a picture.
+struct HostCursor {
+  uint16_t systemId = 0;
+  const struct IconImage* image = nullptr;
+};
+
+class HostBackend {
+ public:
+  virtual ~HostBackend() = default;
+  virtual const char* Name() const = 0;
+
+  // The desktop: opened once with its size; title, full screen and minimising follow the
+  // main window.
+  virtual bool Open(int desktopWidth, int desktopHeight) = 0;
+  virtual void Close() = 0;
+  virtual void SetTitle(const char* title) = 0;
+  virtual void SetFullScreen(bool fullScreen) = 0;
+  virtual bool IsFullScreen() const = 0;
+  virtual void Minimize() = 0;
+  virtual void Restore() = 0;
+  virtual void Raise() = 0;
+  virtual void Present(const HostFrame& frame) = 0;
+
+  // Input. PollEvent answers false when nothing is waiting; WaitEvent sleeps until an
+  // event arrives or the time-out (milliseconds) passes.
+  virtual bool PollEvent(HostEvent* event) = 0;
+  virtual void WaitEvent(uint32_t timeoutMs) = 0;
+  // Wakes a WaitEvent from another thread (a posted message).
+  virtual void Wake() = 0;
+  virtual void WarpMouse(int x, int y) = 0;
+  virtual void SetCursor(const HostCursor& cursor) = 0;
+  virtual void ShowCursor(bool show) = 0;
+  // Toggle keys of the host at start: bit 0 NumLock, bit 1 Caps Lock, bit 2 Scroll Lock.
+  virtual uint32_t InitialToggles() const { return 0; }
+  // True when the host delivers typed characters with its key events (text input).
+  virtual bool DeliversText() const { return false; }
+  virtual void Beep() {}
+};
+
+// The back-end of this run, made on first use from plat::GetBackend(); never null.
+HostBackend* GetHost();
+// Replaces the back-end (tests); the window system must be shut down first.
+void SetHostForTesting(HostBackend* host);
+
+}  // namespace plat

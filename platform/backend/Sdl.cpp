@@ -1,0 +1,349 @@
+// The SDL2 back-end: one host window showing the desktop, scaled when the window or the
+// full screen is larger, with its input translated for the window system.
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "platform/backend/HostFactory.h"
+#include "platform/backend/SdlKeys.h"
+#include "platform/input/Input.h"
+#include "platform/window/Icons.h"
+
+namespace plat {
+
+namespace {
+
+class SdlHost : public HostBackend {
+ public:
+  SdlHost() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      DebugPrintf("SDL: cannot start video: %s\n", SDL_GetError());
+      return;
+    }
+    started_ = true;
+    wakeEvent_ = SDL_RegisterEvents(1);
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  }
+  ~SdlHost() override {
+    Close();
+    for (auto& c : cursors_) SDL_FreeCursor(c.second);
+    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  const char* Name() const override { return "sdl"; }
+
+  bool Open(int width, int height) override {
+    if (!started_) {
+      std::fprintf(stderr, "kestro: no display is available for the SDL window\n");
+      return false;
+    }
+    Close();
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+      DebugPrintf("SDL: cannot open a window: %s\n", SDL_GetError());
+      std::fprintf(stderr, "kestro: cannot open the window: %s\n", SDL_GetError());
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      DebugPrintf("SDL: cannot draw into the window: %s\n", SDL_GetError());
+      Close();
+      return false;
+    }
+    SDL_RenderSetLogicalSize(renderer_, width, height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture_) {
+      DebugPrintf("SDL: cannot make the desktop texture: %s\n", SDL_GetError());
+      Close();
+      return false;
+    }
+    width_ = width;
+    height_ = height;
+    row_.assign(static_cast<size_t>(width), 0);
+    SDL_StartTextInput();
+    if (fullScreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return true;
+  }
+
+  void Close() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+
+  void SetTitle(const char* title) override {
+    title_ = title ? title : "";
+    // The host title is UTF-8; the system's text is Windows-1252.
+    std::string utf8;
+    for (unsigned char c : title_) {
+      if (c < 0x80) {
+        utf8 += static_cast<char>(c);
+      } else if (c >= 0xA0) {
+        utf8 += static_cast<char>(0xC0 | (c >> 6));
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
+  }
+
+  void SetFullScreen(bool fullScreen) override {
+    fullScreen_ = fullScreen;
+    if (window_) SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  bool IsFullScreen() const override { return fullScreen_; }
+  void Minimize() override {
+    if (window_) SDL_MinimizeWindow(window_);
+  }
+  void Restore() override {
+    if (window_) SDL_RestoreWindow(window_);
+  }
+  void Raise() override {
+    if (window_) {
+      SDL_RestoreWindow(window_);
+      SDL_RaiseWindow(window_);
+    }
+  }
+
+  void Present(const HostFrame& frame) override {
+    if (!texture_ || frame.width != width_ || frame.height != height_) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < frame.height; ++y) {
+      uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch));
+      ConvertFrameRow(frame, y, out);
+      for (int x = 0; x < frame.width; ++x) out[x] |= 0xFF000000u;
+    }
+    SDL_UnlockTexture(texture_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  bool PollEvent(HostEvent* out) override {
+    if (!started_) return false;
+    if (!pending_.empty()) {
+      *out = pending_.front();
+      pending_.pop_front();
+      return true;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (Translate(e, out)) return true;
+      if (!pending_.empty()) {
+        *out = pending_.front();
+        pending_.pop_front();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void WaitEvent(uint32_t timeoutMs) override {
+    if (!started_ || !pending_.empty()) return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+  }
+
+  void Wake() override {
+    if (!started_ || wakeEvent_ == static_cast<uint32_t>(-1)) return;
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    SDL_PushEvent(&e);
+  }
+
+  void WarpMouse(int x, int y) override {
+    if (!window_ || !renderer_) return;
+    int wx = x, wy = y;
+    SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+    SDL_WarpMouseInWindow(window_, wx, wy);
+  }
+
+  void SetCursor(const HostCursor& cursor) override {
+    if (!started_) return;
+    SDL_Cursor* c = nullptr;
+    if (cursor.systemId) {
+      c = SystemCursor(cursor.systemId);
+    } else if (cursor.image) {
+      c = ImageCursor(cursor.image);
+    }
+    if (c) SDL_SetCursor(c);
+  }
+
+  void ShowCursor(bool show) override {
+    if (started_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  uint32_t InitialToggles() const override {
+    if (!started_) return 0;
+    SDL_Keymod mod = SDL_GetModState();
+    return ((mod & KMOD_NUM) ? 1u : 0u) | ((mod & KMOD_CAPS) ? 2u : 0u);
+  }
+
+  bool DeliversText() const override { return true; }
+
+ private:
+  bool Translate(const SDL_Event& e, HostEvent* out) {
+    *out = HostEvent{};
+    out->time = TimeGetTime();
+    switch (e.type) {
+      case SDL_QUIT:
+        out->type = HostEvent::Type::Quit;
+        return true;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out->type = HostEvent::Type::FocusGained;
+            return true;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            out->type = HostEvent::Type::FocusLost;
+            return true;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            out->type = HostEvent::Type::Minimized;
+            return true;
+          case SDL_WINDOWEVENT_RESTORED:
+            out->type = HostEvent::Type::Restored;
+            return true;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            out->type = HostEvent::Type::Exposed;
+            return true;
+          default:
+            return false;
+        }
+      case SDL_MOUSEMOTION:
+        out->type = HostEvent::Type::MouseMove;
+        out->x = e.motion.x;
+        out->y = e.motion.y;
+        lastX_ = e.motion.x;
+        lastY_ = e.motion.y;
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        out->type = HostEvent::Type::MouseButton;
+        out->x = e.button.x;
+        out->y = e.button.y;
+        out->down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.button.button == SDL_BUTTON_LEFT) out->button = 0;
+        else if (e.button.button == SDL_BUTTON_RIGHT) out->button = 1;
+        else if (e.button.button == SDL_BUTTON_MIDDLE) out->button = 2;
+        else return false;
+        return true;
+      case SDL_MOUSEWHEEL:
+        out->type = HostEvent::Type::MouseWheel;
+        out->x = lastX_;
+        out->y = lastY_;
+        out->wheel = e.wheel.y * 120;
+        return e.wheel.y != 0;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        bool numLock = (GetKeyState(kVkNumLock) & 1) != 0;
+        bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        out->type = HostEvent::Type::Key;
+        out->key = TranslateSdlKey(e.key.keysym.scancode, e.key.keysym.sym, numLock, shift);
+        out->down = e.type == SDL_KEYDOWN;
+        out->repeat = e.key.repeat != 0;
+        if (!out->key.vk) return false;
+        // The character typed with this key arrives as the next event.
+        if (out->down) {
+          SDL_Event next;
+          if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+            int used = 0;
+            const char* text = next.text.text;
+            out->character = Utf8ToCp1252(text, &used);
+            QueueText(text + used);
+          }
+        }
+        return true;
+      }
+      case SDL_TEXTINPUT:
+        QueueText(e.text.text);
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  void QueueText(const char* text) {
+    while (text && *text) {
+      int used = 0;
+      uint8_t c = Utf8ToCp1252(text, &used);
+      if (used <= 0) break;
+      text += used;
+      if (!c) continue;
+      HostEvent e;
+      e.type = HostEvent::Type::Text;
+      e.character = c;
+      e.time = TimeGetTime();
+      pending_.push_back(e);
+    }
+  }
+
+  SDL_Cursor* SystemCursor(uint16_t id) {
+    auto found = cursors_.find(id);
+    if (found != cursors_.end()) return found->second;
+    SDL_SystemCursor shape = SDL_SYSTEM_CURSOR_ARROW;
+    switch (id) {
+      case kIdcIBeam: shape = SDL_SYSTEM_CURSOR_IBEAM; break;
+      case kIdcWait: shape = SDL_SYSTEM_CURSOR_WAIT; break;
+      case kIdcCross: shape = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+      case kIdcAppStarting: shape = SDL_SYSTEM_CURSOR_WAITARROW; break;
+      case kIdcSizeNwse: shape = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+      case kIdcSizeNesw: shape = SDL_SYSTEM_CURSOR_SIZENESW; break;
+      case kIdcSizeWe: shape = SDL_SYSTEM_CURSOR_SIZEWE; break;
+      case kIdcSizeNs: shape = SDL_SYSTEM_CURSOR_SIZENS; break;
+      case kIdcSizeAll: shape = SDL_SYSTEM_CURSOR_SIZEALL; break;
+      case kIdcNo: shape = SDL_SYSTEM_CURSOR_NO; break;
+      case kIdcHand: shape = SDL_SYSTEM_CURSOR_HAND; break;
+      default: break;
+    }
+    SDL_Cursor* c = SDL_CreateSystemCursor(shape);
+    if (c) cursors_[id] = c;
+    return c;
+  }
+
+  SDL_Cursor* ImageCursor(const IconImage* image) {
+    auto key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(image) & 0xFFFFFFFF) | 0x10000;
+    auto found = cursors_.find(key);
+    if (found != cursors_.end()) return found->second;
+    std::vector<uint32_t> pixels = image->pixels;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), image->width, image->height, 32,
+                                                              image->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    SDL_Cursor* c = SDL_CreateColorCursor(surface, image->hotspot.x, image->hotspot.y);
+    SDL_FreeSurface(surface);
+    if (c) cursors_[key] = c;
+    return c;
+  }
+
+  bool started_ = false;
+  uint32_t wakeEvent_ = static_cast<uint32_t>(-1);
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  bool fullScreen_ = false;
+  std::string title_ = "Kestro";
+  std::vector<uint32_t> row_;
+  std::deque<HostEvent> pending_;
+  std::map<uint32_t, SDL_Cursor*> cursors_;
+  int lastX_ = 0;
+  int lastY_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<HostBackend> MakeSdlHost() { return std::make_unique<SdlHost>(); }
+
+}  // namespace plat

@@ -1,0 +1,116 @@
+// The window-system tests run on the headless back-end with a manual clock and fresh
+// folders, and record the messages their windows receive.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/backend/Headless.h"
+#include "platform/input/Input.h"
+#include "platform/kernel/System.h"
+#include "platform/menu/Menu.h"
+#include "platform/tests/TempFolders.h"
+#include "platform/window/Icons.h"
+#include "platform/window/Metrics.h"
+#include "platform/window/Window.h"
+
+namespace plat::testing {
+
+struct Logged {
+  Hwnd hwnd;
+  uint32_t message;
+  WParam wParam;
+  LParam lParam;
+  std::string tag;
+};
+
+inline std::vector<Logged>& Log() {
+  static std::vector<Logged> log;
+  return log;
+}
+
+inline void Record(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, const std::string& tag = "") {
+  Log().push_back(Logged{hwnd, message, wParam, lParam, tag});
+}
+
+// Messages of the log, in order, for one window (or all) and a set of messages (or all).
+inline std::vector<uint32_t> Messages(Hwnd hwnd = nullptr, const std::vector<uint32_t>& only = {}) {
+  std::vector<uint32_t> out;
+  for (const Logged& l : Log()) {
+    if (hwnd && l.hwnd != hwnd) continue;
+    bool wanted = only.empty();
+    for (uint32_t m : only) wanted |= m == l.message;
+    if (wanted) out.push_back(l.message);
+  }
+  return out;
+}
+
+inline std::vector<Logged> Entries(uint32_t message) {
+  std::vector<Logged> out;
+  for (const Logged& l : Log()) {
+    if (l.message == message) out.push_back(l);
+  }
+  return out;
+}
+
+inline LResult LoggingProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+  Record(hwnd, message, wParam, lParam);
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// A class whose statics answer HTTRANSPARENT, as the standard statics do.
+inline LResult TransparentProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+  Record(hwnd, message, wParam, lParam);
+  if (message == kWmNcHitTest) return kHtTransparent;
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+inline Atom RegisterTestClass(const char* name, WndProc proc = LoggingProc, uint32_t style = 0, int extra = 0,
+                              Hbrush background = HandleFromValue<Hbrush>(kColorWindow + 1)) {
+  WndClass wc;
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = extra;
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  return RegisterClass(&wc);
+}
+
+class WindowTest : public TempFolders {
+ protected:
+  void SetUp() override {
+    setenv("KESTRO_PLATFORM", "headless", 1);
+    ASSERT_TRUE(InitPlatform(0, nullptr));
+    TempFolders::SetUp();
+    headless::Reset();
+    ASSERT_TRUE(headless::IsActive());
+    headless::UseManualClock(100000);
+    Log().clear();
+  }
+  void TearDown() override {
+    headless::Reset();
+    Log().clear();
+    TempFolders::TearDown();
+  }
+
+  // A visible child of the given rectangle (parent client coordinates).
+  static Hwnd Child(Hwnd parent, const char* cls, int id, Rect r, uint32_t style = 0, uint32_t exStyle = 0) {
+    return CreateWindowEx(exStyle, cls, "", kWsChild | kWsVisible | style, r.left, r.top, r.Width(), r.Height(), parent,
+                          HandleFromValue<Hmenu>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+  }
+  // A visible pop-up top-level window without a frame.
+  static Hwnd Popup(const char* cls, Rect r, uint32_t style = 0, Hwnd owner = nullptr) {
+    return CreateWindowEx(0, cls, "", kWsPopup | kWsVisible | style, r.left, r.top, r.Width(), r.Height(), owner, nullptr,
+                          nullptr, nullptr);
+  }
+  static Point ScreenPoint(Hwnd hwnd, int x, int y) {
+    Point p{x, y};
+    ClientToScreen(hwnd, &p);
+    return p;
+  }
+};
+
+}  // namespace plat::testing

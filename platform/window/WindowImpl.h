@@ -132,6 +132,7 @@ struct State {
   std::unique_ptr<Surface> desktopSurface;  // the desktop's own background
   std::unique_ptr<Surface> composed;        // what the host shows
   bool desktopDirty = true;
+  void (*hostOwner)() = nullptr;  // set while an exclusive display presents instead of the desktop
   uint32_t lastPresent = 0;
   bool hostOpen = false;
   Hwnd mainWindow = nullptr;

@@ -197,7 +197,7 @@ bool GFXBitmap::ReadStream(StreamIO& stream, u32 loadFlags, u32 stopLevel, i64 c
     const ChunkReader::Result next = reader.Next();
     if (next == ChunkReader::kDone) break;
     if (next == ChunkReader::kFail) return fail();
-    if (!sawHead && (reader.tag & 0xFFFF) == kBmpType) {
+    if (reader.IsFirst() && (reader.tag & 0xFFFF) == kBmpType) {
       if (!ReadWindowsBitmap(stream, loadFlags, reader.ChunkStart())) return fail();
       return true;
     }
@@ -371,6 +371,7 @@ bool GFXBitmap::ReadWindowsBitmap(StreamIO& stream, u32 loadFlags, i64 fileStart
   if (tableEntries && (loadFlags & kBitmapLoadPalette)) {
     u8 quads[1024] = {};
     if (!StreamSeek(stream, tableStart) || !stream.ReadBytes(tableEntries * 4, quads)) return false;
+    delete palette;
     palette = new (std::nothrow) GFXPalette;
     if (!palette) return false;
     for (u32 i = 0; i < tableEntries; ++i) {

@@ -411,6 +411,10 @@ bool GFXPalette::ReadChunks(StreamIO& stream, i64 containerEnd) {
     if (!reader.EndChunk()) return false;
   }
   if (!reader.Leave()) return false;
+  if (!sawHead) {
+    GfxDebug("PPAL: no head chunk\n");
+    return false;
+  }
   UpdateHazeColor();
   return true;
 }

@@ -90,7 +90,7 @@ RasterNext SpanPerspective(RasterState& s) {
         const i32 sample = ((a & 1) && k > 0) ? k - 1 : k;
         const u32 value = static_cast<u32>(WrapAdd(ramp, WrapMul(rampStep, sample)));
         const u8 t = c.texture[TileOffset(u, v)];
-        q0[i] = s.shadeTable[(value & s.hazeMask) + t];
+        q0[i] = s.shadeTable[(value & s.filler.hazeMask) + t];
         u += static_cast<u32>(du);
         v += static_cast<u32>(dv);
       }

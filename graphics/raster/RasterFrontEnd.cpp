@@ -139,6 +139,10 @@ class ClipWriter {
   bool overflow_ = false;
 };
 
+// Each edge (previous vertex p, current vertex q, starting with p = the last vertex) emits its
+// crossing points in order along it, then q when q is inside. That is the sequence of "p when
+// inside, then the edge's crossings" turned by one edge, so a polygon wholly inside comes out
+// in its own order.
 RasterPolygon* ClipAxis(RasterClipStage& stage, const RasterPolygon& in, Axis axis, const ClipLines& lines) {
   ClipWriter out(stage, in, axis);
   const i32 n = in.vertexCount;
@@ -150,22 +154,18 @@ RasterPolygon* ClipAxis(RasterClipStage& stage, const RasterPolygon& in, Axis ax
     const bool qIn = Inside(q, axis, lines);
     const i32 pc = Coord(p, axis);
     const i32 qc = Coord(q, axis);
-    if (pIn) {
-      out.Keep(prev);
-      if (!qIn) out.Cross(i, prev, qc <= lines.low ? lines.low : lines.high);
-      continue;
-    }
     const bool pLow = pc <= lines.low;
-    if (qIn) {
-      out.Cross(prev, i, pLow ? lines.low : lines.high);
-      continue;
-    }
     const bool qLow = qc <= lines.low;
-    if (pLow != qLow) {
+    if (pIn && !qIn) {
+      out.Cross(i, prev, qLow ? lines.low : lines.high);  // leaves
+    } else if (!pIn && qIn) {
+      out.Cross(prev, i, pLow ? lines.low : lines.high);  // enters
+    } else if (!pIn && !qIn && pLow != qLow) {
       // Across both lines: the entry point, then the exit point, in order along the edge.
       out.Cross(prev, i, pLow ? lines.low : lines.high);
       out.Cross(i, prev, qLow ? lines.low : lines.high);
     }
+    if (qIn) out.Keep(i);
   }
   return out.Finish();
 }

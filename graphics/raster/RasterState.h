@@ -58,7 +58,6 @@ struct SpanFillerParams {
   const u8* texture = nullptr;   // textured fills
   const u8* table = nullptr;     // translucent fills: the translucency table
   i32 shadeStep = 0;             // shaded fills with constant gradients
-  i32 duInt = 0;                 // integer part of spanUStepXInt (shaded fills)
   i32 hazeStep = 0;              // ramp fills: spanHazeStepX moved one unit toward zero
   i32 hazeStep2 = 0;             // twice that
   u32 hazeMask = 0;
@@ -143,8 +142,6 @@ struct RasterState {
   i32 resumeEnd = 0, resumeStart = 0;
   SpanRun* resumeRun = nullptr;
   SpanRun** resumeLink = nullptr;
-  // The rectangle row driver's saved exit.
-  RasterRoutine rectRowsExit = nullptr;
 };
 
 extern RasterState gRasterState;

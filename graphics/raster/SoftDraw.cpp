@@ -238,8 +238,17 @@ void DrawPolygonPiece(GFXSurface* surface, const GFXPolygon& polygon, const Rect
   const i32 shift = (flags & PolySubpixel) ? std::clamp(polygon.subpixelBits, 0, 16) : 0;
   const RectI bounds(ShiftLeft(clip.Left(), shift), ShiftLeft(clip.Top(), shift), ShiftLeft(clip.Right() + 1, shift),
                      ShiftLeft(clip.Bottom() + 1, shift));
-  RasterPolygon* clipped = ClipRasterPolygonX(gRasterPolygons, *prepared, bounds);
-  clipped = ClipRasterPolygonY(gRasterPolygons, *clipped, bounds);
+  // A polygon strictly inside the clip bounds comes out of the clip stages as it went in.
+  bool inside = true;
+  for (i32 i = 0; i < prepared->vertexCount && inside; ++i) {
+    const GFXPolyVertex& v = *prepared->vertices[i];
+    inside = v.x > bounds.Left() && v.x < bounds.Right() && v.y > bounds.Top() && v.y < bounds.Bottom();
+  }
+  RasterPolygon* clipped = prepared;
+  if (!inside) {
+    clipped = ClipRasterPolygonX(gRasterPolygons, *prepared, bounds);
+    clipped = ClipRasterPolygonY(gRasterPolygons, *clipped, bounds);
+  }
   if (clipped->vertexCount < 3) return;
   // Depth is only carried by the clipper; the walkers know nothing of it.
   clipped->flags &= ~static_cast<u32>(PolyInterpZ);

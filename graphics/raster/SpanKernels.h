@@ -49,6 +49,23 @@ struct TileContext {
 // (transparent) pixels advance like written ones.
 template <TexKind K, bool Transparent>
 inline void TilePixels(const TileContext& c, u8* p, i32 n, u32& u, u32& v, u32 du, u32 dv, i32& level, i32 dl) {
+  if constexpr (K == TexKind::Shade) {
+    // A level that stays inside the table from the first pixel to the last needs no holding
+    // per pixel: the level is linear along the span.
+    const i64 first = level;
+    const i64 last = first + static_cast<i64>(dl) * (n > 0 ? n - 1 : 0);
+    const i64 top = (static_cast<i64>(c.maxShade) + 1) << 16;
+    if (n > 0 && first >= 0 && last >= 0 && first < top && last < top) {
+      for (i32 i = 0; i < n; ++i) {
+        const u8 t = c.texture[TileOffset(u, v)];
+        if (!Transparent || t != 0) p[i] = c.row[(static_cast<u32>(level) >> 16 << 8) + t];
+        u += du;
+        v += dv;
+        level += dl;
+      }
+      return;
+    }
+  }
   for (i32 i = 0; i < n; ++i) {
     const u8 t = c.texture[TileOffset(u, v)];
     if (!Transparent || t != 0) {

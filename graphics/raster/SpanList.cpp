@@ -30,7 +30,7 @@ struct EllipseSetup {
 bool SetupEllipse(const RectI& rect, EllipseSetup* e) {
   const i64 W = static_cast<i64>(rect.Right()) - rect.Left() + 1;
   const i64 H = static_cast<i64>(rect.Bottom()) - rect.Top() + 1;
-  if (W <= 0 || H <= 0 || H > kMaxEllipseRows || W > 65536) return false;
+  if (W <= 0 || H <= 0 || H > kMaxEllipseRows) return false;
   e->W = W;
   e->H = H;
   e->c = rect.Left() + (W >> 1) + (W & 1);

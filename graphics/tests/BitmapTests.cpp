@@ -336,6 +336,7 @@ TEST(Bitmap, MalformedFilesAreRefused) {
       {"bmp huge", bmp(100000, 100000, 8, 0, 256, 1078, 16)},
       {"bmp core header", bmp(4, 4, 8, 0, 0, 1078, 16, 12)},
       {"bmp header only", Bytes().U8('B').U8('M').U32(100).U16(0)},
+      {"bmp after an empty palette", Bytes().Chunk("PPAL", Bytes()).Append(bmp(4, 4, 8, 0, 256, 1078, 16).data)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

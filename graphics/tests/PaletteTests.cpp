@@ -292,6 +292,8 @@ TEST(Palette, MalformedFilesAreRefused) {
     cases.push_back({"chunk past its container", b});
   }
   cases.push_back({"unknown first chunk", Bytes().Chunk("XXXX", Bytes().Fill(8, 0))});
+  cases.push_back({"no head", ppal(Bytes().Chunk("data", colours))});
+  cases.push_back({"empty container", ppal(Bytes())});
   cases.push_back({"empty file", Bytes()});
   cases.push_back({"riff data size below 4",
                    Bytes().Tag("RIFF").U32(12 + 2).Tag("PAL ").Tag("data").U32(2).U16(0x300)});

@@ -274,8 +274,12 @@ TEST(Coverage, TrianglesSharingAnEdgeFillItOnceAndMatchTheirQuad) {
       for (i32 x = 0; x < 40; ++x) {
         ASSERT_LE(pair.At(x, y), 1) << "quad " << n << " pixel " << x << "," << y;
         const bool inClip = x >= clip.Left() && x <= clip.Right() && y >= clip.Top() && y <= clip.Bottom();
-        if (!inClip) ASSERT_EQ(pair.At(x, y), 0);
-        if (n % 2) ASSERT_EQ(pair.At(x, y), whole.At(x, y)) << "quad " << n << " pixel " << x << "," << y;
+        if (!inClip) {
+          ASSERT_EQ(pair.At(x, y), 0);
+        }
+        if (n % 2) {
+          ASSERT_EQ(pair.At(x, y), whole.At(x, y)) << "quad " << n << " pixel " << x << "," << y;
+        }
       }
     }
   }

@@ -58,7 +58,13 @@ struct Region {
   }
   std::string Row(i32 index) const {
     std::string s;
-    for (const SpanRun* r = rows[index]; r; r = r->next) s += "[" + std::to_string(r->left) + "," + std::to_string(r->right) + "]";
+    for (const SpanRun* r = rows[index]; r; r = r->next) {
+      s += '[';
+      s += std::to_string(r->left);
+      s += ',';
+      s += std::to_string(r->right);
+      s += ']';
+    }
     return s;
   }
   i32 FreeRuns() const {

@@ -116,6 +116,10 @@ struct RawInput {
   uint8_t character = 0;
   bool hostText = false;
   uint32_t time = 0;
+  // The state of the modifier keys and buttons as the event arrived.
+  bool alt = false;
+  bool ctrl = false;
+  uint32_t mk = 0;
 };
 
 struct AtomEntry {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "graphics/tests/DisplayTestUtil.h"
+#include "platform/kernel/System.h"
 
 namespace {
 
@@ -244,6 +246,21 @@ TEST_F(WindowedSurfaceTest, SixteenBitFramesAreShownThroughTheirMasks) {
   s->Present();
   EXPECT_EQ(ClientPixel(3, 3), 0xFF0000u);
   EXPECT_EQ(ClientPixel(20, 3), 0x00FFFFu);
+  delete s;
+}
+
+TEST_F(WindowedSurfaceTest, WithoutItsDrawTableASurfaceSaysSoAndDrawsNothing) {
+  std::string lines;
+  plat::SetDebugSink([](const char* text, void* context) { *static_cast<std::string*>(context) += text; }, &lines);
+  const GFXDrawTable* installed = GFXCDSSurface::SetDrawTable(nullptr);
+  GFXCDSSurface* s = Make(16, 4, 8);
+  plat::SetDebugSink(nullptr, nullptr);
+  EXPECT_NE(lines.find("before the draw table was installed"), std::string::npos) << lines;
+  Fill(s, 0, 0, 15, 3, 9);
+  EXPECT_EQ(PixelAt(s, 3, 3), 0);
+  GFXCDSSurface::SetDrawTable(installed);
+  Fill(s, 0, 0, 15, 3, 9);
+  EXPECT_EQ(PixelAt(s, 3, 3), 9);
   delete s;
 }
 

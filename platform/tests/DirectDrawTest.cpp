@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/backend/Headless.h"
@@ -195,6 +196,17 @@ TEST_F(DirectDrawTest, AFlipShowsTheBackBufferThroughThePaletteAndRotatesTheMemo
   EXPECT_EQ(gdi, primary);
   gdi->Release();
   EXPECT_EQ(headless::DesktopPixel(5, 5), Rgb32(1, 254, 0));
+
+  // The shown frame is what the headless host saves.
+  const std::string shot = root_ + "/shot0.bmp";
+  ASSERT_TRUE(headless::SaveDesktopBmp(shot.c_str()));
+  const std::string bytes = ReadHost(shot);
+  ASSERT_EQ(bytes.size(), 54u + 64u * 3u * 32u);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[18]), 64);  // width
+  EXPECT_EQ(static_cast<uint8_t>(bytes[22]), 32);  // height
+  EXPECT_EQ(static_cast<uint8_t>(bytes[54]), 0);   // blue, green, red of index 1
+  EXPECT_EQ(static_cast<uint8_t>(bytes[55]), 254);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[56]), 1);
 
   // A palette change of the shown surface shows at once, without a flip.
   PaletteEntry red{200, 0, 0, 0};

@@ -147,6 +147,58 @@ TEST_F(DirectDrawSurfaceTest, ADeferredPaletteChangeReachesTheDeviceAtTheNextFli
   EXPECT_EQ(Screen(300, 300), 0x5A5B5Cu);
 }
 
+TEST_F(DirectDrawSurfaceTest, EveryPageTakesTheWholePaletteWhichBecomesAnIdentityPalette) {
+  StartFullScreen(2);
+  GFXPalette day;
+  displaytest::FillTestPalette(day);
+  day.entries[150] = GFXPaletteEntry{255, 0, 255, 7};  // equals a high static
+  GFXSurface* drawing = GetDisplaySurface(0);
+  drawing->SetWholePalette(&day, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(gDDPages[i]->GetPaletteObject(), &day);
+  EXPECT_EQ(day.entries[150].red, 254);
+  EXPECT_EQ(day.entries[150].flags, kPaletteNoCollapse);
+  EXPECT_EQ(day.entries[0].flags, 0);
+  // A range is copied into the palette the page has.
+  GFXPalette patch;
+  for (auto& e : patch.entries) e = GFXPaletteEntry{5, 6, 7, 0};
+  drawing->SetPalette(&patch, 20, 2, 1);
+  EXPECT_EQ(drawing->GetPaletteObject(), &day);
+  EXPECT_EQ(day.entries[21].red, 5);
+  EXPECT_NE(day.entries[22].red, 5);
+  Fill(drawing, 0, 0, 639, 479, 21);
+  Page(0)->Present();
+  EXPECT_EQ(Screen(320, 240), 0x050607u);
+}
+
+TEST_F(DirectDrawSurfaceTest, DeviceContextsAreCountedAndDrawIntoThePage) {
+  StartFullScreen(2);
+  GFXSurface* drawing = GetDisplaySurface(0);
+  drawing->AcquireDC();
+  drawing->AcquireDC();
+  auto dc = static_cast<plat::Hdc>(drawing->GetDCHandle());
+  ASSERT_NE(dc, nullptr);
+  // Palette entry 70 is the colour GDI is asked for: it lands as index 70.
+  const GFXPaletteEntry& e = palette.entries[70];
+  plat::Hbrush brush = plat::CreateSolidBrush(plat::Rgb(e.red, e.green, e.blue));
+  plat::Rect r{0, 0, 8, 8};
+  Fill(drawing, 0, 0, 639, 479, 0);
+  plat::FillRect(dc, &r, brush);
+  plat::DeleteObject(plat::HandleCast<plat::Hgdiobj>(brush));
+  drawing->ReleaseDCRef();
+  EXPECT_EQ(drawing->GetDCHandle(), static_cast<SurfaceDC>(dc));
+  drawing->ReleaseDCRef();
+  EXPECT_EQ(drawing->GetDCHandle(), nullptr);
+  drawing->ReleaseDCRef();
+  EXPECT_EQ(drawing->dcCount, 0);
+  EXPECT_EQ(PixelAt(drawing, 4, 4), 70);
+  EXPECT_EQ(PixelAt(drawing, 9, 9), 0);
+
+  plat::display::Driver().failures = plat::display::kFailGetDC;
+  drawing->AcquireDC();
+  EXPECT_EQ(drawing->GetDCHandle(), nullptr);  // refused: no context, still counted
+  drawing->ReleaseDCRef();
+}
+
 TEST_F(DirectDrawSurfaceTest, PixelFormatsComeFromTheModesMasks) {
   SetDisplayMode(640, 480, 16);
   StartFullScreen(1);

@@ -138,6 +138,7 @@ class SurfaceImpl final : public DirectDrawSurface {
   void Destroy();
   void ShowIfFront();
   void FillDesc(DdSurfaceDesc* desc) const;
+  void FillPixelFormat(DdPixelFormat* format) const;
   bool RectInside(const Rect& r) const {
     return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.left < r.right && r.top < r.bottom;
   }
@@ -327,7 +328,28 @@ void SurfaceImpl::FillDesc(DdSurfaceDesc* desc) const {
   desc->lPitch = pitch;
   desc->dwBackBufferCount = static_cast<uint32_t>(backBuffers.size());
   desc->ddsCaps.dwCaps = caps;
-  const_cast<SurfaceImpl*>(this)->GetPixelFormat(&desc->ddpfPixelFormat);
+  FillPixelFormat(&desc->ddpfPixelFormat);
+}
+
+void SurfaceImpl::FillPixelFormat(DdPixelFormat* format) const {
+  *format = DdPixelFormat{};
+  format->dwFlags = kDdpfRgb;
+  format->dwRGBBitCount = static_cast<uint32_t>(bpp);
+  if (bpp == 8) {
+    format->dwFlags |= kDdpfPaletteIndexed8;
+  } else if (bpp == 16 && rgb565) {
+    format->dwRBitMask = 0xF800;
+    format->dwGBitMask = 0x07E0;
+    format->dwBBitMask = 0x001F;
+  } else if (bpp == 16) {
+    format->dwRBitMask = 0x7C00;
+    format->dwGBitMask = 0x03E0;
+    format->dwBBitMask = 0x001F;
+  } else {
+    format->dwRBitMask = 0xFF0000;
+    format->dwGBitMask = 0x00FF00;
+    format->dwBBitMask = 0x0000FF;
+  }
 }
 
 HResult SurfaceImpl::Lock(const Rect* rect, DdSurfaceDesc* desc, uint32_t flags, Handle event) {
@@ -371,24 +393,7 @@ HResult SurfaceImpl::GetSurfaceDesc(DdSurfaceDesc* desc) {
 
 HResult SurfaceImpl::GetPixelFormat(DdPixelFormat* format) {
   if (!format || format->dwSize != sizeof(DdPixelFormat)) return kDdErrInvalidParams;
-  *format = DdPixelFormat{};
-  format->dwFlags = kDdpfRgb;
-  format->dwRGBBitCount = static_cast<uint32_t>(bpp);
-  if (bpp == 8) {
-    format->dwFlags |= kDdpfPaletteIndexed8;
-  } else if (bpp == 16 && rgb565) {
-    format->dwRBitMask = 0xF800;
-    format->dwGBitMask = 0x07E0;
-    format->dwBBitMask = 0x001F;
-  } else if (bpp == 16) {
-    format->dwRBitMask = 0x7C00;
-    format->dwGBitMask = 0x03E0;
-    format->dwBBitMask = 0x001F;
-  } else {
-    format->dwRBitMask = 0xFF0000;
-    format->dwGBitMask = 0x00FF00;
-    format->dwBBitMask = 0x0000FF;
-  }
+  FillPixelFormat(format);
   return kDdOk;
 }
 
@@ -782,7 +787,7 @@ HResult DirectDrawImpl::CreatePalette(uint32_t flags, const PaletteEntry* entrie
 
 HResult DirectDrawImpl::WaitForVerticalBlank(uint32_t flags, Handle event) {
   (void)event;
-  if (flags != kDdwaitvbBlockBegin && flags != 2 /* block begin event */ && flags != 4 /* block end */) {
+  if (flags != kDdwaitvbBlockBegin && flags != kDdwaitvbBlockBeginEvent && flags != kDdwaitvbBlockEnd) {
     return kDdErrInvalidParams;
   }
   // The host's presents wait for its vertical blank themselves; here there is nothing to wait for.

@@ -87,6 +87,8 @@ constexpr uint32_t kDdbltfastWait = 0x00000010;
 constexpr uint32_t kDdpcaps8Bit = 0x00000004;
 constexpr uint32_t kDdpcapsAllow256 = 0x00000040;
 constexpr uint32_t kDdwaitvbBlockBegin = 0x00000001;
+constexpr uint32_t kDdwaitvbBlockBeginEvent = 0x00000002;
+constexpr uint32_t kDdwaitvbBlockEnd = 0x00000004;
 constexpr HResult kDdenumretCancel = 0;
 constexpr HResult kDdenumretOk = 1;
 

@@ -2,6 +2,7 @@
 // Everything here runs on the main thread; the posted-message queue alone has a lock.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -137,7 +138,7 @@ struct State {
   std::unique_ptr<Surface> composed;        // what the host shows
   bool desktopDirty = true;
   uint32_t lastPresent = 0;
-  bool hostOpen = false;
+  std::atomic<bool> hostOpen{false};
   Hwnd mainWindow = nullptr;
   std::string hostTitle;
 
@@ -181,9 +182,10 @@ struct State {
   int lastClickHit = 0;
   bool lastWasDouble = false;
 
-  bool initialised = false;
+  // Read by PostMessage on other threads.
+  std::atomic<bool> initialised{false};
+  std::atomic<uint64_t> mainThread{0};
   bool shuttingDown = false;
-  uint64_t mainThread = 0;
 };
 
 State& S();

@@ -371,9 +371,9 @@ bool PostMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   if (mainThread && hwnd && !Get(hwnd)) return false;
   {
     std::lock_guard<std::mutex> lock(s.postedLock);
-    s.posted.push_back(Msg{hwnd, message, wParam, lParam, TimeGetTime(), s.cursor});
+    s.posted.push_back(Msg{hwnd, message, wParam, lParam, TimeGetTime(), mainThread ? s.cursor : Point{}});
   }
-  if (!mainThread) GetHost()->Wake();
+  if (!mainThread && s.hostOpen) GetHost()->Wake();
   return true;
 }
 

@@ -2,6 +2,7 @@
 // Everything here runs on the main thread; the posted-message queue alone has a lock.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -138,7 +139,7 @@ struct State {
   bool desktopDirty = true;
   void (*hostOwner)() = nullptr;  // set while an exclusive display presents instead of the desktop
   uint32_t lastPresent = 0;
-  bool hostOpen = false;
+  std::atomic<bool> hostOpen{false};
   Hwnd mainWindow = nullptr;
   std::string hostTitle;
 
@@ -182,9 +183,10 @@ struct State {
   int lastClickHit = 0;
   bool lastWasDouble = false;
 
-  bool initialised = false;
+  // Read by PostMessage on other threads.
+  std::atomic<bool> initialised{false};
+  std::atomic<uint64_t> mainThread{0};
   bool shuttingDown = false;
-  uint64_t mainThread = 0;
 };
 
 State& S();

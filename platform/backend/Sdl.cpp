@@ -114,7 +114,19 @@ class SdlHost : public HostBackend {
   }
 
   void Present(const HostFrame& frame) override {
-    if (!texture_ || frame.width != width_ || frame.height != height_) return;
+    if (!texture_ || frame.width <= 0 || frame.height <= 0) return;
+    if (frame.width != width_ || frame.height != height_) {
+      // A frame of another size (an exclusive display's mode) gets a texture of its size,
+      // scaled into the window with black bars where the shapes differ.
+      SDL_Texture* sized = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             frame.width, frame.height);
+      if (!sized) return;
+      SDL_DestroyTexture(texture_);
+      texture_ = sized;
+      width_ = frame.width;
+      height_ = frame.height;
+      SDL_RenderSetLogicalSize(renderer_, width_, height_);
+    }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;

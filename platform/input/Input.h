@@ -61,6 +61,7 @@ constexpr uint8_t kVkSubtract = 0x6D;
 constexpr uint8_t kVkDecimal = 0x6E;
 constexpr uint8_t kVkDivide = 0x6F;
 constexpr uint8_t kVkF1 = 0x70;
+constexpr uint8_t kVkF2 = 0x71;
 constexpr uint8_t kVkF4 = 0x73;
 constexpr uint8_t kVkF10 = 0x79;
 constexpr uint8_t kVkF12 = 0x7B;

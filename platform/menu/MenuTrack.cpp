@@ -81,9 +81,8 @@ LResult PopupProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 }
 
 void EnsurePopupClass() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
+  WndClassEx existing;
+  if (GetClassInfoEx(nullptr, MakeIntAtom(kMenuClassAtom), &existing)) return;
   WndClassEx wc;
   wc.style = kCsSaveBits | kCsDblClks;
   wc.lpfnWndProc = PopupProc;
@@ -669,6 +668,8 @@ bool EndTracking() {
   gTracker->Cancel();
   return true;
 }
+
+void RegisterMenuClass() { EnsurePopupClass(); }
 
 }  // namespace menus
 

@@ -1,6 +1,7 @@
 // Window life: creation with the creation hook, destruction order, subclassing chains,
 // window words, properties, atoms and classes, and stale handles.
 #include <cstring>
+#include <thread>
 
 #include "platform/tests/WindowTestSupport.h"
 
@@ -289,6 +290,21 @@ TEST_F(WindowCore, ClassesAnswerByNameAtomAndWindow) {
   EXPECT_TRUE(GetClassInfo(nullptr, "#32770", &info));
   EXPECT_EQ(info.lpfnWndProc, DefDlgProc);
   EXPECT_TRUE(GetClassInfo(nullptr, MakeIntAtom(kDialogClassAtom), &info));
+}
+
+TEST_F(WindowCore, OtherThreadsPostIntoTheQueue) {
+  RegisterTestClass("Posted");
+  Hwnd w = Popup("Posted", Rect{0, 0, 10, 10});
+  headless::PumpUntilIdle();
+  Log().clear();
+  std::thread worker([w] {
+    for (int i = 0; i < 200; ++i) PostMessage(w, kWmUser + 1, static_cast<WParam>(i), 0);
+  });
+  worker.join();
+  headless::PumpUntilIdle();
+  std::vector<Logged> got = Entries(kWmUser + 1);
+  ASSERT_EQ(got.size(), 200u);
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].wParam, i);  // in posting order
 }
 
 // ---- Stale handles ----

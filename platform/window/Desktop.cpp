@@ -71,6 +71,8 @@ void ComposeDesktop() {
 
 void PresentIfDue(bool force) {
   State& s = S();
+  // An exclusive display owns the host: it shows its own frames while the desktop waits.
+  if (s.hostOwner) return s.hostOwner();
   if (!s.initialised || !s.desktopDirty) return;
   uint32_t now = TimeGetTime();
   if (!force && s.hostOpen && now - s.lastPresent < kFrameInterval) return;

@@ -55,6 +55,7 @@ std::string LockPath(const std::string& key) { return GetUserFolder() + "/" + ke
 std::string RaisePath(const std::string& key) { return GetUserFolder() + "/" + key + ".raise"; }
 
 uint32_t gLastService = 0;
+bool gServiced = false;
 
 }  // namespace
 
@@ -141,7 +142,8 @@ bool InstanceRequestRaise(Window* w) {
 void InstanceServiceRequests() {
   if (Locks().empty()) return;
   uint32_t now = TimeGetTime();
-  if (now - gLastService < 200) return;
+  if (gServiced && now - gLastService < 200) return;
+  gServiced = true;
   gLastService = now;
   for (auto& entry : Locks()) {
     std::string path = RaisePath(entry.first);
@@ -175,6 +177,8 @@ void InstanceReset() {
   }
   Locks().clear();
   Wanted().clear();
+  gLastService = 0;
+  gServiced = false;
 }
 
 }  // namespace plat::win

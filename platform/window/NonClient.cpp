@@ -162,14 +162,13 @@ void DrawCaption(Hdc dc, Window* w, const FrameLayout& f, bool active, int press
   ColorRef from = GetSysColor(active ? kColorActiveCaption : kColorInactiveCaption);
   ColorRef to = GetSysColor(active ? kColorGradientActiveCaption : kColorGradientInactiveCaption);
   int width = std::max(1, c.Width());
+  Hgdiobj oldBrush = SelectObject(dc, GetStockObject(kDcBrush));
   for (int x = 0; x < c.Width(); ++x) {
     auto mix = [&](int a, int b) { return static_cast<uint8_t>(a + (b - a) * x / width); };
-    ColorRef col = Rgb(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)), mix(GetBValue(from), GetBValue(to)));
-    Hbrush brush = CreateSolidBrush(col);
-    Rect strip{c.left + x, c.top, c.left + x + 1, c.bottom};
-    FillRect(dc, &strip, brush);
-    DeleteObject(HandleCast<Hgdiobj>(brush));
+    SetDCBrushColor(dc, Rgb(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)), mix(GetBValue(from), GetBValue(to))));
+    PatBlt(dc, c.left + x, c.top, 1, c.Height(), kPatCopy);
   }
+  SelectObject(dc, oldBrush);
   Fill(dc, Rect{c.left, c.bottom, c.right, c.bottom + 1}, kColor3dFace);
   int textLeft = c.left + 3;
   if (!f.icon.IsEmpty()) {

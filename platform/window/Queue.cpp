@@ -83,7 +83,7 @@ bool ConvertMouse(const RawInput& r, Msg* out) {
   if (r.kind == RawInput::Kind::Wheel) {
     Hwnd target = GetFocus() ? GetFocus() : GetActiveWindow();
     if (!target) return false;
-    *out = Msg{target, kWmMouseWheel, MakeWParam(ModifierFlags(), static_cast<uint32_t>(r.wheel) & 0xFFFF),
+    *out = Msg{target, kWmMouseWheel, MakeWParam(r.mk, static_cast<uint32_t>(r.wheel) & 0xFFFF),
                PointToLParam(pt), r.time, pt};
     return true;
   }
@@ -133,7 +133,7 @@ bool ConvertMouse(const RawInput& r, Msg* out) {
   if (client) {
     Point c = pt;
     ScreenToClient(target, &c);
-    *out = Msg{target, clientMessage, ModifierFlags(), PointToLParam(c), r.time, pt};
+    *out = Msg{target, clientMessage, r.mk, PointToLParam(c), r.time, pt};
   } else {
     *out = Msg{target, NcMessage(clientMessage), static_cast<WParam>(static_cast<intptr_t>(hit)), PointToLParam(pt), r.time, pt};
   }
@@ -146,8 +146,8 @@ bool ConvertKey(const RawInput& r, Msg* out) {
   Hwnd target = focus ? focus : GetActiveWindow();
   if (!target) return false;
   uint8_t vk = r.key.vk;
-  bool alt = (s.asyncKeys[kVkMenu] & 0x80) != 0 || (vk == kVkMenu && r.down);
-  bool ctrl = (s.asyncKeys[kVkControl] & 0x80) != 0;
+  bool alt = r.alt || (vk == kVkMenu && r.down);
+  bool ctrl = r.ctrl;
   bool sys = (alt && !ctrl) || vk == kVkF10 || (vk == kVkMenu && !ctrl) || !focus;
   uint32_t lp = 1u | (static_cast<uint32_t>(r.key.scan & 0xFF) << 16);
   if (r.key.extended) lp |= 1u << 24;
@@ -226,6 +226,9 @@ void QueueRawInput(const RawInput& input) {
   if (r.kind == RawInput::Kind::Move || r.kind == RawInput::Kind::Button || r.kind == RawInput::Kind::Wheel) {
     s.cursor = Point{r.x, r.y};
   }
+  r.alt = (s.asyncKeys[kVkMenu] & 0x80) != 0;
+  r.ctrl = (s.asyncKeys[kVkControl] & 0x80) != 0;
+  r.mk = ModifierFlags();
   // Only the latest of several moves in a row matters, as on the original.
   if (r.kind == RawInput::Kind::Move && !s.raw.empty() && s.raw.back().kind == RawInput::Kind::Move) {
     s.raw.back() = r;
@@ -368,9 +371,9 @@ bool PostMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   if (mainThread && hwnd && !Get(hwnd)) return false;
   {
     std::lock_guard<std::mutex> lock(s.postedLock);
-    s.posted.push_back(Msg{hwnd, message, wParam, lParam, TimeGetTime(), s.cursor});
+    s.posted.push_back(Msg{hwnd, message, wParam, lParam, TimeGetTime(), mainThread ? s.cursor : Point{}});
   }
-  if (!mainThread) GetHost()->Wake();
+  if (!mainThread && s.hostOpen) GetHost()->Wake();
   return true;
 }
 
@@ -516,9 +519,7 @@ bool TranslateMessage(const Msg* msg) {
 
 LResult DispatchMessage(const Msg* msg) {
   State& s = S();
-  if (!msg || !msg->hwnd) return 0;
-  Window* w = Get(msg->hwnd);
-  if (!w) return 0;
+  if (!msg) return 0;
   if (msg->message == kWmTimer && msg->lParam) {
     // Only a procedure that a live timer names is called.
     for (const Timer& t : s.timers) {
@@ -530,6 +531,9 @@ LResult DispatchMessage(const Msg* msg) {
     }
     return 0;
   }
+  if (!msg->hwnd) return 0;
+  Window* w = Get(msg->hwnd);
+  if (!w) return 0;
   if (msg->message == kWmPaint) {
     w->validatedInDispatch = false;
     Hwnd hwnd = msg->hwnd;

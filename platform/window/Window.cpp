@@ -8,6 +8,7 @@
 #include "platform/input/Input.h"
 #include "platform/kernel/Threads.h"
 #include "platform/menu/Menu.h"
+#include "platform/menu/MenuImpl.h"
 #include "platform/window/Icons.h"
 #include "platform/window/Metrics.h"
 #include "platform/window/WindowImpl.h"
@@ -264,10 +265,11 @@ State& S() {
 void EnsureStarted() {
   State& s = S();
   if (s.initialised) return;
-  s.initialised = true;
   s.mainThread = GetCurrentThreadId();
+  s.initialised = true;
   RegisterBuiltInClasses();
   CreateDesktopWindow();
+  menus::RegisterMenuClass();
   HostBackend* host = GetHost();
   uint32_t toggles = host->InitialToggles();
   if (toggles & 1) s.keys[kVkNumLock] = s.asyncKeys[kVkNumLock] = 1;

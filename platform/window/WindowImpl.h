@@ -2,6 +2,7 @@
 // Everything here runs on the main thread; the posted-message queue alone has a lock.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -116,6 +117,10 @@ struct RawInput {
   uint8_t character = 0;
   bool hostText = false;
   uint32_t time = 0;
+  // The state of the modifier keys and buttons as the event arrived.
+  bool alt = false;
+  bool ctrl = false;
+  uint32_t mk = 0;
 };
 
 struct AtomEntry {
@@ -132,8 +137,9 @@ struct State {
   std::unique_ptr<Surface> desktopSurface;  // the desktop's own background
   std::unique_ptr<Surface> composed;        // what the host shows
   bool desktopDirty = true;
+  void (*hostOwner)() = nullptr;  // set while an exclusive display presents instead of the desktop
   uint32_t lastPresent = 0;
-  bool hostOpen = false;
+  std::atomic<bool> hostOpen{false};
   Hwnd mainWindow = nullptr;
   std::string hostTitle;
 
@@ -177,9 +183,10 @@ struct State {
   int lastClickHit = 0;
   bool lastWasDouble = false;
 
-  bool initialised = false;
+  // Read by PostMessage on other threads.
+  std::atomic<bool> initialised{false};
+  std::atomic<uint64_t> mainThread{0};
   bool shuttingDown = false;
-  uint64_t mainThread = 0;
 };
 
 State& S();

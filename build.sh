@@ -27,10 +27,13 @@ install_missing() {
 }
 
 jobs=$(nproc)
+# CI treats warnings as errors; say so on every configure so a cached choice never lingers.
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
 
 configure_and_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja -DKESTRO_WERROR="$werror" "$@"
   cmake --build "$dir" -j "$jobs"
 }
 

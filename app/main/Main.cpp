@@ -1,10 +1,22 @@
-// The program's entry point.
+// The program's entry point: starts the platform and hands the command line to WinMain.
+#include <string>
+
+#include "app/Application.h"
 #include "platform/kernel/System.h"
+#include "platform/window/Window.h"
 
 int main(int argc, char** argv) {
-  if (!plat::InitPlatform(argc, argv)) {
-    return 1;
+  if (!plat::InitPlatform(argc, argv)) return 1;
+  // The system's command line holds the program name too, and the pieces as typed.
+  std::string commandLine;
+  for (int i = 0; i < argc; ++i) {
+    if (i) commandLine += ' ';
+    commandLine += argv[i];
   }
+  plat::RegisterBuiltinModule("kestro", nullptr, 0);
+  plat::Hinstance instance = plat::LoadLibrary("kestro");
+  int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
+  plat::ShutdownWindowSystem();
   plat::ShutdownPlatform();
-  return 0;
+  return code;
 }

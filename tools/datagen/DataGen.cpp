@@ -69,5 +69,5 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  return 0;
+  return datagen::PackResourceSets(context) ? 0 : 1;
 }

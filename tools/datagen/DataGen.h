@@ -21,6 +21,10 @@ struct Context {
 
 using EmitFn = bool (*)(Context& context);
 
+// Packs each resource set's staging folder into its volume in the program folder and makes
+// the set's loose-file folder beside it; runs once every emitter is done.
+bool PackResourceSets(const Context& context);
+
 // Emitters run in ascending order (ties by name); a failing emitter fails the build.
 struct EmitterRegistration {
   EmitterRegistration(const char* name, int order, EmitFn fn);

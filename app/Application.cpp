@@ -1,0 +1,239 @@
+#include "app/Application.h"
+
+#include <cstring>
+
+#include "app/MainWindow.h"
+#include "app/SettingsFile.h"
+#include "app/services/GraphicsServices.h"
+#include "app/services/ShellServices.h"
+#include "app/services/UiServices.h"
+#include "platform/kernel/Files.h"
+#include "platform/kernel/System.h"
+#include "platform/menu/Menu.h"
+#include "platform/resources/Resources.h"
+#include "platform/window/Icons.h"
+#include "platform/window/Window.h"
+
+// Constructed before the entry point, in this order, and destroyed after it returns.
+Application gApplication;
+SettingsFile gSettings;
+
+namespace {
+
+constexpr const char* kWindowClass = "Kestro";
+constexpr const char* kWindowTitle = "Velantro 07 Demo";
+constexpr uint32_t kClassStyle = 0x1028;    // own device context, double clicks, byte-aligned client
+constexpr uint32_t kWindowStyle = 0xB0000;  // system menu, minimise and maximise boxes
+constexpr uint32_t kSkinFlags = 0x25;
+constexpr uint32_t kFirstSkinNumber = 15000;
+constexpr uint32_t kSkinTransparent = 0x02FF00FF;  // palette-relative magenta
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+Application::Application() = default;
+
+Application::~Application() = default;
+
+bool Application::Init(plat::Hinstance inst, plat::Hinstance previous, const char* line, int show) {
+  (void)previous;
+  instance = inst;
+  commandLine = line ? line : "";
+  showCommand = show;
+
+  // Another copy is running: hand it the focus and end without showing anything.
+  if (plat::Hwnd other = plat::FindWindow(kWindowClass, nullptr)) {
+    plat::Hwnd popup = plat::GetLastActivePopup(other);
+    plat::BringWindowToTop(other);
+    if (plat::IsIconic(popup)) {
+      plat::ShowWindow(popup, plat::kSwRestore);
+    } else {
+      plat::SetForegroundWindow(popup);
+    }
+    return false;
+  }
+
+  ParseCommandLine();
+
+  int index = (language >= 0 && language <= 5) ? language : 0;
+  resourceLibraryName = std::string(1, kLanguageLetters[index]) + "Resources.dll";
+  resourceLibrary = plat::LoadResourceLibrary(resourceLibraryName.c_str());
+  bool libraryLoaded = resourceLibrary != nullptr;
+  if (!libraryLoaded) {
+    plat::DebugPrintf("Application::Init: %s did not load (error %u)\n", resourceLibraryName.c_str(),
+                      plat::GetLastError());
+  }
+
+  plat::WndClass wc;
+  wc.style = kClassStyle;
+  wc.lpfnWndProc = MainWndProc;
+  wc.hInstance = instance;
+  wc.hIcon = libraryLoaded ? plat::LoadIcon(resourceLibrary, "kestro") : nullptr;
+  wc.hCursor = libraryLoaded ? plat::LoadCursor(resourceLibrary, plat::MakeIntResource(631)) : nullptr;
+  wc.lpszClassName = kWindowClass;
+  classRegistered = plat::RegisterClass(&wc) != 0;
+
+  // A missing table is not reported: the program runs without accelerators.
+  accelerators = libraryLoaded ? plat::LoadAccelerators(resourceLibrary, "KESTROACCEL") : nullptr;
+
+  return libraryLoaded && classRegistered;
+}
+
+void Application::ParseCommandLine() {
+  // The whole line is taken, however long; pieces are split at blanks.
+  const std::string& line = commandLine;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start && line[start] == '-') HandleOption(line.substr(start + 1, i - start - 1).c_str());
+  }
+}
+
+void Application::HandleOption(const char* option) {
+  plat::SeedRandom(plat::TimeGetTime());
+  char kind = Upper(option[0]);
+  char value = kind ? Upper(option[1]) : '\0';
+  if (kind == 'L') {
+    static const char* const kNames[] = {"English", "French", "German", "Italian", "Spanish", "UK"};
+    const char* letters = "EFGISU";
+    const char* found = value ? std::strchr(letters, value) : nullptr;
+    language = found ? static_cast<int32_t>(found - letters) : 0;
+    plat::DebugPrintf("Using %s Language\n", kNames[language]);
+  } else if (kind == 'T') {
+    if (value == 'E') {
+      sceneryRegion = 1;
+      plat::DebugPrintf("Using Europe Scenery\n");
+    } else {
+      sceneryRegion = 0;
+      plat::DebugPrintf("Using USA Scenery\n");
+    }
+  } else if (kind == 'R') {
+    plat::SeedRandom(static_cast<uint32_t>(SettingsAtoi(option + 1)));
+  }
+}
+
+bool Application::CreateMainWindow() {
+  plat::Hmenu menu = plat::LoadMenu(resourceLibrary, "MAINPULLDOWN");
+  // The creation message runs inside this call (timer, display back-end).
+  mainWindow = plat::CreateWindowEx(0, kWindowClass, kWindowTitle, kWindowStyle, 0, 0, 640, 480, nullptr, menu,
+                                    instance, nullptr);
+  if (!mainWindow && menu) plat::DestroyMenu(menu);
+
+  svc::wplInitPalette(0);
+  svc::WplOptions options;
+  options.size = 60;
+  options.flags = kSkinFlags;
+  options.instance = instance;
+  options.skinModule = resourceLibrary;
+  options.firstSkinNumber = kFirstSkinNumber;
+  options.palette = svc::wplGetPalette();
+  options.transparentColour = kSkinTransparent;
+  options.loadBitmap = &Application::OnSkinBitmapLoad;
+  svc::wplInit(&options);
+
+  gWorld.MountVolumes();
+
+  if (!mainWindow) return false;
+
+  gSoundSystem.Init(mainWindow);
+  plat::ShowWindow(mainWindow, showCommand);
+  plat::UpdateWindow(mainWindow);
+  MainWindow::LoadPlacement(mainWindow);
+  return true;
+}
+
+bool Application::Idle() { return IdleStep(); }
+
+int Application::MessageLoop() {
+  uint32_t lastIdle = plat::TimeGetTime();
+  try {
+    for (;;) {
+      plat::Msg msg;
+      while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::kPmRemove)) {
+        bool taken = false;
+        for (int32_t i = 0; i < modelessDialogs.Size() && !taken;) {
+          plat::Hwnd dialog = modelessDialogs[i];
+          // A dialog that went without telling the list is dropped from it.
+          if (!plat::IsWindow(dialog)) {
+            RemoveModelessDialog(dialog);
+            continue;
+          }
+          taken = plat::IsDialogMessage(dialog, &msg);
+          ++i;
+        }
+        if (taken) continue;
+        if (msg.message == plat::kWmQuit) return Shutdown();
+        if (!mainWindow || !plat::TranslateAccelerator(mainWindow, accelerators, &msg)) {
+          plat::TranslateMessage(&msg);
+          plat::DispatchMessage(&msg);
+        }
+        if (plat::TimeGetTime() - lastIdle > 250) {
+          // A burst of messages held the frame back: the next frame runs no catch-up ticks.
+          gWorld.ResetFramePacer();
+          break;
+        }
+      }
+      bool drew = Idle();
+      lastIdle = plat::TimeGetTime();
+      // With nothing drawn, wait for a message (or the next timer) rather than spin.
+      if (!drew && !plat::WaitMessage()) {
+        plat::DebugPrintf("Application::MessageLoop: nothing more can arrive; ending\n");
+        return Shutdown();
+      }
+    }
+  } catch (...) {
+    if (plat::Hwnd tray = plat::FindWindow("Shell_TrayWnd", nullptr)) plat::ShowWindow(tray, plat::kSwShowDefault);
+    if (svc::IsCurrentSurfaceGlide()) svc::ReleaseGlideDisplay();
+    MainWindow::SwitchToWindowed(mainWindow);
+    throw;
+  }
+}
+
+int Application::Shutdown() {
+  svc::wplShutdown();
+  if (svc::IsGlideOpen()) svc::ShutdownGlide();
+  gSoundSystem.Shutdown();
+  if (resourceLibrary) {
+    plat::FreeLibrary(resourceLibrary);
+    resourceLibrary = nullptr;
+    resourceLibraryName.clear();
+  }
+  return 0;
+}
+
+void Application::AddModelessDialog(plat::Hwnd dialog) { modelessDialogs.PushBack(dialog); }
+
+void Application::RemoveModelessDialog(plat::Hwnd dialog) {
+  for (int32_t i = 0; i < modelessDialogs.Size(); ++i) {
+    if (modelessDialogs[i] == dialog) {
+      modelessDialogs[i] = *modelessDialogs.Last();
+      modelessDialogs.PopBack();
+      return;
+    }
+  }
+}
+
+plat::Hbitmap Application::OnSkinBitmapLoad(uintptr_t idOrName) {
+  if (idOrName >> 16) {
+    plat::DebugPrintf("BMP Load: %s\n", reinterpret_cast<const char*>(idOrName));
+  } else {
+    plat::DebugPrintf("BMP Load: %d\n", static_cast<int>(idOrName & 0xFFFF));
+  }
+  return svc::wplLoadBitmap(gApplication.resourceLibrary, idOrName);
+}
+
+int WinMain(plat::Hinstance instance, plat::Hinstance previous, const char* commandLine, int showCommand) {
+  if (!gApplication.Init(instance, previous, commandLine, showCommand)) return -1;
+  if (!gApplication.CreateMainWindow()) {
+    if (gApplication.mainWindow) plat::DestroyWindow(gApplication.mainWindow);
+    gApplication.mainWindow = nullptr;
+    gApplication.Shutdown();
+    // A window that cannot be made is a failed start, not a clean exit.
+    return -1;
+  }
+  plat::PostMessage(gApplication.mainWindow, plat::kWmCommand, 101, 0);
+  return gApplication.MessageLoop();
+}

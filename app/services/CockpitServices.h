@@ -1,0 +1,70 @@
+// What the shell uses of the cockpit panel: the panel mouse state and its hot spots, the
+// panel controller's resets and lever hand-offs, the panel objects the menu commands set,
+// and the panel images. The cockpit subsystem derives from CockpitService and installs it.
+#pragma once
+
+#include <cstdint>
+
+#include "app/services/ServiceLog.h"
+#include "platform/window/WinTypes.h"
+
+namespace svc {
+
+// The panel mouse state, the cockpit's own record, which the window procedure fills.
+struct PanelMouseState {
+  int x = 0;
+  int y = 0;
+  int pressY = 0;
+  int panelTop = 480;
+  int mode = 0;  // 1 left down, 2 left up, 3 repeat, 5 right down, 6 right up, 0 idle
+  int holdCounter = 0;
+  int viewChangeRequest = 0;
+  int dragState = 0;
+};
+
+// The panel objects the menu commands reach.
+enum class PanelGaugeId {
+  DmeHead,
+  FuelSelector1,   // "fuelSel"
+  FuelSelector2,   // "fuelSel2"
+  Ignition1,       // "ignition"
+  Ignition2,       // "ignition2"
+  FuelBoostLeft,   // "fuelBoostLeft"
+  FuelBoostRight,  // "fuelBoostRight"
+  ThrottleLever1,
+  ThrottleLever2,
+  MixtureLever1,
+  MixtureLever2,
+  PropLever1,
+  PropLever2,
+};
+
+class CockpitService {
+ public:
+  virtual ~CockpitService() = default;
+  virtual PanelMouseState& PanelMouse() { return panelMouse_; }
+  virtual void PanelMouseOnClick();
+  // True when the mouse is over a hot spot and the panel set the cursor.
+  virtual bool PanelMouseSetCursor(plat::Hwnd window, int hitCode, uint32_t message);
+
+  virtual void ColdAndDark();
+  virtual void ApplyThrottle2();
+  virtual void ApplyMixture2();
+  virtual void ApplyProp2();
+  virtual void ReleaseImages();
+
+  virtual int16_t GetPosition(PanelGaugeId gauge);
+  virtual void SetPosition(PanelGaugeId gauge, int16_t value);
+  virtual int IsOn(PanelGaugeId gauge);
+  virtual void SetSwitch(PanelGaugeId gauge, int value);
+  virtual void SetIndicator(PanelGaugeId gauge, int value);
+  virtual void SetButton2(PanelGaugeId gauge, int value);
+  virtual void SetButton3(PanelGaugeId gauge, int value);
+
+ private:
+  PanelMouseState panelMouse_;
+};
+
+inline CockpitService& Cockpit() { return ServiceSlot<CockpitService>::Get(); }
+
+}  // namespace svc

@@ -1,0 +1,45 @@
+#include "app/services/NavigationServices.h"
+
+#include "app/services/UiServices.h"
+
+namespace svc {
+
+int NavigationService::RunAirportsWizard(plat::Hwnd window) {
+  NoteCall("FacilityDirectory::RunAirportsWizard()");
+  ShowNotInThisBuild(window, "The airport directory");
+  return 0;
+}
+int NavigationService::RunNavAidDialog(plat::Hwnd window) {
+  NoteCall("FacilityDirectory::RunNavAidDialog()");
+  ShowNotInThisBuild(window, "The navigation aid directory");
+  return 0;
+}
+int NavigationService::RunDialog(NavigationDialog dialog, plat::Hwnd parent) {
+  bool wizard = dialog == NavigationDialog::NewFlightPlan;
+  NoteCall("%s::DoModal()", wizard ? "NewFlightPlan" : "FlightLogDialog");
+  ShowNotInThisBuild(parent, wizard ? "Flight planning" : "The navigation log");
+  return 0;
+}
+bool NavigationService::OpenFlightPlanFile(const char* name) {
+  NoteCall("OpenFlightPlanFile(%s)", name ? name : "null");
+  ShowNotInThisBuild(nullptr, "Opening a flight plan");
+  return false;
+}
+int NavigationService::SaveFlightPlanAs(plat::Hwnd parent) {
+  NoteCall("SaveFlightPlanAs()");
+  ShowNotInThisBuild(parent, "Saving a flight plan");
+  return 0;
+}
+bool NavigationService::HasFlightPlan() { return false; }
+bool NavigationService::IsFlightPlanActive() { return false; }
+void NavigationService::SetFlightPlanActive(int on) { NoteCall("FlightPlan::SetActive(%d)", on); }
+bool NavigationService::IsFlightPlanSaved() { return true; }
+void NavigationService::RetuneNav1AndNav2() { NoteCall("NavRadios::RetuneNav1AndNav2()"); }
+MapPlacement NavigationService::GetMapPlacement() { return MapPlacement(); }
+bool NavigationService::GpsOnMouseMove(int, int) { return false; }
+bool NavigationService::GpsOnMouseDown(int, int) { return false; }
+bool NavigationService::GpsOnMouseUp(int, int) { return false; }
+bool NavigationService::GpsSetCursorForPosition(plat::Hwnd, int, uint32_t) { return false; }
+void NavigationService::FreeNavAidData() { NoteCall("FreeNavAidData()"); }
+
+}  // namespace svc

@@ -1,0 +1,41 @@
+#include "app/services/SceneryServices.h"
+
+#include "app/services/UiServices.h"
+
+namespace svc {
+
+bool SceneryService::HaveCameraViews() { return false; }
+int SceneryService::GetViewMode() { return 0; }
+bool SceneryService::IsInteriorForwardView() { return true; }
+void SceneryService::SetMode(int mode, int direction) { NoteCall("CameraViews::SetMode(%d, %d)", mode, direction); }
+void SceneryService::SetLookDirection(int direction, int flag) {
+  NoteCall("CameraViews::SetLookDirection(%d, %d)", direction, flag);
+}
+void SceneryService::SelectSlot(int slot) { NoteCall("CameraViews::SelectSlot(%d)", slot); }
+void SceneryService::SelectTowerView() { NoteCall("CameraViews::SelectTowerView()"); }
+void SceneryService::ToggleCockpitView() { NoteCall("CameraViews::ToggleCockpitView()"); }
+void SceneryService::Apply() { NoteCall("CameraViews::Apply()"); }
+int SceneryService::GetPanning() { return panning_; }
+void SceneryService::SetPanning(int on) {
+  panning_ = on ? 1 : 0;
+  NoteCall("CameraViews::SetPanning(%d)", panning_);
+}
+void SceneryService::ToggleHandbookView() { NoteCall("ToggleHandbookView()"); }
+void SceneryService::ToggleGpsView() { NoteCall("ToggleGpsView()"); }
+void SceneryService::CheckAreaChange(int force) { NoteCall("Terrain::CheckAreaChange(%d)", force); }
+void SceneryService::SetSceneryRegion(int region) { NoteCall("SetSceneryRegion(%d)", region); }
+int SceneryService::GetSurveyState() { return 0; }
+void SceneryService::UpdateWeatherSky() { NoteCall("World::UpdateWeatherSky()"); }
+
+int SceneryService::RunDialog(WeatherDialog dialog, plat::Hwnd parent) {
+  static const char* const names[] = {"WindsAloftDialog", "CloudsAndVisibilityDialog", "SurfaceConditionsDialog",
+                                      "WxBriefingDialog"};
+  static const char* const features[] = {"The winds aloft dialog", "The clouds and visibility dialog",
+                                         "The surface conditions dialog", "The weather briefing"};
+  int index = static_cast<int>(dialog);
+  NoteCall("%s::DoModal()", names[index]);
+  ShowNotInThisBuild(parent, features[index]);
+  return 0;
+}
+
+}  // namespace svc

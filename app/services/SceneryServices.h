@@ -1,0 +1,49 @@
+// What the shell uses of the scenery, sky and weather subsystem: the camera views, the
+// terrain's area check, the region, the grid survey tool's state, the handbook and GPS
+// toggles and the weather dialogs. The scenery subsystem derives from SceneryService and
+// installs it.
+#pragma once
+
+#include <cstdint>
+
+#include "app/services/ServiceLog.h"
+#include "platform/window/WinTypes.h"
+
+namespace svc {
+
+enum class WeatherDialog { WindsAloft, CloudsAndVisibility, SurfaceConditions, WxBriefing };
+
+class SceneryService {
+ public:
+  virtual ~SceneryService() = default;
+  // ---- Camera views (a world member; absent until the world is built) ----
+  virtual bool HaveCameraViews();
+  virtual int GetViewMode();
+  virtual bool IsInteriorForwardView();
+  virtual void SetMode(int mode, int direction);
+  virtual void SetLookDirection(int direction, int flag);
+  virtual void SelectSlot(int slot);
+  virtual void SelectTowerView();
+  virtual void ToggleCockpitView();
+  virtual void Apply();
+  virtual int GetPanning();
+  virtual void SetPanning(int on);
+
+  virtual void ToggleHandbookView();
+  virtual void ToggleGpsView();
+  virtual void CheckAreaChange(int force);
+  virtual void SetSceneryRegion(int region);
+  // The grid survey tool's search state: 0 while idle.
+  virtual int GetSurveyState();
+  // The cloud set takes the weather's layers and the sky the cloud state.
+  virtual void UpdateWeatherSky();
+  // The weather dialogs, run modally; CloudsAndVisibility answers 1 when the clouds changed.
+  virtual int RunDialog(WeatherDialog dialog, plat::Hwnd parent);
+
+ private:
+  int panning_ = 0;
+};
+
+inline SceneryService& Scenery() { return ServiceSlot<SceneryService>::Get(); }
+
+}  // namespace svc

@@ -1,0 +1,41 @@
+#include "app/services/ServiceLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/kernel/System.h"
+
+namespace svc {
+
+namespace {
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+constexpr size_t kMaxNotes = 4096;
+}  // namespace
+
+void NoteCall(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::vector<std::string>& calls = Calls();
+  if (calls.size() >= kMaxNotes) calls.erase(calls.begin());
+  calls.emplace_back(text);
+  plat::DebugPrintf("(not in this build) %s\n", text);
+}
+
+const std::vector<std::string>& NotedCalls() { return Calls(); }
+
+void ClearNotedCalls() { Calls().clear(); }
+
+bool WasCalled(const std::string& prefix) {
+  for (const std::string& call : Calls()) {
+    if (call.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace svc

@@ -1,0 +1,329 @@
+#include "app/services/ShellServices.h"
+
+#include <vector>
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/services/AircraftServices.h"
+#include "app/services/GraphicsServices.h"
+#include "app/services/NavigationServices.h"
+#include "app/services/SceneryServices.h"
+#include "app/services/ServiceLog.h"
+#include "app/services/UiServices.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/menu/Menu.h"
+#include "platform/window/Icons.h"
+#include "platform/window/Metrics.h"
+#include "platform/window/Window.h"
+
+World gWorld;
+SoundSystem gSoundSystem;
+VideoPlayer gVideoPlayer;
+ResourceSet gCommonResources("common");
+ResourceSet gRegionResources("region");
+ResourceSet gLanguageResources("language");
+
+using svc::NoteCall;
+
+// ---- World object ----
+
+void World::Init(plat::Hwnd window) {
+  if (initialised) return;
+  mainWindow = window;
+  NoteCall("World::Init()");
+  initialised = 1;
+  ResumeClock();
+}
+
+void World::Shutdown() {
+  if (!initialised) return;
+  NoteCall("World::Shutdown()");
+  PauseClock();
+  mainWindow = nullptr;
+  initialised = 0;
+}
+
+void World::MountVolumes() {
+  static const char* const kLanguageSets[][2] = {
+      {"English.Vol", "English"}, {"French.Vol", "French"},   {"German.Vol", "German"},
+      {"Italian.Vol", "Italian"}, {"Spanish.Vol", "Spanish"}, {"English.Vol", "English"}};
+  gCommonResources.Mount("Common.Vol", "Common");
+  if (gApplication.sceneryRegion == 1) {
+    gRegionResources.Mount("Europe.vol", "Europe");
+  } else {
+    gRegionResources.Mount("USA.vol", "USA");
+  }
+  int language = gApplication.language;
+  if (language < 0 || language > 5) language = 0;
+  gLanguageResources.Mount(kLanguageSets[language][0], kLanguageSets[language][1]);
+  regionVolume = gRegionResources.GetVolumeName();
+  languageVolume = gLanguageResources.GetVolumeName();
+}
+
+void World::SetReady(int on) { ready = static_cast<uint8_t>(on != 0); }
+
+void World::SetLoading(int on) {
+  loading = static_cast<uint8_t>(on != 0);
+  NoteCall("World::SetLoading(%d)", loading);
+  if (loading) MouseCursor::ShowWait();
+  else MouseCursor::ShowArrow();
+}
+
+void World::SetPaused(int on) {
+  if (frozen) return;
+  paused = static_cast<uint8_t>(on != 0);
+}
+
+void World::SetFrozen(int on) {
+  if (paused) return;
+  frozen = static_cast<uint8_t>(on != 0);
+}
+
+void World::SetCopilotMode(int mode) {
+  copilotMode = mode;
+  NoteCall("World::SetCopilotMode(%d)", mode);
+}
+
+void World::SetSimulationRate(int exponent) {
+  if (exponent < 0 || exponent > 4) return;
+  simRateExponent = exponent;
+}
+
+int World::GetAutoCoordination() const { return svc::FlightModel().GetAutoCoordination(); }
+void World::SetAutoCoordination(int on) { svc::FlightModel().SetAutoCoordination(on); }
+int World::AreEnginesLinked() const { return svc::FlightModel().GetEnginesLinked(); }
+void World::SetEnginesLinked(int on) { svc::FlightModel().SetEnginesLinked(on); }
+
+void World::ResumeClock() {
+  if (clockPauses > 0) --clockPauses;
+}
+
+void World::ResetFramePacer() { ++framePacerResets; }
+
+void World::UpdateTerrainArea(int force) { svc::Scenery().CheckAreaChange(force); }
+
+void World::UpdateWeatherSky() { svc::Scenery().UpdateWeatherSky(); }
+
+bool World::HasActiveFlightPlan() const {
+  return svc::Navigation().HasFlightPlan() && svc::Navigation().IsFlightPlanActive();
+}
+
+void World::SetTimeOfDayPhase(int phase) {
+  if (phase < 0 || phase > 3) return;
+  timeOfDayPhase = phase;
+  NoteCall("World::SetTimeOfDayPhase(%d)", phase);
+}
+
+void World::UseAlternateSceneryGraphics() {
+  sceneryGraphics.alternate = !sceneryGraphics.alternate;
+  NoteCall("World::UseAlternateSceneryGraphics(%d)", sceneryGraphics.alternate ? 1 : 0);
+}
+
+void World::SetSceneryGraphicsSettings(const SceneryGraphicsSettings& settings) {
+  sceneryGraphics = settings;
+  NoteCall("World::SetSceneryGraphicsSettings()");
+}
+
+bool World::RunFrame(plat::Hwnd) { return false; }  // nothing to draw before the frame driver exists
+
+// ---- Frame driver ----
+
+bool IdleStep() {
+  if (gWorld.IsLoading()) return false;
+  bool drew = false;
+  if (gWorld.IsReady() && !gWorld.IsClockPaused()) drew = gWorld.RunFrame(gApplication.mainWindow);
+  if (SimCommand* command = gPendingSimCommand) {
+    gPendingSimCommand = nullptr;
+    command->Execute();
+  }
+  return drew;
+}
+
+// ---- Start-up sequence and restart ----
+
+void Application::StartFirstFlight() {
+  NoteCall("Application::StartFirstFlight()");
+  gWorld.SetAwaitingFirstFrame(1);
+  gWorld.Init(mainWindow);
+  gWorld.SetReady(1);
+}
+
+void RestartFlight(plat::Hwnd, int resetStart, int restartAtc) {
+  NoteCall("RestartFlight(%d, %d)", resetStart, restartAtc);
+}
+
+void RestartCurrentFlight() {
+  NoteCall("RestartCurrentFlight()");
+  gCannedLoad = 1;
+  svc::FlightFile().LoadByName(svc::FlightFile().GetCurrentFlightName().c_str(), 1);
+  gCannedLoad = 0;
+  svc::FlightModel().SetSkipCounter(10);
+}
+
+// ---- Screen modes, window layout, placement and palette ----
+
+namespace MainWindow {
+
+int OnCreate(plat::Hwnd window) {
+  // A window of the size that gives a 640 by 480 client area under the caption and menu.
+  plat::Rect rect{0, 0, 640, 480};
+  uint32_t style = static_cast<uint32_t>(plat::GetWindowLong(window, plat::kGwlStyle));
+  plat::AdjustWindowRect(&rect, style, plat::GetMenu(window) != nullptr);
+  plat::SetWindowPos(window, nullptr, 20, 40, rect.Width(), rect.Height(), plat::kSwpNoZOrder | plat::kSwpNoActivate);
+  svc::SpanList::Init(3000);
+  svc::SetDisplayWindow(window, nullptr, 2, 1);
+  svc::SetDisplayMode(640, 480, 8);
+  if (!svc::SwitchDisplay(svc::kDisplayWindowed, 1)) return 0;
+  if (plat::SetTimer(window, 1, 250, nullptr) != 1) {
+    svc::ShowErrorBox(window, "Could not start timer.", "Timer Error", 0x30);
+    return 0;
+  }
+  return 1;
+}
+
+void OnActivate(plat::Hwnd, int, plat::Hwnd, int) {}
+void OnActivateApp(plat::Hwnd, int) {}
+
+void OnPaint(plat::Hwnd window) {
+  plat::PaintStruct paint;
+  plat::Hdc dc = plat::BeginPaint(window, &paint);
+  if (dc) {
+    plat::Rect client;
+    plat::GetClientRect(window, &client);
+    plat::FillRect(dc, &client, plat::HandleCast<plat::Hbrush>(plat::GetStockObject(plat::kBlackBrush)));
+  }
+  plat::EndPaint(window, &paint);
+}
+
+void Layout(plat::Hwnd) {}
+
+plat::LResult OnWindowPosChanging(plat::Hwnd window, plat::LParam windowPos) {
+  return plat::DefWindowProc(window, plat::kWmWindowPosChanging, 0, windowPos);
+}
+
+void OnGetMinMaxInfo(plat::Hwnd window, plat::LParam minMaxInfo) {
+  plat::DefWindowProc(window, plat::kWmGetMinMaxInfo, 0, minMaxInfo);
+}
+
+void OnDisplayChange(plat::Hwnd) {}
+
+plat::LResult OnSysCommand(plat::Hwnd window, plat::WParam command, plat::LParam lParam) {
+  return plat::DefWindowProc(window, plat::kWmSysCommand, command, lParam);
+}
+
+void UpdateCursor(int) {}
+plat::LResult OnQueryNewPalette(plat::Hwnd) { return 0; }
+void OnPaletteChanged(plat::Hwnd, plat::Hwnd) {}
+
+void EnterBestFullScreen(plat::Hwnd window) {
+  NoteCall("MainWindow::EnterBestFullScreen()");
+  svc::ShowNotInThisBuild(window, "Full-screen mode");
+}
+
+void SwitchToWindowed(plat::Hwnd) { NoteCall("MainWindow::SwitchToWindowed()"); }
+void LoadPlacement(plat::Hwnd window) {
+  NoteCall("MainWindow::LoadPlacement()");
+  // No placement is stored yet: the window takes the top-left corner of the desktop,
+  // which the host shows.
+  plat::SetWindowPos(window, nullptr, 0, 0, 0, 0, plat::kSwpNoSize | plat::kSwpNoZOrder | plat::kSwpNoActivate);
+}
+void SavePlacement(plat::Hwnd) { NoteCall("MainWindow::SavePlacement()"); }
+
+}  // namespace MainWindow
+
+// ---- Mouse cursor ----
+
+plat::Hcursor GetProgramCursor(uint16_t id) {
+  if (id == plat::kIdcArrow) id = 631;
+  if (id == plat::kIdcWait) id = 741;
+  // Loaded once per library: every load from a store makes a new cursor object.
+  struct Entry {
+    plat::Hinstance library;
+    uint16_t id;
+    plat::Hcursor cursor;
+  };
+  static std::vector<Entry> loaded;
+  for (const Entry& e : loaded) {
+    if (e.library == gApplication.resourceLibrary && e.id == id) return e.cursor;
+  }
+  plat::Hcursor cursor = plat::LoadCursor(gApplication.resourceLibrary, plat::MakeIntResource(id));
+  if (cursor) loaded.push_back({gApplication.resourceLibrary, id, cursor});
+  return cursor;
+}
+
+void SetMouseCursor(uint16_t id) {
+  if (plat::Hcursor cursor = GetProgramCursor(id)) plat::SetCursor(cursor);
+}
+
+void MouseCursor::ShowWait() { SetMouseCursor(741); }
+void MouseCursor::ShowArrow() { SetMouseCursor(631); }
+void ShowMouseCursor() {}
+
+// ---- Slew ----
+
+namespace {
+int gSlewActive = 0;
+}
+
+bool SlewControl::IsActive() { return gSlewActive != 0; }
+void SlewControl::SetActive(int on) {
+  gSlewActive = on ? 1 : 0;
+  NoteCall("SlewControl::SetActive(%d)", gSlewActive);
+}
+
+// ---- Sound system ----
+
+bool SoundSystem::Init(plat::Hwnd) {
+  NoteCall("SoundSystem::Init()");
+  up = false;  // no sound device in this build
+  return false;
+}
+
+void SoundSystem::Shutdown() { NoteCall("SoundSystem::Shutdown()"); }
+void SoundSystem::UpdateMute() {}
+void SoundSystem::ClearFailures() { NoteCall("SoundSystem::ClearFailures()"); }
+void SoundSystem::ReapplyVoiceVolumes() { NoteCall("SoundSystem::ReapplyVoiceVolumes()"); }
+
+// ---- Training-video player ----
+
+void VideoPlayer::Close() { NoteCall("VideoPlayer::Close()"); }
+
+bool VideoPlayer::PlaySequence() {
+  sequenceRunning = false;
+  return false;
+}
+
+// ---- Full-screen overlay ----
+
+bool ScreenOverlay::IsActive() { return false; }
+void ScreenOverlay::OnMouseMove(int, int) {}
+void ScreenOverlay::OnLButtonDown(int, int) {}
+void ScreenOverlay::OnLButtonUp(int, int) {}
+void ScreenOverlay::OnRButtonDown(int, int) {}
+void ScreenOverlay::OnRButtonUp(int, int) {}
+
+// ---- Keyboard dispatch ----
+
+namespace {
+plat::LParam KeyLParam(int16_t repeats, uint16_t flags) {
+  return plat::MakeLParam(static_cast<uint16_t>(repeats), flags);
+}
+}  // namespace
+
+// No key-binding tables yet: every key goes to the default window procedure.
+plat::LResult OnKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats, uint16_t flags) {
+  return plat::DefWindowProc(window, down ? plat::kWmKeyDown : plat::kWmKeyUp, virtualKey, KeyLParam(repeats, flags));
+}
+
+plat::LResult OnSysKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats, uint16_t flags) {
+  return plat::DefWindowProc(window, down ? plat::kWmSysKeyDown : plat::kWmSysKeyUp, virtualKey,
+                             KeyLParam(repeats, flags));
+}
+
+// ---- Resource sets ----
+
+bool ResourceSet::Mount(const char* volume, const char* folder) {
+  volume_ = volume ? volume : "";
+  NoteCall("ResourceSet::Mount(%s, %s)", volume_.c_str(), folder ? folder : "");
+  return false;  // the archives are opened by the resource sets of later work
+}

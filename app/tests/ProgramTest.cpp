@@ -1,0 +1,341 @@
+// The whole program on the headless back-end: WinMain from the start to the exit code,
+// driven from inside its message loop by the headless wait hook.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/services/ServiceLog.h"
+#include "app/services/ShellServices.h"
+#include "app/services/UiServices.h"
+#include "platform/backend/Headless.h"
+#include "platform/input/Input.h"
+#include "platform/menu/Menu.h"
+#include "platform/resources/Resources.h"
+#include "platform/tests/TempFolders.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+using plat::headless::SetModalHook;
+using svc::WasCalled;
+
+// What the test does each time the loop waits; the loop ends when it returns false.
+std::function<bool(int wait)> gDriver;
+int gWaits = 0;
+
+void DriveLoop(plat::ModalLoop loop, plat::Hwnd, void*) {
+  if (loop != plat::ModalLoop::Wait || !gDriver) return;
+  if (!gDriver(gWaits++)) {
+    gDriver = nullptr;
+    return;
+  }
+  // Something for the loop to take, so that it goes round once more.
+  plat::PostMessage(gApplication.mainWindow, plat::kWmNull, 0, 0);
+}
+
+// The main window's messages, seen through the creation hook's subclass.
+plat::WndProc gOriginalProc = nullptr;
+std::vector<std::pair<uint32_t, plat::WParam>> gSeen;
+std::function<void(uint32_t)> gOnMessage;
+
+plat::LResult Recorder(plat::Hwnd hwnd, uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+  gSeen.emplace_back(message, wParam);
+  if (gOnMessage) gOnMessage(message);
+  return plat::CallWindowProc(gOriginalProc, hwnd, message, wParam, lParam);
+}
+
+bool gRefuseCreation = false;
+plat::Hhook gHook = nullptr;
+
+plat::LResult CreationHook(int code, plat::WParam wParam, plat::LParam lParam) {
+  if (code == plat::kHcbtCreateWnd) {
+    auto* cbt = reinterpret_cast<plat::CbtCreateWnd*>(lParam);
+    const char* cls = cbt->lpcs->lpszClass;
+    if (cls && !plat::IsIntResource(cls) && std::string(cls) == "Kestro") {
+      if (gRefuseCreation) return 1;
+      plat::Hwnd hwnd = plat::HandleFromValue<plat::Hwnd>(wParam);
+      gOriginalProc = reinterpret_cast<plat::WndProc>(
+          plat::SetWindowLongPtr(hwnd, plat::kGwlpWndProc, reinterpret_cast<intptr_t>(&Recorder)));
+    }
+  }
+  return plat::CallNextHookEx(gHook, code, wParam, lParam);
+}
+
+class ProgramTest : public plat::testing::TempFolders {
+ protected:
+  void SetUp() override {
+    setenv("KESTRO_PLATFORM", "headless", 1);
+    ASSERT_TRUE(plat::InitPlatform(0, nullptr));
+    TempFolders::SetUp();
+    plat::headless::Reset();
+    plat::headless::UseManualClock(10000);
+    plat::ForgetResourceLibraries();
+    ResetProgram();
+    gDriver = nullptr;
+    gWaits = 0;
+    gSeen.clear();
+    gOnMessage = nullptr;
+    gRefuseCreation = false;
+    SetModalHook(&DriveLoop, nullptr);
+    gHook = plat::SetWindowsHookEx(plat::kWhCbt, &CreationHook, nullptr, 0);
+  }
+  void TearDown() override {
+    SetModalHook(nullptr, nullptr);
+    if (gHook) plat::UnhookWindowsHookEx(gHook);
+    gHook = nullptr;
+    gDriver = nullptr;
+    gOnMessage = nullptr;
+    plat::ShutdownWindowSystem();
+    plat::headless::Reset();
+    ResetProgram();
+    plat::ForgetResourceLibraries();
+    TempFolders::TearDown();
+  }
+  static void ResetProgram() {
+    gApplication.mainWindow = nullptr;
+    gApplication.instance = nullptr;
+    gApplication.resourceLibrary = nullptr;
+    gApplication.accelerators = nullptr;
+    gApplication.language = 0;
+    gApplication.sceneryRegion = 0;
+    gApplication.classRegistered = false;
+    gApplication.resourceLibraryName.clear();
+    gApplication.modelessDialogs.Clear();
+    gWorld = World();
+    gPendingSimCommand = nullptr;
+    svc::ClearNotedCalls();
+    svc::ClearRecordedMessages();
+  }
+  void InstallStores(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      std::filesystem::copy_file(std::string(KESTRO_BINARY_DIR) + "/data/" + name, program_ + "/" + name);
+    }
+  }
+  static int Run(const char* commandLine) { return WinMain(nullptr, nullptr, commandLine, plat::kSwShowNormal); }
+  // Closes the program from inside the loop, answering Yes to the exit question.
+  static void CloseProgram() {
+    svc::QueueMessageBoxButton(6);
+    plat::PostMessage(gApplication.mainWindow, plat::kWmClose, 0, 0);
+  }
+  static std::vector<plat::WParam> Commands() {
+    std::vector<plat::WParam> ids;
+    for (const auto& [message, wParam] : gSeen) {
+      if (message == plat::kWmCommand) ids.push_back(plat::LoWord(wParam));
+    }
+    return ids;
+  }
+};
+
+TEST_F(ProgramTest, MissingLanguageStoreEndsWithMinusOne) {
+  EXPECT_EQ(Run("kestro"), -1);
+  EXPECT_EQ(gApplication.mainWindow, nullptr);
+  EXPECT_EQ(plat::FindWindow("Kestro", nullptr), nullptr);
+
+  ResetProgram();
+  InstallStores({"eResources"});
+  EXPECT_EQ(Run("kestro -Lg"), -1);  // German asked for, and only English there
+  EXPECT_EQ(gApplication.resourceLibraryName, "gResources.dll");
+  EXPECT_EQ(gApplication.mainWindow, nullptr);
+}
+
+TEST_F(ProgramTest, SecondCopyHandsTheFocusToTheFirst) {
+  InstallStores({"eResources"});
+  plat::WndClass wc;
+  wc.lpfnWndProc = plat::DefWindowProc;
+  wc.lpszClassName = "Kestro";
+  ASSERT_NE(plat::RegisterClass(&wc), 0);
+  plat::Hwnd first = plat::CreateWindowEx(0, "Kestro", "first", plat::kWsOverlappedWindow | plat::kWsVisible, 0, 0,
+                                          300, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(first, nullptr);
+  plat::UnhookWindowsHookEx(gHook);
+  gHook = nullptr;
+
+  plat::ShowWindow(first, plat::kSwMinimize);
+  ASSERT_TRUE(plat::IsIconic(first));
+  EXPECT_EQ(Run("kestro -Lg"), -1);
+  EXPECT_FALSE(plat::IsIconic(first));  // a minimised first copy is restored
+  EXPECT_EQ(gApplication.resourceLibrary, nullptr);  // nothing loaded, nothing created
+  EXPECT_EQ(gApplication.language, 0);
+
+  plat::Hwnd other = plat::CreateWindowEx(0, "Kestro", "other", plat::kWsOverlappedWindow | plat::kWsVisible, 50, 50,
+                                          100, 100, nullptr, nullptr, nullptr, nullptr);
+  plat::SetForegroundWindow(other);
+  plat::DestroyWindow(other);
+  EXPECT_EQ(Run("kestro"), -1);
+  EXPECT_EQ(plat::GetForegroundWindow(), first);
+}
+
+TEST_F(ProgramTest, OpensItsWindowRunsStartUpFirstAndClosesCleanly) {
+  InstallStores({"eResources"});
+  plat::Rect client{};
+  int menuItems = 0;
+  char title[64] = {};
+  gDriver = [&](int wait) {
+    if (wait == 0) {
+      plat::Hwnd main = gApplication.mainWindow;
+      plat::GetClientRect(main, &client);
+      menuItems = plat::GetMenuItemCount(plat::GetMenu(main));
+      plat::GetWindowText(main, title, sizeof title);
+      // An accelerator of the store: Ctrl+O opens a saved flight.
+      plat::headless::InjectKey(plat::kVkControl, true);
+      plat::headless::InjectKeyPress('O');
+      plat::headless::InjectKey(plat::kVkControl, false);
+      return true;
+    }
+    CloseProgram();
+    return false;
+  };
+  EXPECT_EQ(Run("\\games\\kestro"), 0);
+
+  EXPECT_EQ(client.Width(), 640);
+  EXPECT_EQ(client.Height(), 480);
+  EXPECT_EQ(menuItems, 7);
+  EXPECT_STREQ(title, "Velantro 07 Demo");
+  EXPECT_EQ(gWorld.GetRegionVolume(), "USA.vol");
+  EXPECT_EQ(gWorld.GetLanguageVolume(), "English.Vol");
+  std::vector<plat::WParam> commands = Commands();
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_EQ(commands[0], 101u);  // the start-up runs as the first command
+  EXPECT_EQ(commands[1], 109u);  // then the accelerator's
+  for (const auto& [message, wParam] : gSeen) {
+    if (message == plat::kWmCommand && plat::LoWord(wParam) == 109) {
+      EXPECT_EQ(plat::HiWord(wParam), 1u);
+    }
+  }
+  EXPECT_TRUE(WasCalled("FlightFile::Open(1)"));
+  EXPECT_TRUE(WasCalled("wplInit(flags 0x25, first skin 15000)"));
+  const svc::WplOptions* options = svc::wplGetOptions();
+  EXPECT_EQ(options, nullptr);  // released by the shutdown
+
+  // The close path: the exit question, the world down, the window gone, the shutdown run.
+  EXPECT_TRUE(WasCalled("World::Shutdown()"));
+  EXPECT_TRUE(WasCalled("wplShutdown()"));
+  EXPECT_TRUE(WasCalled("SoundSystem::Shutdown()"));
+  EXPECT_FALSE(plat::IsWindow(gApplication.mainWindow));
+  EXPECT_EQ(gApplication.resourceLibrary, nullptr);
+  bool destroyed = false;
+  for (const auto& [message, wParam] : gSeen) destroyed |= message == plat::kWmDestroy;
+  EXPECT_TRUE(destroyed);
+}
+
+TEST_F(ProgramTest, GermanEuropeSelectsTheirStoreAndVolumes) {
+  InstallStores({"gResources"});
+  gDriver = [&](int) {
+    CloseProgram();
+    return false;
+  };
+  EXPECT_EQ(Run("kestro -Lg -Te"), 0);
+  EXPECT_EQ(gApplication.language, 2);
+  EXPECT_EQ(gApplication.sceneryRegion, 1);
+  EXPECT_EQ(gWorld.GetRegionVolume(), "Europe.vol");
+  EXPECT_EQ(gWorld.GetLanguageVolume(), "German.Vol");
+  ASSERT_FALSE(svc::RecordedMessages().empty());
+}
+
+TEST_F(ProgramTest, CancellingTheExitQuestionKeepsTheProgramRunning) {
+  InstallStores({"eResources"});
+  gDriver = [&](int wait) {
+    if (wait == 0) {
+      svc::QueueMessageBoxButton(7);  // No
+      plat::PostMessage(gApplication.mainWindow, plat::kWmCommand, 168, 0);
+      return true;
+    }
+    EXPECT_TRUE(plat::IsWindow(gApplication.mainWindow));
+    EXPECT_TRUE(gWorld.IsInitialised());
+    CloseProgram();
+    return false;
+  };
+  EXPECT_EQ(Run("kestro"), 0);
+  EXPECT_GE(gWaits, 2);
+}
+
+TEST_F(ProgramTest, IdleStepRunsAndABurstRestartsTheFramePacerOnce) {
+  InstallStores({"eResources"});
+  struct Probe : SimCommand {
+    void Execute() override {
+      ++runs;
+      resetsSeen = gWorld.GetFramePacerResets();
+      burstSeen = burstHandled;
+    }
+    int runs = 0;
+    int resetsSeen = -1;
+    int burstSeen = -1;
+    int burstHandled = 0;
+  } probe;
+  constexpr uint32_t kBurst = plat::kWmUser + 50;
+  gOnMessage = [&](uint32_t message) {
+    if (message == kBurst) {
+      ++probe.burstHandled;
+      plat::headless::AdvanceTime(20);  // each message of the burst takes 20 ms
+    }
+  };
+  int resetsBefore = -1;
+  gDriver = [&](int wait) {
+    if (wait == 0) {
+      // The idle step runs the pending command after its frame.
+      gPendingSimCommand = &probe;
+      return true;
+    }
+    if (wait == 1) {
+      EXPECT_EQ(probe.runs, 1);
+      resetsBefore = gWorld.GetFramePacerResets();
+      gPendingSimCommand = &probe;
+      for (int i = 0; i < 15; ++i) plat::PostMessage(gApplication.mainWindow, kBurst, 0, 0);
+      return true;
+    }
+    CloseProgram();
+    return false;
+  };
+  EXPECT_EQ(Run("kestro"), 0);
+  EXPECT_EQ(probe.burstHandled, 15);
+  EXPECT_EQ(gWorld.GetFramePacerResets() - resetsBefore, 1);
+  // The loop stopped taking messages after 13 of them (260 ms) and ran the idle step.
+  EXPECT_EQ(probe.runs, 2);
+  EXPECT_EQ(probe.resetsSeen - resetsBefore, 1);
+  EXPECT_EQ(probe.burstSeen, 13);
+}
+
+TEST_F(ProgramTest, LoopEndsWhenNothingCanArrive) {
+  InstallStores({"eResources"});
+  SetModalHook(nullptr, nullptr);  // nobody drives the run
+  EXPECT_EQ(Run("kestro"), 0);
+  EXPECT_TRUE(WasCalled("Application::StartFirstFlight()"));
+  EXPECT_EQ(gApplication.resourceLibrary, nullptr);
+}
+
+TEST_F(ProgramTest, WindowThatCannotBeCreatedIsAFailure) {
+  InstallStores({"eResources"});
+  gRefuseCreation = true;
+  EXPECT_EQ(Run("kestro"), -1);
+  EXPECT_EQ(gApplication.mainWindow, nullptr);
+  EXPECT_EQ(gApplication.resourceLibrary, nullptr);  // the shutdown ran
+}
+
+TEST_F(ProgramTest, StaleModelessDialogsLeaveTheList) {
+  InstallStores({"eResources"});
+  gDriver = [&](int wait) {
+    if (wait == 0) {
+      plat::WndClass wc;
+      wc.lpfnWndProc = plat::DefWindowProc;
+      wc.lpszClassName = "ModelessTest";
+      plat::RegisterClass(&wc);
+      plat::Hwnd dialog = plat::CreateWindowEx(0, "ModelessTest", "", plat::kWsPopup, 0, 0, 10, 10,
+                                               gApplication.mainWindow, nullptr, nullptr, nullptr);
+      gApplication.AddModelessDialog(dialog);
+      plat::DestroyWindow(dialog);  // gone without telling the list
+      return true;
+    }
+    EXPECT_EQ(gApplication.modelessDialogs.Size(), 0);
+    CloseProgram();
+    return false;
+  };
+  EXPECT_EQ(Run("kestro"), 0);
+}
+
+}  // namespace

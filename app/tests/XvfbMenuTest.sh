@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The program in a real window: under Xvfb with the SDL back-end, kestro opens its main
+# window with the menu bar, a click opens the File menu, Exit and the confirmation close
+# the program with exit code 0, and a second copy ends at once with -1. Screenshots of the
+# window and of the open menu go to the output folder.
+#
+# usage: XvfbMenuTest.sh <program folder> <output folder>
+# Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing.
+set -u
+
+program_dir=$1
+out_dir=$2
+mkdir -p "$out_dir"
+
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$tool is not installed: skipping the window test"
+    exit 77
+  fi
+done
+if [ ! -x /usr/bin/import ]; then
+  echo "ImageMagick's import is not installed: skipping the window test"
+  exit 77
+fi
+
+home=$(mktemp -d)
+xvfb_pid=""
+kestro_pid=""
+cleanup() {
+  [ -n "$kestro_pid" ] && kill "$kestro_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number itself and writes it to the descriptor given.
+display_file="$home/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+[ -s "$display_file" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$display_file")"
+for _ in $(seq 1 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+export XDG_DATA_HOME=$home
+export SDL_AUDIODRIVER=dummy
+unset KESTRO_PLATFORM
+cd "$program_dir" || exit 1
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
+kestro_pid=$!
+
+window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" appeared"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
+sleep 1
+import -window root "$out_dir/kestro-window.png" || fail "screenshot of the window"
+
+# A second copy hands the focus to the first and ends with -1.
+timeout 20 ./kestro >/dev/null 2>&1
+second=$?
+[ "$second" -eq 255 ] || fail "a second copy ended with $second, not -1"
+kill -0 "$kestro_pid" 2>/dev/null || fail "the first copy ended when the second started"
+
+# The menu bar lies under the caption; "File" is its first item.
+menu_x=$(( ${KESTRO_MENU_X:-16} ))
+menu_y=$(( ${KESTRO_MENU_Y:-31} ))
+xdotool mousemove --window "$window" "$menu_x" "$menu_y" click 1
+sleep 1
+import -window root "$out_dir/kestro-file-menu.png" || fail "screenshot of the open menu"
+
+# Exit is the last item of the File menu.
+exit_x=$(( ${KESTRO_EXIT_X:-40} ))
+exit_y=$(( ${KESTRO_EXIT_Y:-186} ))
+xdotool mousemove --window "$window" "$exit_x" "$exit_y" click 1
+sleep 1
+import -window root "$out_dir/kestro-exit-question.png" || true
+xdotool key Return
+
+for _ in $(seq 1 100); do
+  kill -0 "$kestro_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$kestro_pid" 2>/dev/null; then
+  fail "the program is still running after File, Exit and the confirmation"
+fi
+wait "$kestro_pid"
+status=$?
+kestro_pid=""
+[ "$status" -eq 0 ] || fail "the program ended with $status"
+echo "passed: window, menu, exit; screenshots in $out_dir"
+exit 0

@@ -1,0 +1,36 @@
+// The files of the graphics loaders and writers: a reader opens with shared reading of an
+// existing file, a writer creates the file afresh with no sharing; both close the handle
+// when they go.
+#pragma once
+
+#include "foundation/FileStream.h"
+
+class GfxFileReader {
+ public:
+  explicit GfxFileReader(const char* path);
+  ~GfxFileReader();
+  GfxFileReader(const GfxFileReader&) = delete;
+  GfxFileReader& operator=(const GfxFileReader&) = delete;
+  bool IsOpen() const { return handle != plat::kInvalidFileHandle; }
+  StreamIO& Stream() { return stream; }
+
+ private:
+  plat::FileHandle handle;
+  FileRStream stream;
+};
+
+class GfxFileWriter {
+ public:
+  explicit GfxFileWriter(const char* path);
+  ~GfxFileWriter();
+  GfxFileWriter(const GfxFileWriter&) = delete;
+  GfxFileWriter& operator=(const GfxFileWriter&) = delete;
+  bool IsOpen() const { return handle != plat::kInvalidFileHandle; }
+  StreamIO& Stream() { return stream; }
+  // Closes the file; false when the data did not all reach it.
+  bool Finish(bool written);
+
+ private:
+  plat::FileHandle handle;
+  FileWStream stream;
+};

@@ -1,0 +1,99 @@
+// Numbers shared by every language's scripts and by the program: menu commands, dialog
+// control ids and string ids. Only the texts and layouts differ between languages.
+
+// Main window commands.
+#define CMD_START                 101
+#define CMD_PILOT_IN_COMMAND      102
+#define CMD_GROUND_LESSONS        104
+#define CMD_OPEN_FLIGHT           109
+#define CMD_SYSTEM_RELIABILITY    119
+#define CMD_MAGNETIC_COMPASS      120
+#define CMD_FUEL_AND_LOADING      124
+#define CMD_CONTROL_SENSITIVITY   125
+#define CMD_PARTIAL_PANEL         129
+#define CMD_SELECT_AIRCRAFT       130
+#define CMD_POSITION_AIRCRAFT     133
+#define CMD_OPEN_FLIGHT_PLAN      159
+#define CMD_LOGBOOKS              163
+#define CMD_EXIT                  168
+#define CMD_DAWN                  177
+#define CMD_DAY                   178
+#define CMD_DUSK                  179
+#define CMD_NIGHT                 180
+#define CMD_AIR_TRAFFIC           298
+#define CMD_NEW_FLIGHT_PLAN       303
+#define CMD_DATE_AND_TIME         309
+#define CMD_HELP_CONTENTS         319
+#define CMD_AIRPORTS              320
+#define CMD_NAVIGATION_AIDS       321
+#define CMD_WINDS_ALOFT           339
+#define CMD_CLOUDS_VISIBILITY     340
+#define CMD_SURFACE_CONDITIONS    342
+#define CMD_ATC_COMMUNICATION     400
+#define CMD_SOUND                 455
+#define CMD_SLEW                  463
+#define CMD_PAUSE                 464
+#define CMD_HELP_INDEX            466
+#define CMD_GRAPHICS              532
+#define CMD_RATE_1                537
+#define CMD_RATE_2                538
+#define CMD_RATE_4                539
+#define CMD_RATE_8                540
+#define CMD_RATE_16               541
+#define CMD_HELP_FLYING           544
+#define CMD_ABOUT                 545
+#define CMD_HANDBOOK              565
+#define CMD_CRASH_DETECTION       672
+#define CMD_SELECT_PILOT          673
+#define CMD_COPILOT               675
+#define CMD_FULL_SCREEN           677
+#define CMD_PILOT_STATUS          679
+#define CMD_RESTART_FLIGHT        687
+#define CMD_WEATHER_BRIEFING      688
+#define CMD_OUT_OF_SCENERY        690
+#define CMD_BRIGHTNESS            692
+#define CMD_FLIGHT_LOG            693
+#define CMD_AUTO_COORDINATION     695
+#define CMD_LINKED_ENGINES        696
+#define CMD_AUTO_DETAIL           697
+#define CMD_HELP_TOPIC_FIRST      698
+#define CMD_ALTERNATE_GRAPHICS    710
+#define CMD_DIGITAL_READOUT       712
+#define CMD_SAVE_FLIGHT_PLAN      713
+#define CMD_TOGGLE_PANEL          714
+#define CMD_FREEZE                716
+#define CMD_SPEECH_LANGUAGE       717
+#define CMD_VIEW_FULL_PANEL       1663
+#define CMD_VIEW_LOWER_PANEL      1664
+#define CMD_VIEW_MINI_PANEL       1665
+#define CMD_VIEW_NO_PANEL         1666
+#define CMD_GPS                   1681
+#define CMD_NONE                  1686
+#define CMD_OUTSIDE_VIEW_1        1929
+#define CMD_OUTSIDE_VIEW_2        1930
+#define CMD_OUTSIDE_VIEW_3        1931
+#define CMD_OUTSIDE_VIEW_4        1932
+#define CMD_TOWER_VIEW            1933
+#define CMD_PAN_CAMERA            1942
+
+// Controls shared by every dialog.
+#define IDC_STATIC_BKGND          1715
+#define IDC_WIZARD_BACK           1716
+#define IDC_WIZARD_NEXT           1717
+#define IDC_HELP_BUTTON           1816
+#define IDC_CLOSE_BUTTON          1817
+#define IDC_MESSAGE_TEXT          2023
+
+// Palette and background-picture numbers of the message dialogs.
+#define PAL_GENERIC               745
+#define PAL_FP_SAVE               761
+#define PAL_FP_CLOSE              766
+
+// Cursors.
+#define CUR_ARROW                 631
+#define CUR_SIZE_NWSE             729
+#define CUR_SIZE_NESW             730
+#define CUR_SIZE_NS               731
+#define CUR_SIZE_EW               732
+#define CUR_WAIT                  741
+#define CUR_HAND                  747

@@ -246,6 +246,33 @@ TEST(Gdi, LinesLeaveOutTheirLastPixelAndShapesUsePenAndBrush) {
   DeleteObject(HandleCast<Hgdiobj>(green));
 }
 
+TEST(Gdi, PolygonsFillInsideAndWidePensDrawRound) {
+  Canvas c(20, 20, 32);
+  Rect all{0, 0, 20, 20};
+  FillRect(c.dc, &all, HandleCast<Hbrush>(GetStockObject(kWhiteBrush)));
+  Hbrush blue = CreateSolidBrush(Rgb(0, 0, 255));
+  Hgdiobj oldBrush = SelectObject(c.dc, HandleCast<Hgdiobj>(blue));
+  Hgdiobj oldPen = SelectObject(c.dc, GetStockObject(kNullPen));
+  Point triangle[3] = {{2, 2}, {18, 2}, {2, 18}};
+  Polygon(c.dc, triangle, 3);
+  EXPECT_EQ(c.Pixel32(4, 4), 0x0000FFu);
+  EXPECT_EQ(c.Pixel32(16, 16), 0xFFFFFFu);  // beyond the long edge
+  EXPECT_EQ(c.Pixel32(18, 3), 0xFFFFFFu);   // the right edge is left out
+  // A three-pixel pen covers three pixels across a horizontal line.
+  FillRect(c.dc, &all, HandleCast<Hbrush>(GetStockObject(kWhiteBrush)));
+  Hpen wide = CreatePen(kPsSolid, 3, Rgb(255, 0, 0));
+  SelectObject(c.dc, HandleCast<Hgdiobj>(wide));
+  MoveToEx(c.dc, 5, 10, nullptr);
+  LineTo(c.dc, 15, 10);
+  for (int y = 9; y <= 11; ++y) EXPECT_EQ(c.Pixel32(10, y), 0xFF0000u) << y;
+  EXPECT_EQ(c.Pixel32(10, 8), 0xFFFFFFu);
+  EXPECT_EQ(c.Pixel32(10, 12), 0xFFFFFFu);
+  SelectObject(c.dc, oldPen);
+  SelectObject(c.dc, oldBrush);
+  DeleteObject(HandleCast<Hgdiobj>(wide));
+  DeleteObject(HandleCast<Hgdiobj>(blue));
+}
+
 TEST(Gdi, FocusRectangleDrawnTwiceLeavesNoTrace) {
   Canvas c(6, 6, 32);
   Rect all{0, 0, 6, 6};

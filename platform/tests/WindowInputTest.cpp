@@ -369,6 +369,40 @@ TEST_F(WindowInput, DraggingTheCaptionMovesTheWindowAndEscapeTakesItBack) {
   headless::PumpUntilIdle();
 }
 
+LResult MinimumWidthProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+  if (m == kWmGetMinMaxInfo) reinterpret_cast<MinMaxInfo*>(lp)->ptMinTrackSize.x = 150;
+  return LoggingProc(h, m, wp, lp);
+}
+
+TEST_F(WindowInput, DraggingASizingBorderResizesWithinTheLimits) {
+  RegisterTestClass("Sized", MinimumWidthProc);
+  Hwnd w = CreateWindowEx(0, "Sized", "Size me", kWsOverlappedWindow | kWsVisible, 100, 100, 200, 150, nullptr, nullptr, nullptr,
+                          nullptr);
+  headless::PumpUntilIdle();
+  Point edge{100 + 200 - 2, 100 + 75};
+  ASSERT_EQ(SendMessage(w, kWmNcHitTest, 0, PointToLParam(edge)), kHtRight);
+  Script grow;
+  grow.steps = {[] { headless::InjectMouseMove(298 + 40, 175); }, [] { headless::InjectMouseButton(0, false); }};
+  headless::SetModalHook(RunScript, &grow);
+  headless::InjectMouseMove(edge.x, edge.y);
+  headless::InjectMouseButton(0, true);
+  headless::PumpUntilIdle();
+  Rect r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r, (Rect{100, 100, 340, 250}));
+  EXPECT_FALSE(Entries(kWmSizing).empty());
+  // Shrinking stops at the minimum the window gives.
+  Script shrink;
+  shrink.steps = {[] { headless::InjectMouseMove(120, 175); }, [] { headless::InjectMouseButton(0, false); }};
+  headless::SetModalHook(RunScript, &shrink);
+  headless::InjectMouseMove(338, 175);
+  headless::InjectMouseButton(0, true);
+  headless::PumpUntilIdle();
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.Width(), 150);
+  EXPECT_EQ(r.left, 100);
+}
+
 TEST_F(WindowInput, HelpModeSendsWmHelpForTheClickedControl) {
   RegisterTestClass("HelpHost");
   Hwnd dialog = CreateWindowEx(kWsExContextHelp, MakeIntAtom(kDialogClassAtom), "Help", kWsPopup | kWsCaption | kWsSysMenu | kWsVisible,

@@ -1,45 +1,34 @@
 #include "app/services/GraphicsServices.h"
 
-#include "app/services/ServiceLog.h"
+#include "graphics/GFXDisplay.h"
+#include "graphics/GFXSurface.h"
+#include "graphics/raster/SpanList.h"
 
 namespace svc {
 
-namespace {
-plat::Hwnd gDisplayWindow = nullptr;
-int gDisplayMode = 0;
-}  // namespace
-
 void SetDisplayWindow(plat::Hwnd window, plat::Hwnd second, int bufferCount, int memoryBuffer) {
-  (void)second;
-  gDisplayWindow = window;
-  NoteCall("SetDisplayWindow(%d, %d)", bufferCount, memoryBuffer);
+  // Every surface class draws through the software table; it must be in place before the
+  // first display is built, and installing it again is harmless.
+  InstallSoftwareDrawTables();
+  ::SetDisplayWindow(window, second, bufferCount, memoryBuffer != 0);
 }
 
-void SetDisplayMode(int width, int height, int depth) { NoteCall("SetDisplayMode(%d, %d, %d)", width, height, depth); }
+void SetDisplayMode(int width, int height, int depth) { ::SetDisplayMode(width, height, depth); }
 
-bool SwitchDisplay(int code, int flag) {
-  NoteCall("SwitchDisplay(%d, %d)", code, flag);
-  if (code == kDisplayOff) {
-    gDisplayMode = 0;
-    return true;
-  }
-  if (code == kDisplayWindowed && gDisplayWindow) {
-    gDisplayMode = code;
-    return true;
-  }
-  return false;  // the full-screen back-ends are not in this build
-}
+bool SwitchDisplay(int code, int flag) { return ::SwitchDisplay(code, flag) && gDisplayMode == code; }
 
 int GetDisplayMode() { return gDisplayMode; }
 
 namespace SpanList {
-void Init(int count) { NoteCall("SpanList::Init(%d)", count); }
-void Free() { NoteCall("SpanList::Free()"); }
+void Init(int count) { GetSpanList()->Init(count); }
+void Free() { GetSpanList()->Free(); }
 }  // namespace SpanList
 
-bool IsGlideOpen() { return false; }
-void ShutdownGlide() { NoteCall("ShutdownGlide()"); }
-bool IsCurrentSurfaceGlide() { return false; }
-void ReleaseGlideDisplay() { NoteCall("FXSurface::ReleaseDisplay()"); }
+// No Glide back-end is built into this program: its probe finds no board, so a Glide
+// display is never open.
+bool IsGlideOpen() { return gGlideSurface != nullptr; }
+void ShutdownGlide() {}
+bool IsCurrentSurfaceGlide() { return gDisplayMode == kDisplayGlide && gGlideSurface != nullptr; }
+void ReleaseGlideDisplay() {}
 
 }  // namespace svc

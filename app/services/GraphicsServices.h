@@ -1,7 +1,5 @@
 // What the shell uses of the graphics subsystem's display switching: the display
-// back-ends, the span records of the software rasteriser and Glide's shutdown. The display
-// code is built by later work; until then the windowed back-end is the main window itself
-// and no surface exists.
+// back-ends, the span records of the software rasteriser and Glide's shutdown.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +16,7 @@ void SetDisplayWindow(plat::Hwnd window, plat::Hwnd second, int bufferCount, int
 void SetDisplayMode(int width, int height, int depth);
 // True when the back-end is up. Switching to the windowed back-end needs a display window.
 bool SwitchDisplay(int code, int flag);
-// The code of the current back-end; 0 before any was switched on.
+// The code of the current back-end; 5 (none) before any was switched on.
 int GetDisplayMode();
 
 namespace SpanList {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "graphics/raster/SpanList.h"
 #include "app/MainWindow.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/AtcServices.h"
@@ -511,8 +512,8 @@ TEST_F(CommandTableTest, ExitRunsTheCloseSequenceOnlyWhenConfirmed) {
   EXPECT_TRUE(WasCalled("World::Shutdown()"));
   EXPECT_TRUE(WasCalled("FreeNavAidData()"));
   EXPECT_TRUE(WasCalled("Panel172R::ReleaseImages()"));
-  EXPECT_TRUE(WasCalled("SwitchDisplay(5, 1)"));
-  EXPECT_TRUE(WasCalled("SpanList::Free()"));
+  EXPECT_EQ(svc::GetDisplayMode(), svc::kDisplayOff);
+  EXPECT_EQ(GetSpanList()->records, nullptr);
   EXPECT_FALSE(gWorld.IsInitialised());
   plat::Msg msg;
   ASSERT_TRUE(plat::PeekMessage(&msg, window, kMsgDestroyMainWindow, kMsgDestroyMainWindow, plat::kPmRemove));

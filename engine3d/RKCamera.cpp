@@ -1,0 +1,3 @@
+#include "engine3d/RKCamera.h"
+
+RKCamera* gCurrentCamera = nullptr;

@@ -1,0 +1,33 @@
+// The render target of the 3D drawing: the surface the engine's polygons and lines go to
+// between BeginPolygonTarget and EndPolygonTarget of a frame, with the sub-pixel precision
+// of their coordinates. gPolygonTarget is null outside that bracket.
+#pragma once
+
+#include "foundation/Point.h"
+#include "foundation/Types.h"
+
+class GFXSurface;
+
+struct PolygonTarget {
+  static constexpr u32 kSubpixelFlag = 0x800;  // ORed into every polygon while subpixelBits != 0
+
+  GFXSurface* surface = nullptr;
+  // The material list of the shape being drawn, kept here for the 3D engine, which alone
+  // knows its type.
+  void* materialList = nullptr;
+  i32 subpixelBits = 0;  // fraction bits of projected x and y
+  u32 flags = 0;
+
+  static GFXSurface* GetSurface(const PolygonTarget* target) { return target ? target->surface : nullptr; }
+  static i32 GetSubpixelBits(const PolygonTarget* target) { return target ? target->subpixelBits : 0; }
+};
+
+extern PolygonTarget* gPolygonTarget;
+inline PolygonTarget* GetPolygonTarget() { return gPolygonTarget; }
+
+// Locks the target's surface and makes the target current; the lock's result.
+bool BeginPolygonTarget(PolygonTarget* target);
+// Releases the lock when the surface is locked and clears the current target.
+bool EndPolygonTarget(PolygonTarget* target);
+// A line in pixel coordinates on the target's surface.
+void DrawMaterialLine(PolygonTarget* target, u32 colour, const Point2I& from, const Point2I& to);

@@ -36,36 +36,45 @@ struct Point2 {
 
 f64 Cross2(const Point2& o, const Point2& a, const Point2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
-f64 Area(const std::vector<Point2>& polygon) {
+// A small convex polygon on the stack: clipping two faces of at most four corners gives at
+// most eight.
+struct Outline {
+  static constexpr int kMax = 16;
+  Point2 p[kMax];
+  int n = 0;
+};
+
+f64 Area(const Outline& polygon) {
   f64 a = 0.0;
-  for (size_t i = 0; i < polygon.size(); ++i) {
-    const Point2& p = polygon[i];
-    const Point2& q = polygon[(i + 1) % polygon.size()];
+  for (int i = 0; i < polygon.n; ++i) {
+    const Point2& p = polygon.p[i];
+    const Point2& q = polygon.p[(i + 1) % polygon.n];
     a += p.x * q.y - q.x * p.y;
   }
   return a / 2;
 }
 
 // The part of subject inside the convex, counter-clockwise polygon clip.
-std::vector<Point2> ClipConvex(std::vector<Point2> subject, const std::vector<Point2>& clip) {
-  for (size_t i = 0; i < clip.size() && !subject.empty(); ++i) {
-    const Point2& a = clip[i];
-    const Point2& b = clip[(i + 1) % clip.size()];
-    std::vector<Point2> out;
-    for (size_t k = 0; k < subject.size(); ++k) {
-      const Point2& p = subject[k];
-      const Point2& q = subject[(k + 1) % subject.size()];
+Outline ClipConvex(const Outline& subject, const Outline& clip) {
+  Outline current = subject;
+  for (int i = 0; i < clip.n && current.n > 0; ++i) {
+    const Point2& a = clip.p[i];
+    const Point2& b = clip.p[(i + 1) % clip.n];
+    Outline out;
+    for (int k = 0; k < current.n && out.n + 2 <= Outline::kMax; ++k) {
+      const Point2& p = current.p[k];
+      const Point2& q = current.p[(k + 1) % current.n];
       const f64 dp = Cross2(a, b, p);
       const f64 dq = Cross2(a, b, q);
-      if (dp >= 0) out.push_back(p);
+      if (dp >= 0) out.p[out.n++] = p;
       if ((dp >= 0) != (dq >= 0)) {
         const f64 t = dp / (dp - dq);
-        out.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+        out.p[out.n++] = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
       }
     }
-    subject = std::move(out);
+    current = out;
   }
-  return subject;
+  return current;
 }
 
 // A direction the eye looks from (d points from the shape to the eye) and the two axes across it.
@@ -97,7 +106,7 @@ const std::vector<Direction>& ViewDirections() {
 // One face seen from one direction.
 struct FaceView {
   bool front = false;
-  std::vector<Point2> outline;  // counter-clockwise
+  Outline outline;  // counter-clockwise
   f64 minX = 0, maxX = 0, minY = 0, maxY = 0;
 };
 
@@ -105,11 +114,12 @@ FaceView See(const AuthorFace& f, const Direction& dir) {
   FaceView view;
   view.front = Dot3(f.normal, dir.d) > 1e-6;
   if (!view.front) return view;
-  for (i32 i = 0; i < f.count; ++i) view.outline.push_back({Dot3(f.corners[i], dir.u), Dot3(f.corners[i], dir.v)});
-  if (Area(view.outline) < 0) std::reverse(view.outline.begin(), view.outline.end());
-  view.minX = view.maxX = view.outline[0].x;
-  view.minY = view.maxY = view.outline[0].y;
-  for (const Point2& p : view.outline) {
+  for (i32 i = 0; i < f.count; ++i) view.outline.p[view.outline.n++] = {Dot3(f.corners[i], dir.u), Dot3(f.corners[i], dir.v)};
+  if (Area(view.outline) < 0) std::reverse(view.outline.p, view.outline.p + view.outline.n);
+  view.minX = view.maxX = view.outline.p[0].x;
+  view.minY = view.maxY = view.outline.p[0].y;
+  for (int i = 0; i < view.outline.n; ++i) {
+    const Point2& p = view.outline.p[i];
     view.minX = std::min(view.minX, p.x);
     view.maxX = std::max(view.maxX, p.x);
     view.minY = std::min(view.minY, p.y);
@@ -124,21 +134,38 @@ f64 Nearness(const AuthorFace& f, const Direction& dir, const Point2& at) {
   return (Dot3(f.normal, f.corners[0]) - at.x * Dot3(f.normal, dir.u) - at.y * Dot3(f.normal, dir.v)) / nd;
 }
 
+// Where the outlines of two faces seen from one direction overlap: the area of the overlap
+// and which of the two is nearer the eye there (+1 the first, -1 the second, 0 neither).
+struct Overlap {
+  f64 area = 0.0;
+  int nearer = 0;
+};
+
+Overlap Compare(const AuthorFace& f, const FaceView& fv, const AuthorFace& g, const FaceView& gv, const Direction& dir) {
+  Overlap result;
+  if (!gv.front || !fv.front) return result;
+  if (gv.maxX <= fv.minX || fv.maxX <= gv.minX || gv.maxY <= fv.minY || fv.maxY <= gv.minY) return result;
+  const Outline overlap = ClipConvex(fv.outline, gv.outline);
+  const f64 area = overlap.n < 3 ? 0.0 : Area(overlap);
+  if (area < kOverlapEpsilon) return result;
+  Point2 c{0, 0};
+  for (int i = 0; i < overlap.n; ++i) {
+    c.x += overlap.p[i].x;
+    c.y += overlap.p[i].y;
+  }
+  c.x /= overlap.n;
+  c.y /= overlap.n;
+  const f64 df = Nearness(f, dir, c);
+  const f64 dg = Nearness(g, dir, c);
+  result.area = area;
+  result.nearer = df > dg + kDepthEpsilon ? 1 : (dg > df + kDepthEpsilon ? -1 : 0);
+  return result;
+}
+
 // The area of f that g lies in front of in this view (0 when none).
 f64 Covers(const AuthorFace& g, const FaceView& gv, const AuthorFace& f, const FaceView& fv, const Direction& dir) {
-  if (!gv.front || !fv.front) return 0.0;
-  if (gv.maxX <= fv.minX || fv.maxX <= gv.minX || gv.maxY <= fv.minY || fv.maxY <= gv.minY) return 0.0;
-  const std::vector<Point2> overlap = ClipConvex(fv.outline, gv.outline);
-  const f64 area = overlap.size() < 3 ? 0.0 : Area(overlap);
-  if (area < kOverlapEpsilon) return 0.0;
-  Point2 c{0, 0};
-  for (const Point2& p : overlap) {
-    c.x += p.x;
-    c.y += p.y;
-  }
-  c.x /= static_cast<f64>(overlap.size());
-  c.y /= static_cast<f64>(overlap.size());
-  return Nearness(g, dir, c) > Nearness(f, dir, c) + kDepthEpsilon ? area : 0.0;
+  const Overlap o = Compare(f, fv, g, gv, dir);
+  return o.nearer < 0 ? o.area : 0.0;
 }
 
 // One unit of the order: a static face, or a group of face slots of an animated piece (the
@@ -207,20 +234,22 @@ CoverTable CoverAreas(const std::vector<Node>& nodes, ComposeReport* report) {
         if (v.front) seen.push_back({static_cast<u32>(i), f, std::move(v)});
       }
     }
-    for (size_t a = 0; a < seen.size(); ++a) {
-      for (size_t b = a + 1; b < seen.size(); ++b) {
-        const Entry& ea = seen[a];
-        const Entry& eb = seen[b];
+    // A sweep along x: only outlines whose x ranges overlap are compared.
+    std::vector<u32> byX(seen.size());
+    for (size_t i = 0; i < seen.size(); ++i) byX[i] = static_cast<u32>(i);
+    std::sort(byX.begin(), byX.end(), [&](u32 a, u32 b) { return seen[a].view.minX < seen[b].view.minX; });
+    for (size_t a = 0; a < byX.size(); ++a) {
+      const Entry& ea = seen[byX[a]];
+      for (size_t b = a + 1; b < byX.size() && seen[byX[b]].view.minX < ea.view.maxX; ++b) {
+        const Entry& eb = seen[byX[b]];
         if (ea.node == eb.node) continue;
-        if (ea.view.maxX <= eb.view.minX || eb.view.maxX <= ea.view.minX || ea.view.maxY <= eb.view.minY ||
-            eb.view.maxY <= ea.view.minY) {
-          continue;
-        }
-        if (const f64 area = Covers(*eb.face, eb.view, *ea.face, ea.view, dir)) {
-          cover[ea.node][eb.node] += area;
+        if (ea.view.maxY <= eb.view.minY || eb.view.maxY <= ea.view.minY) continue;
+        const Overlap o = Compare(*ea.face, ea.view, *eb.face, eb.view, dir);
+        if (o.nearer < 0) {
+          cover[ea.node][eb.node] += o.area;  // b in front: a first
           ++report->coveredViews;
-        } else if (const f64 back = Covers(*ea.face, ea.view, *eb.face, eb.view, dir)) {
-          cover[eb.node][ea.node] += back;
+        } else if (o.nearer > 0) {
+          cover[eb.node][ea.node] += o.area;
           ++report->coveredViews;
         }
       }

@@ -79,7 +79,16 @@ void AddQuad(Faces& faces, const Point3F& a, const Point3F& b, const Point3F& c,
 }
 
 // A convex planar polygon as quads (and a last triangle) around its first corner.
-void AddPolygon(Faces& faces, const std::vector<Point3F>& corners, i32 material, const Point3F& outward) {
+void AddPolygon(Faces& faces, const std::vector<Point3F>& ring, i32 material, const Point3F& outward) {
+  // Corners in line with their neighbours add nothing to the outline and would make pieces
+  // with three corners in a row.
+  std::vector<Point3F> corners;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const Point3F& prev = ring[(i + ring.size() - 1) % ring.size()];
+    const Point3F& next = ring[(i + 1) % ring.size()];
+    const f64 span = (next - prev).Length();
+    if (Cross(ring[i] - prev, next - prev).Length() > 1e-6 * span * span) corners.push_back(ring[i]);
+  }
   const size_t n = corners.size();
   for (size_t i = 1; i + 1 < n; i += 2) {
     if (i + 2 < n) {

@@ -144,12 +144,13 @@ bool RenderShape(RKShape* shape, const View& view, GFXMemSurface* surface, Rende
   sun.type = kLightDirectional;
   Point3F lightWay = view.light;
   if (view.lightFromEye) {
-    // From over the eye's left shoulder.
+    // From high on the eye's left, so that the sides of the shape fall away from the light.
     lightWay = forward;
+    lightWay *= 0.4f;
     Point3F across = right;
-    across *= 0.6f;
+    across *= 0.9f;
     Point3F down = up;
-    down *= -0.7f;
+    down *= -1.0f;
     lightWay += across;
     lightWay += down;
   }

@@ -35,7 +35,7 @@ struct View {
   f32 heading = 0.0f;
   f32 pitch = 0.0f;
   f32 bank = 0.0f;
-  // The way the light travels (world; with lightFromEye, from above and left of the eye
+  // The way the light travels (world; with lightFromEye, from high on the eye's left
   // instead), its level (0..1) and the ambient level.
   Point3F light{10.0f, 48.0f, -60.0f};
   bool lightFromEye = true;

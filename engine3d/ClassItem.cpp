@@ -373,6 +373,21 @@ void PersistFree(void* p) {
   std::free(p);
 }
 
+bool GrowPersistArray(void*** array, u32* capacity, u32 count, u32 total) {
+  if (count < *capacity) return true;
+  if (count >= total) return false;
+  u64 grown = *capacity ? static_cast<u64>(*capacity) * 2 : 16;
+  if (grown > total) grown = total;
+  auto** bigger = static_cast<void**>(PersistAlloc(sizeof(void*) * grown));
+  if (!bigger) return false;
+  std::memset(bigger, 0, sizeof(void*) * grown);
+  if (count) std::memcpy(bigger, *array, sizeof(void*) * count);
+  PersistFree(*array);
+  *array = bigger;
+  *capacity = static_cast<u32>(grown);
+  return true;
+}
+
 bool PushLoadArena(void* base, std::size_t capacity, std::size_t used) {
   if (tArenaDepth >= kMaxArenas || !base) {
     plat::DebugPrintf("PushLoadArena: no room for another arena\n");

@@ -141,6 +141,19 @@ bool PushNewLoadArena(std::size_t size);
 void PopLoadArena();
 u32 GetLoadArenaDepth();
 
+// Makes room for one more pointer in an array from PersistAlloc that will hold at most
+// total of them: the array grows by doubling, so a count read from a file never allocates
+// more than the objects that actually loaded can fill. count is the number held now.
+bool GrowPersistArray(void*** array, u32* capacity, u32 count, u32 total);
+
+template <typename T>
+bool GrowPersistArray(T*** array, u32* capacity, u32 count, u32 total) {
+  void** raw = reinterpret_cast<void**>(*array);
+  const bool ok = GrowPersistArray(&raw, capacity, count, total);
+  *array = reinterpret_cast<T**>(raw);
+  return ok;
+}
+
 // Registers the engine's class table, once; later calls do nothing.
 void RegisterEngineClasses();
 

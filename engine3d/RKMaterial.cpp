@@ -316,27 +316,28 @@ bool RKMaterialList::Read(StreamIO& stream, u32 version) {
     FailCurrentLoad("a material list without detail levels");
     return false;
   }
-  materialsPerLevel = static_cast<i32>(perLevel);
-  detailLevels = static_cast<i32>(levels);
-  if (total == 0) return true;
-  auto** array = static_cast<RKMaterial**>(PersistAlloc(sizeof(RKMaterial*) * total));
-  if (!array) {
-    materialsPerLevel = 0;
-    detailLevels = 1;
+  RKMaterial** array = nullptr;
+  u32 capacity = 0;
+  u32 loaded = 0;
+  auto fail = [&]() {
+    for (u32 i = 0; i < loaded; ++i) delete array[i];
+    PersistFree(array);
     return false;
-  }
-  std::memset(array, 0, sizeof(RKMaterial*) * total);
-  materials = array;
-  for (u64 i = 0; i < total; ++i) {
+  };
+  for (; loaded < total; ++loaded) {
+    if (!GrowPersistArray(&array, &capacity, loaded, static_cast<u32>(total))) return fail();
     ClassItem* item = ClassItem::Load(stream, version);
     const ReadFrame* frame = GetCurrentFrame();
     if ((frame && frame->failed) || !item || item->GetClassTag() != RKMaterial::kClassTag) {
       delete item;
       if (frame && !frame->failed) FailCurrentLoad("a material list slot holds no material");
-      return false;
+      return fail();
     }
-    array[i] = static_cast<RKMaterial*>(item);
+    array[loaded] = static_cast<RKMaterial*>(item);
   }
+  materials = array;
+  materialsPerLevel = static_cast<i32>(perLevel);
+  detailLevels = static_cast<i32>(levels);
   return true;
 }
 

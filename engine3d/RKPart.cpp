@@ -441,12 +441,9 @@ bool RKPartList::Read(StreamIO& stream, u32 version) {
     return false;
   }
   if (count == 0) return true;
-  auto** children = static_cast<RKPartBase**>(PersistAlloc(sizeof(RKPartBase*) * count));
-  if (!children) return false;
-  std::memset(children, 0, sizeof(RKPartBase*) * count);
-  fParts = children;
-  fnParts = static_cast<i32>(count);
+  u32 capacity = 0;
   for (u32 i = 0; i < count; ++i) {
+    if (!GrowPersistArray(&fParts, &capacity, i, count)) return false;
     ClassItem* item = Load(stream, version);
     const ReadFrame* frame = GetCurrentFrame();
     if (frame && frame->failed) {
@@ -460,8 +457,9 @@ bool RKPartList::Read(StreamIO& stream, u32 version) {
         FailCurrentLoad("a part list holds an object that is not a part");
         return false;
       }
-      children[i] = part;
+      fParts[i] = part;
     }
+    fnParts = static_cast<i32>(i + 1);
     if (stream.GetStatus() != kStreamOk && i + 1 < count) return false;
   }
   return true;

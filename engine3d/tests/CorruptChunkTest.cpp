@@ -113,6 +113,14 @@ std::vector<Case> CorruptCases() {
       Bytes::Chunk(kParts, PartBase().U32(3).Append(Bytes::Chunk(kParts, PartBase().U32(0)))));
   add("part child running past its list",
       Bytes::Chunk(kParts, PartBase().U32(1).Append(Bytes::ChunkClaiming(kParts, 200, PartBase().U32(0)))));
+  // Counts within a size that claims nearly 4 GB: only what is there is ever allocated.
+  add("part list claiming 4 GB and half a billion children",
+      Bytes::ChunkClaiming(kParts, 0xFFFFFFF0u, PartBase().U32(0x1FFFFFFFu).Append(Bytes::Chunk(kParts, PartBase().U32(0)))));
+  {
+    Bytes p;
+    p.U32(0x00FFFFFF).U32(7).Append(GoodMaterial());
+    add("material list claiming 4 GB and a hundred million materials", Bytes::ChunkClaiming(kList, 0xFFFFFFF0u, p));
+  }
   add("part list holding a material", Bytes::Chunk(kParts, PartBase().U32(1).Append(GoodMaterial())));
   {
     // The damage is two levels down: the whole tree is refused.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine3d/RKMaterial.h"
 #include "engine3d/ResourceFinder.h"

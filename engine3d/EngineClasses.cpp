@@ -1,10 +1,33 @@
 // The engine's class table: every stored class of the 3D library by its tag, with the
 // loader that builds it. Chunks of the obsolete classes load as nothing and are skipped.
 #include "engine3d/ClassItem.h"
+#include "engine3d/RKCellAnim.h"
 #include "engine3d/RKMaterial.h"
+#include "engine3d/RKMesh.h"
 #include "engine3d/RKPart.h"
+#include "engine3d/RKShape.h"
 
 namespace {
+
+// Objects whose payload starts with their own version word read it first and hand it to
+// their fields; the older tags of the same classes have no word and read as version 0.
+template <typename T>
+ClassItem* VersionedLoader(StreamIO& stream, u32 version) {
+  (void)version;
+  u32 own = 0;
+  if (ClassItem::GetPayloadRemaining(stream) < 4) {
+    ClassItem::FailCurrentLoad("a versioned object without its version word");
+    return nullptr;
+  }
+  if (!stream.Read(4, &own)) return nullptr;
+  return PersistLoader<T>(stream, own);
+}
+
+template <typename T>
+ClassItem* VersionZeroLoader(StreamIO& stream, u32 version) {
+  (void)version;
+  return PersistLoader<T>(stream, 0);
+}
 
 #define KESTRO_OBSOLETE(n) {MakeEngineTag(n), RKObsoleteLoader, "RKObsolete"}
 
@@ -12,6 +35,12 @@ const ClassRecord kEngineClasses[] = {
     {RKPartList::kClassTag, PersistLoader<RKPartList>, "RKPartList"},
     {RKMaterialList::kClassTag, PersistLoader<RKMaterialList>, "RKMaterialList"},
     {RKMaterial::kClassTag, PersistLoader<RKMaterial>, "RKMaterial"},
+    {RKShape::kClassTag, VersionedLoader<RKShape>, "RKShape"},
+    {RKShape::kOldClassTag, VersionZeroLoader<RKShape>, "RKShape"},
+    {RKMesh::kClassTag, VersionedLoader<RKMesh>, "RKMesh"},
+    {RKMesh::kOldClassTag, VersionZeroLoader<RKMesh>, "RKMesh (Ver 0)"},
+    {RKCellAnimPart::kClassTag, PersistLoader<RKCellAnimPart>, "RKCellAnimPart"},
+    {RKDetailPart::kClassTag, PersistLoader<RKDetailPart>, "RKDetailPart"},
     KESTRO_OBSOLETE(1),  KESTRO_OBSOLETE(2),  KESTRO_OBSOLETE(3),  KESTRO_OBSOLETE(4),  KESTRO_OBSOLETE(5),
     KESTRO_OBSOLETE(6),  KESTRO_OBSOLETE(7),  KESTRO_OBSOLETE(8),  KESTRO_OBSOLETE(9),  KESTRO_OBSOLETE(10),
     KESTRO_OBSOLETE(11), KESTRO_OBSOLETE(12), KESTRO_OBSOLETE(13), KESTRO_OBSOLETE(14), KESTRO_OBSOLETE(15),

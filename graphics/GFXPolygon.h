@@ -3,6 +3,7 @@
 // the colour or texture.
 #pragma once
 
+#include "foundation/Maths.h"
 #include "foundation/Types.h"
 
 class GFXBitmap;
@@ -11,6 +12,9 @@ class GFXBitmap;
 // with PolySubpixel; w is the perspective factor (u and v are multiplied by it for
 // perspective-correct texturing).
 struct GFXPolyVertex {
+  GFXPolyVertex() = default;
+  GFXPolyVertex(i32 x_, i32 y_, i32 z_, f32 w_) : x(x_), y(y_), z(z_), w(w_) {}
+
   i32 x = 0;
   i32 y = 0;
   i32 z = 0;
@@ -77,4 +81,14 @@ struct GFXPolygon {
 // The fill mode of a flags word: the low six bits, with 0x01 added for per-pixel haze.
 inline u32 PolygonFillMode(u32 flags) {
   return (flags & 63u) | ((flags & PolyHazePixel) ? 1u : 0u);
+}
+
+// Lit colours to the 0..65535 channels of the shading records: each channel rounded to the
+// nearest integer, anything of 65535 or more held at 65535 (a negative sum stays as it is).
+inline void FloatColorToInt(const f32 in[3], i32 out[3]) {
+  for (int i = 0; i < 3; ++i) {
+    i32 v;
+    FloatToIntRound(&in[i], &v);
+    out[i] = v >= 65535 ? 65535 : v;
+  }
 }

@@ -1,8 +1,47 @@
 #include "graphics/PolygonTarget.h"
 
 #include "graphics/GFXSurface.h"
+#include "graphics/PolygonSubmit.h"
 
 PolygonTarget* gPolygonTarget = nullptr;
+
+void InitPolygonTarget(PolygonTarget* target, GFXSurface* surface) {
+  if (!target) return;
+  target->surface = surface;
+  target->materialList = nullptr;
+  target->subpixelBits = 0;
+  target->flags = 0;
+  gPolygonRequest.subpixelBits = 0;
+}
+
+void PolygonTarget::SetSubpixelBits(PolygonTarget* target, i32 bits) {
+  if (!target) return;
+  // The rasteriser shifts by these bits; a shift past 16 would leave no integer part.
+  if (bits < 0) bits = 0;
+  if (bits > 16) bits = 16;
+  target->subpixelBits = bits;
+  target->flags = bits != 0 ? (target->flags | kSubpixelFlag) : (target->flags & ~kSubpixelFlag);
+  gPolygonRequest.subpixelBits = bits;
+}
+
+void* PolygonTarget::SwapMaterialList(PolygonTarget* target, void* list) {
+  if (!target) return nullptr;
+  void* previous = target->materialList;
+  target->materialList = list;
+  return previous;
+}
+
+bool PolygonTarget::SetRectClip(PolygonTarget* target, bool on) {
+  GFXSurface* surface = GetSurface(target);
+  if (!surface) return false;
+  const bool was = surface->TestFlags(GFXSurface::RectClip) != 0;
+  if (on) {
+    surface->AddFlags(GFXSurface::RectClip);
+  } else {
+    surface->ClearFlags(GFXSurface::RectClip);
+  }
+  return was;
+}
 
 bool BeginPolygonTarget(PolygonTarget* target) {
   gPolygonTarget = target;

@@ -192,3 +192,182 @@ bool SaveTexture(GFXBitmap* bitmap, const GFXPalette* palette, const std::string
 }
 
 }  // namespace rkauthor
+
+// ---- Meshes ----
+
+namespace rkauthor {
+
+namespace {
+
+Point3F Cross(const Point3F& a, const Point3F& b) {
+  return Point3F(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+f64 Dot(const Point3F& a, const Point3F& b) {
+  return static_cast<f64>(a.x) * b.x + static_cast<f64>(a.y) * b.y + static_cast<f64>(a.z) * b.z;
+}
+
+}  // namespace
+
+Point3F AuthorFace::Centre() const {
+  Point3F c(0.0f, 0.0f, 0.0f);
+  for (i32 i = 0; i < count; ++i) c += corners[i];
+  if (count > 0) c *= 1.0f / static_cast<f32>(count);
+  return c;
+}
+
+AuthorFace MakeFace(const std::vector<Point3F>& corners, const std::vector<Point2F>& uv, i32 material,
+                    const Point3F& outward) {
+  AuthorFace face;
+  const size_t n = corners.size();
+  if (n < 3 || n > 4) return face;
+  // The normal of the corner order by the right-hand rule, from the widest cross product.
+  Point3F normal(0.0f, 0.0f, 0.0f);
+  for (size_t i = 0; i < n; ++i) {
+    const Point3F& a = corners[i];
+    const Point3F& b = corners[(i + 1) % n];
+    const Point3F& c = corners[(i + 2) % n];
+    Point3F cross = Cross(b - a, c - b);
+    normal += cross;
+  }
+  const f64 length = normal.Length();
+  if (length < 1e-9) return face;
+  normal *= static_cast<f32>(1.0 / length);
+  // Clockwise on the screen seen from outside means the right-hand normal points inward.
+  const bool flip = Dot(normal, outward) > 0.0;
+  face.count = static_cast<i32>(n);
+  face.material = material;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t from = flip ? n - 1 - i : i;
+    face.corners[i] = corners[from];
+    face.uv[i] = from < uv.size() ? uv[from] : Point2F(0.0f, 0.0f);
+  }
+  if (!flip) normal.Negate();
+  face.normal = normal;
+  return face;
+}
+
+AuthorFace MakeFace(const std::vector<Point3F>& corners, i32 material, const Point3F& outward) {
+  return MakeFace(corners, {}, material, outward);
+}
+
+i32 MeshBuilder::VertexOf(const Point3F& position, const Point3F& normal) {
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    if (vertices[i].position == position && vertices[i].normal == normal) return static_cast<i32>(i);
+  }
+  vertices.push_back({position, normal});
+  return static_cast<i32>(vertices.size() - 1);
+}
+
+i32 MeshBuilder::TexCoordOf(const Point2F& uv) {
+  for (size_t i = 0; i < texCoords.size(); ++i) {
+    if (texCoords[i] == uv) return static_cast<i32>(i);
+  }
+  texCoords.push_back(uv);
+  return static_cast<i32>(texCoords.size() - 1);
+}
+
+bool MeshBuilder::Add(const AuthorFace& face) {
+  if (face.count < 3 || face.count > 4) return false;
+  RKMeshFace f{};
+  for (i32 i = 0; i < 4; ++i) {
+    const i32 corner = i < face.count ? i : face.count - 1;
+    f.vertex[i] = VertexOf(face.corners[corner], face.normal);
+    f.texCoord[i] = TexCoordOf(face.uv[corner]);
+    if (face.uv[corner] != Point2F(0.0f, 0.0f)) anyTexture = true;
+  }
+  // Its own centre: no other face's vertex stands in for it, even at the same place.
+  vertices.push_back({face.Centre(), face.normal});
+  f.centre = static_cast<i32>(vertices.size() - 1);
+  f.material = face.material;
+  faces.push_back(f);
+  return true;
+}
+
+RKMesh* MeshBuilder::Build(i32 id) const {
+  auto* mesh = new RKMesh;
+  if (!mesh) return nullptr;
+  mesh->fIDnumber = id;
+  std::vector<RKMeshFace> stored = faces;
+  const Point2F* uv = nullptr;
+  i32 uvCount = 0;
+  if (anyTexture) {
+    uv = texCoords.data();
+    uvCount = static_cast<i32>(texCoords.size());
+  } else {
+    for (RKMeshFace& f : stored) f.texCoord[0] = f.texCoord[1] = f.texCoord[2] = f.texCoord[3] = 0;
+  }
+  if (!mesh->SetArrays(vertices.data(), static_cast<i32>(vertices.size()), uv, uvCount, stored.data(),
+                       static_cast<i32>(stored.size()))) {
+    delete mesh;
+    return nullptr;
+  }
+  FitMeshBounds(mesh);
+  return mesh;
+}
+
+void FitMeshBounds(RKMesh* mesh) {
+  if (!mesh || mesh->GetVertexCount() == 0) return;
+  const RKMeshVertex* v = mesh->GetVertices();
+  Box3F box{v[0].position, v[0].position};
+  for (i32 i = 1; i < mesh->GetVertexCount(); ++i) {
+    box.min.SetMin(v[i].position);
+    box.max.SetMax(v[i].position);
+  }
+  Point3F centre = box.min + box.max;
+  centre *= 0.5f;
+  f64 radius = 0.0;
+  for (i32 i = 0; i < mesh->GetVertexCount(); ++i) {
+    const f64 d = (v[i].position - centre).Length();
+    if (d > radius) radius = d;
+  }
+  mesh->fCenter = centre;
+  // Float rounding of the centre and the distances must not leave a vertex outside.
+  mesh->fRadius = static_cast<f32>(radius * (1.0 + 1e-6));
+  mesh->ComputeBounds();
+}
+
+}  // namespace rkauthor
+
+namespace rkauthor {
+
+namespace {
+
+void CollectVertices(const RKPartBase* part, std::vector<Point3F>& out) {
+  if (const auto* mesh = dynamic_cast<const RKMesh*>(part)) {
+    for (i32 i = 0; i < mesh->GetVertexCount(); ++i) out.push_back(mesh->GetVertices()[i].position);
+  } else if (const auto* list = dynamic_cast<const RKPartList*>(part)) {
+    for (i32 i = 0; i < list->GetCount(); ++i) {
+      if (list->GetChild(i)) CollectVertices(list->GetChild(i), out);
+    }
+  }
+}
+
+}  // namespace
+
+void FitTreeBounds(RKPartBase* part) {
+  if (!part) return;
+  if (auto* mesh = dynamic_cast<RKMesh*>(part)) {
+    FitMeshBounds(mesh);
+    return;
+  }
+  auto* list = dynamic_cast<RKPartList*>(part);
+  if (!list) return;
+  for (i32 i = 0; i < list->GetCount(); ++i) FitTreeBounds(list->GetChild(i));
+  std::vector<Point3F> points;
+  CollectVertices(list, points);
+  if (points.empty()) return;
+  Box3F box{points[0], points[0]};
+  for (const Point3F& p : points) {
+    box.min.SetMin(p);
+    box.max.SetMax(p);
+  }
+  Point3F centre = box.min + box.max;
+  centre *= 0.5f;
+  f64 radius = 0.0;
+  for (const Point3F& p : points) radius = std::max(radius, (p - centre).Length());
+  list->fCenter = centre;
+  list->fRadius = static_cast<f32>(radius * (1.0 + 1e-6));
+  list->ComputeBounds();
+}
+
+}  // namespace rkauthor

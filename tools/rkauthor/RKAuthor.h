@@ -9,6 +9,7 @@
 
 #include "engine3d/ClassItem.h"
 #include "engine3d/RKMaterial.h"
+#include "engine3d/RKMesh.h"
 #include "engine3d/RKPart.h"
 #include "foundation/Stream.h"
 
@@ -72,6 +73,54 @@ RKPartList* MakePartList(i32 id, const std::vector<RKPartBase*>& children);
 // Fits the part's bounding box and a sphere around the box's centre that encloses the
 // children's spheres (a list) or the box itself.
 void FitBounds(RKPartBase* part);
+
+// ---- Meshes ----
+// One face as authored: three or four corners wound as the software rasteriser fills them
+// (clockwise on the screen) when seen from the side the outward normal points to, with
+// texture coordinates per corner.
+struct AuthorFace {
+  Point3F corners[4];
+  Point2F uv[4];
+  i32 count = 0;
+  i32 material = 0;
+  Point3F normal{0.0f, 0.0f, 1.0f};  // unit, outward
+
+  Point3F Centre() const;
+};
+
+// A face of the corners (3 or 4, a convex planar polygon in either order), its normal pointing
+// to the side of outward, wound for that side. Corners that do not span a plane give a face
+// of count 0.
+AuthorFace MakeFace(const std::vector<Point3F>& corners, i32 material, const Point3F& outward);
+// The same with texture coordinates per corner (kept with their corners when re-wound).
+AuthorFace MakeFace(const std::vector<Point3F>& corners, const std::vector<Point2F>& uv, i32 material,
+                    const Point3F& outward);
+
+// Collects faces into one mesh: corners carry their face's normal (flat faces), every face
+// gets its own centre vertex with the outward normal, equal vertices are shared.
+class MeshBuilder {
+ public:
+  // False (and nothing added) for a face of fewer than three corners.
+  bool Add(const AuthorFace& face);
+  i32 GetFaceCount() const { return static_cast<i32>(faces.size()); }
+  // The mesh with its box and a sphere around the box's centre that holds every vertex.
+  RKMesh* Build(i32 id) const;
+
+ private:
+  i32 VertexOf(const Point3F& position, const Point3F& normal);
+  i32 TexCoordOf(const Point2F& uv);
+
+  std::vector<RKMeshVertex> vertices;
+  std::vector<Point2F> texCoords;
+  std::vector<RKMeshFace> faces;
+  bool anyTexture = false;
+};
+
+// A mesh's box, and the smallest sphere about the box's centre that holds every vertex.
+void FitMeshBounds(RKMesh* mesh);
+// The same for every part of a tree, inside out: each list's box and sphere hold every
+// vertex of the meshes below it (every frame of a cell-animation part).
+void FitTreeBounds(RKPartBase* part);
 
 // ---- Textures ----
 // Writes an 8-bit bitmap as a Windows bitmap (or "PBMP" when windowsBitmap is false) whose

@@ -1,0 +1,11 @@
+#include "engine3d/RKContext.h"
+
+RKContext::RKContext() {
+  transform.Identity();
+  transform.kind = kRotationIdentity;
+}
+
+void RKContext::UpdateTransform() {
+  transform.Set(rotation, position);
+  dirty = 0;
+}

@@ -1,0 +1,559 @@
+#include "engine3d/RKMesh.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine3d/RKMaterial.h"
+#include "foundation/PoolAlloc.h"
+#include "graphics/PolygonSubmit.h"
+#include "graphics/PolygonTarget.h"
+
+namespace {
+
+// Vertex marks of the working arrays.
+constexpr u8 kMarkLight = 1;
+constexpr u8 kMarkProject = 2;
+constexpr u8 kMarkBehind = 4;
+
+// Stored record sizes of the two versions.
+constexpr u32 kVertexBytes1 = 24;
+constexpr u32 kTexCoordBytes1 = 8;
+constexpr u32 kFaceBytes1 = 48;
+constexpr u32 kVertexBytes0 = 24;
+constexpr u32 kTexCoordBytes0 = 8;
+constexpr u32 kFaceBytes0 = 28;
+
+constexpr i32 kFullLight = 65535;
+
+struct VertexWork {
+  Point3F camera;
+  GFXPolyVertex screen;
+  i32 colour[3];
+};
+
+struct VisibleFace {
+  const RKMeshFace* face;
+  RKMaterial* material;
+};
+
+// A corner of a face cut by the near plane.
+struct ClipSlot {
+  GFXPolyVertex screen;
+  i32 colour[3];
+  Point2F tex;
+};
+
+// The working arrays, shared by every mesh and sized to the largest drawn so far; drawing is
+// single-threaded.
+std::vector<u8> gMarks;
+std::vector<VertexWork> gWork;
+std::vector<VisibleFace> gVisible;
+ClipSlot gSlots[5];
+GFXPolyTexCoord gMapped[5];
+GFXPolyTexCoord* gMappedPointers[5] = {&gMapped[0], &gMapped[1], &gMapped[2], &gMapped[3], &gMapped[4]};
+const Point2F kNoTexCoord(0.0f, 0.0f);
+
+RKMeshStats gStats;
+
+// The corners of one polygon as the draw routines take them.
+struct Corners {
+  i32 n;
+  GFXPolyVertex* vertices[5];
+  const i32* colours[5];
+  const Point2F* tex[5];
+  const i32* flat;  // the centre vertex's colour
+};
+
+using DrawFn = void (*)(PolygonTarget* target, RKMaterial* material, const Corners& corners);
+
+void MapTexCoords(RKMaterial* material, const Corners& c) {
+  for (i32 i = 0; i < c.n; ++i) {
+    Point2F mapped;
+    material->MapTexCoords(c.tex[i], &mapped);
+    gMapped[i].u = mapped.x;
+    gMapped[i].v = mapped.y;
+  }
+}
+
+GFXPolyVertex** V(const Corners& c) { return const_cast<GFXPolyVertex**>(c.vertices); }
+
+// The flat routines pass the centre colour as the face's one colour.
+struct FlatColours {
+  explicit FlatColours(const Corners& c) : list{c.flat} {}
+  const i32* list[1];
+};
+
+template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices),
+          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices)>
+void DrawUnlitColour(PolygonTarget* t, RKMaterial* m, const Corners& c) {
+  (c.n == 3 ? Tri : Quad)(t, m, V(c));
+}
+
+template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours),
+          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours)>
+void DrawFlatColour(PolygonTarget* t, RKMaterial* m, const Corners& c) {
+  const FlatColours flat(c);
+  (c.n == 3 ? Tri : Quad)(t, m, V(c), flat.list);
+}
+
+template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours),
+          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours)>
+void DrawSmoothColour(PolygonTarget* t, RKMaterial* m, const Corners& c) {
+  (c.n == 3 ? Tri : Quad)(t, m, V(c), c.colours);
+}
+
+template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitTexCoords),
+          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitTexCoords)>
+void DrawUnlitTexture(PolygonTarget* t, RKMaterial* m, const Corners& c) {
+  MapTexCoords(m, c);
+  (c.n == 3 ? Tri : Quad)(t, m, V(c), gMappedPointers);
+}
+
+template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords),
+          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords)>
+void DrawFlatTexture(PolygonTarget* t, RKMaterial* m, const Corners& c) {
+  MapTexCoords(m, c);
+  const FlatColours flat(c);
+  (c.n == 3 ? Tri : Quad)(t, m, V(c), flat.list, gMappedPointers);
+}
+
+template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords),
+          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords)>
+void DrawSmoothTexture(PolygonTarget* t, RKMaterial* m, const Corners& c) {
+  MapTexCoords(m, c);
+  (c.n == 3 ? Tri : Quad)(t, m, V(c), c.colours, gMappedPointers);
+}
+
+// The draw routine of each shading mode; mode 0 draws nothing. The same routine takes a
+// face's own corners and the corners of its cut by the near plane.
+const DrawFn kDrawRoutines[10] = {
+    nullptr,
+    DrawUnlitColour<SubmitFlatTriangle, SubmitFlatQuad>,
+    DrawFlatColour<SubmitFlatShadedTriangle, SubmitFlatShadedQuad>,
+    DrawSmoothColour<SubmitMaterialTriangle1, SubmitMaterialQuad1>,
+    DrawUnlitTexture<SubmitMaterialTriangle, SubmitMaterialQuad>,
+    DrawFlatTexture<SubmitTexturedMaterialTriangle, SubmitTexturedMaterialQuad>,
+    DrawSmoothTexture<SubmitMaterialTriangle3, SubmitMaterialQuad3>,
+    DrawUnlitTexture<SubmitMaterialTriangle6, SubmitMaterialQuad6>,
+    DrawFlatTexture<SubmitTexturedMaterialTriangle22, SubmitTexturedMaterialQuad22>,
+    DrawSmoothTexture<SubmitMaterialTriangle7, SubmitMaterialQuad7>,
+};
+
+bool IsTextureMode(u32 mode) { return mode >= 4 && mode <= 9; }
+bool IsSmoothMode(u32 mode) { return mode == 3 || mode == 6 || mode == 9; }
+bool IsFlatMode(u32 mode) { return mode == 2 || mode == 5 || mode == 8; }
+
+void Draw(PolygonTarget* target, RKMaterial* material, const Corners& corners) {
+  const u32 mode = material->shadingMode;
+  if (mode < 10 && kDrawRoutines[mode]) kDrawRoutines[mode](target, material, corners);
+}
+
+template <typename T>
+void EnsureSize(std::vector<T>& v, i32 n) {
+  if (v.size() < static_cast<size_t>(n)) v.resize(static_cast<size_t>(n));
+}
+
+}  // namespace
+
+RKMeshStats& GetMeshStats() { return gStats; }
+void ResetMeshStats() { gStats = RKMeshStats(); }
+
+// ---- Pool ----
+
+PoolAlloc& RKMesh::GetPool() {
+  static PoolAlloc pool(static_cast<u16>(sizeof(RKMesh)), 8000);
+  return pool;
+}
+
+void* RKMesh::operator new(std::size_t size) noexcept { return GetPool().AllocForSize(size); }
+void RKMesh::operator delete(void* p, std::size_t size) noexcept { GetPool().FreeForSize(p, size); }
+
+void RKMesh::ConfigurePool(u16 count) {
+  if (count > 0) GetPool().SetBlockCount(count);
+}
+
+RKMesh::~RKMesh() { ReleaseArrays(); }
+
+void RKMesh::ReleaseArrays() {
+  PersistFree(vertices);
+  PersistFree(texCoords);
+  PersistFree(faces);
+  vertices = nullptr;
+  texCoords = nullptr;
+  faces = nullptr;
+  vertexCount = texCoordCount = faceCount = 0;
+}
+
+bool RKMesh::FacesAreValid() const {
+  for (i32 f = 0; f < faceCount; ++f) {
+    const RKMeshFace& face = faces[f];
+    for (i32 i = 0; i < 4; ++i) {
+      if (face.vertex[i] < 0 || face.vertex[i] >= vertexCount) return false;
+      if (texCoordCount > 0 && (face.texCoord[i] < 0 || face.texCoord[i] >= texCoordCount)) return false;
+    }
+    if (face.centre < 0 || face.centre >= vertexCount) return false;
+  }
+  return true;
+}
+
+bool RKMesh::SetArrays(const RKMeshVertex* v, i32 nv, const Point2F* t, i32 nt, const RKMeshFace* f, i32 nf) {
+  if (nv < 0 || nt < 0 || nf < 0 || (nv && !v) || (nt && !t) || (nf && !f)) return false;
+  auto copy = [](const void* source, size_t bytes) -> void* {
+    if (bytes == 0) return nullptr;
+    void* p = PersistAlloc(bytes);
+    if (p) std::memcpy(p, source, bytes);
+    return p;
+  };
+  auto* nvArray = static_cast<RKMeshVertex*>(copy(v, sizeof(RKMeshVertex) * static_cast<size_t>(nv)));
+  auto* ntArray = static_cast<Point2F*>(copy(t, sizeof(Point2F) * static_cast<size_t>(nt)));
+  auto* nfArray = static_cast<RKMeshFace*>(copy(f, sizeof(RKMeshFace) * static_cast<size_t>(nf)));
+  if ((nv && !nvArray) || (nt && !ntArray) || (nf && !nfArray)) {
+    PersistFree(nvArray);
+    PersistFree(ntArray);
+    PersistFree(nfArray);
+    return false;
+  }
+  ReleaseArrays();
+  vertices = nvArray;
+  vertexCount = nv;
+  texCoords = ntArray;
+  texCoordCount = nt;
+  faces = nfArray;
+  faceCount = nf;
+  if (!FacesAreValid()) {
+    ReleaseArrays();
+    return false;
+  }
+  return true;
+}
+
+// ---- Drawing ----
+
+void RKMesh::Render(u32 code) {
+  ApplyTransform(this);
+  RKCamera* camera = GetCurrentCamera();
+  PolygonTarget* target = GetPolygonTarget();
+  if (!camera || !target) return;
+  RKLightSet* lights = GetCurrentLightSet();
+  if (lights) lights->PrepareLights(fCenter, fRadius);
+  const u32 c = code == 0 ? 0 : camera->ClassifySphere(fCenter, fRadius);
+  if (c == kClassifyOutside) return;
+  // Without a material list there is nothing to index: the faces are not drawn.
+  auto* list = static_cast<RKMaterialList*>(PolygonTarget::GetMaterialList(target));
+  if (!list || faceCount == 0) return;
+  ++gStats.meshesDrawn;
+
+  EnsureSize(gMarks, vertexCount);
+  EnsureSize(gWork, vertexCount);
+  EnsureSize(gVisible, faceCount);
+  u8* marks = gMarks.data();
+  VertexWork* work = gWork.data();
+
+  // Visible faces: front-facing by their centre vertex, with a material that draws.
+  i32 visible = 0;
+  for (i32 f = 0; f < faceCount; ++f) {
+    const RKMeshFace& face = faces[f];
+    const RKMeshVertex& centre = vertices[face.centre];
+    const RKFaceRecord record{centre.position, centre.normal};
+    if (camera->FaceOrientation(record) == kFaceBack) continue;
+    RKMaterial* material = list->GetMaterial(face.material);
+    if (!material || material->kind == kMaterialNull || !material->IsDrawable()) continue;
+    const u32 mode = material->shadingMode;
+    if (mode >= 10 || !kDrawRoutines[mode]) continue;
+    if (IsTextureMode(mode) && !texCoords) continue;
+    gVisible[static_cast<size_t>(visible++)] = {&face, material};
+    const u8 mark = kMarkProject | (IsSmoothMode(mode) ? kMarkLight : 0);
+    for (i32 i = 0; i < 4; ++i) marks[face.vertex[i]] |= mark;
+    if (IsFlatMode(mode)) marks[face.centre] |= kMarkProject | kMarkLight;
+  }
+  gStats.facesVisible += static_cast<u32>(visible);
+
+  auto light = [&](i32 v) {
+    if (lights) {
+      lights->ShadeVertex(vertices[v], work[v].colour);
+    } else {
+      work[v].colour[0] = work[v].colour[1] = work[v].colour[2] = kFullLight;
+    }
+  };
+  auto setScreen = [&](i32 v, const RKProjectedPoint& p) {
+    work[v].screen = GFXPolyVertex(p.x, p.y, p.depth, p.invDepth);
+  };
+
+  bool anyBehind = false;
+  const bool nearCut = (c & kClassifyCrossesNear) != 0;
+  for (i32 v = 0; v < vertexCount; ++v) {
+    const u8 mark = marks[v];
+    if (!(mark & kMarkProject)) continue;
+    ++gStats.verticesTransformed;
+    if (mark & kMarkLight) light(v);
+    RKProjectedPoint p;
+    if (nearCut) {
+      camera->TransformToCamera(vertices[v].position, work[v].camera);
+      if (work[v].camera.y < camera->GetNearDistance()) {
+        marks[v] = kMarkBehind;
+        anyBehind = true;
+        continue;
+      }
+      camera->ProjectPoint(work[v].camera, &p);
+    } else {
+      camera->TransformProjectPoint(vertices[v].position, &p);
+    }
+    setScreen(v, p);
+    marks[v] = 0;
+  }
+
+  auto cornersOf = [&](const VisibleFace& vf, Corners& out) {
+    const RKMeshFace& face = *vf.face;
+    out.n = face.IsTriangle() ? 3 : 4;
+    for (i32 i = 0; i < out.n; ++i) {
+      VertexWork& w = work[face.vertex[i]];
+      out.vertices[i] = &w.screen;
+      out.colours[i] = w.colour;
+      out.tex[i] = texCoords ? &texCoords[face.texCoord[i]] : &kNoTexCoord;
+    }
+    out.flat = work[face.centre].colour;
+  };
+
+  if (!anyBehind) {
+    bool wasClipping = false;
+    if (!nearCut) wasClipping = PolygonTarget::SetRectClip(target, c != 0);
+    for (i32 i = 0; i < visible; ++i) {
+      Corners corners;
+      cornersOf(gVisible[static_cast<size_t>(i)], corners);
+      Draw(target, gVisible[static_cast<size_t>(i)].material, corners);
+    }
+    if (!nearCut) PolygonTarget::SetRectClip(target, wasClipping);
+    return;
+  }
+
+  // Near clipping by cases: the behind corners of each face decide what is left of it.
+  const f32 nearDistance = camera->GetNearDistance();
+  for (i32 i = 0; i < visible; ++i) {
+    const VisibleFace& vf = gVisible[static_cast<size_t>(i)];
+    const RKMeshFace& face = *vf.face;
+    const i32 n = face.IsTriangle() ? 3 : 4;
+    u32 behind = 0;
+    for (i32 k = 0; k < n; ++k) {
+      if (marks[face.vertex[k]] & kMarkBehind) behind |= 1u << k;
+    }
+    Corners corners;
+    if (behind == 0) {
+      cornersOf(vf, corners);
+      Draw(target, vf.material, corners);
+      continue;
+    }
+    const u32 all = (1u << n) - 1;
+    if (behind == all || (n == 4 && (behind == 5 || behind == 10))) {
+      ++gStats.facesDropped;
+      continue;
+    }
+    ++gStats.facesClipped;
+    const bool textured = IsTextureMode(vf.material->shadingMode);
+    const bool smooth = IsSmoothMode(vf.material->shadingMode);
+    auto texOf = [&](i32 k) -> const Point2F& { return texCoords ? texCoords[face.texCoord[k]] : kNoTexCoord; };
+    i32 slots = 0;
+    for (i32 k = 0; k < n; ++k) {
+      const i32 next = (k + 1) % n;
+      const bool kBehind = (behind >> k) & 1u;
+      const bool nextBehind = (behind >> next) & 1u;
+      if (!kBehind) {
+        ClipSlot& s = gSlots[slots++];
+        const VertexWork& w = work[face.vertex[k]];
+        s.screen = w.screen;
+        std::memcpy(s.colour, w.colour, sizeof s.colour);
+        s.tex = texOf(k);
+      }
+      if (kBehind != nextBehind) {
+        // a is the corner behind the plane, b the one in front.
+        const i32 a = kBehind ? k : next;
+        const i32 b = kBehind ? next : k;
+        const VertexWork& wa = work[face.vertex[a]];
+        const VertexWork& wb = work[face.vertex[b]];
+        const f32 t = (nearDistance - wa.camera.y) / (wb.camera.y - wa.camera.y);
+        const Point3F cut(wa.camera.x + (wb.camera.x - wa.camera.x) * t, nearDistance,
+                          wa.camera.z + (wb.camera.z - wa.camera.z) * t);
+        RKProjectedPoint p;
+        camera->ProjectPoint(cut, &p);
+        ClipSlot& s = gSlots[slots++];
+        s.screen = GFXPolyVertex(p.x, p.y, p.depth, p.invDepth);
+        if (textured) {
+          const Point2F& ta = texOf(a);
+          const Point2F& tb = texOf(b);
+          s.tex.Set(ta.x + (tb.x - ta.x) * t, ta.y + (tb.y - ta.y) * t);
+        } else {
+          s.tex = kNoTexCoord;
+        }
+        for (int ch = 0; ch < 3; ++ch) {
+          s.colour[ch] = smooth ? static_cast<i32>(static_cast<f32>(wa.colour[ch]) +
+                                                   static_cast<f32>(wb.colour[ch] - wa.colour[ch]) * t)
+                                : wb.colour[ch];
+        }
+      }
+    }
+    auto slotCorners = [&](std::initializer_list<i32> order) {
+      corners.n = 0;
+      for (i32 s : order) {
+        corners.vertices[corners.n] = &gSlots[s].screen;
+        corners.colours[corners.n] = gSlots[s].colour;
+        corners.tex[corners.n] = &gSlots[s].tex;
+        ++corners.n;
+      }
+      corners.flat = work[face.centre].colour;
+    };
+    if (slots == 3) {
+      slotCorners({0, 1, 2});
+      Draw(target, vf.material, corners);
+    } else if (slots == 4) {
+      slotCorners({0, 1, 2, 3});
+      Draw(target, vf.material, corners);
+    } else if (slots == 5) {
+      slotCorners({0, 1, 2, 3});
+      Draw(target, vf.material, corners);
+      slotCorners({0, 3, 4});
+      Draw(target, vf.material, corners);
+    }
+  }
+  for (i32 v = 0; v < vertexCount; ++v) marks[v] = 0;
+}
+
+void RKMesh::RemapMaterials(const u32* table) {
+  if (!table) return;
+  for (i32 f = 0; f < faceCount; ++f) {
+    if (faces[f].material >= 0) faces[f].material = static_cast<i32>(table[faces[f].material]);
+  }
+}
+
+void RKMesh::ComputeBounds() {
+  RKPartBase::ComputeBounds();
+  for (i32 v = 0; v < vertexCount; ++v) {
+    box.min.SetMin(vertices[v].position);
+    box.max.SetMax(vertices[v].position);
+  }
+}
+
+// ---- Persistence ----
+
+u32 RKMesh::GetSavedSize() const {
+  const u64 size = kBaseSavedSize + kHeadSize + static_cast<u64>(kVertexBytes1) * vertexCount +
+                   static_cast<u64>(kTexCoordBytes1) * texCoordCount + static_cast<u64>(kFaceBytes1) * faceCount;
+  return size > UINT32_MAX ? 0 : static_cast<u32>(size);
+}
+
+u32 RKMesh::GetObjectSize() const {
+  const u64 size = sizeof(RKMesh) + sizeof(RKMeshVertex) * static_cast<u64>(vertexCount) +
+                   sizeof(Point2F) * static_cast<u64>(texCoordCount) + sizeof(RKMeshFace) * static_cast<u64>(faceCount);
+  return size > UINT32_MAX ? UINT32_MAX : static_cast<u32>(size);
+}
+
+bool RKMesh::Read(StreamIO& stream, u32 version) {
+  ReleaseArrays();
+  if (!RKPartBase::Read(stream, version)) return false;
+  u32 counts[3];
+  if (!stream.Read(sizeof counts, counts)) return false;
+  const bool v1 = version != 0;
+  const u64 need = static_cast<u64>(counts[0]) * (v1 ? kVertexBytes1 : kVertexBytes0) +
+                   static_cast<u64>(counts[1]) * (v1 ? kTexCoordBytes1 : kTexCoordBytes0) +
+                   static_cast<u64>(counts[2]) * (v1 ? kFaceBytes1 : kFaceBytes0);
+  if (counts[0] > 0x7FFFFFFFu || counts[1] > 0x7FFFFFFFu || counts[2] > 0x7FFFFFFFu ||
+      need > GetPayloadRemaining(stream)) {
+    FailCurrentLoad("a mesh counts more vertices, texture coordinates or faces than its chunk holds");
+    return false;
+  }
+  const i32 nv = static_cast<i32>(counts[0]);
+  const i32 nt = static_cast<i32>(counts[1]);
+  const i32 nf = static_cast<i32>(counts[2]);
+  if (nv) vertices = static_cast<RKMeshVertex*>(PersistAlloc(sizeof(RKMeshVertex) * static_cast<size_t>(nv)));
+  if (nt) texCoords = static_cast<Point2F*>(PersistAlloc(sizeof(Point2F) * static_cast<size_t>(nt)));
+  if (nf) faces = static_cast<RKMeshFace*>(PersistAlloc(sizeof(RKMeshFace) * static_cast<size_t>(nf)));
+  if ((nv && !vertices) || (nt && !texCoords) || (nf && !faces)) {
+    ReleaseArrays();
+    return false;
+  }
+  vertexCount = nv;
+  texCoordCount = nt;
+  faceCount = nf;
+  if (v1) {
+    static_assert(sizeof(RKMeshVertex) == kVertexBytes1 && sizeof(Point2F) == kTexCoordBytes1 &&
+                  sizeof(RKMeshFace) == kFaceBytes1);
+    if ((nv && !stream.Read(kVertexBytes1 * static_cast<u32>(nv), vertices)) ||
+        (nt && !stream.Read(kTexCoordBytes1 * static_cast<u32>(nt), texCoords)) ||
+        (nf && !stream.Read(kFaceBytes1 * static_cast<u32>(nf), faces))) {
+      ReleaseArrays();
+      return false;
+    }
+  } else {
+    for (i32 i = 0; i < nv; ++i) {
+      i32 v[6] = {};
+      if (!stream.Read(sizeof v, v)) {
+        ReleaseArrays();
+        return false;
+      }
+      vertices[i].position.Set(static_cast<f32>(v[0]), static_cast<f32>(v[1]), static_cast<f32>(v[2]));
+      vertices[i].normal.Set(static_cast<f32>(v[3]) / 65536.0f, static_cast<f32>(v[4]) / 65536.0f,
+                             static_cast<f32>(v[5]) / 65536.0f);
+    }
+    for (i32 i = 0; i < nt; ++i) {
+      i32 t[2] = {};
+      if (!stream.Read(sizeof t, t)) {
+        ReleaseArrays();
+        return false;
+      }
+      texCoords[i].Set(static_cast<f32>(t[0]) / 65536.0f, static_cast<f32>(t[1]) / 65536.0f);
+    }
+    for (i32 i = 0; i < nf; ++i) {
+      i16 s[10] = {};
+      if (!stream.Read(sizeof s, s) || !stream.Read(4, &faces[i].extra1) || !stream.Read(4, &faces[i].extra2)) {
+        ReleaseArrays();
+        return false;
+      }
+      for (int k = 0; k < 4; ++k) {
+        faces[i].vertex[k] = s[k];
+        faces[i].texCoord[k] = s[4 + k];
+      }
+      faces[i].centre = s[8];
+      faces[i].material = s[9];
+    }
+  }
+  if (!FacesAreValid()) {
+    ReleaseArrays();
+    FailCurrentLoad("a mesh face names a vertex or texture coordinate the mesh does not have");
+    return false;
+  }
+  return true;
+}
+
+bool RKMesh::Write(StreamIO& stream, u32 version) const {
+  (void)version;
+  const u32 v = kVersion;
+  if (!stream.Write(4, &v) || !RKPartBase::Write(stream, kVersion)) return false;
+  const u32 counts[3] = {static_cast<u32>(vertexCount), static_cast<u32>(texCoordCount),
+                         static_cast<u32>(faceCount)};
+  if (!stream.Write(sizeof counts, counts)) return false;
+  return (vertexCount == 0 || stream.Write(kVertexBytes1 * counts[0], vertices)) &&
+         (texCoordCount == 0 || stream.Write(kTexCoordBytes1 * counts[1], texCoords)) &&
+         (faceCount == 0 || stream.Write(kFaceBytes1 * counts[2], faces));
+}
+
+void RKMesh::Dump(i32 depth, i32 indent) const {
+  RKPartBase::Dump(depth, indent);
+  if (depth == 0) return;
+  auto d = [](f32 f) { return static_cast<double>(f); };
+  std::printf("%*cfnVertices: %d\n", indent, ' ', vertexCount);
+  for (i32 i = 0; i < vertexCount; ++i) {
+    const RKMeshVertex& v = vertices[i];
+    std::printf("%*cV[%3d]: (%8f,%8f,%8f) (%8f,%8f,%8f)\n", indent, ' ', i, d(v.position.x), d(v.position.y),
+                d(v.position.z), d(v.normal.x), d(v.normal.y), d(v.normal.z));
+  }
+  std::printf("%*cfnTextureCoords: %d\n", indent, ' ', texCoordCount);
+  for (i32 i = 0; i < texCoordCount; ++i) {
+    std::printf("%*cT[%3d]: (%8f,%8f\n", indent, ' ', i, d(texCoords[i].x), d(texCoords[i].y));
+  }
+  std::printf("%*cfnFaces: %d\n", indent, ' ', faceCount);
+  for (i32 i = 0; i < faceCount; ++i) {
+    const RKMeshFace& f = faces[i];
+    std::printf("%*cFace: %d Center: %d Material: %d\n", indent, ' ', i, f.centre, f.material);
+    std::printf("%*c Verts: %d %d %d %d, Texts: %d %d %d %d\n", indent, ' ', f.vertex[0], f.vertex[1], f.vertex[2],
+                f.vertex[3], f.texCoord[0], f.texCoord[1], f.texCoord[2], f.texCoord[3]);
+  }
+}

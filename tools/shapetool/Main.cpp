@@ -1,0 +1,3 @@
+#include "tools/shapetool/ShapeTool.h"
+
+int main(int argc, char** argv) { return shapetool::Run(argc, argv); }

@@ -170,7 +170,10 @@ RKShape* RKShape::Load(const char* name, const GFXPalette* palette) {
   return shape;
 }
 
-void RKShape::Render(u32 code) {
+// Classifies the shape when asked to, and runs draw with the target's rectangle clip turned
+// off while the shape lies wholly inside the view, so its faces skip the clip stages.
+template <typename Draw>
+void RKShape::RenderClassified(u32 code, Draw draw) {
   if (code == kRenderClassifySelf) {
     RKCamera* camera = GetCurrentCamera();
     if (!camera) return;
@@ -178,44 +181,28 @@ void RKShape::Render(u32 code) {
   }
   if (code == kClassifyOutside) return;
   PolygonTarget* target = GetPolygonTarget();
-  void* previousList = nullptr;
-  if (materialList) previousList = PolygonTarget::SwapMaterialList(target, materialList);
   const bool clipOff = (code & kClassifyCrossesSide) == 0;
   bool wasClipping = false;
   if (clipOff) wasClipping = PolygonTarget::SetRectClip(target, false);
-  RKPartList::Render(code);
+  draw(target, code);
   if (clipOff) PolygonTarget::SetRectClip(target, wasClipping);
-  if (materialList) PolygonTarget::SwapMaterialList(target, previousList);
+}
+
+void RKShape::Render(u32 code) {
+  RenderClassified(code, [this](PolygonTarget* target, u32 classified) {
+    void* previousList = nullptr;
+    if (materialList) previousList = PolygonTarget::SwapMaterialList(target, materialList);
+    RKPartList::Render(classified);
+    if (materialList) PolygonTarget::SwapMaterialList(target, previousList);
+  });
 }
 
 void RKShape::RenderBounds(u32 code) {
-  if (code == kRenderClassifySelf) {
-    RKCamera* camera = GetCurrentCamera();
-    if (!camera) return;
-    code = camera->ClassifySphere(fCenter, fRadius);
-  }
-  if (code == kClassifyOutside) return;
-  PolygonTarget* target = GetPolygonTarget();
-  const bool clipOff = (code & kClassifyCrossesSide) == 0;
-  bool wasClipping = false;
-  if (clipOff) wasClipping = PolygonTarget::SetRectClip(target, false);
-  RKPartBase::RenderBounds(code);
-  if (clipOff) PolygonTarget::SetRectClip(target, wasClipping);
+  RenderClassified(code, [this](PolygonTarget*, u32 classified) { RKPartBase::RenderBounds(classified); });
 }
 
 void RKShape::RenderAllBounds(u32 code) {
-  if (code == kRenderClassifySelf) {
-    RKCamera* camera = GetCurrentCamera();
-    if (!camera) return;
-    code = camera->ClassifySphere(fCenter, fRadius);
-  }
-  if (code == kClassifyOutside) return;
-  PolygonTarget* target = GetPolygonTarget();
-  const bool clipOff = (code & kClassifyCrossesSide) == 0;
-  bool wasClipping = false;
-  if (clipOff) wasClipping = PolygonTarget::SetRectClip(target, false);
-  RKPartList::RenderBounds(code);
-  if (clipOff) PolygonTarget::SetRectClip(target, wasClipping);
+  RenderClassified(code, [this](PolygonTarget*, u32 classified) { RKPartList::RenderBounds(classified); });
 }
 
 u32 RKShape::CollectParts(PartCollectList* list) {

@@ -109,6 +109,8 @@ class RKShape : public RKPartList {
   u8 ownsMaterialList = 0;
 
  private:
+  template <typename Draw>
+  void RenderClassified(u32 code, Draw draw);
   void ReleaseSequences();
   void ReleaseMaterialList();
 };

@@ -8,7 +8,6 @@ using namespace lzh;
 
 namespace {
 
-constexpr u32 kSkipChunk = 500;
 constexpr u8 kSpace = 0x20;
 
 // The fixed prefix code of a match position's upper 6 bits: 1 code of 3 bits, 3 of 4, 8 of
@@ -357,9 +356,7 @@ bool LZHRStream::SetPosition(i32 pos) {
   } else {
     skip = static_cast<u32>(pos) - position;
   }
-  u8 scratch[kSkipChunk];
-  for (u32 k = 0; k < skip / kSkipChunk; ++k) Read(kSkipChunk, scratch);
-  return Read(skip % kSkipChunk, scratch) && status == kStreamOk;
+  return SkipByReading(*this, skip);
 }
 
 // ---- LZHWStream ----

@@ -5,9 +5,6 @@
 
 namespace {
 
-// Seeks of the decoders skip forward by decoding into a scratch buffer of this size.
-constexpr u32 kSkipChunk = 500;
-
 u32 FilterCapability(u32 n, u32 kind, bool writes) {
   switch (n) {
     case kStreamCapKind: return kind;
@@ -111,9 +108,7 @@ bool RLERStream::SetPosition(i32 pos) {
   } else {
     skip = static_cast<u32>(pos) - position;
   }
-  u8 scratch[kSkipChunk];
-  for (u32 i = 0; i < skip / kSkipChunk; ++i) Read(kSkipChunk, scratch);
-  return Read(skip % kSkipChunk, scratch) && status == kStreamOk;
+  return SkipByReading(*this, skip);
 }
 
 // ---- RLEWStream ----

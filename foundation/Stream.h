@@ -97,3 +97,14 @@ class StreamIO {
 };
 
 inline bool StreamReadByte(StreamIO& stream, u8* out) { return stream.ReadU8(out); }
+
+// Moves a stream that cannot seek on its own forward by reading and dropping count bytes
+// (the decoding filters seek this way). True when every byte was read and the status is 0.
+inline bool SkipByReading(StreamIO& stream, u32 count) {
+  u8 scratch[512];
+  while (count > sizeof scratch) {
+    if (!stream.Read(sizeof scratch, scratch)) return false;
+    count -= sizeof scratch;
+  }
+  return stream.Read(count, scratch) && stream.GetStatus() == kStreamOk;
+}

@@ -2,6 +2,8 @@
 // chunk builders, 8-bit images and a scratch data folder.
 #pragma once
 
+#include "foundation/tests/VolumeFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -164,40 +166,6 @@ inline std::string ReadRest(StreamIO& stream) {
 }
 
 // A scratch folder that is the program folder and the current directory of the test.
-class DataFolderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device rd;
-    const auto base = std::filesystem::temp_directory_path();
-    for (;;) {
-      root_ = (base / ("kestro-e3d-" + std::to_string(rd()) + std::to_string(rd()))).string();
-      if (std::filesystem::create_directory(root_)) break;
-    }
-    std::filesystem::create_directories(root_ + "/program");
-    plat::SetProgramFolder(root_ + "/program");
-    plat::SetUserFolder(root_ + "/user");
-    work_ = root_ + "/work";
-    std::filesystem::create_directories(work_);
-    plat::SetCurrentDirectory(work_.c_str());
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
-  std::string Path(const std::string& name) const { return work_ + "/" + name; }
-
-  static void WriteHost(const std::string& path, const std::vector<u8>& content) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
-  }
-  static void WriteHost(const std::string& path, const std::string& content) {
-    WriteHost(path, std::vector<u8>(content.begin(), content.end()));
-  }
-
-  std::string root_;
-  std::string work_;
-};
+class DataFolderTest : public ::VolumeFixture {};
 
 }  // namespace e3dtest

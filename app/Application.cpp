@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kWindowClass = "Kestro";
 constexpr const char* kWindowTitle = "Velantro 07 Demo";
-constexpr uint32_t kClassStyle = 0x1028;    // own device context, double clicks, byte-aligned client
+constexpr uint32_t kClassStyle = 0x1028;  // own device context, double clicks, byte-aligned client
 constexpr uint32_t kWindowStyle = 0xB0000;  // system menu, minimise and maximise boxes
 constexpr uint32_t kSkinFlags = 0x25;
 constexpr uint32_t kFirstSkinNumber = 15000;
@@ -61,8 +61,8 @@ bool Application::Init(plat::Hinstance inst, plat::Hinstance previous, const cha
   resourceLibrary = plat::LoadResourceLibrary(resourceLibraryName.c_str());
   bool libraryLoaded = resourceLibrary != nullptr;
   if (!libraryLoaded) {
-    plat::DebugPrintf("Application::Init: %s did not load (error %u)\n", resourceLibraryName.c_str(),
-                      plat::GetLastError());
+    plat::DebugPrintf("Application::Init: %s did not load (error %u)\n",
+                      resourceLibraryName.c_str(), plat::GetLastError());
   }
 
   plat::WndClass wc;
@@ -70,7 +70,8 @@ bool Application::Init(plat::Hinstance inst, plat::Hinstance previous, const cha
   wc.lpfnWndProc = MainWndProc;
   wc.hInstance = instance;
   wc.hIcon = libraryLoaded ? plat::LoadIcon(resourceLibrary, "kestro") : nullptr;
-  wc.hCursor = libraryLoaded ? plat::LoadCursor(resourceLibrary, plat::MakeIntResource(631)) : nullptr;
+  wc.hCursor =
+      libraryLoaded ? plat::LoadCursor(resourceLibrary, plat::MakeIntResource(631)) : nullptr;
   wc.lpszClassName = kWindowClass;
   classRegistered = plat::RegisterClass(&wc) != 0;
 
@@ -88,7 +89,8 @@ void Application::ParseCommandLine() {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     size_t start = i;
     while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start && line[start] == '-') HandleOption(line.substr(start + 1, i - start - 1).c_str());
+    if (i > start && line[start] == '-')
+      HandleOption(line.substr(start + 1, i - start - 1).c_str());
   }
 }
 
@@ -118,8 +120,8 @@ void Application::HandleOption(const char* option) {
 bool Application::CreateMainWindow() {
   plat::Hmenu menu = plat::LoadMenu(resourceLibrary, "MAINPULLDOWN");
   // The creation message runs inside this call (timer, display back-end).
-  mainWindow = plat::CreateWindowEx(0, kWindowClass, kWindowTitle, kWindowStyle, 0, 0, 640, 480, nullptr, menu,
-                                    instance, nullptr);
+  mainWindow = plat::CreateWindowEx(0, kWindowClass, kWindowTitle, kWindowStyle, 0, 0, 640, 480,
+                                    nullptr, menu, instance, nullptr);
   if (!mainWindow && menu) plat::DestroyMenu(menu);
 
   svc::wplInitPalette(0);
@@ -185,7 +187,8 @@ int Application::MessageLoop() {
       }
     }
   } catch (...) {
-    if (plat::Hwnd tray = plat::FindWindow("Shell_TrayWnd", nullptr)) plat::ShowWindow(tray, plat::kSwShowDefault);
+    if (plat::Hwnd tray = plat::FindWindow("Shell_TrayWnd", nullptr))
+      plat::ShowWindow(tray, plat::kSwShowDefault);
     if (svc::IsCurrentSurfaceGlide()) svc::ReleaseGlideDisplay();
     MainWindow::SwitchToWindowed(mainWindow);
     throw;
@@ -225,7 +228,8 @@ plat::Hbitmap Application::OnSkinBitmapLoad(uintptr_t idOrName) {
   return svc::wplLoadBitmap(gApplication.resourceLibrary, idOrName);
 }
 
-int WinMain(plat::Hinstance instance, plat::Hinstance previous, const char* commandLine, int showCommand) {
+int WinMain(plat::Hinstance instance, plat::Hinstance previous, const char* commandLine,
+            int showCommand) {
   if (!gApplication.Init(instance, previous, commandLine, showCommand)) return -1;
   if (!gApplication.CreateMainWindow()) {
     if (gApplication.mainWindow) plat::DestroyWindow(gApplication.mainWindow);

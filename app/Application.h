@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/DynArray.h"
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 class Application {
  public:
@@ -19,7 +19,8 @@ class Application {
 
   // True when the program may go on: no other copy runs, the resource library loaded and
   // the window class is registered.
-  bool Init(plat::Hinstance instance, plat::Hinstance previous, const char* commandLine, int showCommand);
+  bool Init(plat::Hinstance instance, plat::Hinstance previous, const char* commandLine,
+            int showCommand);
   bool CreateMainWindow();
   // Runs until the quit message; the exit code.
   int MessageLoop();
@@ -44,7 +45,7 @@ class Application {
   plat::Hinstance instance = nullptr;
   plat::Hinstance resourceLibrary = nullptr;
   int showCommand = 0;
-  std::string commandLine;  // the whole line, however long
+  std::string commandLine;    // the whole line, however long
   int32_t sceneryRegion = 0;  // 0 North America, 1 Europe
   int32_t language = 0;       // 0 English, 1 French, 2 German, 3 Italian, 4 Spanish, 5 UK English
   plat::Haccel accelerators = nullptr;
@@ -57,7 +58,8 @@ class Application {
 extern Application gApplication;
 
 // The entry point as the system calls it; the exit code.
-int WinMain(plat::Hinstance instance, plat::Hinstance previous, const char* commandLine, int showCommand);
+int WinMain(plat::Hinstance instance, plat::Hinstance previous, const char* commandLine,
+            int showCommand);
 
 // The message loop waits this long for a message when the idle step drew nothing.
 constexpr uint32_t kIdleWaitMs = 10;

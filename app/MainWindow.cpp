@@ -36,12 +36,15 @@ char gNoticeWrapped[128];
 char gNoticeOutside[128];
 
 // Help topics of commands 698 to 708.
-constexpr uint32_t kHelpTopics[11] = {10467, 10470, 10688, 10703, 10690, 10706, 10692, 10707, 10700, 10710, 10712};
+constexpr uint32_t kHelpTopics[11] = {10467, 10470, 10688, 10703, 10690, 10706,
+                                      10692, 10707, 10700, 10710, 10712};
 
 bool IsRetractable(int type) { return type != 0 && type != 5; }
 
 // Construct the dialog, run it over the main window, destroy it.
-intptr_t Modal(SetupDialog dialog, plat::Hwnd window) { return svc::Setup().RunDialog(dialog, window); }
+intptr_t Modal(SetupDialog dialog, plat::Hwnd window) {
+  return svc::Setup().RunDialog(dialog, window);
+}
 
 void CrashReset() {
   if (svc::FlightModel().GetCrashState()) svc::Cockpit().ColdAndDark();
@@ -65,7 +68,8 @@ void SelectAircraft(plat::Hwnd window) {
   std::string flightName = svc::FlightFile().GetCurrentFlightName();
   intptr_t type = Modal(SetupDialog::AircraftSelectionDialog, window);
   // A dialog that chose nothing answers with no type at all.
-  if (type >= 0 && type <= 5 && type != svc::Aircraft().GetType() && ConfirmCloseFlightPlan(window, 0)) {
+  if (type >= 0 && type <= 5 && type != svc::Aircraft().GetType() &&
+      ConfirmCloseFlightPlan(window, 0)) {
     svc::Setup().HandbookClose();
     MouseCursor::ShowWait();
     gWorld.SetShowMagCompass(1);
@@ -161,7 +165,8 @@ void OnMouseMove(int x, int y) {
   svc::PanelMouseState& mouse = svc::Cockpit().PanelMouse();
   mouse.x = x;
   mouse.y = y;
-  if (PanelViews() && !svc::Setup().HandbookOnMouseMove(x, y)) svc::Navigation().GpsOnMouseMove(x, y);
+  if (PanelViews() && !svc::Setup().HandbookOnMouseMove(x, y))
+    svc::Navigation().GpsOnMouseMove(x, y);
 }
 
 void OnLButtonDown(int x, int y) {
@@ -426,7 +431,8 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       svc::Scenery().RunDialog(svc::WeatherDialog::WindsAloft, window);
       break;
     case 340:
-      if (svc::Scenery().RunDialog(svc::WeatherDialog::CloudsAndVisibility, window) == 1) gWorld.UpdateWeatherSky();
+      if (svc::Scenery().RunDialog(svc::WeatherDialog::CloudsAndVisibility, window) == 1)
+        gWorld.UpdateWeatherSky();
       break;
     case 342:
       svc::Scenery().RunDialog(svc::WeatherDialog::SurfaceConditions, window);
@@ -574,7 +580,8 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
 
 }  // namespace MainWindow
 
-plat::LResult MainWndProc(plat::Hwnd window, uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+plat::LResult MainWndProc(plat::Hwnd window, uint32_t message, plat::WParam wParam,
+                          plat::LParam lParam) {
   const int x = plat::GetXLParam(lParam);
   const int y = plat::GetYLParam(lParam);
   switch (message) {
@@ -584,7 +591,8 @@ plat::LResult MainWndProc(plat::Hwnd window, uint32_t message, plat::WParam wPar
       plat::PostQuitMessage(0);
       return 0;
     case plat::kWmActivate:
-      MainWindow::OnActivate(window, plat::LoWord(wParam), plat::HandleFromValue<plat::Hwnd>(static_cast<uintptr_t>(lParam)),
+      MainWindow::OnActivate(window, plat::LoWord(wParam),
+                             plat::HandleFromValue<plat::Hwnd>(static_cast<uintptr_t>(lParam)),
                              plat::HiWord(wParam));
       return 0;
     case plat::kWmSetFocus:
@@ -630,7 +638,8 @@ plat::LResult MainWndProc(plat::Hwnd window, uint32_t message, plat::WParam wPar
     case plat::kWmSysChar:
       return 0;  // Alt with a letter does not beep
     case plat::kWmCommand:
-      MainWindow::OnCommand(window, plat::LoWord(wParam), plat::HandleFromValue<plat::Hwnd>(static_cast<uintptr_t>(lParam)),
+      MainWindow::OnCommand(window, plat::LoWord(wParam),
+                            plat::HandleFromValue<plat::Hwnd>(static_cast<uintptr_t>(lParam)),
                             plat::HiWord(wParam));
       return 0;
     case plat::kWmMenuSelect:

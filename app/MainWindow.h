@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
-plat::LResult MainWndProc(plat::Hwnd window, uint32_t message, plat::WParam wParam, plat::LParam lParam);
+plat::LResult MainWndProc(plat::Hwnd window, uint32_t message, plat::WParam wParam,
+                          plat::LParam lParam);
 
 namespace MainWindow {
 void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode);

@@ -43,7 +43,8 @@ struct Scene {
     for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<u8>((i & 255) ^ (i >> 8));
     palette->SetShadeTable(5, 3, table.data());
     texture = GFXBitmap::Create(256, 256, 8);
-    for (i32 i = 0; i < 256 * 256; ++i) texture->bits[i] = static_cast<u8>(1 + ((i >> 3) ^ (i >> 11)) % 250);
+    for (i32 i = 0; i < 256 * 256; ++i)
+      texture->bits[i] = static_cast<u8>(1 + ((i >> 3) ^ (i >> 11)) % 250);
     surface = GFXMemSurface::Create(kWidth, kHeight, 8);
     surface->SetWholePalette(palette.get(), 0);
 
@@ -65,7 +66,8 @@ struct Scene {
         }
         GFXPolyVertex v{px, py, 0, 1.0f + static_cast<f32>(next() % 100) / 200.0f};
         vertices.push_back(v);
-        texCoords.push_back({static_cast<f32>(px) / (scale * 64.0f), static_cast<f32>(py) / (scale * 64.0f)});
+        texCoords.push_back(
+            {static_cast<f32>(px) / (scale * 64.0f), static_cast<f32>(py) / (scale * 64.0f)});
         GFXPolyShade s;
         s.red = s.green = s.blue = 0x4000 + next() * 2;
         s.haze = next() * 2;
@@ -73,10 +75,10 @@ struct Scene {
       }
     }
     const u32 kinds[4] = {
-        PolyTextured | PolyGouraud,                    // Gouraud-shaded texture
-        PolyTextured | PolyFlatShade | PolyHaze,       // flat-shaded texture with haze rows
+        PolyTextured | PolyGouraud,               // Gouraud-shaded texture
+        PolyTextured | PolyFlatShade | PolyHaze,  // flat-shaded texture with haze rows
         PolyTextured | PolyPerspective | PolyFlatShade | PolyHaze,  // the same, perspective
-        PolyTextured | PolyGouraud | PolyHaze,         // Gouraud-shaded texture, hazed
+        PolyTextured | PolyGouraud | PolyHaze,                      // Gouraud-shaded texture, hazed
     };
     for (i32 y = 0; y < kRows; ++y) {
       for (i32 x = 0; x < kColumns; ++x) {
@@ -127,7 +129,8 @@ void BM_RasteriseScene(benchmark::State& state) {
   const f64 frames = static_cast<f64>(state.iterations());
   state.counters["triangles"] = static_cast<f64>(scene.triangles.size());
   state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-  state.counters["Mpixel/s"] = benchmark::Counter(frames * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(frames * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RasteriseScene)->Unit(benchmark::kMillisecond);
 
@@ -141,7 +144,8 @@ void BM_MemsetFrame(benchmark::State& state) {
   }
   const f64 frames = static_cast<f64>(state.iterations());
   state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-  state.counters["Mpixel/s"] = benchmark::Counter(frames * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(frames * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MemsetFrame)->Unit(benchmark::kMicrosecond);
 

@@ -42,7 +42,8 @@ struct Scene {
     if (!GetSpanList()->records) GetSpanList()->Init(3000);
     // 16 light levels by 16 haze levels, as the world palette has them.
     std::vector<u8> table(1u << (4 + 4 + 8));
-    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<u8>((i & 255) ^ ((i >> 8) & 15));
+    for (size_t i = 0; i < table.size(); ++i)
+      table[i] = static_cast<u8>((i & 255) ^ ((i >> 8) & 15));
     palette->SetShadeTable(4, 4, table.data());
     surface = GFXMemSurface::Create(kWidth, kHeight, 8);
     surface->SetWholePalette(palette.get(), 0);
@@ -61,7 +62,8 @@ struct Scene {
       Pose p;
       p.angles = EulerF((next() - 0.5f) * 1.2f, (next() - 0.5f) * 2.0f, next() * 6.2831853f);
       // Ahead of the eye, wandering a little about the middle of the view.
-      p.position = Point3F((next() - 0.5f) * distance * 0.4f, distance, (next() - 0.5f) * distance * 0.3f);
+      p.position =
+          Point3F((next() - 0.5f) * distance * 0.4f, distance, (next() - 0.5f) * distance * 0.3f);
       p.propeller = static_cast<u32>(i % 24);
       p.flaps = static_cast<u32>(i % 13);
       p.aileron = static_cast<u32>(i % 7);
@@ -107,7 +109,8 @@ struct Scene {
   }
 };
 
-// As the outside views show the own aircraft: about 40 units away, filling a good part of the frame.
+// As the outside views show the own aircraft: about 40 units away, filling a good part of the
+// frame.
 void BM_AircraftShapes(benchmark::State& state) {
   Scene scene(static_cast<f32>(state.range(0)));
   for (auto _ : state) {

@@ -26,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 // Something like the archives' contents: text records, runs and stretches of noise.
 std::vector<u8> SampleData(size_t n, u32 seed) {
   std::mt19937 gen(seed);
-  static const char* words[] = {"runway ", "heading ", "approach ", "tower ", "altitude ", "VOR ", "\r\n"};
+  static const char* words[] = {"runway ",   "heading ", "approach ", "tower ",
+                                "altitude ", "VOR ",     "\r\n"};
   std::vector<u8> v;
   v.reserve(n);
   while (v.size() < n) {
@@ -75,9 +76,12 @@ void Inflate(const std::vector<u8>& coded, std::vector<u8>* out) {
   uncompress(out->data(), &size, coded.data(), static_cast<uLong>(coded.size()));
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
 
-void Report(benchmark::State& state, size_t bytes, double ours, double zlib, size_t codedOurs, size_t codedZlib) {
+void Report(benchmark::State& state, size_t bytes, double ours, double zlib, size_t codedOurs,
+            size_t codedZlib) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
   state.counters["vs_zlib"] = zlib > 0 ? ours / zlib : 0;
   state.counters["zlib_MB/s"] = zlib > 0 ? state.iterations() * bytes / zlib / 1e6 : 0;
@@ -140,7 +144,8 @@ struct EntryVolume {
   std::vector<std::vector<u8>> deflated;
   EntryVolume(u32 compression) {
     std::random_device rd;
-    folder = (std::filesystem::temp_directory_path() / ("kestro-bench-" + std::to_string(rd()))).string();
+    folder = (std::filesystem::temp_directory_path() / ("kestro-bench-" + std::to_string(rd())))
+                 .string();
     std::filesystem::create_directories(folder);
     path = folder + "/bench.vol";
     VolumeRWStream w;

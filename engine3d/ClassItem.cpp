@@ -87,7 +87,8 @@ bool ReadChunkHeader(StreamIO& stream, ReadFrame& frame, ChunkHeader* header) {
 
   u8* buffer = tForeignBuffer;
   std::memcpy(buffer, raw, 8);
-  const u32 want = std::min(ClassRegistry::GetForeignHeaderBytes(), ClassRegistry::kForeignBufferSize);
+  const u32 want =
+      std::min(ClassRegistry::GetForeignHeaderBytes(), ClassRegistry::kForeignBufferSize);
   bool extraRead = false;
   if (want > 8) {
     std::memset(buffer + 8, 0, want - 8);
@@ -144,7 +145,8 @@ void ClassRegistry::AddForeignReaders(const ForeignReaderRecord* table, u32 coun
   }
   gForeignGroups[gForeignGroupCount++] = {table, count};
   for (u32 i = 0; i < count; ++i) {
-    gForeignHeaderBytes = std::max(gForeignHeaderBytes, std::min(table[i].headerBytes, kForeignBufferSize));
+    gForeignHeaderBytes =
+        std::max(gForeignHeaderBytes, std::min(table[i].headerBytes, kForeignBufferSize));
   }
 }
 
@@ -182,8 +184,8 @@ u64 ClassItem::GetPayloadRemaining(StreamIO& stream) {
 void ClassItem::FailCurrentLoad(const char* why) {
   ReadFrame* frame = tCurrentFrame;
   plat::DebugPrintf("ClassItem: chunk at %lld (tag 0x%08x) refused: %s\n",
-                    frame ? static_cast<long long>(frame->start) : -1LL, frame ? frame->tag : kNoChunkTag,
-                    why);
+                    frame ? static_cast<long long>(frame->start) : -1LL,
+                    frame ? frame->tag : kNoChunkTag, why);
   if (frame) frame->failed = 1;
 }
 
@@ -198,8 +200,9 @@ ClassItem* ClassItem::Load(StreamIO& stream, u32 version) {
 
   if (ReadChunkHeader(stream, frame, &header) && header.tag != kNoChunkTag) {
     if (parent && frame.end > parent->payloadEnd) {
-      plat::DebugPrintf("ClassItem: chunk at %lld (tag 0x%08x, %u bytes) runs past the chunk holding it\n",
-                        static_cast<long long>(frame.start), header.tag, header.size);
+      plat::DebugPrintf(
+          "ClassItem: chunk at %lld (tag 0x%08x, %u bytes) runs past the chunk holding it\n",
+          static_cast<long long>(frame.start), header.tag, header.size);
       corrupt = true;
     } else if (const ClassRecord* record = ClassRegistry::Find(header.tag)) {
       result = record->loader ? record->loader(stream, version) : nullptr;
@@ -210,8 +213,9 @@ ClassItem* ClassItem::Load(StreamIO& stream, u32 version) {
                           static_cast<long long>(frame.start), record->name ? record->name : "?");
         corrupt = true;
       } else if (PositionOf(stream) > frame.payloadEnd) {
-        plat::DebugPrintf("ClassItem: chunk at %lld of class \"%s\" holds less than its object needs\n",
-                          static_cast<long long>(frame.start), record->name ? record->name : "?");
+        plat::DebugPrintf(
+            "ClassItem: chunk at %lld of class \"%s\" holds less than its object needs\n",
+            static_cast<long long>(frame.start), record->name ? record->name : "?");
         corrupt = true;
       }
       if (corrupt) {
@@ -224,8 +228,9 @@ ClassItem* ClassItem::Load(StreamIO& stream, u32 version) {
     }
     if (!corrupt && !SkipTo(stream, frame.payloadEnd) && header.tag != kNoChunkTag) {
       // The stream ends inside the payload: a truncated file, whatever the loader made of it.
-      plat::DebugPrintf("ClassItem: chunk at %lld (tag 0x%08x) is cut short by the end of the stream\n",
-                        static_cast<long long>(frame.start), header.tag);
+      plat::DebugPrintf(
+          "ClassItem: chunk at %lld (tag 0x%08x) is cut short by the end of the stream\n",
+          static_cast<long long>(frame.start), header.tag);
       delete result;
       result = nullptr;
       corrupt = true;
@@ -253,7 +258,9 @@ bool ClassItem::Save(const ClassItem* object, StreamIO& stream, u32 version) {
   const u32 tag = object->GetClassTag();
   const bool seekable = IsSeekable(stream);
   if (size == 0 && !seekable) {
-    plat::DebugPrintf("ClassItem: class 0x%08x of unknown size cannot be saved to a stream that cannot seek\n", tag);
+    plat::DebugPrintf(
+        "ClassItem: class 0x%08x of unknown size cannot be saved to a stream that cannot seek\n",
+        tag);
     return finish(false);
   }
   frame.tag = tag;
@@ -292,8 +299,8 @@ bool ClassItem::Save(const ClassItem* object, StreamIO& stream, u32 version) {
     return finish(true);
   }
   if (n != static_cast<i64>(size)) {
-    plat::DebugPrintf("ClassItem: class 0x%08x announced %u payload bytes and wrote %lld\n", tag, size,
-                      static_cast<long long>(n));
+    plat::DebugPrintf("ClassItem: class 0x%08x announced %u payload bytes and wrote %lld\n", tag,
+                      size, static_cast<long long>(n));
     return finish(false);
   }
   if ((size & 1) && !stream.Write(1, &kPad)) return finish(false);

@@ -20,7 +20,9 @@ constexpr u32 kEngineTagGroup = 20;
 constexpr u32 kNoChunkTag = 0xFFFFFFFFu;
 constexpr u32 kForeignTagMask = 0xF0000000u;
 
-constexpr u32 MakeEngineTag(u32 classNumber) { return (kEngineTagGroup << 16) | (classNumber & 0xFFFFu); }
+constexpr u32 MakeEngineTag(u32 classNumber) {
+  return (kEngineTagGroup << 16) | (classNumber & 0xFFFFu);
+}
 constexpr bool IsForeignTag(u32 tag) { return (tag & kForeignTagMask) != 0; }
 // Header, payload and pad of an engine chunk; a foreign chunk's size is already its length.
 // Saturates at the u32 maximum for sizes no file of ours can hold.
@@ -40,7 +42,7 @@ struct ReadFrame {
   i64 payloadEnd = 0;  // first byte after the payload
   i64 end = 0;         // first byte after the chunk, pad included
   u8 evenSize = 0;
-  u8 failed = 0;       // a chunk nested in this one was corrupt: the whole load fails
+  u8 failed = 0;  // a chunk nested in this one was corrupt: the whole load fails
   ReadFrame* parent = nullptr;
 };
 

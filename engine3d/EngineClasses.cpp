@@ -29,7 +29,8 @@ ClassItem* VersionZeroLoader(StreamIO& stream, u32 version) {
   return PersistLoader<T>(stream, 0);
 }
 
-#define KESTRO_OBSOLETE(n) {MakeEngineTag(n), RKObsoleteLoader, "RKObsolete"}
+#define KESTRO_OBSOLETE(n) \
+  { MakeEngineTag(n), RKObsoleteLoader, "RKObsolete" }
 
 const ClassRecord kEngineClasses[] = {
     {RKPartList::kClassTag, PersistLoader<RKPartList>, "RKPartList"},
@@ -41,11 +42,29 @@ const ClassRecord kEngineClasses[] = {
     {RKMesh::kOldClassTag, VersionZeroLoader<RKMesh>, "RKMesh (Ver 0)"},
     {RKCellAnimPart::kClassTag, PersistLoader<RKCellAnimPart>, "RKCellAnimPart"},
     {RKDetailPart::kClassTag, PersistLoader<RKDetailPart>, "RKDetailPart"},
-    KESTRO_OBSOLETE(1),  KESTRO_OBSOLETE(2),  KESTRO_OBSOLETE(3),  KESTRO_OBSOLETE(4),  KESTRO_OBSOLETE(5),
-    KESTRO_OBSOLETE(6),  KESTRO_OBSOLETE(7),  KESTRO_OBSOLETE(8),  KESTRO_OBSOLETE(9),  KESTRO_OBSOLETE(10),
-    KESTRO_OBSOLETE(11), KESTRO_OBSOLETE(12), KESTRO_OBSOLETE(13), KESTRO_OBSOLETE(14), KESTRO_OBSOLETE(15),
-    KESTRO_OBSOLETE(16), KESTRO_OBSOLETE(17), KESTRO_OBSOLETE(18), KESTRO_OBSOLETE(19), KESTRO_OBSOLETE(20),
-    KESTRO_OBSOLETE(21), KESTRO_OBSOLETE(22), KESTRO_OBSOLETE(23),
+    KESTRO_OBSOLETE(1),
+    KESTRO_OBSOLETE(2),
+    KESTRO_OBSOLETE(3),
+    KESTRO_OBSOLETE(4),
+    KESTRO_OBSOLETE(5),
+    KESTRO_OBSOLETE(6),
+    KESTRO_OBSOLETE(7),
+    KESTRO_OBSOLETE(8),
+    KESTRO_OBSOLETE(9),
+    KESTRO_OBSOLETE(10),
+    KESTRO_OBSOLETE(11),
+    KESTRO_OBSOLETE(12),
+    KESTRO_OBSOLETE(13),
+    KESTRO_OBSOLETE(14),
+    KESTRO_OBSOLETE(15),
+    KESTRO_OBSOLETE(16),
+    KESTRO_OBSOLETE(17),
+    KESTRO_OBSOLETE(18),
+    KESTRO_OBSOLETE(19),
+    KESTRO_OBSOLETE(20),
+    KESTRO_OBSOLETE(21),
+    KESTRO_OBSOLETE(22),
+    KESTRO_OBSOLETE(23),
     {MakeEngineTag(50), RKObsoleteLoader, "RKObsoleteBitmapPart"},
     {MakeEngineTag(80), RKObsoleteLoader, "RKObsoleteCellAnimPart"},
 };

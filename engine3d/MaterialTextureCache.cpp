@@ -34,8 +34,9 @@ struct NameBlock {
   char strings[MaterialTextureCache::kBlockStringBytes] = {};
 
   void Sort() {
-    std::sort(pairs, pairs + count,
-              [](const MaterialTexturePair& a, const MaterialTexturePair& b) { return CompareNames(a.name, b.name) < 0; });
+    std::sort(pairs, pairs + count, [](const MaterialTexturePair& a, const MaterialTexturePair& b) {
+      return CompareNames(a.name, b.name) < 0;
+    });
   }
 
   // Rewrites the names from the start of the string area, reclaiming what removals freed.
@@ -128,19 +129,23 @@ NameBlock* BlockAt(u32 index) {
 // corner of whatever bitmap the entry holds, so either mode's bitmap serves as the source.
 void Prepare(MaterialTextureEntry* entry) {
   const u32 mode = GetMaterialTextureMode();
-  const Point2I target = MaterialTextureCache::TargetSize(mode, entry->imageSize.x, entry->imageSize.y);
+  const Point2I target =
+      MaterialTextureCache::TargetSize(mode, entry->imageSize.x, entry->imageSize.y);
   GFXBitmap* current = entry->bitmap;
   if (current->GetWidth() != target.x || current->GetHeight() != target.y) {
     GFXBitmap* prepared = GFXBitmap::Create(target.x, target.y, 8);
     if (!prepared) {
       // Drawn from the bitmap it has until memory allows; its scale still fits it.
-      plat::DebugPrintf("MaterialTextureCache: no memory to prepare a %dx%d texture\n", target.x, target.y);
-      entry->scale.Set(static_cast<f32>(entry->imageSize.x) / static_cast<f32>(current->GetWidth()),
-                       static_cast<f32>(entry->imageSize.y) / static_cast<f32>(current->GetHeight()));
+      plat::DebugPrintf("MaterialTextureCache: no memory to prepare a %dx%d texture\n", target.x,
+                        target.y);
+      entry->scale.Set(
+          static_cast<f32>(entry->imageSize.x) / static_cast<f32>(current->GetWidth()),
+          static_cast<f32>(entry->imageSize.y) / static_cast<f32>(current->GetHeight()));
       return;
     }
     for (i32 y = 0; y < entry->imageSize.y; ++y) {
-      std::memcpy(prepared->GetAddress(0, y), current->GetAddress(0, y), static_cast<size_t>(entry->imageSize.x));
+      std::memcpy(prepared->GetAddress(0, y), current->GetAddress(0, y),
+                  static_cast<size_t>(entry->imageSize.x));
     }
     prepared->flags |= current->flags & kBitmapTransparent;
     GFXBitmap::Delete(current, true);
@@ -148,8 +153,10 @@ void Prepare(MaterialTextureEntry* entry) {
   }
   entry->mode = mode;
   const f32 width = static_cast<f32>(entry->bitmap->GetWidth());
-  const f32 height = mode == kTextureModeGlide ? static_cast<f32>(entry->bitmap->GetHeight()) : 256.0f;
-  entry->scale.Set(static_cast<f32>(entry->imageSize.x) / width, static_cast<f32>(entry->imageSize.y) / height);
+  const f32 height =
+      mode == kTextureModeGlide ? static_cast<f32>(entry->bitmap->GetHeight()) : 256.0f;
+  entry->scale.Set(static_cast<f32>(entry->imageSize.x) / width,
+                   static_cast<f32>(entry->imageSize.y) / height);
 }
 
 void EnsurePrepared(MaterialTextureEntry* entry) {
@@ -225,8 +232,10 @@ MaterialTextureEntry* MaterialTextureCache::Acquire(const char* name, GFXBitmap*
     if (loaded) GFXBitmap::Delete(bitmap, true);
     return nullptr;
   };
-  if (bitmap->GetWidth() > kMaxSide || bitmap->GetHeight() > kMaxSide) return refuse("is larger than 256 on a side");
-  if (bitmap->GetWidth() <= 0 || bitmap->GetHeight() <= 0 || !bitmap->bits) return refuse("has no pixels");
+  if (bitmap->GetWidth() > kMaxSide || bitmap->GetHeight() > kMaxSide)
+    return refuse("is larger than 256 on a side");
+  if (bitmap->GetWidth() <= 0 || bitmap->GetHeight() <= 0 || !bitmap->bits)
+    return refuse("has no pixels");
   // The rows are copied as bytes of palette indices.
   if (bitmap->GetBitDepth() != 8) return refuse("is not an 8-bit image");
 

@@ -19,10 +19,11 @@ class PoolAlloc;
 
 constexpr u32 kTextureModeSoftware = 1;
 constexpr u32 kTextureModeGlide = 2;
-static_assert(kTextureModeSoftware == kMaterialTextureSoftware && kTextureModeGlide == kMaterialTextureGlide);
+static_assert(kTextureModeSoftware == kMaterialTextureSoftware &&
+              kTextureModeGlide == kMaterialTextureGlide);
 
 struct MaterialTextureEntry {
-  u32 mode = 0;         // texture mode the bitmap was last prepared for
+  u32 mode = 0;  // texture mode the bitmap was last prepared for
   i32 refCount = 1;
   GFXBitmap* bitmap = nullptr;  // the prepared 8-bit bitmap, owned by the entry
   Point2F scale{1.0f, 1.0f};    // image size divided by prepared size

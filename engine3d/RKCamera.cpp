@@ -121,8 +121,8 @@ void RKCamera::EndFrame() {
 
 // ---- Perspective camera ----
 
-RKPerspectiveCamera::RKPerspectiveCamera(const RectI& viewport_, const f32 window_[4], f32 nearDistance_,
-                                         f32 focalDistance_, u8 followContext_) {
+RKPerspectiveCamera::RKPerspectiveCamera(const RectI& viewport_, const f32 window_[4],
+                                         f32 nearDistance_, f32 focalDistance_, u8 followContext_) {
   viewport = viewport_;
   for (int i = 0; i < 4; ++i) window[i] = window_[i];
   nearDistance = nearDistance_;
@@ -203,8 +203,9 @@ RKProjectedPoint* RKPerspectiveCamera::ProjectScaledPoint(const Point3F& p, RKPr
 }
 
 void RKPerspectiveCamera::TransformProjectPoints(i32 count, const Point3F* points, Point3F* scaled,
-                                                 RKProjectedPoint* projected, i32 inStride, i32 scaledStride,
-                                                 i32 projectedStride, u8* flags, u8* anyBehind) {
+                                                 RKProjectedPoint* projected, i32 inStride,
+                                                 i32 scaledStride, i32 projectedStride, u8* flags,
+                                                 u8* anyBehind) {
   const Matrix3F& m = objectTransform.objectToScreen;
   const Point3F* in = points;
   Point3F* s = scaled;
@@ -231,8 +232,9 @@ void RKPerspectiveCamera::TransformProjectPoints(i32 count, const Point3F* point
 }
 
 void RKPerspectiveCamera::TransformProjectPointsI(i32 count, const Point3I* points, Point3F* scaled,
-                                                  RKProjectedPoint* projected, i32 inStride, i32 scaledStride,
-                                                  i32 projectedStride, u8* flags, u8* anyBehind) {
+                                                  RKProjectedPoint* projected, i32 inStride,
+                                                  i32 scaledStride, i32 projectedStride, u8* flags,
+                                                  u8* anyBehind) {
   const Point3I* in = points;
   Point3F* s = scaled;
   RKProjectedPoint* out = projected;
@@ -245,13 +247,15 @@ void RKPerspectiveCamera::TransformProjectPointsI(i32 count, const Point3I* poin
   }
 }
 
-RKProjectedPoint* RKPerspectiveCamera::TransformProjectPoint(const Point3F& point, RKProjectedPoint* out) {
+RKProjectedPoint* RKPerspectiveCamera::TransformProjectPoint(const Point3F& point,
+                                                             RKProjectedPoint* out) {
   Point3F t;
   Point3F::MultiplyMatrix3F(point, objectTransform.objectToScreen, t);
   return ProjectScaledPoint(t, out);
 }
 
-RKProjectedPoint* RKPerspectiveCamera::TransformProjectPointI(const Point3I& point, RKProjectedPoint* out) {
+RKProjectedPoint* RKPerspectiveCamera::TransformProjectPointI(const Point3I& point,
+                                                              RKProjectedPoint* out) {
   return TransformProjectPoint(ToFloat(point), out);
 }
 
@@ -311,4 +315,6 @@ u32 RKPerspectiveCamera::ClassifyObjectPoint(const Point3F& point) {
 
 u32 RKPerspectiveCamera::ClassifyPoint(const Point3F& point) { return ClassifyObjectPoint(point); }
 
-u32 RKPerspectiveCamera::ClassifyPointI(const Point3I& point) { return ClassifyObjectPoint(ToFloat(point)); }
+u32 RKPerspectiveCamera::ClassifyPointI(const Point3I& point) {
+  return ClassifyObjectPoint(ToFloat(point));
+}

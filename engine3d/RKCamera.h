@@ -146,8 +146,8 @@ constexpr int kWindowBottom = 3;
 class RKPerspectiveCamera : public RKCamera {
  public:
   // window is left, top, right, bottom (left < right, top > bottom).
-  RKPerspectiveCamera(const RectI& viewport, const f32 window[4], f32 nearDistance, f32 focalDistance,
-                      u8 followContext);
+  RKPerspectiveCamera(const RectI& viewport, const f32 window[4], f32 nearDistance,
+                      f32 focalDistance, u8 followContext);
 
   void Activate() override;
   void ProjectPoints(i32 count, const Point3F* points, RKProjectedPoint* out) override;
@@ -157,12 +157,12 @@ class RKPerspectiveCamera : public RKCamera {
   f32 ProjectSize(f32 size, f32 depth) override;
   f32 ProjectSizeI(i32 size, i32 depth) override;
   RKProjectedPoint* ProjectScaledPoint(const Point3F& point, RKProjectedPoint* out) override;
-  void TransformProjectPoints(i32 count, const Point3F* points, Point3F* scaled, RKProjectedPoint* projected,
-                              i32 inStride, i32 scaledStride, i32 projectedStride, u8* flags,
-                              u8* anyBehind) override;
-  void TransformProjectPointsI(i32 count, const Point3I* points, Point3F* scaled, RKProjectedPoint* projected,
-                               i32 inStride, i32 scaledStride, i32 projectedStride, u8* flags,
-                               u8* anyBehind) override;
+  void TransformProjectPoints(i32 count, const Point3F* points, Point3F* scaled,
+                              RKProjectedPoint* projected, i32 inStride, i32 scaledStride,
+                              i32 projectedStride, u8* flags, u8* anyBehind) override;
+  void TransformProjectPointsI(i32 count, const Point3I* points, Point3F* scaled,
+                               RKProjectedPoint* projected, i32 inStride, i32 scaledStride,
+                               i32 projectedStride, u8* flags, u8* anyBehind) override;
   RKProjectedPoint* TransformProjectPoint(const Point3F& point, RKProjectedPoint* out) override;
   RKProjectedPoint* TransformProjectPointI(const Point3I& point, RKProjectedPoint* out) override;
   u32 ClassifySphere(const Point3F& centre, f32 radius) override;

@@ -91,8 +91,8 @@ u32 RKCellAnimPart::GetSavedSize() const {
 }
 
 u32 RKCellAnimPart::GetObjectSize() const {
-  const u64 size = static_cast<u64>(RKPartList::GetObjectSize()) - sizeof(RKPartList) + sizeof(RKCellAnimPart) +
-                   4 * static_cast<u64>(cellCount);
+  const u64 size = static_cast<u64>(RKPartList::GetObjectSize()) - sizeof(RKPartList) +
+                   sizeof(RKCellAnimPart) + 4 * static_cast<u64>(cellCount);
   return size > UINT32_MAX ? UINT32_MAX : static_cast<u32>(size);
 }
 
@@ -134,7 +134,8 @@ bool RKCellAnimPart::Write(StreamIO& stream, u32 version) const {
   if (!RKPartList::Write(stream, version)) return false;
   const u32 sequence = static_cast<u32>(animSequence);
   const u32 count = static_cast<u32>(cellCount);
-  return stream.Write(4, &sequence) && stream.Write(4, &count) && (count == 0 || stream.Write(4 * count, cells));
+  return stream.Write(4, &sequence) && stream.Write(4, &count) &&
+         (count == 0 || stream.Write(4 * count, cells));
 }
 
 void RKCellAnimPart::Dump(i32 depth, i32 indent) const {
@@ -142,7 +143,8 @@ void RKCellAnimPart::Dump(i32 depth, i32 indent) const {
   if (depth == 0) return;
   std::printf("%*cAnimSequence: %d\n", indent, ' ', animSequence);
   std::printf("%*cNumber of Cells: %d\n", indent, ' ', cellCount);
-  for (i32 i = 0; i < cellCount; ++i) std::printf(" %*cCell %d: %d\n", indent, ' ', i, static_cast<int>(cells[i]));
+  for (i32 i = 0; i < cellCount; ++i)
+    std::printf(" %*cCell %d: %d\n", indent, ' ', i, static_cast<int>(cells[i]));
 }
 
 // ---- Detail part ----
@@ -210,8 +212,8 @@ u32 RKDetailPart::GetSavedSize() const {
 }
 
 u32 RKDetailPart::GetObjectSize() const {
-  const u64 size = static_cast<u64>(RKPartList::GetObjectSize()) - sizeof(RKPartList) + sizeof(RKDetailPart) +
-                   4 * static_cast<u64>(fnParts);
+  const u64 size = static_cast<u64>(RKPartList::GetObjectSize()) - sizeof(RKPartList) +
+                   sizeof(RKDetailPart) + 4 * static_cast<u64>(fnParts);
   return size > UINT32_MAX ? UINT32_MAX : static_cast<u32>(size);
 }
 
@@ -255,6 +257,7 @@ void RKDetailPart::Dump(i32 depth, i32 indent) const {
   RKPartList::Dump(depth, indent);
   if (depth == 0) return;
   for (i32 i = 0; i < fnParts; ++i) {
-    std::printf("%*cfpSizeList[%d]: %f\n", indent, ' ', i, static_cast<double>(fpSizeList ? fpSizeList[i] : 0.0f));
+    std::printf("%*cfpSizeList[%d]: %f\n", indent, ' ', i,
+                static_cast<double>(fpSizeList ? fpSizeList[i] : 0.0f));
   }
 }

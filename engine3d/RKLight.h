@@ -22,7 +22,8 @@ struct RKObjectVertex {
 };
 static_assert(sizeof(RKObjectVertex) == 24, "six floats");
 
-using RKLightPrepareFn = void (*)(RKLight* light, const Point3F& centre, f32 radius, const Matrix3F& worldToObject);
+using RKLightPrepareFn = void (*)(RKLight* light, const Point3F& centre, f32 radius,
+                                  const Matrix3F& worldToObject);
 using RKLightShadeFn = void (*)(RKLight* light, const RKObjectVertex& vertex, f32 accumulator[3]);
 
 constexpr u32 kLightDirectional = 1;
@@ -35,7 +36,7 @@ struct RKShadowMap {
   u32 cellCount = 0;          // bytes at cells; an index past them reads as no shadow
   u32 mask = 0;               // applied to each cell coordinate
   u32 rowShift = 0;
-  f32 scale = 1.0f;           // cells per world unit
+  f32 scale = 1.0f;  // cells per world unit
   f32 originX = 0.0f;
   f32 originY = 0.0f;
 };

@@ -35,14 +35,38 @@ Point2F* MapCoords(const RKMaterial* material, const Point2F* source, Point2F* d
   f32 outU = 0.0f;
   f32 outV = 0.0f;
   switch (kMapping) {
-    case 0: outU = u; outV = v; break;
-    case 1: outU = 1.0f - u; outV = v; break;
-    case 2: outU = u; outV = 1.0f - v; break;
-    case 3: outU = 1.0f - u; outV = 1.0f - v; break;
-    case 4: outU = v; outV = 1.0f - u; break;
-    case 5: outU = 1.0f - v; outV = 1.0f - u; break;
-    case 6: outU = v; outV = u; break;
-    default: outU = 1.0f - v; outV = u; break;
+    case 0:
+      outU = u;
+      outV = v;
+      break;
+    case 1:
+      outU = 1.0f - u;
+      outV = v;
+      break;
+    case 2:
+      outU = u;
+      outV = 1.0f - v;
+      break;
+    case 3:
+      outU = 1.0f - u;
+      outV = 1.0f - v;
+      break;
+    case 4:
+      outU = v;
+      outV = 1.0f - u;
+      break;
+    case 5:
+      outU = 1.0f - v;
+      outV = 1.0f - u;
+      break;
+    case 6:
+      outU = v;
+      outV = u;
+      break;
+    default:
+      outU = 1.0f - v;
+      outV = u;
+      break;
   }
   outU *= scale.x;
   outV *= scale.y;
@@ -80,7 +104,9 @@ PoolAlloc& RKMaterial::GetPool() {
 
 void* RKMaterial::operator new(std::size_t size) noexcept { return GetPool().AllocForSize(size); }
 
-void RKMaterial::operator delete(void* p, std::size_t size) noexcept { GetPool().FreeForSize(p, size); }
+void RKMaterial::operator delete(void* p, std::size_t size) noexcept {
+  GetPool().FreeForSize(p, size);
+}
 
 void RKMaterial::ConfigurePool(u16 count) {
   if (count > 0) GetPool().SetBlockCount(count);
@@ -118,16 +144,19 @@ void RKMaterial::LoadTexture(const GFXPalette* palette, bool skipTexture) {
       flags = 0;
       const GFXPalette* match = palette;
       if (!match) {
-        if (GFXSurface* surface = PolygonTarget::GetSurface(GetPolygonTarget())) match = surface->GetPaletteObject();
+        if (GFXSurface* surface = PolygonTarget::GetSurface(GetPolygonTarget()))
+          match = surface->GetPaletteObject();
       }
-      colourIndex = match ? match->FindClosestNonStatic(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16)) : 0;
+      colourIndex =
+          match ? match->FindClosestNonStatic(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16)) : 0;
       break;
     }
     case kMaterialTexture:
       if (!skipTexture) {
         texture = MaterialTextureCache::Acquire(textureName, nullptr);
         if (texture && (flags & kMaterialTransparent)) {
-          if (GFXBitmap* bitmap = MaterialTextureCache::GetBitmap(texture)) bitmap->flags |= kBitmapTransparent;
+          if (GFXBitmap* bitmap = MaterialTextureCache::GetBitmap(texture))
+            bitmap->flags |= kBitmapTransparent;
         }
       }
       mapTexCoords = kMappings[GetMapping()];
@@ -147,7 +176,9 @@ void RKMaterial::ReleaseTexture() {
   }
 }
 
-GFXBitmap* RKMaterial::GetBitmap() const { return texture ? MaterialTextureCache::GetBitmap(texture) : nullptr; }
+GFXBitmap* RKMaterial::GetBitmap() const {
+  return texture ? MaterialTextureCache::GetBitmap(texture) : nullptr;
+}
 
 Point2F* RKMaterial::MapTexCoords(const Point2F* source, Point2F* destination) const {
   if (mapTexCoords) return mapTexCoords(this, source, destination);
@@ -169,8 +200,9 @@ bool RKMaterial::Read(StreamIO& stream, u32 version) {
     return false;
   }
   u32 n = 0;
-  if (!stream.Read(4, &kind) || !stream.Read(4, &value) || !stream.Read(4, &type) || !stream.Read(4, &extra) ||
-      !stream.Read(4, &colourIndex) || !stream.Read(4, rgb) || !stream.Read(4, &flags) || !stream.Read(4, &n)) {
+  if (!stream.Read(4, &kind) || !stream.Read(4, &value) || !stream.Read(4, &type) ||
+      !stream.Read(4, &extra) || !stream.Read(4, &colourIndex) || !stream.Read(4, rgb) ||
+      !stream.Read(4, &flags) || !stream.Read(4, &n)) {
     return false;
   }
   if (n > kMaterialNameSize) {
@@ -188,7 +220,8 @@ bool RKMaterial::Read(StreamIO& stream, u32 version) {
   }
   if (kind > kMaterialTexture || type > kMaterialSmooth) {
     // Outside the shading table: such a material is kept, and never drawn.
-    plat::DebugPrintf("RKMaterial: kind %u, type %u is not a material; it is read as Null\n", kind, type);
+    plat::DebugPrintf("RKMaterial: kind %u, type %u is not a material; it is read as Null\n", kind,
+                      type);
     kind = kMaterialNull;
     type = kMaterialUnlit;
   }
@@ -200,9 +233,9 @@ bool RKMaterial::Write(StreamIO& stream, u32 version) const {
   const u32 n = NameBytes(textureName);
   char name[kMaterialNameSize] = {};
   if (n) std::memcpy(name, textureName, n - 1);
-  return stream.Write(4, &kind) && stream.Write(4, &value) && stream.Write(4, &type) && stream.Write(4, &extra) &&
-         stream.Write(4, &colourIndex) && stream.Write(4, rgb) && stream.Write(4, &flags) && stream.Write(4, &n) &&
-         (n == 0 || stream.Write(n, name));
+  return stream.Write(4, &kind) && stream.Write(4, &value) && stream.Write(4, &type) &&
+         stream.Write(4, &extra) && stream.Write(4, &colourIndex) && stream.Write(4, rgb) &&
+         stream.Write(4, &flags) && stream.Write(4, &n) && (n == 0 || stream.Write(n, name));
 }
 
 void RKMaterial::Dump(i32 depth, i32 indent) const {
@@ -264,7 +297,8 @@ bool RKMaterialList::SetMaterials(RKMaterial** array, i32 perLevel, i32 levels) 
   return true;
 }
 
-RKMaterialList* RKMaterialList::Load(const char* name, const GFXPalette* palette, bool loadTextures) {
+RKMaterialList* RKMaterialList::Load(const char* name, const GFXPalette* palette,
+                                     bool loadTextures) {
   SearchPathScope scope(name);
   if (!scope.IsValid()) return nullptr;
   StreamIO* stream = ResourceFinder::Open(scope.GetFileName());
@@ -276,7 +310,8 @@ RKMaterialList* RKMaterialList::Load(const char* name, const GFXPalette* palette
     return nullptr;
   }
   if (item->GetClassTag() != kClassTag) {
-    plat::DebugPrintf("RKMaterialList: \"%s\" holds class 0x%08x, not a material list\n", name, item->GetClassTag());
+    plat::DebugPrintf("RKMaterialList: \"%s\" holds class 0x%08x, not a material list\n", name,
+                      item->GetClassTag());
     delete item;
     return nullptr;
   }

@@ -45,7 +45,8 @@ constexpr u32 kMaterialExtraOption = 0x2;
 constexpr u32 kMaterialNameSize = 20;  // the name field, NUL included
 
 // Writes the mapped texture coordinates of source into destination and returns it.
-using MapTexCoordsFn = Point2F* (*)(const RKMaterial* material, const Point2F* source, Point2F* destination);
+using MapTexCoordsFn = Point2F* (*)(const RKMaterial* material, const Point2F* source,
+                                    Point2F* destination);
 
 // The shading mode of a kind, a perspective flag and a type; 0 for a kind or type outside
 // the table.
@@ -85,7 +86,9 @@ class RKMaterial : public ClassItem, public MaterialView {
   GFXBitmap* GetBitmap() const;
   // Texture coordinates through the chosen mapping; without a texture they pass unchanged.
   Point2F* MapTexCoords(const Point2F* source, Point2F* destination) const;
-  Point2F* MapTexCoord(const Point2F* source, Point2F* destination) const { return MapTexCoords(source, destination); }
+  Point2F* MapTexCoord(const Point2F* source, Point2F* destination) const {
+    return MapTexCoords(source, destination);
+  }
   // Whether the drawing paths may draw the material: a shading mode other than 0 and, for
   // a texture, a texture that loaded.
   bool IsDrawable() const;
@@ -93,7 +96,9 @@ class RKMaterial : public ClassItem, public MaterialView {
 
   void SetName(const char* name);
   const char* GetName() const { return textureName; }
-  void SetRenderOption(u32 bits, bool on) { renderOptions = on ? (renderOptions | bits) : (renderOptions & ~bits); }
+  void SetRenderOption(u32 bits, bool on) {
+    renderOptions = on ? (renderOptions | bits) : (renderOptions & ~bits);
+  }
 
   // MaterialView.
   u32 GetMaterialFlags() const override { return flags; }

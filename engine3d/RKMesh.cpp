@@ -51,7 +51,8 @@ std::vector<VertexWork> gWork;
 std::vector<VisibleFace> gVisible;
 ClipSlot gSlots[5];
 GFXPolyTexCoord gMapped[5];
-GFXPolyTexCoord* gMappedPointers[5] = {&gMapped[0], &gMapped[1], &gMapped[2], &gMapped[3], &gMapped[4]};
+GFXPolyTexCoord* gMappedPointers[5] = {&gMapped[0], &gMapped[1], &gMapped[2], &gMapped[3],
+                                       &gMapped[4]};
 const Point2F kNoTexCoord(0.0f, 0.0f);
 
 RKMeshStats gStats;
@@ -110,16 +111,18 @@ void DrawUnlitTexture(PolygonTarget* t, RKMaterial* m, const Corners& c) {
   (c.n == 3 ? Tri : Quad)(t, m, V(c), gMappedPointers);
 }
 
-template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords),
-          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords)>
+template <
+    void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords),
+    void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords)>
 void DrawFlatTexture(PolygonTarget* t, RKMaterial* m, const Corners& c) {
   MapTexCoords(m, c);
   const FlatColours flat(c);
   (c.n == 3 ? Tri : Quad)(t, m, V(c), flat.list, gMappedPointers);
 }
 
-template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords),
-          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords)>
+template <
+    void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords),
+    void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords)>
 void DrawSmoothTexture(PolygonTarget* t, RKMaterial* m, const Corners& c) {
   MapTexCoords(m, c);
   (c.n == 3 ? Tri : Quad)(t, m, V(c), c.colours, gMappedPointers);
@@ -190,14 +193,16 @@ bool RKMesh::FacesAreValid() const {
     const RKMeshFace& face = faces[f];
     for (i32 i = 0; i < 4; ++i) {
       if (face.vertex[i] < 0 || face.vertex[i] >= vertexCount) return false;
-      if (texCoordCount > 0 && (face.texCoord[i] < 0 || face.texCoord[i] >= texCoordCount)) return false;
+      if (texCoordCount > 0 && (face.texCoord[i] < 0 || face.texCoord[i] >= texCoordCount))
+        return false;
     }
     if (face.centre < 0 || face.centre >= vertexCount) return false;
   }
   return true;
 }
 
-bool RKMesh::SetArrays(const RKMeshVertex* v, i32 nv, const Point2F* t, i32 nt, const RKMeshFace* f, i32 nf) {
+bool RKMesh::SetArrays(const RKMeshVertex* v, i32 nv, const Point2F* t, i32 nt, const RKMeshFace* f,
+                       i32 nf) {
   if (nv < 0 || nt < 0 || nf < 0 || (nv && !v) || (nt && !t) || (nf && !f)) return false;
   auto copy = [](const void* source, size_t bytes) -> void* {
     if (bytes == 0) return nullptr;
@@ -205,7 +210,8 @@ bool RKMesh::SetArrays(const RKMeshVertex* v, i32 nv, const Point2F* t, i32 nt, 
     if (p) std::memcpy(p, source, bytes);
     return p;
   };
-  auto* nvArray = static_cast<RKMeshVertex*>(copy(v, sizeof(RKMeshVertex) * static_cast<size_t>(nv)));
+  auto* nvArray =
+      static_cast<RKMeshVertex*>(copy(v, sizeof(RKMeshVertex) * static_cast<size_t>(nv)));
   auto* ntArray = static_cast<Point2F*>(copy(t, sizeof(Point2F) * static_cast<size_t>(nt)));
   auto* nfArray = static_cast<RKMeshFace*>(copy(f, sizeof(RKMeshFace) * static_cast<size_t>(nf)));
   if ((nv && !nvArray) || (nt && !ntArray) || (nf && !nfArray)) {
@@ -351,7 +357,9 @@ void RKMesh::Render(u32 code) {
     ++gStats.facesClipped;
     const bool textured = IsTextureMode(vf.material->shadingMode);
     const bool smooth = IsSmoothMode(vf.material->shadingMode);
-    auto texOf = [&](i32 k) -> const Point2F& { return texCoords ? texCoords[face.texCoord[k]] : kNoTexCoord; };
+    auto texOf = [&](i32 k) -> const Point2F& {
+      return texCoords ? texCoords[face.texCoord[k]] : kNoTexCoord;
+    };
     i32 slots = 0;
     for (i32 k = 0; k < n; ++k) {
       const i32 next = (k + 1) % n;
@@ -385,9 +393,10 @@ void RKMesh::Render(u32 code) {
           s.tex = kNoTexCoord;
         }
         for (int ch = 0; ch < 3; ++ch) {
-          s.colour[ch] = smooth ? static_cast<i32>(static_cast<f32>(wa.colour[ch]) +
-                                                   static_cast<f32>(wb.colour[ch] - wa.colour[ch]) * t)
-                                : wb.colour[ch];
+          s.colour[ch] = smooth
+                             ? static_cast<i32>(static_cast<f32>(wa.colour[ch]) +
+                                                static_cast<f32>(wb.colour[ch] - wa.colour[ch]) * t)
+                             : wb.colour[ch];
         }
       }
     }
@@ -436,13 +445,15 @@ void RKMesh::ComputeBounds() {
 
 u32 RKMesh::GetSavedSize() const {
   const u64 size = kBaseSavedSize + kHeadSize + static_cast<u64>(kVertexBytes1) * vertexCount +
-                   static_cast<u64>(kTexCoordBytes1) * texCoordCount + static_cast<u64>(kFaceBytes1) * faceCount;
+                   static_cast<u64>(kTexCoordBytes1) * texCoordCount +
+                   static_cast<u64>(kFaceBytes1) * faceCount;
   return size > UINT32_MAX ? 0 : static_cast<u32>(size);
 }
 
 u32 RKMesh::GetObjectSize() const {
   const u64 size = sizeof(RKMesh) + sizeof(RKMeshVertex) * static_cast<u64>(vertexCount) +
-                   sizeof(Point2F) * static_cast<u64>(texCoordCount) + sizeof(RKMeshFace) * static_cast<u64>(faceCount);
+                   sizeof(Point2F) * static_cast<u64>(texCoordCount) +
+                   sizeof(RKMeshFace) * static_cast<u64>(faceCount);
   return size > UINT32_MAX ? UINT32_MAX : static_cast<u32>(size);
 }
 
@@ -457,15 +468,20 @@ bool RKMesh::Read(StreamIO& stream, u32 version) {
                    static_cast<u64>(counts[2]) * (v1 ? kFaceBytes1 : kFaceBytes0);
   if (counts[0] > 0x7FFFFFFFu || counts[1] > 0x7FFFFFFFu || counts[2] > 0x7FFFFFFFu ||
       need > GetPayloadRemaining(stream)) {
-    FailCurrentLoad("a mesh counts more vertices, texture coordinates or faces than its chunk holds");
+    FailCurrentLoad(
+        "a mesh counts more vertices, texture coordinates or faces than its chunk holds");
     return false;
   }
   const i32 nv = static_cast<i32>(counts[0]);
   const i32 nt = static_cast<i32>(counts[1]);
   const i32 nf = static_cast<i32>(counts[2]);
-  if (nv) vertices = static_cast<RKMeshVertex*>(PersistAlloc(sizeof(RKMeshVertex) * static_cast<size_t>(nv)));
-  if (nt) texCoords = static_cast<Point2F*>(PersistAlloc(sizeof(Point2F) * static_cast<size_t>(nt)));
-  if (nf) faces = static_cast<RKMeshFace*>(PersistAlloc(sizeof(RKMeshFace) * static_cast<size_t>(nf)));
+  if (nv)
+    vertices =
+        static_cast<RKMeshVertex*>(PersistAlloc(sizeof(RKMeshVertex) * static_cast<size_t>(nv)));
+  if (nt)
+    texCoords = static_cast<Point2F*>(PersistAlloc(sizeof(Point2F) * static_cast<size_t>(nt)));
+  if (nf)
+    faces = static_cast<RKMeshFace*>(PersistAlloc(sizeof(RKMeshFace) * static_cast<size_t>(nf)));
   if ((nv && !vertices) || (nt && !texCoords) || (nf && !faces)) {
     ReleaseArrays();
     return false;
@@ -489,7 +505,8 @@ bool RKMesh::Read(StreamIO& stream, u32 version) {
         ReleaseArrays();
         return false;
       }
-      vertices[i].position.Set(static_cast<f32>(v[0]), static_cast<f32>(v[1]), static_cast<f32>(v[2]));
+      vertices[i].position.Set(static_cast<f32>(v[0]), static_cast<f32>(v[1]),
+                               static_cast<f32>(v[2]));
       vertices[i].normal.Set(static_cast<f32>(v[3]) / 65536.0f, static_cast<f32>(v[4]) / 65536.0f,
                              static_cast<f32>(v[5]) / 65536.0f);
     }
@@ -503,7 +520,8 @@ bool RKMesh::Read(StreamIO& stream, u32 version) {
     }
     for (i32 i = 0; i < nf; ++i) {
       i16 s[10] = {};
-      if (!stream.Read(sizeof s, s) || !stream.Read(4, &faces[i].extra1) || !stream.Read(4, &faces[i].extra2)) {
+      if (!stream.Read(sizeof s, s) || !stream.Read(4, &faces[i].extra1) ||
+          !stream.Read(4, &faces[i].extra2)) {
         ReleaseArrays();
         return false;
       }
@@ -542,8 +560,8 @@ void RKMesh::Dump(i32 depth, i32 indent) const {
   std::printf("%*cfnVertices: %d\n", indent, ' ', vertexCount);
   for (i32 i = 0; i < vertexCount; ++i) {
     const RKMeshVertex& v = vertices[i];
-    std::printf("%*cV[%3d]: (%8f,%8f,%8f) (%8f,%8f,%8f)\n", indent, ' ', i, d(v.position.x), d(v.position.y),
-                d(v.position.z), d(v.normal.x), d(v.normal.y), d(v.normal.z));
+    std::printf("%*cV[%3d]: (%8f,%8f,%8f) (%8f,%8f,%8f)\n", indent, ' ', i, d(v.position.x),
+                d(v.position.y), d(v.position.z), d(v.normal.x), d(v.normal.y), d(v.normal.z));
   }
   std::printf("%*cfnTextureCoords: %d\n", indent, ' ', texCoordCount);
   for (i32 i = 0; i < texCoordCount; ++i) {
@@ -553,7 +571,8 @@ void RKMesh::Dump(i32 depth, i32 indent) const {
   for (i32 i = 0; i < faceCount; ++i) {
     const RKMeshFace& f = faces[i];
     std::printf("%*cFace: %d Center: %d Material: %d\n", indent, ' ', i, f.centre, f.material);
-    std::printf("%*c Verts: %d %d %d %d, Texts: %d %d %d %d\n", indent, ' ', f.vertex[0], f.vertex[1], f.vertex[2],
-                f.vertex[3], f.texCoord[0], f.texCoord[1], f.texCoord[2], f.texCoord[3]);
+    std::printf("%*c Verts: %d %d %d %d, Texts: %d %d %d %d\n", indent, ' ', f.vertex[0],
+                f.vertex[1], f.vertex[2], f.vertex[3], f.texCoord[0], f.texCoord[1], f.texCoord[2],
+                f.texCoord[3]);
   }
 }

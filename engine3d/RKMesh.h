@@ -62,8 +62,8 @@ class RKMesh : public RKPartBase {
   void Dump(i32 depth, i32 indent) const override;
 
   // Takes copies of the arrays; false when the faces name what the arrays do not hold.
-  bool SetArrays(const RKMeshVertex* vertices, i32 vertexCount, const Point2F* texCoords, i32 texCoordCount,
-                 const RKMeshFace* faces, i32 faceCount);
+  bool SetArrays(const RKMeshVertex* vertices, i32 vertexCount, const Point2F* texCoords,
+                 i32 texCoordCount, const RKMeshFace* faces, i32 faceCount);
   // Whether every face's indices lie inside the arrays.
   bool FacesAreValid() const;
 
@@ -87,11 +87,11 @@ class RKMesh : public RKPartBase {
 
 // What the last RKMesh::Render did, for the developer tools and the tests.
 struct RKMeshStats {
-  u32 meshesDrawn = 0;    // meshes that got past their sphere test
-  u32 facesVisible = 0;   // front faces with a drawable material
+  u32 meshesDrawn = 0;   // meshes that got past their sphere test
+  u32 facesVisible = 0;  // front faces with a drawable material
   u32 verticesTransformed = 0;
-  u32 facesClipped = 0;   // faces that crossed the near plane and were cut
-  u32 facesDropped = 0;   // faces wholly (or diagonally) behind the near plane
+  u32 facesClipped = 0;  // faces that crossed the near plane and were cut
+  u32 facesDropped = 0;  // faces wholly (or diagonally) behind the near plane
 };
 RKMeshStats& GetMeshStats();
 void ResetMeshStats();

@@ -52,7 +52,9 @@ void DrawBoundsLine(u32 colour, const RKProjectedPoint& a, const RKProjectedPoin
   DrawMaterialLine(target, colour, from, to);
 }
 
-Point3F RowOf(const RMatrix3F& m, int row) { return Point3F(m.Element(row, 0), m.Element(row, 1), m.Element(row, 2)); }
+Point3F RowOf(const RMatrix3F& m, int row) {
+  return Point3F(m.Element(row, 0), m.Element(row, 1), m.Element(row, 2));
+}
 
 }  // namespace
 
@@ -104,7 +106,8 @@ void RKPartBase::ApplyTransform(const RKPartBase* part) {
 
 void RKPartBase::BeginTransformTable(const Matrix3F* table, i32 count) {
   gTable = table;
-  gTableCount = table && count > 0 ? (count < kMaxTransformSlots - 1 ? count : kMaxTransformSlots - 1) : 0;
+  gTableCount =
+      table && count > 0 ? (count < kMaxTransformSlots - 1 ? count : kMaxTransformSlots - 1) : 0;
   std::memset(gApplied, 0, sizeof gApplied);
   gCurrentSlot = 0;
   gApplied[0] = 1;
@@ -188,12 +191,18 @@ void RKPartBase::RenderBounds(u32 code) {
 
 u32 RKPartBase::Outcode(const Point3F& p) const {
   u32 code = 0;
-  if (p.x < box.min.x) code |= kOutLowX;
-  else if (p.x > box.max.x) code |= kOutHighX;
-  if (p.y < box.min.y) code |= kOutLowY;
-  else if (p.y > box.max.y) code |= kOutHighY;
-  if (p.z < box.min.z) code |= kOutLowZ;
-  else if (p.z > box.max.z) code |= kOutHighZ;
+  if (p.x < box.min.x)
+    code |= kOutLowX;
+  else if (p.x > box.max.x)
+    code |= kOutHighX;
+  if (p.y < box.min.y)
+    code |= kOutLowY;
+  else if (p.y > box.max.y)
+    code |= kOutHighY;
+  if (p.z < box.min.z)
+    code |= kOutLowZ;
+  else if (p.z > box.max.z)
+    code |= kOutHighZ;
   return code;
 }
 
@@ -325,7 +334,8 @@ void RKPartList::SetChildren(RKPartBase** children, i32 count) {
 }
 
 bool RKPartList::AppendChild(RKPartBase* part) {
-  auto** grown = static_cast<RKPartBase**>(PersistAlloc(sizeof(RKPartBase*) * (static_cast<std::size_t>(fnParts) + 1)));
+  auto** grown = static_cast<RKPartBase**>(
+      PersistAlloc(sizeof(RKPartBase*) * (static_cast<std::size_t>(fnParts) + 1)));
   if (!grown) return false;
   if (fnParts) std::memcpy(grown, fParts, sizeof(RKPartBase*) * static_cast<std::size_t>(fnParts));
   grown[fnParts] = part;

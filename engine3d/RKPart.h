@@ -174,4 +174,3 @@ struct RKTransformCache {
 
 constexpr i32 kMaxTransformSlots = static_cast<i32>(RKTransformCache::kSlots);
 extern RKTransformCache gTransformCache;
-

@@ -42,14 +42,19 @@ PoolAlloc& RKAnimationState::GetPool() {
   return pool;
 }
 
-void* RKAnimationState::operator new(std::size_t size) noexcept { return GetPool().AllocForSize(size); }
-void RKAnimationState::operator delete(void* p, std::size_t size) noexcept { GetPool().FreeForSize(p, size); }
+void* RKAnimationState::operator new(std::size_t size) noexcept {
+  return GetPool().AllocForSize(size);
+}
+void RKAnimationState::operator delete(void* p, std::size_t size) noexcept {
+  GetPool().FreeForSize(p, size);
+}
 
 void ConfigureAnimStatePool(u16 count) {
   if (count > 0) RKAnimationState::GetPool().SetBlockCount(count);
 }
 
-RKAnimationState::RKAnimationState(u32 count_, const u32* frameCounts_) : frameCounts(frameCounts_) {
+RKAnimationState::RKAnimationState(u32 count_, const u32* frameCounts_)
+    : frameCounts(frameCounts_) {
   if (count_ > 0 && frameCounts_) {
     frames = new (std::nothrow) u32[count_]();
     if (frames) count = count_;
@@ -81,7 +86,9 @@ PoolAlloc& RKShape::GetPool() {
 }
 
 void* RKShape::operator new(std::size_t size) noexcept { return GetPool().AllocForSize(size); }
-void RKShape::operator delete(void* p, std::size_t size) noexcept { GetPool().FreeForSize(p, size); }
+void RKShape::operator delete(void* p, std::size_t size) noexcept {
+  GetPool().FreeForSize(p, size);
+}
 
 void RKShape::ConfigurePool(u16 count) {
   if (count > 0) GetPool().SetBlockCount(count);
@@ -159,13 +166,15 @@ RKShape* RKShape::Load(const char* name, const GFXPalette* palette) {
   // A file of another class is not a shape, whatever it holds.
   auto* shape = dynamic_cast<RKShape*>(item);
   if (!shape) {
-    plat::DebugPrintf("RKShape: \"%s\" holds class 0x%08x, not a shape\n", buffer, item->GetClassTag());
+    plat::DebugPrintf("RKShape: \"%s\" holds class 0x%08x, not a shape\n", buffer,
+                      item->GetClassTag());
     delete item;
     return nullptr;
   }
   shape->ComputeBounds();
   if (ReplaceExtension(buffer, ".rkm")) {
-    if (RKMaterialList* list = RKMaterialList::Load(buffer, palette, true)) shape->AdoptMaterialList(list);
+    if (RKMaterialList* list = RKMaterialList::Load(buffer, palette, true))
+      shape->AdoptMaterialList(list);
   }
   return shape;
 }
@@ -198,11 +207,13 @@ void RKShape::Render(u32 code) {
 }
 
 void RKShape::RenderBounds(u32 code) {
-  RenderClassified(code, [this](PolygonTarget*, u32 classified) { RKPartBase::RenderBounds(classified); });
+  RenderClassified(
+      code, [this](PolygonTarget*, u32 classified) { RKPartBase::RenderBounds(classified); });
 }
 
 void RKShape::RenderAllBounds(u32 code) {
-  RenderClassified(code, [this](PolygonTarget*, u32 classified) { RKPartList::RenderBounds(classified); });
+  RenderClassified(
+      code, [this](PolygonTarget*, u32 classified) { RKPartList::RenderBounds(classified); });
 }
 
 u32 RKShape::CollectParts(PartCollectList* list) {
@@ -218,8 +229,8 @@ u32 RKShape::GetSavedSize() const {
 }
 
 u32 RKShape::GetObjectSize() const {
-  const u64 size = static_cast<u64>(RKPartList::GetObjectSize()) - sizeof(RKPartList) + sizeof(RKShape) +
-                   4 * static_cast<u64>(sequenceCount);
+  const u64 size = static_cast<u64>(RKPartList::GetObjectSize()) - sizeof(RKPartList) +
+                   sizeof(RKShape) + 4 * static_cast<u64>(sequenceCount);
   return size > UINT32_MAX ? UINT32_MAX : static_cast<u32>(size);
 }
 
@@ -258,7 +269,8 @@ void RKShape::Dump(i32 depth, i32 indent) const {
   if (depth == 0) return;
   std::printf("%*cfnSequences: %3d\n", indent, ' ', sequenceCount);
   std::printf("%*cSequence Lengths:\n", indent, ' ');
-  for (i32 i = 0; i < sequenceCount; ++i) std::printf("%*c%3d\n", indent + 1, ' ', static_cast<int>(sequences[i]));
+  for (i32 i = 0; i < sequenceCount; ++i)
+    std::printf("%*c%3d\n", indent + 1, ' ', static_cast<int>(sequences[i]));
   RKPartList::Dump(depth - 1, indent + 1);
 }
 
@@ -269,8 +281,12 @@ PoolAlloc& RKShapeInstance::GetPool() {
   return pool;
 }
 
-void* RKShapeInstance::operator new(std::size_t size) noexcept { return GetPool().AllocForSize(size); }
-void RKShapeInstance::operator delete(void* p, std::size_t size) noexcept { GetPool().FreeForSize(p, size); }
+void* RKShapeInstance::operator new(std::size_t size) noexcept {
+  return GetPool().AllocForSize(size);
+}
+void RKShapeInstance::operator delete(void* p, std::size_t size) noexcept {
+  GetPool().FreeForSize(p, size);
+}
 
 RKShapeInstance::RKShapeInstance(RKShape* shape_, u8 ownTransform_) {
   SetShape(shape_);
@@ -299,7 +315,8 @@ void RKShapeInstance::SetShape(RKShape* shape_) {
 
 // Every instance draws with its own state, or with none: a shape with cell-animation parts
 // and no sequences then shows frame 0, never what another instance left behind.
-RKShapeInstance::AnimationScope::AnimationScope(const RKShapeInstance& instance) : saved(gCurrentAnimationState) {
+RKShapeInstance::AnimationScope::AnimationScope(const RKShapeInstance& instance)
+    : saved(gCurrentAnimationState) {
   gCurrentAnimationState = instance.animationState;
 }
 

@@ -132,7 +132,9 @@ class RKShapeInstance : public RKRenderItem {
   RKAnimationState* GetAnimationState() const { return animationState; }
   i32 GetAnimatedNodeCount() const { return animationState ? animationState->GetNodeCount() : 0; }
   // 0 without an animation state or for a node the shape does not have.
-  i32 GetNodeFrameCount(i32 node) const { return animationState ? animationState->GetFrameCount(node) : 0; }
+  i32 GetNodeFrameCount(i32 node) const {
+    return animationState ? animationState->GetFrameCount(node) : 0;
+  }
   i32 GetSequenceLength(i32 sequence) const { return GetNodeFrameCount(sequence); }
   // The list the instance draws with instead of its shape's (null: the shape's own).
   void SetMaterialOverride(RKMaterialList* list) { materialOverride = list; }
@@ -151,8 +153,8 @@ class RKShapeInstance : public RKRenderItem {
   u32 CollectParts(PartCollectList* list);
   // Whether any part of b's shape meets one of a's, with a and b placed by their matrices;
   // the first pair found goes to pair (parts of a, then of b) when it is given.
-  static bool Collide(RKShapeInstance* a, const Matrix3F& matrixA, RKShapeInstance* b, const Matrix3F& matrixB,
-                      RKPartBase** pair);
+  static bool Collide(RKShapeInstance* a, const Matrix3F& matrixA, RKShapeInstance* b,
+                      const Matrix3F& matrixB, RKPartBase** pair);
 
   RKShape* shape = nullptr;
   RKAnimationState* animationState = nullptr;

@@ -116,7 +116,8 @@ bool ResourceFinder::IsSafeName(const char* name) {
 
 StreamIO* ResourceFinder::Open(const char* name) {
   if (!IsSafeName(name)) {
-    plat::DebugPrintf("ResourceFinder: the name \"%s\" leaves the data and is not opened\n", name ? name : "");
+    plat::DebugPrintf("ResourceFinder: the name \"%s\" leaves the data and is not opened\n",
+                      name ? name : "");
     return nullptr;
   }
   FinderState& s = State();
@@ -162,7 +163,8 @@ void ResourceFinder::Close(StreamIO* stream) {
 SearchPathScope::SearchPathScope(const char* path) {
   if (!ResourceFinder::IsSafeName(path)) {
     valid = false;
-    plat::DebugPrintf("ResourceFinder: the path \"%s\" leaves the data and is not searched\n", path ? path : "");
+    plat::DebugPrintf("ResourceFinder: the path \"%s\" leaves the data and is not searched\n",
+                      path ? path : "");
     return;
   }
   const std::string p = path;

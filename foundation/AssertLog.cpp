@@ -67,11 +67,12 @@ void AssertLog::SetBreakHandler(AssertBreakFn fn) { gBreak.store(fn ? fn : Defau
 void AssertLog::Append(const char* header, const char* message) {
   if (flags & kAssertNoLogFile) return;
   std::lock_guard<std::mutex> hold(fileLock);
-  plat::FileHandle file = plat::CreateFile(path, plat::kGenericRead | plat::kGenericWrite, 0,
-                                           plat::kOpenAlways);
+  plat::FileHandle file =
+      plat::CreateFile(path, plat::kGenericRead | plat::kGenericWrite, 0, plat::kOpenAlways);
   if (file == plat::kInvalidFileHandle) return;
-  bool ok = plat::SetFilePointer(file, 0, nullptr, plat::kFileEnd) != plat::kInvalidSetFilePointer ||
-            plat::GetLastError() == plat::kErrorSuccess;
+  bool ok =
+      plat::SetFilePointer(file, 0, nullptr, plat::kFileEnd) != plat::kInvalidSetFilePointer ||
+      plat::GetLastError() == plat::kErrorSuccess;
   if (ok && firstWrite) {
     ok = WriteAll(file, separator, separatorLength);
     firstWrite = 0;
@@ -103,8 +104,8 @@ void AssertLog::Report(u32 kind, const char* file, i32 line, const char* message
   if (!throwOnFatal && !(flags & kAssertNoFatalBox)) {
     char text[512];
     std::snprintf(text, sizeof text, "FATAL:   %s @ %d\n\nRetry to Break", OrEmpty(file), line);
-    const i32 answer = ShowMessageBox(text, OrEmpty(message),
-                                      kAssertBoxRetryCancel | kAssertBoxIconStop | kAssertBoxTaskModal);
+    const i32 answer = ShowMessageBox(
+        text, OrEmpty(message), kAssertBoxRetryCancel | kAssertBoxIconStop | kAssertBoxTaskModal);
     if (answer == kAssertAnswerRetry) {
       gBreak.load()();
       return;
@@ -133,6 +134,7 @@ void AssertLog::ShowSummary() {
   char text[512];
   std::snprintf(text, sizeof text, "%u\tMessage%s\n%u\tWarning%s\n%u\tFatal\nLogged in %s", m,
                 m == 1 ? "" : "s", w, w == 1 ? "" : "s", f, path);
-  ShowMessageBox(text, "Assertions Logged",
-                 kAssertBoxOk | kAssertBoxIconInformation | kAssertBoxTaskModal | kAssertBoxSetForeground);
+  ShowMessageBox(
+      text, "Assertions Logged",
+      kAssertBoxOk | kAssertBoxIconInformation | kAssertBoxTaskModal | kAssertBoxSetForeground);
 }

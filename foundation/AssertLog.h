@@ -33,7 +33,7 @@ constexpr u32 kAssertWarning = 2;
 constexpr u32 kAssertFatal = 3;
 
 // Flag bits.
-constexpr u32 kAssertNoLogFile = 0x1u;     // no file, and messages and warnings are dropped
+constexpr u32 kAssertNoLogFile = 0x1u;  // no file, and messages and warnings are dropped
 constexpr u32 kAssertNoFatalBox = 0x2u;
 constexpr u32 kAssertDropWarnings = 0x4u;
 constexpr u32 kAssertDropMessages = 0x8u;

@@ -13,7 +13,8 @@
 // Four characters in file order as the little-endian word a block header holds.
 constexpr u32 MakeBlockTag(char a, char b, char c, char d) {
   return static_cast<u32>(static_cast<u8>(a)) | (static_cast<u32>(static_cast<u8>(b)) << 8) |
-         (static_cast<u32>(static_cast<u8>(c)) << 16) | (static_cast<u32>(static_cast<u8>(d)) << 24);
+         (static_cast<u32>(static_cast<u8>(c)) << 16) |
+         (static_cast<u32>(static_cast<u8>(d)) << 24);
 }
 
 constexpr u32 kBlockPadToFour = 0x80000000u;

@@ -31,8 +31,11 @@ class DynArray {
   DynArray(const DynArray&) = delete;
   DynArray& operator=(const DynArray&) = delete;
   DynArray(DynArray&& other) noexcept
-      : count(other.count), capacity(other.capacity), growthStep(other.growthStep),
-        flags(other.flags), data(other.data) {
+      : count(other.count),
+        capacity(other.capacity),
+        growthStep(other.growthStep),
+        flags(other.flags),
+        data(other.data) {
     other.count = other.capacity = 0;
     other.flags = 0;
     other.data = nullptr;
@@ -74,11 +77,11 @@ class DynArray {
     }
     const i64 blocks = (static_cast<i64>(n) + growthStep - 1) / growthStep;
     const i64 newCapacity = blocks * growthStep;
-    if (newCapacity > INT32_MAX ||
-        static_cast<u64>(newCapacity) > SIZE_MAX / sizeof(T)) {
+    if (newCapacity > INT32_MAX || static_cast<u64>(newCapacity) > SIZE_MAX / sizeof(T)) {
       return false;
     }
-    void* grown = dynarray_detail::gRealloc(data, static_cast<std::size_t>(newCapacity) * sizeof(T));
+    void* grown =
+        dynarray_detail::gRealloc(data, static_cast<std::size_t>(newCapacity) * sizeof(T));
     if (!grown) {
       return false;
     }
@@ -135,7 +138,8 @@ class DynArray {
     if (index > count) index = count;
     Grow();
     const i32 tail = count - 1 - index;
-    if (tail > 0) std::memmove(data + index + 1, data + index, static_cast<std::size_t>(tail) * sizeof(T));
+    if (tail > 0)
+      std::memmove(data + index + 1, data + index, static_cast<std::size_t>(tail) * sizeof(T));
     data[index] = copy;
   }
 
@@ -144,7 +148,8 @@ class DynArray {
   void Remove(i32 index) {
     if (index < 0 || index >= count) return;
     const i32 tail = count - 1 - index;
-    if (tail > 0) std::memmove(data + index, data + index + 1, static_cast<std::size_t>(tail) * sizeof(T));
+    if (tail > 0)
+      std::memmove(data + index, data + index + 1, static_cast<std::size_t>(tail) * sizeof(T));
     --count;
   }
 

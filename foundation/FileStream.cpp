@@ -37,11 +37,16 @@ u32 StatusForHandle(plat::FileHandle handle) {
 
 u32 CapabilityOf(u32 n, u32 kind, bool write, bool read) {
   switch (n) {
-    case kStreamCapKind: return kind;
-    case kStreamCapWrite: return write ? 1 : 0;
-    case kStreamCapRead: return read ? 1 : 0;
-    case kStreamCapSeek: return 1;
-    default: return 0;
+    case kStreamCapKind:
+      return kind;
+    case kStreamCapWrite:
+      return write ? 1 : 0;
+    case kStreamCapRead:
+      return read ? 1 : 0;
+    case kStreamCapSeek:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -113,7 +118,8 @@ bool FileRStream::SetPosition(i32 pos) {
     cursor = pos;
     return true;
   }
-  if (plat::SetFilePointer(handle, pos, nullptr, plat::kFileBegin) == plat::kInvalidSetFilePointer &&
+  if (plat::SetFilePointer(handle, pos, nullptr, plat::kFileBegin) ==
+          plat::kInvalidSetFilePointer &&
       plat::GetLastError() != plat::kErrorSuccess) {
     return SetErrorFromLastError();
   }
@@ -258,7 +264,8 @@ i32 FileHandleStream::GetPosition() { return QueryPosition(handle, status); }
 bool FileHandleStream::SetPosition(i32 pos) {
   if (status == kStreamEnd) status = kStreamOk;
   if (status != kStreamOk) return false;
-  if (plat::SetFilePointer(handle, pos, nullptr, plat::kFileBegin) == plat::kInvalidSetFilePointer &&
+  if (plat::SetFilePointer(handle, pos, nullptr, plat::kFileBegin) ==
+          plat::kInvalidSetFilePointer &&
       plat::GetLastError() != plat::kErrorSuccess) {
     return SetErrorFromLastError();
   }

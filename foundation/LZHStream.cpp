@@ -50,12 +50,17 @@ static_assert(kTables.pCode[1] == 0x20 && kTables.pCode[4] == 0x50 && kTables.pC
 
 u32 FilterCapability(u32 n, u32 kind, bool writes) {
   switch (n) {
-    case kStreamCapKind: return kind;
-    case kStreamCapWrite: return writes ? 1 : 0;
+    case kStreamCapKind:
+      return kind;
+    case kStreamCapWrite:
+      return writes ? 1 : 0;
     case kStreamCapRead:
-    case kStreamCapSeek: return writes ? 0 : 1;
-    case kStreamCapFilter: return 1;
-    default: return 0;
+    case kStreamCapSeek:
+      return writes ? 0 : 1;
+    case kStreamCapFilter:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -64,7 +69,9 @@ u32 FilterCapability(u32 n, u32 kind, bool writes) {
 // ---- LZHHuffman ----
 
 LZHHuffman::LZHHuffman()
-    : freq(new u32[kTreeSize + 1]()), prnt(new u32[kTreeSize + kCharCount]()), son(new u32[kTreeSize]()) {}
+    : freq(new u32[kTreeSize + 1]()),
+      prnt(new u32[kTreeSize + kCharCount]()),
+      son(new u32[kTreeSize]()) {}
 
 void LZHHuffman::StartHuff(StreamIO* newParent) {
   parent = newParent;
@@ -227,8 +234,7 @@ void LZHHuffman::Update(u32 symbol) {
     // frequency and go on from there.
     u32 l = c + 1;
     if (k > freq[l]) {
-      while (k > freq[++l]) {
-      }
+      while (k > freq[++l]) {}
       --l;
       freq[c] = freq[l];
       freq[l] = k;

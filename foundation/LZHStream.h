@@ -13,8 +13,8 @@
 #include "foundation/Stream.h"
 
 namespace lzh {
-constexpr int kRingSize = 4096;     // N
-constexpr int kLookahead = 60;      // F
+constexpr int kRingSize = 4096;  // N
+constexpr int kLookahead = 60;   // F
 constexpr int kThreshold = 2;
 constexpr int kNil = kRingSize;
 constexpr int kCharCount = 256 - kThreshold + kLookahead;  // 314 symbols
@@ -135,7 +135,7 @@ class LZHWStream : public StreamIO {
   int matchPosition = 0;
   int matchLength = 0;
   u32 position = 0;
-  std::unique_ptr<u8[]> text;  // ring plus a copy of its first F - 1 bytes
+  std::unique_ptr<u8[]> text;   // ring plus a copy of its first F - 1 bytes
   std::unique_ptr<int[]> lson;  // 4097
   std::unique_ptr<int[]> rson;  // 4353: 256 extra roots at N + 1 + first byte
   std::unique_ptr<int[]> dad;   // 4097

@@ -45,7 +45,9 @@ const f64* SinCos(const f64* angle, f64* sinOut, f64* cosOut) {
   return angle;
 }
 
-f32 ATan2F(f32 x, f32 y) { return static_cast<f32>(std::atan2(static_cast<f64>(y), static_cast<f64>(x))); }
+f32 ATan2F(f32 x, f32 y) {
+  return static_cast<f32>(std::atan2(static_cast<f64>(y), static_cast<f64>(x)));
+}
 
 f64 SinDouble(f64 a) { return std::sin(a); }
 f64 CosDouble(f64 a) { return std::cos(a); }

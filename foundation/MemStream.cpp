@@ -25,11 +25,14 @@ bool MemRWStream::SetPosition(i32 pos) {
 
 u32 MemRWStream::HasCapability(u32 n) {
   switch (n) {
-    case kStreamCapKind: return kStreamKindMemRW;
+    case kStreamCapKind:
+      return kStreamKindMemRW;
     case kStreamCapWrite:
     case kStreamCapRead:
-    case kStreamCapSeek: return 1;
-    default: return 0;
+    case kStreamCapSeek:
+      return 1;
+    default:
+      return 0;
   }
 }
 

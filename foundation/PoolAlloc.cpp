@@ -78,8 +78,7 @@ CountPoolAlloc::~CountPoolAlloc() { WriteStatistics("malloc.out"); }
 void* CountPoolAlloc::Alloc() {
   const u32 now = inUse.fetch_add(1, std::memory_order_relaxed) + 1;
   u32 seen = maxInUse.load(std::memory_order_relaxed);
-  while (now > seen && !maxInUse.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
-  }
+  while (now > seen && !maxInUse.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
   return std::malloc(blockSize ? blockSize : 1);
 }
 
@@ -87,8 +86,7 @@ void CountPoolAlloc::Free(void* p) {
   if (!p) return;
   std::free(p);
   u32 seen = inUse.load(std::memory_order_relaxed);
-  while (seen > 0 && !inUse.compare_exchange_weak(seen, seen - 1, std::memory_order_relaxed)) {
-  }
+  while (seen > 0 && !inUse.compare_exchange_weak(seen, seen - 1, std::memory_order_relaxed)) {}
 }
 
 bool CountPoolAlloc::SetBlockCount(u32 n) {

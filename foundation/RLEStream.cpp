@@ -7,12 +7,18 @@ namespace {
 
 u32 FilterCapability(u32 n, u32 kind, bool writes) {
   switch (n) {
-    case kStreamCapKind: return kind;
-    case kStreamCapWrite: return writes ? 1 : 0;
-    case kStreamCapRead: return writes ? 0 : 1;
-    case kStreamCapSeek: return writes ? 0 : 1;
-    case kStreamCapFilter: return 1;
-    default: return 0;
+    case kStreamCapKind:
+      return kind;
+    case kStreamCapWrite:
+      return writes ? 1 : 0;
+    case kStreamCapRead:
+      return writes ? 0 : 1;
+    case kStreamCapSeek:
+      return writes ? 0 : 1;
+    case kStreamCapFilter:
+      return 1;
+    default:
+      return 0;
   }
 }
 

@@ -6,7 +6,8 @@
 
 struct RectI {
   RectI() = default;
-  RectI(i32 left, i32 top, i32 right, i32 bottom) : upperLeft(left, top), lowerRight(right, bottom) {}
+  RectI(i32 left, i32 top, i32 right, i32 bottom)
+      : upperLeft(left, top), lowerRight(right, bottom) {}
   RectI(const Point2I& ul, const Point2I& lr) : upperLeft(ul), lowerRight(lr) {}
   RectI(const RectI&) = default;
   RectI& operator=(const RectI&) = default;
@@ -36,7 +37,9 @@ struct RectI {
     lowerRight -= p;
     return *this;
   }
-  bool operator==(const RectI& r) const { return upperLeft == r.upperLeft && lowerRight == r.lowerRight; }
+  bool operator==(const RectI& r) const {
+    return upperLeft == r.upperLeft && lowerRight == r.lowerRight;
+  }
   bool operator!=(const RectI& r) const { return !(*this == r); }
 
   // Both edges count as inside.

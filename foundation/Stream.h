@@ -13,7 +13,7 @@ enum StreamStatus : u32 {
   kStreamOtherFailure = 3,  // any other failure
   kStreamBadArgument = 4,   // bad argument or unsupported operation
   kStreamNotOpen = 5,
-  kStreamNoParent = 6,      // a filter stream not attached to a parent
+  kStreamNoParent = 6,  // a filter stream not attached to a parent
 };
 
 // Capability query codes.

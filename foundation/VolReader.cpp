@@ -17,14 +17,16 @@ constexpr size_t kTransactionLimit = 500;
 // keeps a scan finite whatever the folder holds.
 constexpr int kMaxLooseDepth = 16;
 
-const char* const kKindNames[] = {"Open", "Callback", "Read", "SetPos", "GetPos",
-                                  "GetStatus", "Close", "CloseVol", "NoOp"};
+const char* const kKindNames[] = {"Open",      "Callback", "Read",     "SetPos", "GetPos",
+                                  "GetStatus", "Close",    "CloseVol", "NoOp"};
 
-bool LooseLess(const std::unique_ptr<LooseFileRecord>& a, const std::unique_ptr<LooseFileRecord>& b) {
+bool LooseLess(const std::unique_ptr<LooseFileRecord>& a,
+               const std::unique_ptr<LooseFileRecord>& b) {
   return CompareVolumeNames(a->name.c_str(), b->name.c_str()) < 0;
 }
 
-const LooseFileRecord* FindInList(const std::vector<std::unique_ptr<LooseFileRecord>>& list, const char* name) {
+const LooseFileRecord* FindInList(const std::vector<std::unique_ptr<LooseFileRecord>>& list,
+                                  const char* name) {
   size_t low = 0;
   size_t high = list.size();
   while (low < high) {
@@ -60,7 +62,9 @@ void VolTransaction::SetBit(u32 bit, bool on) {
   }
 }
 
-bool VolTransaction::IsDone() const { return plat::WaitForSingleObject(doneEvent, 0) == plat::kWaitObject0; }
+bool VolTransaction::IsDone() const {
+  return plat::WaitForSingleObject(doneEvent, 0) == plat::kWaitObject0;
+}
 
 void VolTransaction::ResetDone() { plat::ResetEvent(doneEvent); }
 
@@ -90,16 +94,19 @@ void VolTransaction::Dump() const {
   plat::DebugPrintf("kind=%s  file=%s  size=%d  comp=%s status=%s%s%s%s%s\n", kindName,
                     file ? file->GetName() : "?", file ? static_cast<int>(file->GetSize()) : 0,
                     file ? (file->IsCompressed() ? "yes" : "no") : "?", "",
-                    (bits & kVolStateError) ? "ERR " : "", (bits & kVolStateEndOfStream) ? "EOS " : "",
+                    (bits & kVolStateError) ? "ERR " : "",
+                    (bits & kVolStateEndOfStream) ? "EOS " : "",
                     (bits & kVolStateCurrent) ? "CUR " : "", IsDone() ? "DONE " : "");
 }
 
-VolOpenTransaction::VolOpenTransaction(VolFileStream* file, const LooseFileRecord* rec, const VolumeEntry* e)
+VolOpenTransaction::VolOpenTransaction(VolFileStream* file, const LooseFileRecord* rec,
+                                       const VolumeEntry* e)
     : VolTransaction(kVolOpen, file) {
   Reset(file, rec, e);
 }
 
-void VolOpenTransaction::Reset(VolFileStream* file, const LooseFileRecord* rec, const VolumeEntry* e) {
+void VolOpenTransaction::Reset(VolFileStream* file, const LooseFileRecord* rec,
+                               const VolumeEntry* e) {
   VolTransaction::Reset(file);
   hasRecord = rec != nullptr;
   record = rec ? *rec : LooseFileRecord();
@@ -152,7 +159,8 @@ void VolGetStatusTransaction::Reset(VolFileStream* file, u32* out) {
 
 // ---- VolFileStream ----
 
-VolFileStream::VolFileStream(VolReader* owner, const char* fileName, u32 fileSize, bool isCompressed)
+VolFileStream::VolFileStream(VolReader* owner, const char* fileName, u32 fileSize,
+                             bool isCompressed)
     : reader(owner), name(fileName), size(fileSize), compressed(isCompressed ? 1 : 0) {}
 
 VolFileStream::~VolFileStream() { ReleaseStreams(); }
@@ -226,7 +234,8 @@ bool VolFileStream::Close(VolCloseTransaction* transaction) {
   return owner->RunSync(&local) && !local.IsError();
 }
 
-bool VolFileStream::Callback(VolCallbackFn function, void* argument, VolCallbackTransaction* transaction) {
+bool VolFileStream::Callback(VolCallbackFn function, void* argument,
+                             VolCallbackTransaction* transaction) {
   if (transaction) {
     transaction->Reset(this, function, argument);
     return Post(transaction, false);
@@ -235,7 +244,9 @@ bool VolFileStream::Callback(VolCallbackFn function, void* argument, VolCallback
   return Post(&local, true);
 }
 
-void VolFileStream::CancelTransaction(VolTransaction* transaction) { reader->CancelTransaction(transaction); }
+void VolFileStream::CancelTransaction(VolTransaction* transaction) {
+  reader->CancelTransaction(transaction);
+}
 
 // ---- VolReader: volume and loose files ----
 
@@ -257,8 +268,9 @@ bool VolReader::Open(const char* volumePath, const char* looseDir) {
   Shutdown();
   if (!volumePath || !*volumePath) return false;
   path = volumePath;
-  volumeFile = plat::CreateFile(volumePath, plat::kGenericRead, plat::kFileShareRead, plat::kOpenExisting,
-                                plat::kFileFlagRandomAccess | plat::kFileAttributeReadonly);
+  volumeFile =
+      plat::CreateFile(volumePath, plat::kGenericRead, plat::kFileShareRead, plat::kOpenExisting,
+                       plat::kFileFlagRandomAccess | plat::kFileAttributeReadonly);
   if (volumeFile == plat::kInvalidFileHandle || !CacheVolumeFileInfo()) {
     Shutdown();
     return false;
@@ -283,7 +295,8 @@ bool VolReader::Open(const char* volumePath, const char* looseDir) {
 bool VolReader::CacheVolumeFileInfo() {
   u32 high = 0;
   volumeFileSize = plat::GetFileSize(volumeFile, &high);
-  if (volumeFileSize == 0xFFFFFFFFu || high != 0 || volumeFileSize > 0x7FFFFFFFu || volumeFileSize < 8) {
+  if (volumeFileSize == 0xFFFFFFFFu || high != 0 || volumeFileSize > 0x7FFFFFFFu ||
+      volumeFileSize < 8) {
     plat::DebugPrintf("VolReader: %s is not a volume (size)\n", path.c_str());
     return false;
   }
@@ -298,16 +311,18 @@ bool VolReader::CacheVolumeFileInfo() {
   // The directory's size comes from the file; it is bounded by the file before anything is
   // allocated for it.
   if (tag != kTagVOL || static_cast<u64>(volSize) + 8 > volumeFileSize) {
-    plat::DebugPrintf("VolReader: %s is not a volume or its directory runs past its end\n", path.c_str());
+    plat::DebugPrintf("VolReader: %s is not a volume or its directory runs past its end\n",
+                      path.c_str());
     return false;
   }
   std::vector<u8> buffer(static_cast<size_t>(volSize) + 8);
   std::memcpy(buffer.data(), header, 8);
-  if (volSize != 0 && (!plat::ReadFile(volumeFile, buffer.data() + 8, volSize, &got) || got != volSize)) {
+  if (volSize != 0 &&
+      (!plat::ReadFile(volumeFile, buffer.data() + 8, volSize, &got) || got != volSize)) {
     return false;
   }
-  if (!ParseVolumeDirectory(buffer.data(), static_cast<u32>(buffer.size()), volumeFileSize, path.c_str(),
-                            &directory)) {
+  if (!ParseVolumeDirectory(buffer.data(), static_cast<u32>(buffer.size()), volumeFileSize,
+                            path.c_str(), &directory)) {
     return false;
   }
   entryCount = directory.liveCount;
@@ -340,7 +355,8 @@ void VolReader::RebuildLooseFiles(const char* dir) {
 void VolReader::ScanDirectory(const std::string& root, const std::string& prefix, int depth,
                               std::vector<std::unique_ptr<LooseFileRecord>>* list) {
   if (depth > kMaxLooseDepth) {
-    plat::DebugPrintf("VolReader: loose folder %s\\%s nests too deep; not scanned\n", root.c_str(), prefix.c_str());
+    plat::DebugPrintf("VolReader: loose folder %s\\%s nests too deep; not scanned\n", root.c_str(),
+                      prefix.c_str());
     return;
   }
   const std::string base = prefix.empty() ? root + "\\" : root + "\\" + prefix + "\\";
@@ -424,7 +440,8 @@ VolFileStream* VolReader::OpenFile(const char* name) {
       compressed = entry->compression == kVolumeLZH;
       fileName = directory.NameOf(*entry);
     } else {
-      plat::DebugPrintf("VolReader: %s in %s is run-length coded and cannot be read here\n", name, path.c_str());
+      plat::DebugPrintf("VolReader: %s in %s is run-length coded and cannot be read here\n", name,
+                        path.c_str());
       return nullptr;
     }
     file = new VolFileStream(this, fileName.c_str(), size, compressed);
@@ -467,7 +484,8 @@ bool VolReader::PostInternal(VolTransaction* t, bool allowClosing) {
   }
   if (atLimit) {
     if (IsWorkerThread()) {
-      plat::DebugPrintf("VolReader: a transaction posted on the worker at the limit is not waited for\n");
+      plat::DebugPrintf(
+          "VolReader: a transaction posted on the worker at the limit is not waited for\n");
     } else {
       t->Wait();
     }
@@ -477,7 +495,8 @@ bool VolReader::PostInternal(VolTransaction* t, bool allowClosing) {
 
 bool VolReader::RunSync(VolTransaction* t) {
   if (IsWorkerThread()) {
-    plat::DebugPrintf("VolReader: a waiting call on the worker thread of %s is refused\n", path.c_str());
+    plat::DebugPrintf("VolReader: a waiting call on the worker thread of %s is refused\n",
+                      path.c_str());
     FinishAtOnce(t);
     return false;
   }
@@ -564,7 +583,9 @@ void VolReader::Perform(VolTransaction* t) {
     }
   };
   switch (t->kind) {
-    case kVolOpen: PerformOpen(static_cast<VolOpenTransaction*>(t), file); break;
+    case kVolOpen:
+      PerformOpen(static_cast<VolOpenTransaction*>(t), file);
+      break;
     case kVolCallback: {
       auto* c = static_cast<VolCallbackTransaction*>(t);
       if (!s || !c->function || !c->function(file, c->argument)) t->SetError(true);
@@ -581,7 +602,8 @@ void VolReader::Perform(VolTransaction* t) {
       const i32 before = s->GetPosition();
       if (file->limited) {
         const u32 size = file->GetSize();
-        const u32 left = (before >= 0 && static_cast<u32>(before) < size) ? size - static_cast<u32>(before) : 0;
+        const u32 left =
+            (before >= 0 && static_cast<u32>(before) < size) ? size - static_cast<u32>(before) : 0;
         if (count > left) {
           count = left;
           cut = true;
@@ -645,8 +667,11 @@ void VolReader::Perform(VolTransaction* t) {
       break;
     }
     case kVolCloseVol:
-    case kVolNoOp: break;
-    default: t->SetError(true); break;
+    case kVolNoOp:
+      break;
+    default:
+      t->SetError(true);
+      break;
   }
 }
 
@@ -654,10 +679,11 @@ void VolReader::PerformOpen(VolOpenTransaction* t, VolFileStream* file) {
   file->ReleaseStreams();
   if (t->hasRecord) {
     const LooseFileRecord& record = t->record;
-    const std::string loosePath = record.directory.empty() ? record.name : record.directory + "\\" + record.name;
-    plat::FileHandle h = plat::CreateFile(loosePath.c_str(), plat::kGenericRead, plat::kFileShareRead,
-                                          plat::kOpenExisting,
-                                          plat::kFileFlagSequentialScan | plat::kFileAttributeReadonly);
+    const std::string loosePath =
+        record.directory.empty() ? record.name : record.directory + "\\" + record.name;
+    plat::FileHandle h = plat::CreateFile(
+        loosePath.c_str(), plat::kGenericRead, plat::kFileShareRead, plat::kOpenExisting,
+        plat::kFileFlagSequentialScan | plat::kFileAttributeReadonly);
     if (h != plat::kInvalidFileHandle) {
       file->handle = h;
       file->fileStream = std::make_unique<FileRStream>(h);
@@ -670,7 +696,8 @@ void VolReader::PerformOpen(VolOpenTransaction* t, VolFileStream* file) {
     }
     // The loose file went away after the list was built: the entry of that name is read
     // instead, with its own size and coding.
-    if (!t->hasEntry || (t->entry.compression != kVolumeStored && t->entry.compression != kVolumeLZH)) {
+    if (!t->hasEntry ||
+        (t->entry.compression != kVolumeStored && t->entry.compression != kVolumeLZH)) {
       t->SetError(true);
       return;
     }
@@ -689,16 +716,19 @@ bool VolReader::OpenEntryStreams(VolFileStream* file, const VolumeEntry& entry) 
   file->handle = plat::DuplicateFileHandle(volumeFile);
   if (file->handle == plat::kInvalidFileHandle) return false;
   file->fileStream = std::make_unique<FileRStream>(file->handle);
-  if (!file->fileStream->SetPosition(static_cast<i32>(entry.offset)) || file->fileStream->GetStatus() != kStreamOk) {
+  if (!file->fileStream->SetPosition(static_cast<i32>(entry.offset)) ||
+      file->fileStream->GetStatus() != kStreamOk) {
     return false;
   }
   file->blockStream = std::make_unique<BlockRStream>();
   if (!file->blockStream->Open(file->fileStream.get(), kTagVBLK)) {
-    plat::DebugPrintf("VolReader: entry %s of %s is not a \"VBLK\" chunk\n", file->GetName(), path.c_str());
+    plat::DebugPrintf("VolReader: entry %s of %s is not a \"VBLK\" chunk\n", file->GetName(),
+                      path.c_str());
     return false;
   }
   if (static_cast<u64>(entry.offset) + 8 + file->blockStream->GetSize() > volumeFileSize) {
-    plat::DebugPrintf("VolReader: entry %s of %s runs past the end\n", file->GetName(), path.c_str());
+    plat::DebugPrintf("VolReader: entry %s of %s runs past the end\n", file->GetName(),
+                      path.c_str());
     return false;
   }
   if (entry.compression == kVolumeLZH) {
@@ -813,10 +843,13 @@ bool VolReader::SetPosition(i32 pos) {
 u32 VolReader::HasCapability(u32 n) {
   if (!currentFile) return 0;
   switch (n) {
-    case kStreamCapKind: return kStreamKindFileR;
+    case kStreamCapKind:
+      return kStreamKindFileR;
     case kStreamCapRead:
-    case kStreamCapSeek: return 1;
-    default: return 0;
+    case kStreamCapSeek:
+      return 1;
+    default:
+      return 0;
   }
 }
 

@@ -195,7 +195,8 @@ class VolFileStream {
   bool GetStatus(u32* status, VolGetStatusTransaction* transaction = nullptr);
   // After the close has run the stream no longer exists.
   bool Close(VolCloseTransaction* transaction = nullptr);
-  bool Callback(VolCallbackFn function, void* argument, VolCallbackTransaction* transaction = nullptr);
+  bool Callback(VolCallbackFn function, void* argument,
+                VolCallbackTransaction* transaction = nullptr);
   void CancelTransaction(VolTransaction* transaction);
 
   const char* GetName() const { return name.c_str(); }

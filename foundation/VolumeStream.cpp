@@ -37,7 +37,8 @@ int CompareVolumeNames(const char* a, const char* b) {
 }
 
 bool IsCompressionSupported(u32 compression) {
-  return compression == kVolumeStored || compression == kVolumeRunLength || compression == kVolumeLZH;
+  return compression == kVolumeStored || compression == kVolumeRunLength ||
+         compression == kVolumeLZH;
 }
 
 bool ParseVolumeDirectory(const u8* data, u32 available, u32 fileSize, const char* path,
@@ -87,7 +88,8 @@ bool ParseVolumeDirectory(const u8* data, u32 available, u32 fileSize, const cha
         std::memcpy(out->entries.data(), data + body, out->entries.size() * sizeof(VolumeEntry));
       }
     }
-    const u64 next = static_cast<u64>(body) + BlockStream::AlignUp(size, (sizeWord & kBlockPadToFour) != 0);
+    const u64 next =
+        static_cast<u64>(body) + BlockStream::AlignUp(size, (sizeWord & kBlockPadToFour) != 0);
     if (next >= end) break;
     at = static_cast<u32>(next);
   }
@@ -156,7 +158,8 @@ bool VolumeStream::Read(u32 count, void* buffer) {
   if (entryLimited) {
     if (entryEnd) return false;
     const i32 pos = current->GetPosition();
-    const u32 left = (pos >= 0 && static_cast<u32>(pos) < entrySize) ? entrySize - static_cast<u32>(pos) : 0;
+    const u32 left =
+        (pos >= 0 && static_cast<u32>(pos) < entrySize) ? entrySize - static_cast<u32>(pos) : 0;
     if (count > left) {
       if (left) current->Read(left, buffer);
       entryEnd = true;
@@ -218,7 +221,9 @@ VolumeEntry* VolumeStream::FindSlotByName(const char* name) {
   return nullptr;
 }
 
-const VolumeEntry* VolumeStream::FindById(u32 id) const { return const_cast<VolumeStream*>(this)->FindSlotById(id); }
+const VolumeEntry* VolumeStream::FindById(u32 id) const {
+  return const_cast<VolumeStream*>(this)->FindSlotById(id);
+}
 
 const VolumeEntry* VolumeStream::FindByName(const char* name) const {
   return const_cast<VolumeStream*>(this)->FindSlotByName(name);
@@ -242,17 +247,21 @@ u32 VolumeStream::GetStoredSize(const VolumeEntry* e) const {
 
 const u8* VolumeStream::GetDataPointerById(u32 id) const { return DataPointer(FindById(id)); }
 
-const u8* VolumeStream::GetDataPointerByName(const char* name) const { return DataPointer(FindByName(name)); }
+const u8* VolumeStream::GetDataPointerByName(const char* name) const {
+  return DataPointer(FindByName(name));
+}
 
 bool VolumeStream::OpenEntry(const VolumeEntry* e) {
   Close();
   if (!e || !view || !IsCompressionSupported(e->compression)) return false;
   memStream.ClearStatus();
-  if (static_cast<u64>(e->offset) + 8 > fileSize || !memStream.SetPosition(static_cast<i32>(e->offset))) {
+  if (static_cast<u64>(e->offset) + 8 > fileSize ||
+      !memStream.SetPosition(static_cast<i32>(e->offset))) {
     return false;
   }
   if (!entryBlock.Open(&memStream, kTagVBLK)) {
-    plat::DebugPrintf("Volume %s: entry at %u is not a \"VBLK\" chunk\n", volumePath.c_str(), e->offset);
+    plat::DebugPrintf("Volume %s: entry at %u is not a \"VBLK\" chunk\n", volumePath.c_str(),
+                      e->offset);
     memStream.ClearStatus();
     return false;
   }
@@ -263,7 +272,9 @@ bool VolumeStream::OpenEntry(const VolumeEntry* e) {
     return false;
   }
   switch (e->compression) {
-    case kVolumeStored: current = &entryBlock; break;
+    case kVolumeStored:
+      current = &entryBlock;
+      break;
     case kVolumeRunLength:
       rleReader.Attach(&entryBlock);
       current = &rleReader;
@@ -302,9 +313,11 @@ bool VolumeStream::MapView(u32 size) {
   if (size != 0xFFFFFFFFu) fileSize = size;
   UnmapView();
   if (fileSize == 0) return false;
-  mapping = plat::CreateFileMapping(file, writable ? plat::kPageReadWrite : plat::kPageReadonly, fileSize);
+  mapping = plat::CreateFileMapping(file, writable ? plat::kPageReadWrite : plat::kPageReadonly,
+                                    fileSize);
   if (!mapping) return false;
-  view = static_cast<u8*>(plat::MapViewOfFile(mapping, writable ? plat::kFileMapWrite : plat::kFileMapRead));
+  view = static_cast<u8*>(
+      plat::MapViewOfFile(mapping, writable ? plat::kFileMapWrite : plat::kFileMapRead));
   if (!view) {
     plat::CloseMapping(mapping);
     mapping = nullptr;
@@ -339,13 +352,14 @@ void VolumeStream::CloseFile() {
 }
 
 void VolumeStream::SortEntries() {
-  std::sort(dir.entries.begin(), dir.entries.end(), [this](const VolumeEntry& a, const VolumeEntry& b) {
-    const int ra = EntryRank(a);
-    const int rb = EntryRank(b);
-    if (ra != rb) return ra < rb;
-    if (ra == 0) return CompareVolumeNames(dir.NameOf(a), dir.NameOf(b)) < 0;
-    return a.id < b.id;
-  });
+  std::sort(dir.entries.begin(), dir.entries.end(),
+            [this](const VolumeEntry& a, const VolumeEntry& b) {
+              const int ra = EntryRank(a);
+              const int rb = EntryRank(b);
+              if (ra != rb) return ra < rb;
+              if (ra == 0) return CompareVolumeNames(dir.NameOf(a), dir.NameOf(b)) < 0;
+              return a.id < b.id;
+            });
 }
 
 bool VolumeStream::LoadDirectory(const char* path) {

@@ -30,11 +30,11 @@ class FileRWStream;
 
 #pragma pack(push, 1)
 struct VolumeEntry {
-  u32 id;           // the id, or for a named entry its name's offset in the string area
-  u32 offset;       // file offset of the entry's "VBLK" chunk header
-  u32 size;         // bytes a reader gets: the decoded size of a coded entry
-  u8 compression;   // VolumeCompression
-  u8 named;         // 1 named entry, 0 id entry
+  u32 id;          // the id, or for a named entry its name's offset in the string area
+  u32 offset;      // file offset of the entry's "VBLK" chunk header
+  u32 size;        // bytes a reader gets: the decoded size of a coded entry
+  u8 compression;  // VolumeCompression
+  u8 named;        // 1 named entry, 0 id entry
 };
 #pragma pack(pop)
 static_assert(sizeof(VolumeEntry) == 14, "volume entries are 14 packed bytes on disk");
@@ -70,13 +70,13 @@ struct VolumeDirectory {
   std::vector<VolumeEntry> entries;  // every slot, free ones included
   std::vector<char> strings;         // the string area at its full capacity
   u32 usedLength = 0;
-  u32 liveCount = 0;   // slots before the first free one
+  u32 liveCount = 0;  // slots before the first free one
   u32 version = 0;
   bool hasStrings = false;
   u32 versionOffset = 0;  // file offsets of the chunk data, for writing the directory back
   u32 stringsOffset = 0;  // the used-length word of "vols"
   u32 entriesOffset = 0;
-  u32 dataStart = 0;      // first byte after "VOL "
+  u32 dataStart = 0;  // first byte after "VOL "
 
   const char* NameOf(const VolumeEntry& entry) const { return strings.data() + entry.id; }
 };
@@ -230,13 +230,13 @@ class VolumeRWStream : public VolumeStream {
   void CloseCurrent();
 
   u32 usedEnd = 0;
-  int pending = -1;            // slot index of the entry being appended
-  VolumeEntry replaced{};      // the entry a pending add took the place of, restored on failure
+  int pending = -1;        // slot index of the entry being appended
+  VolumeEntry replaced{};  // the entry a pending add took the place of, restored on failure
   bool hasReplaced = false;
   u32 usedEndBefore = 0;
   u32 pendingCompression = 0;
   u32 pendingSize = 0;
-  bool inPlace = false;        // the current entry was opened for rewriting in place
+  bool inPlace = false;  // the current entry was opened for rewriting in place
   FileRWStream* appendFile = nullptr;
   BlockRWStream appendBlock;
   BlockRWStream inPlaceBlock;

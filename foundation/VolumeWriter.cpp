@@ -24,7 +24,8 @@ VolumeRWStream::~VolumeRWStream() {
 
 bool VolumeRWStream::Create(const char* path, u32 entryCapacity, u32 stringCapacity) {
   CloseVolume();
-  if (!path || entryCapacity > kVolumeMaxEntries || stringCapacity > kVolumeMaxStrings) return false;
+  if (!path || entryCapacity > kVolumeMaxEntries || stringCapacity > kVolumeMaxStrings)
+    return false;
   plat::FileHandle handle = plat::CreateFile(path, plat::kGenericWrite, 0, plat::kOpenAlways);
   if (handle == plat::kInvalidFileHandle) return false;
   bool ok;
@@ -33,7 +34,8 @@ bool VolumeRWStream::Create(const char* path, u32 entryCapacity, u32 stringCapac
     BlockRWStream vol;
     BlockRWStream inner;
     ok = vol.Open(&out, kTagVOL, 0, true);
-    ok = ok && inner.Open(&vol, kTagVolh, 4, true) && inner.WriteU32(kVolumeVersion) && inner.CloseBlock();
+    ok = ok && inner.Open(&vol, kTagVolh, 4, true) && inner.WriteU32(kVolumeVersion) &&
+         inner.CloseBlock();
     if (stringCapacity != 0) {
       ok = ok && inner.Open(&vol, kTagVols, BlockStream::AlignUp(stringCapacity, true) + 4, true) &&
            inner.WriteU32(0) && inner.CloseBlock();
@@ -49,7 +51,8 @@ bool VolumeRWStream::Create(const char* path, u32 entryCapacity, u32 stringCapac
     ok = ok && out.GetStatus() == kStreamOk;
     if (ok) {
       const i32 end = out.GetPosition();
-      ok = plat::SetFilePointer(handle, end, nullptr, plat::kFileBegin) != plat::kInvalidSetFilePointer &&
+      ok = plat::SetFilePointer(handle, end, nullptr, plat::kFileBegin) !=
+               plat::kInvalidSetFilePointer &&
            plat::SetEndOfFile(handle);
     }
     out.Close();
@@ -75,11 +78,13 @@ bool VolumeRWStream::OpenEntry(const VolumeEntry* entry) {
 bool VolumeRWStream::OpenInPlace(const VolumeEntry* e) {
   if (!view && !MapView(fileSize)) return false;
   memStream.ClearStatus();
-  if (!memStream.SetPosition(static_cast<i32>(e->offset)) || !inPlaceBlock.OpenExisting(&memStream, kTagVBLK)) {
+  if (!memStream.SetPosition(static_cast<i32>(e->offset)) ||
+      !inPlaceBlock.OpenExisting(&memStream, kTagVBLK)) {
     memStream.ClearStatus();
     return false;
   }
-  if (static_cast<u64>(e->offset) + 8 + inPlaceBlock.GetSize() > fileSize || inPlaceBlock.GetSize() == 0) {
+  if (static_cast<u64>(e->offset) + 8 + inPlaceBlock.GetSize() > fileSize ||
+      inPlaceBlock.GetSize() == 0) {
     // A block of size 0 would take any write and run over the chunk behind it.
     inPlaceBlock.CloseBlock();
     return false;
@@ -94,7 +99,8 @@ bool VolumeRWStream::AddById(u32 id, u32 compression, u32 size) {
   CloseEntry();
   if (!HasDirectory() || !IsCompressionSupported(compression) || id == kVolumeFreeId) return false;
   VolumeEntry* old = FindSlotById(id);
-  if (compression == kVolumeStored && old && old->compression == kVolumeStored && old->size == size && size != 0) {
+  if (compression == kVolumeStored && old && old->compression == kVolumeStored &&
+      old->size == size && size != 0) {
     return OpenInPlace(old);
   }
   UnmapView();
@@ -120,7 +126,8 @@ bool VolumeRWStream::AddByName(const char* name, u32 compression, u32 size) {
   // existing entry of that name in place.
   if (!dir.hasStrings || usedEnd + length + 1 > dir.strings.size()) return false;
   VolumeEntry* old = FindSlotByName(name);
-  if (compression == kVolumeStored && old && old->compression == kVolumeStored && old->size == size && size != 0) {
+  if (compression == kVolumeStored && old && old->compression == kVolumeStored &&
+      old->size == size && size != 0) {
     return OpenInPlace(old);
   }
   UnmapView();
@@ -140,7 +147,8 @@ bool VolumeRWStream::AddByName(const char* name, u32 compression, u32 size) {
   return AddEntry(slot, hadOld ? &saved : nullptr, compression, size);
 }
 
-bool VolumeRWStream::AddEntry(VolumeEntry* slot, const VolumeEntry* removed, u32 compression, u32 size) {
+bool VolumeRWStream::AddEntry(VolumeEntry* slot, const VolumeEntry* removed, u32 compression,
+                              u32 size) {
   pending = static_cast<int>(slot - dir.entries.data());
   hasReplaced = removed != nullptr;
   if (removed) replaced = *removed;
@@ -163,7 +171,9 @@ bool VolumeRWStream::BeginEntry(u32 compression, u32 size) {
     return false;
   }
   switch (compression) {
-    case kVolumeStored: current = &appendBlock; break;
+    case kVolumeStored:
+      current = &appendBlock;
+      break;
     case kVolumeRunLength:
       rleWriter.Attach(&appendBlock);
       current = &rleWriter;
@@ -263,8 +273,8 @@ bool VolumeRWStream::CloseEntry() {
   ok = ok && appendFile->GetStatus() == kStreamOk;
   ok = ok && static_cast<u64>(fileSize) + extent <= 0x7FFFFFFFu;
   if (ok) {
-    ok = plat::SetFilePointer(file, static_cast<i32>(fileSize + extent), nullptr, plat::kFileBegin) !=
-             plat::kInvalidSetFilePointer &&
+    ok = plat::SetFilePointer(file, static_cast<i32>(fileSize + extent), nullptr,
+                              plat::kFileBegin) != plat::kInvalidSetFilePointer &&
          plat::SetEndOfFile(file);
   }
   if (!ok) {
@@ -331,7 +341,8 @@ bool VolumeRWStream::CloseVolume() {
       }
     }
     if (ok && !dir.entries.empty()) {
-      std::memcpy(view + dir.entriesOffset, dir.entries.data(), dir.entries.size() * sizeof(VolumeEntry));
+      std::memcpy(view + dir.entriesOffset, dir.entries.data(),
+                  dir.entries.size() * sizeof(VolumeEntry));
     }
   }
   FreeDirectory();
@@ -340,7 +351,8 @@ bool VolumeRWStream::CloseVolume() {
   return ok;
 }
 
-bool VolumeRWStream::CopyVolume(VolumeStream* source, const char* path, u32 entryCapacity, u32 stringCapacity) {
+bool VolumeRWStream::CopyVolume(VolumeStream* source, const char* path, u32 entryCapacity,
+                                u32 stringCapacity) {
   if (!source || !source->HasDirectory() || !path) return false;
   {
     VolumeRStream probe;
@@ -356,7 +368,8 @@ bool VolumeRWStream::CopyVolume(VolumeStream* source, const char* path, u32 entr
   bool ok = true;
   for (const VolumeEntry& e : slots) {
     if (e.id == kVolumeFreeId && !e.named) continue;
-    const VolumeEntry* live = e.named ? source->FindByName(names.data() + e.id) : source->FindById(e.id);
+    const VolumeEntry* live =
+        e.named ? source->FindByName(names.data() + e.id) : source->FindById(e.id);
     ok = live && source->OpenEntry(live);
     ok = ok && (e.named ? target.AddByName(names.data() + e.id, e.compression, e.size)
                         : target.AddById(e.id, e.compression, e.size));

@@ -13,7 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 24)) return 0;
   std::vector<u8> bytes(data, data + size);
-  auto stream = [&bytes](MemRWStream& s) { s.Attach(static_cast<u32>(bytes.size()), bytes.data()); };
+  auto stream = [&bytes](MemRWStream& s) {
+    s.Attach(static_cast<u32>(bytes.size()), bytes.data());
+  };
   MemRWStream s;
   for (u32 stop = 0; stop < 3; ++stop) {
     stream(s);

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   std::vector<u8> copy(data, data + size);
   VolumeDirectory dir;
-  ParseVolumeDirectory(copy.data(), static_cast<u32>(copy.size()), static_cast<u32>(copy.size()), "fuzz", &dir);
+  ParseVolumeDirectory(copy.data(), static_cast<u32>(copy.size()), static_cast<u32>(copy.size()),
+                       "fuzz", &dir);
 
   std::vector<u8> out(64 * 1024);
   MemRWStream mem(static_cast<u32>(copy.size()), copy.data());

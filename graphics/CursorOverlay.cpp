@@ -16,7 +16,9 @@ struct CursorState {
 
 CursorState gCursor;
 
-i32 ImageHeight(const GFXBitmap* image) { return image->height < 0 ? -image->height : image->height; }
+i32 ImageHeight(const GFXBitmap* image) {
+  return image->height < 0 ? -image->height : image->height;
+}
 
 bool SaveSurfaceHolds(const GFXBitmap* image) {
   return gCursor.saveSurface && gCursor.saveSurface->GetWidth() >= image->width &&
@@ -38,7 +40,8 @@ void CursorOverlay::DestroySaveSurface() {
 void CursorOverlay::SetImage(GFXBitmap* image, const Point2I* hotSpot) {
   gCursor.image = image;
   gCursor.hotSpot = hotSpot ? *hotSpot : Point2I(0, 0);
-  if (image && image->width > 0 && !SaveSurfaceHolds(image)) CreateSaveSurface(image->width, ImageHeight(image));
+  if (image && image->width > 0 && !SaveSurfaceHolds(image))
+    CreateSaveSurface(image->width, ImageHeight(image));
 }
 
 void CursorOverlay::SetPosition(const Point2I* position) {
@@ -61,7 +64,8 @@ void CursorOverlay::Draw(GFXSurface* surface) {
   GFXMemSurface* save = gCursor.saveSurface;
   save->AddLock();
   const RectI whole(0, 0, surface->GetWidth() - 1, surface->GetHeight() - 1);
-  const Point2I saveAt(gCursor.hotSpot.x - gCursor.drawnPosition.x, gCursor.hotSpot.y - gCursor.drawnPosition.y);
+  const Point2I saveAt(gCursor.hotSpot.x - gCursor.drawnPosition.x,
+                       gCursor.hotSpot.y - gCursor.drawnPosition.y);
   save->Blit(surface, &whole, &saveAt);
   save->ReleaseLock();
 
@@ -78,7 +82,8 @@ void CursorOverlay::Restore(GFXSurface* surface) {
   surface->AddFlags(GFXSurface::RectClip);
   GFXMemSurface* save = gCursor.saveSurface;
   const RectI whole(0, 0, save->GetWidth() - 1, save->GetHeight() - 1);
-  const Point2I at(gCursor.drawnPosition.x - gCursor.hotSpot.x, gCursor.drawnPosition.y - gCursor.hotSpot.y);
+  const Point2I at(gCursor.drawnPosition.x - gCursor.hotSpot.x,
+                   gCursor.drawnPosition.y - gCursor.hotSpot.y);
   surface->Blit(save, &whole, &at);
   surface->ReleaseLock();
 }

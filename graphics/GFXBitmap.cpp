@@ -74,7 +74,9 @@ PoolAlloc& GFXBitmap::GetPool() {
 
 void* GFXBitmap::operator new(std::size_t size) noexcept { return GetPool().AllocForSize(size); }
 
-void GFXBitmap::operator delete(void* p, std::size_t size) noexcept { GetPool().FreeForSize(p, size); }
+void GFXBitmap::operator delete(void* p, std::size_t size) noexcept {
+  GetPool().FreeForSize(p, size);
+}
 
 void GFXBitmap::ReservePool(u32 count) { GetPool().SetBlockCount(count); }
 
@@ -144,8 +146,9 @@ GFXBitmap* GFXBitmap::Create(i32 width, i32 height, i32 depth) {
 }
 
 GFXBitmap* GFXBitmap::CreateSubBitmap(GFXBitmap* source, const RectI& rect) {
-  if (!source || !source->bits || rect.Left() < 0 || rect.Top() < 0 || rect.Right() >= source->width ||
-      rect.Bottom() >= source->height || rect.Right() < rect.Left() || rect.Bottom() < rect.Top()) {
+  if (!source || !source->bits || rect.Left() < 0 || rect.Top() < 0 ||
+      rect.Right() >= source->width || rect.Bottom() >= source->height ||
+      rect.Right() < rect.Left() || rect.Bottom() < rect.Top()) {
     return nullptr;
   }
   auto* bitmap = new GFXBitmap;
@@ -211,7 +214,8 @@ bool GFXBitmap::ReadStream(StreamIO& stream, u32 loadFlags, u32 stopLevel, i64 c
           GfxDebug("PBMP: bad head chunk\n");
           return fail();
         }
-        const i32 w = static_cast<i32>(head[1]), h = static_cast<i32>(head[2]), d = static_cast<i32>(head[3]);
+        const i32 w = static_cast<i32>(head[1]), h = static_cast<i32>(head[2]),
+                  d = static_cast<i32>(head[3]);
         if (!ValidImage(w, h, d)) {
           GfxDebug("PBMP: %d x %d at %d bits is not an image\n", w, h, d);
           return fail();
@@ -375,7 +379,8 @@ bool GFXBitmap::ReadWindowsBitmap(StreamIO& stream, u32 loadFlags, i64 fileStart
     palette = new (std::nothrow) GFXPalette;
     if (!palette) return false;
     for (u32 i = 0; i < tableEntries; ++i) {
-      palette->entries[i] = {quads[i * 4 + 2], quads[i * 4 + 1], quads[i * 4 + 0], kPaletteNoCollapse};
+      palette->entries[i] = {quads[i * 4 + 2], quads[i * 4 + 1], quads[i * 4 + 0],
+                             kPaletteNoCollapse};
     }
   }
   width = static_cast<i32>(fileWidth);
@@ -431,7 +436,8 @@ bool GFXBitmap::ReadWindowsBitmap(StreamIO& stream, u32 loadFlags, i64 fileStart
 u32 GFXBitmap::GetStoredSize(const GFXBitmap* bitmap, u32 saveFlags) {
   if (!bitmap) return 0;
   u32 size = 28;
-  if (bitmap->palette && (saveFlags & kBitmapSavePalette)) size += 8 + bitmap->palette->GetStoredSize();
+  if (bitmap->palette && (saveFlags & kBitmapSavePalette))
+    size += 8 + bitmap->palette->GetStoredSize();
   size += 12;
   const u32 count = std::min<u32>(bitmap->levelCount, kBitmapMaxLevels);
   for (u32 i = 1; i < count; ++i) {
@@ -503,7 +509,9 @@ bool GFXBitmap::SaveWindowsBitmap(const GFXBitmap* b, StreamIO& stream) {
   }
   stream.WriteBytes(sizeof quads, quads);
   for (i32 y = b->height - 1; y >= 0; --y) {
-    if (!stream.WriteBytes(static_cast<u32>(b->stride), b->bits + static_cast<size_t>(y) * b->stride)) break;
+    if (!stream.WriteBytes(static_cast<u32>(b->stride),
+                           b->bits + static_cast<size_t>(y) * b->stride))
+      break;
   }
   return stream.GetStatus() == kStreamOk;
 }

@@ -15,16 +15,16 @@ class GFXPalette;
 class PoolAlloc;
 
 // flags
-constexpr u32 kBitmapModeMask = 0x7;         // drawing mode of the software entries
-constexpr u32 kBitmapTransparent = 0x1;      // index 0 is not drawn
-constexpr u32 kBitmapAlphaIndex = 0x4;       // translucent / Glide alpha-and-index texture
-constexpr u32 kBitmapOwnsPixels = 0x8;       // frees bits and the detail levels
-constexpr u32 kBitmapChanged = 0x10;         // pixels changed since the last texture download
+constexpr u32 kBitmapModeMask = 0x7;     // drawing mode of the software entries
+constexpr u32 kBitmapTransparent = 0x1;  // index 0 is not drawn
+constexpr u32 kBitmapAlphaIndex = 0x4;   // translucent / Glide alpha-and-index texture
+constexpr u32 kBitmapOwnsPixels = 0x8;   // frees bits and the detail levels
+constexpr u32 kBitmapChanged = 0x10;     // pixels changed since the last texture download
 
 // Load flags
-constexpr u32 kBitmapLoadPalette = 0x1;      // keep an embedded palette
+constexpr u32 kBitmapLoadPalette = 0x1;  // keep an embedded palette
 // Save flags
-constexpr u32 kBitmapSavePalette = 0x1;      // write the palette
+constexpr u32 kBitmapSavePalette = 0x1;          // write the palette
 constexpr u32 kBitmapSaveWindows = 0x80000000u;  // a Windows bitmap instead of "PBMP"
 
 constexpr i32 kBitmapMaxLevels = 9;
@@ -69,7 +69,9 @@ class GFXBitmap {
   i32 GetHeight() const { return height; }
   i32 GetStride() const { return stride; }
   i32 GetBitDepth() const { return depth; }
-  u8* GetAddress(i32 x, i32 y) const { return bits + static_cast<ptrdiff_t>(y) * stride + x * depth / 8; }
+  u8* GetAddress(i32 x, i32 y) const {
+    return bits + static_cast<ptrdiff_t>(y) * stride + x * depth / 8;
+  }
   u8* GetAddress(const Point2I& p) const { return GetAddress(p.x, p.y); }
   // Bytes of detail level i (1 .. 8): (width >> i) x (height >> i).
   u32 GetLevelSize(u32 level) const;

@@ -34,11 +34,13 @@ void GFXBitmapArray::Delete(GFXBitmapArray* array, bool free) {
 
 bool GFXBitmapArray::Allocate(i32 entries, u32 bytesPerRecord, bool keyed) {
   Destroy();
-  if (entries < 0 || entries > kBitmapArrayMaxCount || bytesPerRecord > kBitmapArrayMaxRecord) return false;
+  if (entries < 0 || entries > kBitmapArrayMaxCount || bytesPerRecord > kBitmapArrayMaxRecord)
+    return false;
   count = entries;
   if (entries > 0) {
     bitmaps = new (std::nothrow) GFXBitmap*[entries]();
-    if (bytesPerRecord) userData = new (std::nothrow) u8[static_cast<size_t>(entries) * bytesPerRecord]();
+    if (bytesPerRecord)
+      userData = new (std::nothrow) u8[static_cast<size_t>(entries) * bytesPerRecord]();
     if (keyed) keys = new (std::nothrow) i32[entries]();
     if (!bitmaps || (bytesPerRecord && !userData) || (keyed && !keys)) {
       Destroy();
@@ -98,7 +100,8 @@ bool GFXBitmapArray::ExpandToDirect() {
   const i32 entries = keys[count - 1] + 1;
   auto* newBitmaps = new (std::nothrow) GFXBitmap*[entries]();
   u8* newRecords = nullptr;
-  if (userData && recordSize) newRecords = new (std::nothrow) u8[static_cast<size_t>(entries) * recordSize]();
+  if (userData && recordSize)
+    newRecords = new (std::nothrow) u8[static_cast<size_t>(entries) * recordSize]();
   if (!newBitmaps || (userData && recordSize && !newRecords)) {
     delete[] newBitmaps;
     delete[] newRecords;
@@ -107,7 +110,9 @@ bool GFXBitmapArray::ExpandToDirect() {
   for (i32 j = 0; j < count; ++j) {
     const i32 k = keys[j];
     newBitmaps[k] = bitmaps ? bitmaps[j] : nullptr;
-    if (newRecords) std::memcpy(newRecords + static_cast<size_t>(k) * recordSize, userData + static_cast<size_t>(j) * recordSize, recordSize);
+    if (newRecords)
+      std::memcpy(newRecords + static_cast<size_t>(k) * recordSize,
+                  userData + static_cast<size_t>(j) * recordSize, recordSize);
   }
   delete[] bitmaps;
   delete[] userData;

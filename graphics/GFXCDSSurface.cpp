@@ -16,14 +16,17 @@ const GFXDrawTable* gWindowedDrawTable = nullptr;
 
 plat::Hwnd AsWindow(SurfaceWindow window) { return static_cast<plat::Hwnd>(window); }
 
-u32 ChannelMask(u32 bits, u32 shift) { return bits >= 32 ? 0xFFFFFFFFu << shift : ((1u << bits) - 1u) << shift; }
+u32 ChannelMask(u32 bits, u32 shift) {
+  return bits >= 32 ? 0xFFFFFFFFu << shift : ((1u << bits) - 1u) << shift;
+}
 
 // A BITMAPINFO with room for 256 colour-table entries (or the three bit-field masks).
 struct DibInfo {
   plat::BitmapInfoHeader header;
   plat::RgbQuad colors[256];
 };
-static_assert(offsetof(DibInfo, colors) == sizeof(plat::BitmapInfoHeader), "the colour table follows the header");
+static_assert(offsetof(DibInfo, colors) == sizeof(plat::BitmapInfoHeader),
+              "the colour table follows the header");
 
 plat::RgbQuad ToQuad(const GFXPaletteEntry& e) { return plat::RgbQuad{e.blue, e.green, e.red, 0}; }
 
@@ -37,13 +40,16 @@ const GFXDrawTable* GFXCDSSurface::SetDrawTable(const GFXDrawTable* table) {
 
 const GFXDrawTable* GFXCDSSurface::GetDrawTable() const { return gWindowedDrawTable; }
 
-bool GFXCDSSurface::Create(GFXCDSSurface** out, bool isPrimary, i32 width, i32 height, SurfaceWindow windowHandle,
-                           const Point2I* origin, i32 depth, const GFXPixelFormat* format) {
+bool GFXCDSSurface::Create(GFXCDSSurface** out, bool isPrimary, i32 width, i32 height,
+                           SurfaceWindow windowHandle, const Point2I* origin, i32 depth,
+                           const GFXPixelFormat* format) {
   if (!out) return false;
   *out = nullptr;
-  if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || (depth != 8 && depth != 16)) return false;
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || (depth != 8 && depth != 16))
+    return false;
   if (depth != 8 && !format) return false;
-  if (!gWindowedDrawTable) plat::OutputDebugString("GFXCDSSurface: created before the draw table was installed\n");
+  if (!gWindowedDrawTable)
+    plat::OutputDebugString("GFXCDSSurface: created before the draw table was installed\n");
   auto* surface = new (std::nothrow) GFXCDSSurface;
   if (!surface) return false;
   surface->kind = KindWindowed;
@@ -66,7 +72,8 @@ bool GFXCDSSurface::Create(GFXCDSSurface** out, bool isPrimary, i32 width, i32 h
     // Until a palette arrives the section shows what the display would: the system palette.
     plat::PaletteEntry system[256] = {};
     plat::GetSystemPaletteEntries(dc, 0, 256, system);
-    for (int i = 0; i < 256; ++i) info.colors[i] = plat::RgbQuad{system[i].peBlue, system[i].peGreen, system[i].peRed, 0};
+    for (int i = 0; i < 256; ++i)
+      info.colors[i] = plat::RgbQuad{system[i].peBlue, system[i].peGreen, system[i].peRed, 0};
   } else {
     info.header.biCompression = plat::kBiBitfields;
     const u32 masks[3] = {ChannelMask(format->redBits, format->redShift),
@@ -136,7 +143,8 @@ void GFXCDSSurface::AttachWindow(SurfaceWindow windowHandle) {
   windowDC = plat::GetDC(window);
   if (!TestFlags(NoPaletteRealize) && palette) gIdentityPalette.Realize(windowDC, palette);
   memoryDC = plat::CreateCompatibleDC(nullptr);
-  if (memoryDC && dibBitmap) previousBitmap = plat::SelectObject(memoryDC, plat::HandleCast<plat::Hgdiobj>(dibBitmap));
+  if (memoryDC && dibBitmap)
+    previousBitmap = plat::SelectObject(memoryDC, plat::HandleCast<plat::Hgdiobj>(dibBitmap));
 }
 
 void GFXCDSSurface::Lock() {
@@ -171,22 +179,24 @@ void GFXCDSSurface::Update(const RectI* rect) {
   if (paletteDirty) {
     if (!TestFlags(NoPaletteRealize)) {
       gIdentityPalette.Realize(windowDC, palette);
-      gIdentityPalette.SetEntries(palettePage ? palettePage->windowDC : windowDC, dirtyFirst, dirtyCount, palette);
+      gIdentityPalette.SetEntries(palettePage ? palettePage->windowDC : windowDC, dirtyFirst,
+                                  dirtyCount, palette);
     }
     paletteDirty = 0;
   }
   RectI area(0, 0, width - 1, height - 1);
   if (rect) {
-    area.Set(std::max(rect->Left(), 0), std::max(rect->Top(), 0), std::min(rect->Right(), width - 1),
-             std::min(rect->Bottom(), height - 1));
+    area.Set(std::max(rect->Left(), 0), std::max(rect->Top(), 0),
+             std::min(rect->Right(), width - 1), std::min(rect->Bottom(), height - 1));
     if (area.Left() > area.Right() || area.Top() > area.Bottom()) return;
   }
   const bool cursor = TestFlags(CursorOverlay) != 0;
   if (cursor) CursorOverlay::Draw(this);
   if (!TestFlags(NoPaletteRealize)) gIdentityPalette.Realize(windowDC, nullptr);
   if (windowDC && memoryDC) {
-    plat::BitBlt(windowDC, area.Left() + blitOrigin.x, area.Top() + blitOrigin.y, area.Right() - area.Left() + 1,
-                 area.Bottom() - area.Top() + 1, memoryDC, area.Left(), area.Top(), plat::kSrcCopy);
+    plat::BitBlt(windowDC, area.Left() + blitOrigin.x, area.Top() + blitOrigin.y,
+                 area.Right() - area.Left() + 1, area.Bottom() - area.Top() + 1, memoryDC,
+                 area.Left(), area.Top(), plat::kSrcCopy);
   }
   if (cursor) CursorOverlay::Restore(this);
 }
@@ -203,7 +213,8 @@ void GFXCDSSurface::SetColorTable(const plat::RgbQuad* quads, i32 first, i32 cou
   if (!dibBitmap || count <= 0) return;
   const plat::Hgdiobj bitmap = plat::HandleCast<plat::Hgdiobj>(dibBitmap);
   if (memoryDC && plat::GetCurrentObject(memoryDC, plat::kObjBitmap) == bitmap) {
-    plat::SetDIBColorTable(memoryDC, static_cast<u32>(first), static_cast<u32>(count), quads + first);
+    plat::SetDIBColorTable(memoryDC, static_cast<u32>(first), static_cast<u32>(count),
+                           quads + first);
     return;
   }
   // A page that is not attached has no context of its own: borrow one for the change.
@@ -211,7 +222,8 @@ void GFXCDSSurface::SetColorTable(const plat::RgbQuad* quads, i32 first, i32 cou
   if (!scratch) return;
   plat::Hgdiobj displaced = plat::SelectObject(scratch, bitmap);
   if (displaced) {
-    plat::SetDIBColorTable(scratch, static_cast<u32>(first), static_cast<u32>(count), quads + first);
+    plat::SetDIBColorTable(scratch, static_cast<u32>(first), static_cast<u32>(count),
+                           quads + first);
     plat::SelectObject(scratch, displaced);
   }
   plat::DeleteDC(scratch);
@@ -244,7 +256,8 @@ void GFXCDSSurface::ChangePalette(GFXPalette* newPalette, i32 first, i32 count, 
   for (int i = 0; i < 256; ++i) quads[i] = ToQuad(palette->entries[i]);
   page = nextPage;
   for (i32 i = 0; i < pageCount && page; ++i, page = page->nextPage) {
-    if (page->kind == KindWindowed) static_cast<GFXCDSSurface*>(page)->SetColorTable(quads, begin, end - begin);
+    if (page->kind == KindWindowed)
+      static_cast<GFXCDSSurface*>(page)->SetColorTable(quads, begin, end - begin);
   }
 
   if (!deferred) {

@@ -13,8 +13,9 @@ class GFXCDSSurface : public GFXSurface {
  public:
   // On success the out pointer holds the new surface, on failure null. The format is read
   // only when depth is not 8; a primary surface is attached to the window at once.
-  static bool Create(GFXCDSSurface** out, bool isPrimary, i32 width, i32 height, SurfaceWindow window,
-                     const Point2I* origin, i32 depth, const GFXPixelFormat* format);
+  static bool Create(GFXCDSSurface** out, bool isPrimary, i32 width, i32 height,
+                     SurfaceWindow window, const Point2I* origin, i32 depth,
+                     const GFXPixelFormat* format);
   // Installs the table every windowed surface draws with; returns the previous one.
   static const GFXDrawTable* SetDrawTable(const GFXDrawTable* table);
 

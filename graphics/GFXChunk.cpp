@@ -37,8 +37,8 @@ ChunkReader::Result ChunkReader::Next() {
   // A Windows bitmap starts with "BM" and the file size; its "size" is no chunk size.
   if ((tag & 0xFFFF) == 0x4D42) return kChunk;
   if (bodyEnd > 0x7FFFFFFF || (end >= 0 && bodyEnd > end)) {
-    GfxDebug("chunk %.4s of %u bytes runs past its container\n", reinterpret_cast<const char*>(&tag),
-             size);
+    GfxDebug("chunk %.4s of %u bytes runs past its container\n",
+             reinterpret_cast<const char*>(&tag), size);
     return kFail;
   }
   return kChunk;

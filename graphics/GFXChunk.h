@@ -9,7 +9,8 @@
 
 constexpr u32 MakeChunkTag(char a, char b, char c, char d) {
   return static_cast<u32>(static_cast<u8>(a)) | (static_cast<u32>(static_cast<u8>(b)) << 8) |
-         (static_cast<u32>(static_cast<u8>(c)) << 16) | (static_cast<u32>(static_cast<u8>(d)) << 24);
+         (static_cast<u32>(static_cast<u8>(c)) << 16) |
+         (static_cast<u32>(static_cast<u8>(d)) << 24);
 }
 
 constexpr u32 kTagPBMP = MakeChunkTag('P', 'B', 'M', 'P');

@@ -12,11 +12,14 @@
 
 namespace {
 
-constexpr u32 kCooperativeLevel = plat::kDdsclFullScreen | plat::kDdsclAllowReboot | plat::kDdsclNoWindowChanges |
-                                  plat::kDdsclExclusive | plat::kDdsclAllowModeX;  // 0x57
-constexpr u32 kChainCaps = plat::kDdscapsPrimarySurface | plat::kDdscapsFlip | plat::kDdscapsComplex |
-                           plat::kDdscapsVideoMemory | plat::kDdscaps3DDevice;  // 0x6218
-constexpr u32 kOffscreenCaps = plat::kDdscapsOffscreenPlain | plat::kDdscapsVideoMemory | plat::kDdscaps3DDevice;
+constexpr u32 kCooperativeLevel = plat::kDdsclFullScreen | plat::kDdsclAllowReboot |
+                                  plat::kDdsclNoWindowChanges | plat::kDdsclExclusive |
+                                  plat::kDdsclAllowModeX;  // 0x57
+constexpr u32 kChainCaps = plat::kDdscapsPrimarySurface | plat::kDdscapsFlip |
+                           plat::kDdscapsComplex | plat::kDdscapsVideoMemory |
+                           plat::kDdscaps3DDevice;  // 0x6218
+constexpr u32 kOffscreenCaps =
+    plat::kDdscapsOffscreenPlain | plat::kDdscapsVideoMemory | plat::kDdscaps3DDevice;
 
 // The connection, one per process.
 struct Connection {
@@ -38,8 +41,11 @@ Connection gDD;
 bool AttachSnapshotPalette(plat::DirectDrawSurface* surface) {
   if (!gDD.directDraw || !surface) return false;
   plat::DirectDrawPalette* ddPalette = nullptr;
-  const auto* entries = reinterpret_cast<const plat::PaletteEntry*>(gIdentityPalette.GetSnapshotEntries());
-  if (plat::DdFailed(gDD.directDraw->CreatePalette(plat::kDdpcaps8Bit, entries, &ddPalette, nullptr))) return false;
+  const auto* entries =
+      reinterpret_cast<const plat::PaletteEntry*>(gIdentityPalette.GetSnapshotEntries());
+  if (plat::DdFailed(
+          gDD.directDraw->CreatePalette(plat::kDdpcaps8Bit, entries, &ddPalette, nullptr)))
+    return false;
   const bool attached = plat::DdSucceeded(surface->SetPalette(ddPalette));
   ddPalette->Release();  // the surface holds it now
   return attached;
@@ -66,7 +72,8 @@ bool InitDirectDraw(SurfaceWindow window) {
   plat::RegisterDirectDrawModule();
   if (!gDD.module) gDD.module = plat::LoadLibrary("DDRAW.DLL");
   if (!gDD.module) return false;
-  auto create = reinterpret_cast<plat::DirectDrawCreateProc>(plat::GetProcAddress(gDD.module, "DirectDrawCreate"));
+  auto create = reinterpret_cast<plat::DirectDrawCreateProc>(
+      plat::GetProcAddress(gDD.module, "DirectDrawCreate"));
   if (!create) {
     plat::FreeLibrary(gDD.module);
     gDD.module = nullptr;
@@ -78,7 +85,8 @@ bool InitDirectDraw(SurfaceWindow window) {
     return false;
   }
   gDD.window = static_cast<plat::Hwnd>(window);
-  if (plat::DdFailed(gDD.directDraw->SetCooperativeLevel(gDD.window, kCooperativeLevel))) return false;
+  if (plat::DdFailed(gDD.directDraw->SetCooperativeLevel(gDD.window, kCooperativeLevel)))
+    return false;
   gDD.driverCaps = plat::DdCaps{};
   gDD.emulationCaps = plat::DdCaps{};
   gDD.driverCaps.dwSize = sizeof(plat::DdCaps);
@@ -91,8 +99,7 @@ bool InitDirectDraw(SurfaceWindow window) {
 void ReleaseDirectDraw() {
   gIdentityPalette.InvalidateSnapshot();
   if (gDD.directDraw) {
-    while (gDD.directDraw->Release() > 0) {
-    }
+    while (gDD.directDraw->Release() > 0) {}
   }
   gDD.directDraw = nullptr;
   gDD.window = nullptr;
@@ -100,8 +107,8 @@ void ReleaseDirectDraw() {
 
 bool SetDirectDrawMode(i32 width, i32 height, i32 depth) {
   if (!gDD.directDraw || width <= 0 || height <= 0 || depth <= 0) return false;
-  if (plat::DdFailed(gDD.directDraw->SetDisplayMode(static_cast<u32>(width), static_cast<u32>(height),
-                                                    static_cast<u32>(depth)))) {
+  if (plat::DdFailed(gDD.directDraw->SetDisplayMode(
+          static_cast<u32>(width), static_cast<u32>(height), static_cast<u32>(depth)))) {
     return false;
   }
   gDD.modeWidth = width;
@@ -122,7 +129,8 @@ plat::DirectDraw* GetDirectDrawObject() { return gDD.directDraw; }
 
 GFXDDSurface::GFXDDSurface() {
   kind = KindDirectDraw;
-  if (!gDD.drawTable) plat::OutputDebugString("GFXDDSurface: created before the draw table was installed\n");
+  if (!gDD.drawTable)
+    plat::OutputDebugString("GFXDDSurface: created before the draw table was installed\n");
 }
 
 const GFXDrawTable* GFXDDSurface::SetDrawTable(const GFXDrawTable* table) {
@@ -137,8 +145,7 @@ void GFXDDSurface::ReleaseDeviceSurface() {
   if (ddSurface && ownsDDSurface) {
     if (lockCount > 0) ddSurface->Unlock(nullptr);
     if (dcCount > 0 && dc) ddSurface->ReleaseDC(static_cast<plat::Hdc>(dc));
-    while (ddSurface->Release() > 0) {
-    }
+    while (ddSurface->Release() > 0) {}
   }
   ddSurface = nullptr;
   ownsDDSurface = false;
@@ -154,7 +161,8 @@ struct EnumState {
   i32 next;
 };
 
-plat::HResult CollectBackBuffer(plat::DirectDrawSurface* surface, plat::DdSurfaceDesc*, void* context) {
+plat::HResult CollectBackBuffer(plat::DirectDrawSurface* surface, plat::DdSurfaceDesc*,
+                                void* context) {
   auto* state = static_cast<EnumState*>(context);
   if (state->next >= state->count) return plat::kDdenumretCancel;
   state->pages[state->next++]->ddSurface = surface;
@@ -440,9 +448,11 @@ void GFXDDSurface::Blit(GFXSurface* source, const RectI* sourceRect, const Point
   if (source->kind == KindDirectDraw && ddSurface) {
     auto* from = static_cast<GFXDDSurface*>(source);
     if (from->ddSurface && destination->x >= 0 && destination->y >= 0) {
-      const plat::Rect r{sourceRect->Left(), sourceRect->Top(), sourceRect->Right() + 1, sourceRect->Bottom() + 1};
-      if (plat::DdSucceeded(ddSurface->BltFast(static_cast<u32>(destination->x), static_cast<u32>(destination->y),
-                                               from->ddSurface, &r, plat::kDdbltfastNoColorKey))) {
+      const plat::Rect r{sourceRect->Left(), sourceRect->Top(), sourceRect->Right() + 1,
+                         sourceRect->Bottom() + 1};
+      if (plat::DdSucceeded(ddSurface->BltFast(static_cast<u32>(destination->x),
+                                               static_cast<u32>(destination->y), from->ddSurface,
+                                               &r, plat::kDdbltfastNoColorKey))) {
         return;
       }
     }
@@ -487,8 +497,8 @@ void DirectDrawClear(GFXSurface* surface, u32 colour) {
       fx.dwFillColor = colour;
       // The device cannot fill memory the program holds locked.
       surface->ReleaseLock();
-      filled = plat::DdSucceeded(
-          dd->ddSurface->Blt(nullptr, nullptr, nullptr, plat::kDdbltColorFill | plat::kDdbltWait, &fx));
+      filled = plat::DdSucceeded(dd->ddSurface->Blt(nullptr, nullptr, nullptr,
+                                                    plat::kDdbltColorFill | plat::kDdbltWait, &fx));
       surface->AddLock();
     }
   }

@@ -102,8 +102,8 @@ void DestroyDirectDrawPages() {
 }
 
 bool BuildWindowed() {
-  if (!GFXCDSSurface::Create(&gWindowedSurface, true, gDisplayWidth, gDisplayHeight, gSurfaceWindow, nullptr,
-                             gDisplayDepth, &kFormat565)) {
+  if (!GFXCDSSurface::Create(&gWindowedSurface, true, gDisplayWidth, gDisplayHeight, gSurfaceWindow,
+                             nullptr, gDisplayDepth, &kFormat565)) {
     return false;
   }
   if (gUseMemoryBuffers) {
@@ -176,7 +176,8 @@ void TearDownDirectDraw() {
   Carry(gWindowedSurface, gDDPages[0]->GetNextPage(), false);
   if (gDDBuffer) {
     if (gWindowedBuffer) {
-      if (gDDBuffer->GetPaletteObject()) gWindowedBuffer->SetWholePalette(gDDBuffer->GetPaletteObject(), 1);
+      if (gDDBuffer->GetPaletteObject())
+        gWindowedBuffer->SetWholePalette(gDDBuffer->GetPaletteObject(), 1);
       gWindowedBuffer->SetFlags(gDDBuffer->GetFlags() & ~GFXSurface::WriteOnlyMemory);
     }
     Destroy(gDDBuffer);
@@ -188,7 +189,8 @@ void TearDownDirectDraw() {
 
 bool BuildGlide() {
   if (!gGlideSurface) {
-    gGlideSurface = gGlide && gGlide->create ? gGlide->create(gDisplayWidth, gDisplayHeight) : nullptr;
+    gGlideSurface =
+        gGlide && gGlide->create ? gGlide->create(gDisplayWidth, gDisplayHeight) : nullptr;
     if (!gGlideSurface) return false;
   }
   if (gUseMemoryBuffers) {
@@ -217,8 +219,8 @@ void CopyGlideFrameToWindow() {
   GFXPalette* palette = gGlideSurface->GetPaletteObject();
   if (!palette || !gGlide || !gGlide->readBackBuffer) return;
   GFXBitmap* bitmap = GFXBitmap::Create(gDisplayWidth, gDisplayHeight, 8);
-  std::unique_ptr<u16[]> frame(new (std::nothrow)
-                                   u16[static_cast<size_t>(gDisplayWidth) * static_cast<size_t>(gDisplayHeight)]);
+  std::unique_ptr<u16[]> frame(new (
+      std::nothrow) u16[static_cast<size_t>(gDisplayWidth) * static_cast<size_t>(gDisplayHeight)]);
   if (!bitmap || !frame) {
     GFXBitmap::Delete(bitmap, true);
     return;
@@ -244,7 +246,8 @@ void TearDownGlide() {
   }
   if (gGlideBuffer) {
     if (gWindowedBuffer) {
-      if (gGlideBuffer->GetPaletteObject()) gWindowedBuffer->SetWholePalette(gGlideBuffer->GetPaletteObject(), 1);
+      if (gGlideBuffer->GetPaletteObject())
+        gWindowedBuffer->SetWholePalette(gGlideBuffer->GetPaletteObject(), 1);
       gWindowedBuffer->SetFlags(gGlideBuffer->GetFlags() & ~GFXSurface::WriteOnlyMemory);
     }
     Destroy(gGlideBuffer);
@@ -321,7 +324,8 @@ bool SwitchDisplay(i32 code, i32) {
   if (Build(previous)) return true;
   // Neither display could be built: what remains is the windowed surface, so the state says
   // so, and no teardown ever runs on the surfaces that are gone.
-  plat::DebugPrintf("SwitchDisplay: display %d and display %d both failed; back to the window\n", code, previous);
+  plat::DebugPrintf("SwitchDisplay: display %d and display %d both failed; back to the window\n",
+                    code, previous);
   gDisplayMode = kDisplayWindowed;
   return false;
 }

@@ -62,8 +62,8 @@ void InstallSoftwareDrawTables();
 // The Glide surface lives with its own back-end; the display code reaches it through these.
 // Until one is installed the probe finds no board and a Glide display cannot be built.
 struct GlideDisplayBackEnd {
-  bool (*probe)();                                    // a Glide board is present
-  GFXSurface* (*create)(i32 width, i32 height);       // null when it cannot be built
+  bool (*probe)();                               // a Glide board is present
+  GFXSurface* (*create)(i32 width, i32 height);  // null when it cannot be built
   // Reads the whole 5-6-5 back buffer, rows rowBytes apart.
   bool (*readBackBuffer)(GFXSurface* surface, u16* pixels, i32 rowBytes);
 };

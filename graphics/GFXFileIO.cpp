@@ -3,7 +3,8 @@
 #include "graphics/GFXChunk.h"
 
 GfxFileReader::GfxFileReader(const char* path)
-    : handle(path ? plat::CreateFile(path, plat::kGenericRead, plat::kFileShareRead, plat::kOpenExisting)
+    : handle(path ? plat::CreateFile(path, plat::kGenericRead, plat::kFileShareRead,
+                                     plat::kOpenExisting)
                   : plat::kInvalidFileHandle) {
   if (IsOpen()) {
     stream.Attach(handle);
@@ -18,7 +19,8 @@ GfxFileReader::~GfxFileReader() {
 }
 
 GfxFileWriter::GfxFileWriter(const char* path)
-    : handle(path ? plat::CreateFile(path, plat::kGenericWrite, 0, plat::kCreateAlways) : plat::kInvalidFileHandle) {
+    : handle(path ? plat::CreateFile(path, plat::kGenericWrite, 0, plat::kCreateAlways)
+                  : plat::kInvalidFileHandle) {
   if (IsOpen()) {
     stream.Attach(handle);
   } else if (path) {

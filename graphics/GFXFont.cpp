@@ -33,7 +33,9 @@ void GFXFont::SetPalette(GFXPalette* newPalette) {
 // ---- Glyphs and measuring ----
 
 void GFXFont::GetGlyph(u32 character, GFXBitmap** bitmap, const u8** record) {
-  GFXBitmap* glyph = character <= static_cast<u32>(kBitmapArrayMaxKey) ? GetBitmap(static_cast<i32>(character)) : nullptr;
+  GFXBitmap* glyph = character <= static_cast<u32>(kBitmapArrayMaxKey)
+                         ? GetBitmap(static_cast<i32>(character))
+                         : nullptr;
   if (glyph) {
     if (record) {
       const u8* data = recordSize >= 4 ? GetUserData(static_cast<i32>(character)) : nullptr;
@@ -102,7 +104,9 @@ i32 GFXFont::GetStringHeight(const void* text) {
   return static_cast<i32>((tallest * scale.y) >> 16);
 }
 
-i32 GFXFont::GetLineHeight() const { return static_cast<i32>((static_cast<i64>(height) * scale.y) >> 16); }
+i32 GFXFont::GetLineHeight() const {
+  return static_cast<i32>((static_cast<i64>(height) * scale.y) >> 16);
+}
 
 i32 GFXFont::GetCharHeight(u32 character) {
   GFXBitmap* glyph = nullptr;
@@ -197,7 +201,8 @@ bool GFXFont::ReadStream(StreamIO& stream) {
           return false;
         }
         const i32 cellHeight = static_cast<i32>(head[4]), cellWidth = static_cast<i32>(head[5]);
-        if (cellHeight < 0 || cellHeight > kBitmapMaxSide || cellWidth < 0 || cellWidth > kBitmapMaxSide) {
+        if (cellHeight < 0 || cellHeight > kBitmapMaxSide || cellWidth < 0 ||
+            cellWidth > kBitmapMaxSide) {
           GfxDebug("PFNT: cell of %d x %d\n", cellWidth, cellHeight);
           return false;
         }
@@ -229,7 +234,8 @@ bool GFXFont::ReadStream(StreamIO& stream) {
       case kTagPBMA:
         // A glyph array that does not load leaves the font without glyphs: every character
         // then draws as the missing-glyph box.
-        if (!GFXBitmapArray::ReadStream(stream, 0, reader.BodyEnd())) GfxDebug("PFNT: glyphs do not load\n");
+        if (!GFXBitmapArray::ReadStream(stream, 0, reader.BodyEnd()))
+          GfxDebug("PFNT: glyphs do not load\n");
         break;
       default:
         if (reader.IsFirst()) {

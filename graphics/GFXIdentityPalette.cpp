@@ -11,10 +11,11 @@ plat::Hpalette gCurrentGdiPalette = nullptr;
 namespace {
 
 // The static colours Windows keeps at both ends of a palette display.
-constexpr u8 kLowStatics[8][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                  {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {192, 192, 192}};
-constexpr u8 kHighStatics[9][3] = {{160, 160, 164}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},    {255, 255, 0},
-                                   {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+constexpr u8 kLowStatics[8][3] = {{0, 0, 0},   {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                  {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192}};
+constexpr u8 kHighStatics[9][3] = {{160, 160, 164}, {128, 128, 128}, {255, 0, 0},
+                                   {0, 255, 0},     {255, 255, 0},   {0, 0, 255},
+                                   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 
 u32 ReadScreenPalette(plat::Hdc dc, u32 start, u32 count, plat::PaletteEntry* entries) {
   return plat::GetSystemPaletteEntries(dc, start, count, entries);
@@ -22,7 +23,9 @@ u32 ReadScreenPalette(plat::Hdc dc, u32 start, u32 count, plat::PaletteEntry* en
 
 GFXIdentityPalette::SystemPaletteReader gReadSystemPalette = ReadScreenPalette;
 
-bool IsBlack(const plat::PaletteEntry& e) { return e.peRed == 0 && e.peGreen == 0 && e.peBlue == 0; }
+bool IsBlack(const plat::PaletteEntry& e) {
+  return e.peRed == 0 && e.peGreen == 0 && e.peBlue == 0;
+}
 bool IsBlack(const GFXPaletteEntry& e) { return e.red == 0 && e.green == 0 && e.blue == 0; }
 
 // The system palette through the screen's device context (null stands for the screen).
@@ -41,7 +44,8 @@ std::vector<u8> MakeLogPalette(const GFXPalette* palette) {
   return storage;
 }
 
-static_assert(sizeof(plat::PaletteEntry) == sizeof(GFXPaletteEntry), "the two entry records are one layout");
+static_assert(sizeof(plat::PaletteEntry) == sizeof(GFXPaletteEntry),
+              "the two entry records are one layout");
 
 }  // namespace
 
@@ -54,7 +58,8 @@ GFXIdentityPalette::~GFXIdentityPalette() {
   paletteCopy = nullptr;
 }
 
-GFXIdentityPalette::SystemPaletteReader GFXIdentityPalette::SetSystemPaletteReader(SystemPaletteReader reader) {
+GFXIdentityPalette::SystemPaletteReader GFXIdentityPalette::SetSystemPaletteReader(
+    SystemPaletteReader reader) {
   SystemPaletteReader previous = gReadSystemPalette;
   gReadSystemPalette = reader ? reader : ReadScreenPalette;
   return previous;
@@ -67,14 +72,17 @@ void GFXIdentityPalette::Build(GFXPalette* palette) {
   // In exclusive mode the system palette reads back as black; the snapshot taken before the
   // display changed still holds the real statics.
   if (snapshotValid && IsBlack(system[1])) std::memcpy(system, snapshot, sizeof(system));
-  for (int i = 0; i < 8; ++i) system[i] = plat::PaletteEntry{kLowStatics[i][0], kLowStatics[i][1], kLowStatics[i][2], 0};
+  for (int i = 0; i < 8; ++i)
+    system[i] = plat::PaletteEntry{kLowStatics[i][0], kLowStatics[i][1], kLowStatics[i][2], 0};
   for (int i = 0; i < 9; ++i) {
-    system[247 + i] = plat::PaletteEntry{kHighStatics[i][0], kHighStatics[i][1], kHighStatics[i][2], 0};
+    system[247 + i] =
+        plat::PaletteEntry{kHighStatics[i][0], kHighStatics[i][1], kHighStatics[i][2], 0};
   }
   GFXPaletteEntry* entries = palette->entries;
   for (int i = 0; i < 10; ++i) {
     entries[i] = GFXPaletteEntry{system[i].peRed, system[i].peGreen, system[i].peBlue, 0};
-    entries[246 + i] = GFXPaletteEntry{system[246 + i].peRed, system[246 + i].peGreen, system[246 + i].peBlue, 0};
+    entries[246 + i] =
+        GFXPaletteEntry{system[246 + i].peRed, system[246 + i].peGreen, system[246 + i].peBlue, 0};
   }
   for (int i = 10; i < 246; ++i) {
     GFXPaletteEntry& e = entries[i];
@@ -106,7 +114,8 @@ void GFXIdentityPalette::RememberRealized(const GFXPalette* palette) {
 void GFXIdentityPalette::Realize(plat::Hdc dc, GFXPalette* palette) {
   if (palette && gdiPalette) {
     Build(palette);
-    plat::SetPaletteEntries(gdiPalette, 0, 256, reinterpret_cast<const plat::PaletteEntry*>(palette->entries));
+    plat::SetPaletteEntries(gdiPalette, 0, 256,
+                            reinterpret_cast<const plat::PaletteEntry*>(palette->entries));
     if (dc) plat::RealizePalette(dc);
     // Every realisation that brings data refreshes the copy, so that a later SetEntries of a
     // range starts from this palette and not from the first one ever realised.
@@ -161,7 +170,8 @@ void GFXIdentityPalette::SnapshotSystemPalette() {
   snapshotValid = 1;
   if (!IsBlack(snapshot[1])) return;
   // The stock palette holds the twenty statics: entries 0 to 19 of it land at 0 to 19 here.
-  plat::Hpalette stock = plat::HandleCast<plat::Hpalette>(plat::GetStockObject(plat::kDefaultPalette));
+  plat::Hpalette stock =
+      plat::HandleCast<plat::Hpalette>(plat::GetStockObject(plat::kDefaultPalette));
   plat::GetPaletteEntries(stock, 0, 256, reinterpret_cast<plat::PaletteEntry*>(snapshot));
   if (IsBlack(snapshot[255])) {
     plat::GetPaletteEntries(stock, 10, 10, reinterpret_cast<plat::PaletteEntry*>(&snapshot[246]));

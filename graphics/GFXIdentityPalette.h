@@ -35,7 +35,8 @@ class GFXIdentityPalette {
   const GFXPaletteEntry* GetSnapshotEntries() const { return snapshot; }
 
   // Where the system palette is read from (the screen's, unless a test puts another there).
-  using SystemPaletteReader = u32 (*)(plat::Hdc dc, u32 start, u32 count, plat::PaletteEntry* entries);
+  using SystemPaletteReader = u32 (*)(plat::Hdc dc, u32 start, u32 count,
+                                      plat::PaletteEntry* entries);
   static SystemPaletteReader SetSystemPaletteReader(SystemPaletteReader reader);
 
   // ---- Fields ----

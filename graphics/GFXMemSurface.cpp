@@ -23,7 +23,8 @@ GFXMemSurface* GFXMemSurface::Create(i32 width, i32 height, i32 depth) {
 
 GFXMemSurface* GFXMemSurface::CreateFromBitmap(GFXBitmap* bitmap) {
   if (!bitmap || !bitmap->bits) return nullptr;
-  if (!gMemDrawTable) plat::OutputDebugString("GFXMemSurface: created before the draw table was installed\n");
+  if (!gMemDrawTable)
+    plat::OutputDebugString("GFXMemSurface: created before the draw table was installed\n");
   auto* surface = new (std::nothrow) GFXMemSurface;
   if (!surface) return nullptr;
   surface->bitmap = bitmap;

@@ -168,7 +168,8 @@ bool GFXPalette::SetShadeTable(u32 newShadeShift, u32 newHazeShift, const u8* ta
 }
 
 bool GFXPalette::SetTranslucencyTable(u32 base, u32 colours, u32 levels, const u8* rows) {
-  if (colours < 1 || colours > 256 || base + colours > 256 || levels < 2 || levels > 255) return false;
+  if (colours < 1 || colours > 256 || base + colours > 256 || levels < 2 || levels > 255)
+    return false;
   const u64 fileBytes = static_cast<u64>(levels - 2) * colours * 256;
   if (fileBytes > kMaxTranslucencyBytes) return false;
   const u32 tables = levels - 2;
@@ -186,11 +187,13 @@ bool GFXPalette::SetTranslucencyTable(u32 base, u32 colours, u32 levels, const u
     u8* table = translucentStorage.get() + static_cast<size_t>(level) * 65536;
     std::memcpy(table, Identity().blend, 65536);
     if (rows) {
-      std::memcpy(table + base * 256, rows + static_cast<size_t>(level) * colours * 256, colours * 256);
+      std::memcpy(table + base * 256, rows + static_cast<size_t>(level) * colours * 256,
+                  colours * 256);
     }
   }
   // With no rows at all (two levels: opaque and invisible) the block is the identity.
-  translucentTableBlock = translucentStorage ? translucentStorage.get() : const_cast<u8*>(Identity().blend);
+  translucentTableBlock =
+      translucentStorage ? translucentStorage.get() : const_cast<u8*>(Identity().blend);
   translucentTable = translucentTableBlock;
   return true;
 }
@@ -206,7 +209,8 @@ u8* GFXPalette::GetTranslucencyRow(i32 level) const {
 u32 GFXPalette::SetTranslucentLevel(u32 level) {
   const u32 previous = translucentLevel;
   translucentLevel = level;
-  if (translucentTableBlock) translucentTable = GetTranslucencyRow(level == 0 ? 1 : static_cast<i32>(level));
+  if (translucentTableBlock)
+    translucentTable = GetTranslucencyRow(level == 0 ? 1 : static_cast<i32>(level));
   return previous;
 }
 
@@ -224,9 +228,11 @@ void GFXPalette::SetHaze(i32 value) {
 const u8* GFXPalette::GetShadeRow(i32 intensity) const {
   if (!shadeTable) return Identity().row;
   intensity = std::clamp(intensity, 0, 0x10000);
-  const u32 shade = static_cast<u32>((static_cast<u64>(GetMaxShade()) * static_cast<u32>(intensity)) >> 16);
+  const u32 shade =
+      static_cast<u32>((static_cast<u64>(GetMaxShade()) * static_cast<u32>(intensity)) >> 16);
   const u32 haze = std::min(hazeLevel, GetMaxHaze());
-  return shadeTable + (static_cast<size_t>(haze) << (shadeShift + 8)) + (static_cast<size_t>(shade) << 8);
+  return shadeTable + (static_cast<size_t>(haze) << (shadeShift + 8)) +
+         (static_cast<size_t>(shade) << 8);
 }
 
 u8 GFXPalette::LookupShadeHaze(u32 colour, u32 shade, u32 haze) const {
@@ -234,10 +240,13 @@ u8 GFXPalette::LookupShadeHaze(u32 colour, u32 shade, u32 haze) const {
   colour &= 0xFF;
   shade = std::min(shade, GetMaxShade());
   haze = std::min(haze, GetMaxHaze());
-  return shadeTable[(static_cast<size_t>(haze) << (shadeShift + 8)) + (static_cast<size_t>(shade) << 8) + colour];
+  return shadeTable[(static_cast<size_t>(haze) << (shadeShift + 8)) +
+                    (static_cast<size_t>(shade) << 8) + colour];
 }
 
-void GFXPalette::UpdateHazeColor() { hazeColor = shadeTable ? LookupShadeHaze(10, 0, GetMaxHaze()) : 0; }
+void GFXPalette::UpdateHazeColor() {
+  hazeColor = shadeTable ? LookupShadeHaze(10, 0, GetMaxHaze()) : 0;
+}
 
 void GFXPalette::SetAllowedMask(const u32* mask) {
   if (!mask) {
@@ -299,7 +308,8 @@ u32 GFXPalette::FindClosestCached(u32 rgb, u32 goodEnough) const {
   for (u8 slot : gClosestCache) {
     if (slot == 0) continue;
     const GFXPaletteEntry& e = entries[slot];
-    if (e.red == (rgb & 0xFF) && e.green == ((rgb >> 8) & 0xFF) && e.blue == ((rgb >> 16) & 0xFF)) return slot;
+    if (e.red == (rgb & 0xFF) && e.green == ((rgb >> 8) & 0xFF) && e.blue == ((rgb >> 16) & 0xFF))
+      return slot;
   }
   gClosestCursor = (gClosestCursor + 1) & 7;
   u32 best = 0x30000, result = 0;
@@ -348,7 +358,9 @@ bool GFXPalette::ReadStream(StreamIO& stream, u32 flags) {
   return ReadChunks(stream, -1);
 }
 
-bool GFXPalette::ReadBody(StreamIO& stream, i64 containerEnd) { return ReadChunks(stream, containerEnd); }
+bool GFXPalette::ReadBody(StreamIO& stream, i64 containerEnd) {
+  return ReadChunks(stream, containerEnd);
+}
 
 bool GFXPalette::ReadChunks(StreamIO& stream, i64 containerEnd) {
   ResetTables();
@@ -451,7 +463,8 @@ bool GFXPalette::ReadTranslucencyChunk(StreamIO& stream, u32 size) {
   const u32 base = header[0], colours = header[1] + 1u, levels = header[2];
   const u64 rowBytes = levels >= 2 ? static_cast<u64>(levels - 2) * colours * 256 : 0;
   if (levels < 2 || base + colours > 256 || rowBytes > kMaxTranslucencyBytes) {
-    GfxDebug("PPAL: translucency base %u, %u colours, %u levels do not fit\n", base, colours, levels);
+    GfxDebug("PPAL: translucency base %u, %u colours, %u levels do not fit\n", base, colours,
+             levels);
     return false;
   }
   if (size - 3 < rowBytes) {
@@ -459,7 +472,8 @@ bool GFXPalette::ReadTranslucencyChunk(StreamIO& stream, u32 size) {
     return false;
   }
   std::unique_ptr<u8[]> rows(new (std::nothrow) u8[rowBytes ? rowBytes : 1]);
-  if (!rows || (rowBytes && !stream.ReadBytes(static_cast<u32>(rowBytes), rows.get()))) return false;
+  if (!rows || (rowBytes && !stream.ReadBytes(static_cast<u32>(rowBytes), rows.get())))
+    return false;
   return SetTranslucencyTable(base, colours, levels, rows.get());
 }
 
@@ -532,7 +546,8 @@ bool GFXPalette::SaveStream(const GFXPalette* p, StreamIO& stream, u32 flags) {
     return stream.GetStatus() == kStreamOk;
   }
   WriteChunkHeader(stream, kTagPPAL, p->GetStoredSize());
-  const u32 chunks = 1 + (p->shadeTable ? 1 : 0) + (p->translucentTableBlock ? 1 : 0) + (p->allowedMask ? 1 : 0);
+  const u32 chunks =
+      1 + (p->shadeTable ? 1 : 0) + (p->translucentTableBlock ? 1 : 0) + (p->allowedMask ? 1 : 0);
   WriteChunkHeader(stream, kTagHead, 4);
   stream.WriteU32(chunks);
   WriteChunkHeader(stream, kTagData, 1024);
@@ -574,7 +589,8 @@ void GFXPalette::BuildColorTable16(const GFXPixelFormat& format) {
   pixelFormatCache = format;
   colorTableBuilt = true;
   for (u32 i = 0; i < 256; ++i) {
-    colorTable16[i] = PackColorRGB(format, entries[i].red, entries[i].green, entries[i].blue) & 0xFFFF;
+    colorTable16[i] =
+        PackColorRGB(format, entries[i].red, entries[i].green, entries[i].blue) & 0xFFFF;
   }
 }
 
@@ -591,7 +607,8 @@ void GFXPalette::BuildTextureTable16(bool translucent) {
   if (!translucent || n == 0 || n > 256) {
     for (u32 i = 1; i < 256; ++i) {
       const GFXPaletteEntry& e = entries[i];
-      textureTable16[i] = 0x8000 | ((e.red & 0xF8u) << 7) | ((e.green & 0xF8u) << 2) | (e.blue >> 3);
+      textureTable16[i] =
+          0x8000 | ((e.red & 0xF8u) << 7) | ((e.green & 0xF8u) << 2) | (e.blue >> 3);
     }
     return;
   }
@@ -612,8 +629,9 @@ void GFXPalette::BuildTextureTable16(bool translucent) {
 
 bool GFXPalette::BuildColorConversion(const GFXPixelFormat& f) {
   const u32 bits = f.redBits + f.greenBits + f.blueBits;
-  if (f.redBits < 3 || f.greenBits < 3 || f.blueBits < 2 || f.redBits > 8 || f.greenBits > 8 || f.blueBits > 8 ||
-      bits > 16 || f.redBits + f.redShift > 16 || f.greenBits + f.greenShift > 16 || f.blueBits + f.blueShift > 16) {
+  if (f.redBits < 3 || f.greenBits < 3 || f.blueBits < 2 || f.redBits > 8 || f.greenBits > 8 ||
+      f.blueBits > 8 || bits > 16 || f.redBits + f.redShift > 16 ||
+      f.greenBits + f.greenShift > 16 || f.blueBits + f.blueShift > 16) {
     return false;
   }
   if (!colorTo332Storage) {
@@ -634,8 +652,9 @@ bool GFXPalette::BuildColorConversion(const GFXPixelFormat& f) {
     for (u32 g = 0; g < (1u << f.greenBits); ++g) {
       for (u32 b = 0; b < (1u << f.blueBits); ++b) {
         const u32 at = (r << f.redShift) | (g << f.greenShift) | (b << f.blueShift);
-        colorTo332[at & 0xFFFF] = static_cast<u8>(((r >> (f.redBits - 3)) << 5) | ((g >> (f.greenBits - 3)) << 2) |
-                                                  (b >> (f.blueBits - 2)));
+        colorTo332[at & 0xFFFF] =
+            static_cast<u8>(((r >> (f.redBits - 3)) << 5) | ((g >> (f.greenBits - 3)) << 2) |
+                            (b >> (f.blueBits - 2)));
       }
     }
   }
@@ -646,17 +665,17 @@ bool GFXPalette::BuildColorConversion(const GFXPixelFormat& f) {
         const u32 cg = ((c >> 2) & 7) << (f.greenBits - 3);
         const u32 cb = (c & 3) << (f.blueBits - 2);
         const GFXPaletteEntry& e = entries[p];
-        blendTable[a * 4096 + p * 256 + c] = PackColorRGB(f, (cr * a + e.red * (16 - a)) >> 4,
-                                                          (cg * a + e.green * (16 - a)) >> 4,
-                                                          (cb * a + e.blue * (16 - a)) >> 4);
+        blendTable[a * 4096 + p * 256 + c] =
+            PackColorRGB(f, (cr * a + e.red * (16 - a)) >> 4, (cg * a + e.green * (16 - a)) >> 4,
+                         (cb * a + e.blue * (16 - a)) >> 4);
       }
     }
   }
   return true;
 }
 
-bool GFXPalette::BuildComponentShade(const GFXPixelFormat& format, u32 shadeBits, u32 hazeBits, u32 hazeColour,
-                                     ShadeCurve curve) {
+bool GFXPalette::BuildComponentShade(const GFXPixelFormat& format, u32 shadeBits, u32 hazeBits,
+                                     u32 hazeColour, ShadeCurve curve) {
   if (shadeBits > kMaxShadeShift || hazeBits > kMaxHazeShift) return false;
   const size_t n = static_cast<size_t>(256) << (shadeBits + hazeBits);
   if (componentStorage && shadeFormat[0] + shadeFormat[1] != shadeBits + hazeBits) {
@@ -674,11 +693,13 @@ bool GFXPalette::BuildComponentShade(const GFXPixelFormat& format, u32 shadeBits
   shadeFormat[0] = shadeBits;
   shadeFormat[1] = hazeBits;
   const u32 hazeLevels = 1u << hazeBits, shadeLevels = 1u << shadeBits;
-  const u32 hazeChannel[3] = {hazeColour & 0xFF, (hazeColour >> 8) & 0xFF, (hazeColour >> 16) & 0xFF};
+  const u32 hazeChannel[3] = {hazeColour & 0xFF, (hazeColour >> 8) & 0xFF,
+                              (hazeColour >> 16) & 0xFF};
   for (u32 h = 0; h < hazeLevels; ++h) {
     const f32 fh = hazeLevels > 1 ? static_cast<f32>(h) / static_cast<f32>(hazeLevels - 1) : 0.0f;
     for (u32 s = 0; s < shadeLevels; ++s) {
-      const f32 x = shadeLevels > 1 ? static_cast<f32>(s) / static_cast<f32>(shadeLevels - 1) : 0.0f;
+      const f32 x =
+          shadeLevels > 1 ? static_cast<f32>(s) / static_cast<f32>(shadeLevels - 1) : 0.0f;
       const f32 light = curve ? curve(x) : x;
       for (u32 c = 0; c < 256; ++c) {
         const u32 channel[3] = {entries[c].red, entries[c].green, entries[c].blue};
@@ -689,7 +710,8 @@ bool GFXPalette::BuildComponentShade(const GFXPixelFormat& format, u32 shadeBits
           const i32 t = static_cast<i32>(mixed);
           w[k] = t >= 255 ? 255u : static_cast<u32>(std::max(t, 0));
         }
-        const size_t at = (static_cast<size_t>(h) << (shadeBits + 8)) + (static_cast<size_t>(s) << 8) + c;
+        const size_t at =
+            (static_cast<size_t>(h) << (shadeBits + 8)) + (static_cast<size_t>(s) << 8) + c;
         componentRed[at] = static_cast<u8>(PackColorRGB(format, w[0], 0, 0) >> 8);
         componentGreen[at] = PackColorRGB(format, 0, w[1], 0);
         componentBlue[at] = static_cast<u8>(PackColorRGB(format, 0, 0, w[2]));

@@ -119,8 +119,8 @@ class GFXPalette {
   void BuildTextureTable16(bool translucent);
   bool BuildColorConversion(const GFXPixelFormat& format);
   using ShadeCurve = f32 (*)(f32 x);
-  bool BuildComponentShade(const GFXPixelFormat& format, u32 shadeBits, u32 hazeBits, u32 hazeColour,
-                           ShadeCurve curve);
+  bool BuildComponentShade(const GFXPixelFormat& format, u32 shadeBits, u32 hazeBits,
+                           u32 hazeColour, ShadeCurve curve);
 
   // ---- Fields ----
   u16 version = 0x300;

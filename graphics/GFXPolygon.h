@@ -37,24 +37,24 @@ struct GFXPolyShade {
   i32 red = 0;
   i32 green = 0;
   i32 blue = 0;
-  f32 alpha = 1.0f;     // opacity 0..1 for the hardware back-ends
-  i32 alphaLevel = 0;   // translucency level drawn in software with PolyTranslucent
+  f32 alpha = 1.0f;    // opacity 0..1 for the hardware back-ends
+  i32 alphaLevel = 0;  // translucency level drawn in software with PolyTranslucent
 };
 
 // Polygon flags. The low six bits (with PolyGouraud forced on by PolyHazePixel) are the fill
 // mode of the software rasteriser.
 enum GFXPolyFlag : u32 {
-  PolyGouraud = 0x01,        // per-vertex intensity interpolated across the polygon
-  PolyTextured = 0x02,       // texture holds the bitmap; u and v come from texCoords
-  PolyPerspective = 0x04,    // u and v multiplied by w, w interpolated
-  PolyTransparent = 0x08,    // texel 0 is not written
-  PolyFlatShade = 0x10,      // one shade row from shades[0]
-  PolyTranslucent = 0x20,    // translucency level in shades[0].alphaLevel
-  PolyHaze = 0x40,           // per-vertex haze, one haze row per scanline
-  PolyInterpZ = 0x100,       // z interpolated by the clipper
-  PolyHazePixel = 0x200,     // haze interpolated per pixel (forces fill-mode bit 0x01)
-  PolyRGB = 0x400,           // the clipper interpolates red, green and blue
-  PolySubpixel = 0x800,      // x and y carry subpixelBits fraction bits
+  PolyGouraud = 0x01,         // per-vertex intensity interpolated across the polygon
+  PolyTextured = 0x02,        // texture holds the bitmap; u and v come from texCoords
+  PolyPerspective = 0x04,     // u and v multiplied by w, w interpolated
+  PolyTransparent = 0x08,     // texel 0 is not written
+  PolyFlatShade = 0x10,       // one shade row from shades[0]
+  PolyTranslucent = 0x20,     // translucency level in shades[0].alphaLevel
+  PolyHaze = 0x40,            // per-vertex haze, one haze row per scanline
+  PolyInterpZ = 0x100,        // z interpolated by the clipper
+  PolyHazePixel = 0x200,      // haze interpolated per pixel (forces fill-mode bit 0x01)
+  PolyRGB = 0x400,            // the clipper interpolates red, green and blue
+  PolySubpixel = 0x800,       // x and y carry subpixelBits fraction bits
   PolyHardware1000 = 0x1000,  // material bits for the hardware back-ends
   PolyHardware2000 = 0x2000,
   PolyHardware4000 = 0x4000,
@@ -73,9 +73,9 @@ struct GFXPolygon {
   GFXPolyShade** shades = nullptr;        // read with 0x01, 0x10, 0x20, 0x40 or 0x200
   i32 vertexCount = 0;                    // 3 takes the triangle path
   u32 flags = 0;
-  u32 colour = 0;                         // palette index of an untextured polygon
-  GFXBitmap* texture = nullptr;           // the texture of a textured polygon
-  i32 subpixelBits = 0;                   // with PolySubpixel: fraction bits of x and y
+  u32 colour = 0;                // palette index of an untextured polygon
+  GFXBitmap* texture = nullptr;  // the texture of a textured polygon
+  i32 subpixelBits = 0;          // with PolySubpixel: fraction bits of x and y
 };
 
 // The fill mode of a flags word: the low six bits, with 0x01 added for per-pixel haze.

@@ -57,7 +57,8 @@ void GFXSurface::ReleaseDCRef() {
 
 u8* GFXSurface::GetPixelAddressXY(i32 x, i32 y) const {
   if (!pixels) return nullptr;
-  return pixels + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * (depth / 8);
+  return pixels + static_cast<std::ptrdiff_t>(y) * stride +
+         static_cast<std::ptrdiff_t>(x) * (depth / 8);
 }
 
 void GFXSurface::DescribeAsBitmap(GFXBitmap* bitmap) const {
@@ -80,7 +81,8 @@ void GFXSurface::ApplyPaletteRule(GFXPalette* source, i32 first, i32 count) {
   }
   if (source == palette) return;
   if (!palette) {
-    plat::OutputDebugString("GFXSurface: partial palette change before any palette was set; ignored\n");
+    plat::OutputDebugString(
+        "GFXSurface: partial palette change before any palette was set; ignored\n");
     return;
   }
   const i32 begin = std::clamp(first, 0, 256);
@@ -88,7 +90,8 @@ void GFXSurface::ApplyPaletteRule(GFXPalette* source, i32 first, i32 count) {
   for (i32 i = begin; i < end; ++i) palette->entries[i] = source->entries[i];
 }
 
-void GFXSurface::BlitThroughBitmapAlias(GFXSurface* source, const RectI* sourceRect, const Point2I* destination) {
+void GFXSurface::BlitThroughBitmapAlias(GFXSurface* source, const RectI* sourceRect,
+                                        const Point2I* destination) {
   if (!source || !sourceRect || !destination) return;
   GFXBitmap alias;
   source->AddLock();
@@ -109,4 +112,6 @@ DisplaySurfaceLookup SetDisplaySurfaceLookup(DisplaySurfaceLookup lookup) {
   return previous;
 }
 
-GFXSurface* GetDisplaySurface(i32 page) { return gDisplaySurfaceLookup ? gDisplaySurfaceLookup(page) : nullptr; }
+GFXSurface* GetDisplaySurface(i32 page) {
+  return gDisplaySurfaceLookup ? gDisplaySurfaceLookup(page) : nullptr;
+}

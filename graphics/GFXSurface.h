@@ -29,17 +29,17 @@ struct GFXDrawTable {
   void (*DrawRect)(GFXSurface* surface, const RectI* rect, u32 colour);
   void (*FillRect)(GFXSurface* surface, const RectI* rect, u32 colour);
   void (*DrawBitmap)(GFXSurface* surface, GFXBitmap* bitmap, const Point2I* at, u32 flags);
-  void (*DrawBitmapRect)(GFXSurface* surface, GFXBitmap* bitmap, const RectI* source, const Point2I* at,
-                         u32 flags);
-  void (*StretchBitmap)(GFXSurface* surface, GFXBitmap* bitmap, const Point2I* corner, const Point2I* size,
-                        u32 flags);
+  void (*DrawBitmapRect)(GFXSurface* surface, GFXBitmap* bitmap, const RectI* source,
+                         const Point2I* at, u32 flags);
+  void (*StretchBitmap)(GFXSurface* surface, GFXBitmap* bitmap, const Point2I* corner,
+                        const Point2I* size, u32 flags);
   void (*Reserved10)(GFXSurface* surface);
   void (*DrawPolygon)(GFXSurface* surface, GFXPolygon* polygon);
   i32 (*DrawText)(GFXSurface* surface, GFXFont* font, const Point2I* at, const char* text);
   i32 (*DrawTextInRect)(GFXSurface* surface, GFXFont* font, const RectI* rect, const char* text);
   void (*DrawVertexPoint)(GFXSurface* surface, const GFXPolyVertex* vertex, u32 colour);
-  void (*DrawVertexLine)(GFXSurface* surface, const GFXPolyVertex* from, const GFXPolyVertex* to, u32 colour,
-                         u8 hardwareA, u8 hardwareB);
+  void (*DrawVertexLine)(GFXSurface* surface, const GFXPolyVertex* from, const GFXPolyVertex* to,
+                         u32 colour, u8 hardwareA, u8 hardwareB);
   void (*Unused16)(GFXSurface* surface);
   void (*Unused17)(GFXSurface* surface);
   void (*Unused18)(GFXSurface* surface);
@@ -128,7 +128,9 @@ class GFXSurface {
   GFXSurface* GetNextPage() const { return nextPage; }
   void SetNextPage(GFXSurface* page) { nextPage = page; }
   void SetCopyBack(bool on) { copyBackCount = on ? pageCount - 1 : 0; }
-  void SetWholePalette(GFXPalette* wholePalette, u8 flag) { SetPalette(wholePalette, 0, 256, flag); }
+  void SetWholePalette(GFXPalette* wholePalette, u8 flag) {
+    SetPalette(wholePalette, 0, 256, flag);
+  }
   void GetBounds(RectI* out) const { out->Set(0, 0, width - 1, height - 1); }
   // Makes the bitmap alias the locked surface's pixels (it does not own them).
   void DescribeAsBitmap(GFXBitmap* bitmap) const;
@@ -165,7 +167,8 @@ class GFXSurface {
   void ApplyPaletteRule(GFXPalette* source, i32 first, i32 count);
   // Copies a rectangle of another surface into this one through a bitmap that aliases the
   // source's pixels, with this surface's own DrawBitmapRect; span clipping is off meanwhile.
-  void BlitThroughBitmapAlias(GFXSurface* source, const RectI* sourceRect, const Point2I* destination);
+  void BlitThroughBitmapAlias(GFXSurface* source, const RectI* sourceRect,
+                              const Point2I* destination);
 };
 
 // ---- The display surface ----
@@ -205,13 +208,15 @@ inline void FillRectOnSurface(GFXSurface* s, const RectI* r, u32 colour) {
 inline void DrawBitmapOnSurface(GFXSurface* s, GFXBitmap* b, const Point2I* at, u32 flags) {
   if (auto t = GetSurfaceDrawTable(s); t && t->DrawBitmap) t->DrawBitmap(s, b, at, flags);
 }
-inline void DrawBitmapRectOnSurface(GFXSurface* s, GFXBitmap* b, const RectI* source, const Point2I* at,
-                                    u32 flags) {
-  if (auto t = GetSurfaceDrawTable(s); t && t->DrawBitmapRect) t->DrawBitmapRect(s, b, source, at, flags);
+inline void DrawBitmapRectOnSurface(GFXSurface* s, GFXBitmap* b, const RectI* source,
+                                    const Point2I* at, u32 flags) {
+  if (auto t = GetSurfaceDrawTable(s); t && t->DrawBitmapRect)
+    t->DrawBitmapRect(s, b, source, at, flags);
 }
-inline void StretchBitmapOnSurface(GFXSurface* s, GFXBitmap* b, const Point2I* corner, const Point2I* size,
-                                   u32 flags) {
-  if (auto t = GetSurfaceDrawTable(s); t && t->StretchBitmap) t->StretchBitmap(s, b, corner, size, flags);
+inline void StretchBitmapOnSurface(GFXSurface* s, GFXBitmap* b, const Point2I* corner,
+                                   const Point2I* size, u32 flags) {
+  if (auto t = GetSurfaceDrawTable(s); t && t->StretchBitmap)
+    t->StretchBitmap(s, b, corner, size, flags);
 }
 inline void DrawPolygonOnSurface(GFXSurface* s, GFXPolygon* polygon) {
   if (auto t = GetSurfaceDrawTable(s); t && t->DrawPolygon) t->DrawPolygon(s, polygon);
@@ -220,16 +225,19 @@ inline i32 DrawTextOnSurface(GFXSurface* s, GFXFont* font, const Point2I* at, co
   if (auto t = GetSurfaceDrawTable(s); t && t->DrawText) return t->DrawText(s, font, at, text);
   return 0;
 }
-inline i32 DrawTextInRectOnSurface(GFXSurface* s, GFXFont* font, const RectI* rect, const char* text) {
-  if (auto t = GetSurfaceDrawTable(s); t && t->DrawTextInRect) return t->DrawTextInRect(s, font, rect, text);
+inline i32 DrawTextInRectOnSurface(GFXSurface* s, GFXFont* font, const RectI* rect,
+                                   const char* text) {
+  if (auto t = GetSurfaceDrawTable(s); t && t->DrawTextInRect)
+    return t->DrawTextInRect(s, font, rect, text);
   return 0;
 }
 inline void DrawVertexPointOnSurface(GFXSurface* s, const GFXPolyVertex* v, u32 colour) {
   if (auto t = GetSurfaceDrawTable(s); t && t->DrawVertexPoint) t->DrawVertexPoint(s, v, colour);
 }
-inline void DrawVertexLineOnSurface(GFXSurface* s, const GFXPolyVertex* a, const GFXPolyVertex* b, u32 colour,
-                                    u8 hardwareA, u8 hardwareB) {
-  if (auto t = GetSurfaceDrawTable(s); t && t->DrawVertexLine) t->DrawVertexLine(s, a, b, colour, hardwareA, hardwareB);
+inline void DrawVertexLineOnSurface(GFXSurface* s, const GFXPolyVertex* a, const GFXPolyVertex* b,
+                                    u32 colour, u8 hardwareA, u8 hardwareB) {
+  if (auto t = GetSurfaceDrawTable(s); t && t->DrawVertexLine)
+    t->DrawVertexLine(s, a, b, colour, hardwareA, hardwareB);
 }
 inline void BeginSurfaceFrame(GFXSurface* s) {
   if (auto t = GetSurfaceDrawTable(s); t && t->BeginFrame) t->BeginFrame(s);

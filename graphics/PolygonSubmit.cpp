@@ -11,12 +11,14 @@ namespace {
 
 GFXPolyShade gShadeRecords[kPolygonShadeRecords];
 GFXPolyShade* gShadePointers[kPolygonShadeRecords] = {
-    &gShadeRecords[0],  &gShadeRecords[1],  &gShadeRecords[2],  &gShadeRecords[3],  &gShadeRecords[4],
-    &gShadeRecords[5],  &gShadeRecords[6],  &gShadeRecords[7],  &gShadeRecords[8],  &gShadeRecords[9],
-    &gShadeRecords[10], &gShadeRecords[11], &gShadeRecords[12], &gShadeRecords[13], &gShadeRecords[14],
-    &gShadeRecords[15], &gShadeRecords[16], &gShadeRecords[17], &gShadeRecords[18], &gShadeRecords[19],
+    &gShadeRecords[0],  &gShadeRecords[1],  &gShadeRecords[2],  &gShadeRecords[3],
+    &gShadeRecords[4],  &gShadeRecords[5],  &gShadeRecords[6],  &gShadeRecords[7],
+    &gShadeRecords[8],  &gShadeRecords[9],  &gShadeRecords[10], &gShadeRecords[11],
+    &gShadeRecords[12], &gShadeRecords[13], &gShadeRecords[14], &gShadeRecords[15],
+    &gShadeRecords[16], &gShadeRecords[17], &gShadeRecords[18], &gShadeRecords[19],
 };
-static_assert(kMaxSubmitVertices <= kPolygonShadeRecords, "a piece never needs more shading records than there are");
+static_assert(kMaxSubmitVertices <= kPolygonShadeRecords,
+              "a piece never needs more shading records than there are");
 
 PolygonLightQueue gLightQueue = nullptr;
 std::atomic<bool> gWarnedOutside{false};
@@ -38,7 +40,8 @@ struct FaceKind {
 
 constexpr FaceKind kFlat{0, false, Colours::None, false, Wrapper::Plain, false};
 constexpr FaceKind kFlatShaded{PolyFlatShade, false, Colours::First, false, Wrapper::Plain, false};
-constexpr FaceKind kFlatShadedHazed{PolyFlatShade | PolyHaze, false, Colours::First, true, Wrapper::Plain, false};
+constexpr FaceKind kFlatShadedHazed{PolyFlatShade | PolyHaze, false, Colours::First, true,
+                                    Wrapper::Plain,           false};
 constexpr FaceKind kGouraud{0, false, Colours::Every, false, Wrapper::Flags1, false};
 constexpr FaceKind kGouraudHazed{PolyHaze, false, Colours::Every, true, Wrapper::Flags1, false};
 constexpr FaceKind kTexture{0, true, Colours::None, false, Wrapper::Ex, false};
@@ -75,7 +78,8 @@ void WriteShading(const FaceKind& kind, i32 n, SubmitColours colours, SubmitHaze
 bool StrictlyInside(f32 value) { return value > 0.3f && value < 0.7f; }
 
 // The light a translucent quad stands for on a Glide surface.
-void QueueQuadLight(GFXSurface* surface, MaterialView* material, SubmitVertices vertices, SubmitTexCoords texCoords) {
+void QueueQuadLight(GFXSurface* surface, MaterialView* material, SubmitVertices vertices,
+                    SubmitTexCoords texCoords) {
   for (i32 i = 0; i < 4; ++i) {
     if (StrictlyInside(texCoords[i]->u) || StrictlyInside(texCoords[i]->v)) return;
   }
@@ -87,35 +91,55 @@ void QueueQuadLight(GFXSurface* surface, MaterialView* material, SubmitVertices 
     z += vertices[i]->z;
     w += vertices[i]->w;
   }
-  const GFXPolyVertex position(static_cast<i32>(x / 4), static_cast<i32>(y / 4), static_cast<i32>(z / 4), w / 4.0f);
+  const GFXPolyVertex position(static_cast<i32>(x / 4), static_cast<i32>(y / 4),
+                               static_cast<i32>(z / 4), w / 4.0f);
   u8 red = 0, green = 0, blue = 0;
   material->GetColour(&red, &green, &blue);
-  const u32 colour = 0xFF000000u | (static_cast<u32>(red) << 16) | (static_cast<u32>(green) << 8) | blue;
+  const u32 colour =
+      0xFF000000u | (static_cast<u32>(red) << 16) | (static_cast<u32>(green) << 8) | blue;
   gLightQueue(surface, position, position.w * 1000.0f, colour, 0.9f, 0);
 }
 
 void Draw(GFXSurface* surface, Wrapper wrapper, u32 colour) {
   GFXPolygon* r = &gPolygonRequest;
   switch (wrapper) {
-    case Wrapper::Plain: DrawPolygonOnSurface(surface, r, colour); break;
-    case Wrapper::Flags1: DrawPolygonOnSurfaceFlags1(surface, r, colour); break;
-    case Wrapper::Ex: DrawPolygonOnSurfaceEx(surface, r); break;
-    case Wrapper::Flags3: DrawPolygonOnSurfaceFlags3(surface, r); break;
-    case Wrapper::Flags6: DrawPolygonOnSurfaceFlags6(surface, r); break;
-    case Wrapper::Flags7: DrawPolygonOnSurfaceFlags7(surface, r); break;
-    case Wrapper::Flags18: DrawPolygonOnSurfaceFlags18(surface, r); break;
-    case Wrapper::Flags22: DrawPolygonOnSurfaceFlags22(surface, r); break;
+    case Wrapper::Plain:
+      DrawPolygonOnSurface(surface, r, colour);
+      break;
+    case Wrapper::Flags1:
+      DrawPolygonOnSurfaceFlags1(surface, r, colour);
+      break;
+    case Wrapper::Ex:
+      DrawPolygonOnSurfaceEx(surface, r);
+      break;
+    case Wrapper::Flags3:
+      DrawPolygonOnSurfaceFlags3(surface, r);
+      break;
+    case Wrapper::Flags6:
+      DrawPolygonOnSurfaceFlags6(surface, r);
+      break;
+    case Wrapper::Flags7:
+      DrawPolygonOnSurfaceFlags7(surface, r);
+      break;
+    case Wrapper::Flags18:
+      DrawPolygonOnSurfaceFlags18(surface, r);
+      break;
+    case Wrapper::Flags22:
+      DrawPolygonOnSurfaceFlags22(surface, r);
+      break;
   }
 }
 
 // One piece of at most kMaxSubmitVertices vertices.
-void SubmitPiece(const FaceKind& kind, PolygonTarget* target, MaterialView* material, i32 n, SubmitVertices vertices,
-                 SubmitColours colours, SubmitTexCoords texCoords, SubmitHazes hazes) {
+void SubmitPiece(const FaceKind& kind, PolygonTarget* target, MaterialView* material, i32 n,
+                 SubmitVertices vertices, SubmitColours colours, SubmitTexCoords texCoords,
+                 SubmitHazes hazes) {
   PolygonTarget* current = gPolygonTarget;
   GFXSurface* surface = PolygonTarget::GetSurface(current);
   if (!surface) {
     // A face drawn outside the frame's bracket has nowhere to go.
-    if (!gWarnedOutside.exchange(true)) plat::DebugPrintf("Polygon submission outside BeginPolygonTarget: skipped\n");
+    if (!gWarnedOutside.exchange(true))
+      plat::DebugPrintf("Polygon submission outside BeginPolygonTarget: skipped\n");
     return;
   }
   const PolygonTarget* owner = target ? target : current;
@@ -136,7 +160,9 @@ void SubmitPiece(const FaceKind& kind, PolygonTarget* target, MaterialView* mate
 
   const u32 materialFlags = material->GetMaterialFlags();
   const u32 options = material->GetRenderOptions();
-  u32 flags = ((materialFlags & MaterialView::kTransparent) ? static_cast<u32>(PolyTransparent) : 0u) | kind.added;
+  u32 flags =
+      ((materialFlags & MaterialView::kTransparent) ? static_cast<u32>(PolyTransparent) : 0u) |
+      kind.added;
   if (materialFlags & kMaterialHardwareBit7) flags |= PolyHardware2000;
   if (materialFlags & kMaterialHardwareBit6) flags |= PolyHardware1000;
   if (options & MaterialView::kExtraOption) flags |= PolyHardware8000;
@@ -147,7 +173,8 @@ void SubmitPiece(const FaceKind& kind, PolygonTarget* target, MaterialView* mate
   }
   flags |= owner->flags;
   const bool translucent = (materialFlags & MaterialView::kTranslucent) != 0;
-  if (kind.lightSprite && translucent && gLightQueue && surface->GetKind() == GFXSurface::KindGlide) {
+  if (kind.lightSprite && translucent && gLightQueue &&
+      surface->GetKind() == GFXSurface::KindGlide) {
     QueueQuadLight(surface, material, vertices, texCoords);
     return;
   }
@@ -176,8 +203,9 @@ bool HasWhatTheKindReads(const FaceKind& kind, MaterialView* material, SubmitVer
 
 // Faces longer than a piece go as a fan around vertex 0; each piece is a whole polygon of
 // its own, so no shading record past the piece's vertices is ever written.
-void Submit(const FaceKind& kind, PolygonTarget* target, MaterialView* material, i32 n, SubmitVertices vertices,
-            SubmitColours colours, SubmitTexCoords texCoords, SubmitHazes hazes) {
+void Submit(const FaceKind& kind, PolygonTarget* target, MaterialView* material, i32 n,
+            SubmitVertices vertices, SubmitColours colours, SubmitTexCoords texCoords,
+            SubmitHazes hazes) {
   if (n < 3 || !HasWhatTheKindReads(kind, material, vertices, colours, texCoords, hazes)) return;
   if (n <= kMaxSubmitVertices) {
     SubmitPiece(kind, target, material, n, vertices, colours, texCoords, hazes);
@@ -187,7 +215,8 @@ void Submit(const FaceKind& kind, PolygonTarget* target, MaterialView* material,
   GFXPolyTexCoord* pieceTexCoords[kMaxSubmitVertices];
   const i32* pieceColours[kMaxSubmitVertices];
   for (i32 first = 1; first < n - 1; first += kMaxSubmitVertices - 2) {
-    const i32 last = first + kMaxSubmitVertices - 2 < n - 1 ? first + kMaxSubmitVertices - 2 : n - 1;
+    const i32 last =
+        first + kMaxSubmitVertices - 2 < n - 1 ? first + kMaxSubmitVertices - 2 : n - 1;
     i32 count = 0;
     auto take = [&](i32 i) {
       pieceVertices[count] = vertices[i];
@@ -212,109 +241,122 @@ PolygonLightQueue SetPolygonLightQueue(PolygonLightQueue queue) {
 
 // ---- Untextured ----
 
-void SubmitFlatTriangle(PolygonTarget* t, MaterialView* m, SubmitVertices v) { Submit(kFlat, t, m, 3, v, nullptr, nullptr, nullptr); }
-void SubmitFlatQuad(PolygonTarget* t, MaterialView* m, SubmitVertices v) { Submit(kFlat, t, m, 4, v, nullptr, nullptr, nullptr); }
+void SubmitFlatTriangle(PolygonTarget* t, MaterialView* m, SubmitVertices v) {
+  Submit(kFlat, t, m, 3, v, nullptr, nullptr, nullptr);
+}
+void SubmitFlatQuad(PolygonTarget* t, MaterialView* m, SubmitVertices v) {
+  Submit(kFlat, t, m, 4, v, nullptr, nullptr, nullptr);
+}
 void SubmitFlatPolygon(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v) {
   Submit(kFlat, t, m, n, v, nullptr, nullptr, nullptr);
 }
-void SubmitFlatShadedTriangle(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c) {
+void SubmitFlatShadedTriangle(PolygonTarget* t, MaterialView* m, SubmitVertices v,
+                              SubmitColours c) {
   Submit(kFlatShaded, t, m, 3, v, c, nullptr, nullptr);
 }
-void SubmitFlatShadedHazedTriangle(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c,
-                                   SubmitHazes h) {
+void SubmitFlatShadedHazedTriangle(PolygonTarget* t, MaterialView* m, SubmitVertices v,
+                                   SubmitColours c, SubmitHazes h) {
   Submit(kFlatShadedHazed, t, m, 3, v, c, nullptr, h);
 }
 void SubmitFlatShadedQuad(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c) {
   Submit(kFlatShaded, t, m, 4, v, c, nullptr, nullptr);
 }
-void SubmitFlatShadedPolygon(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v, SubmitColours c) {
+void SubmitFlatShadedPolygon(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v,
+                             SubmitColours c) {
   Submit(kFlatShaded, t, m, n, v, c, nullptr, nullptr);
 }
 void SubmitMaterialTriangle1(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c) {
   Submit(kGouraud, t, m, 3, v, c, nullptr, nullptr);
 }
-void SubmitMaterialHazedTriangle1(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c,
-                                  SubmitHazes h) {
+void SubmitMaterialHazedTriangle1(PolygonTarget* t, MaterialView* m, SubmitVertices v,
+                                  SubmitColours c, SubmitHazes h) {
   Submit(kGouraudHazed, t, m, 3, v, c, nullptr, h);
 }
 void SubmitMaterialQuad1(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c) {
   Submit(kGouraud, t, m, 4, v, c, nullptr, nullptr);
 }
-void SubmitMaterialPolygon1(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v, SubmitColours c) {
+void SubmitMaterialPolygon1(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v,
+                            SubmitColours c) {
   Submit(kGouraud, t, m, n, v, c, nullptr, nullptr);
 }
 
 // ---- Textured ----
 
-void SubmitMaterialTriangle(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitTexCoords tc) {
+void SubmitMaterialTriangle(PolygonTarget* t, MaterialView* m, SubmitVertices v,
+                            SubmitTexCoords tc) {
   Submit(kTexture, t, m, 3, v, nullptr, tc, nullptr);
 }
 void SubmitMaterialQuad(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitTexCoords tc) {
   Submit(kTexture, t, m, 4, v, nullptr, tc, nullptr);
 }
-void SubmitMaterialPolygon(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v, SubmitTexCoords tc) {
+void SubmitMaterialPolygon(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v,
+                           SubmitTexCoords tc) {
   Submit(kTexture, t, m, n, v, nullptr, tc, nullptr);
 }
-void SubmitMaterialTriangle6(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitTexCoords tc) {
+void SubmitMaterialTriangle6(PolygonTarget* t, MaterialView* m, SubmitVertices v,
+                             SubmitTexCoords tc) {
   Submit(kTexture6, t, m, 3, v, nullptr, tc, nullptr);
 }
 void SubmitMaterialQuad6(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitTexCoords tc) {
   Submit(kTexture6, t, m, 4, v, nullptr, tc, nullptr);
 }
-void SubmitMaterialPolygon6(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v, SubmitTexCoords tc) {
+void SubmitMaterialPolygon6(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v,
+                            SubmitTexCoords tc) {
   Submit(kTexture6, t, m, n, v, nullptr, tc, nullptr);
 }
-void SubmitTexturedMaterialTriangle(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c,
-                                    SubmitTexCoords tc) {
+void SubmitTexturedMaterialTriangle(PolygonTarget* t, MaterialView* m, SubmitVertices v,
+                                    SubmitColours c, SubmitTexCoords tc) {
   Submit(kTexture18, t, m, 3, v, c, tc, nullptr);
 }
-void SubmitTexturedMaterialQuad(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c,
-                                SubmitTexCoords tc) {
+void SubmitTexturedMaterialQuad(PolygonTarget* t, MaterialView* m, SubmitVertices v,
+                                SubmitColours c, SubmitTexCoords tc) {
   Submit(kTexture18, t, m, 4, v, c, tc, nullptr);
 }
-void SubmitTexturedMaterialPolygon(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v, SubmitColours c,
-                                   SubmitTexCoords tc) {
+void SubmitTexturedMaterialPolygon(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v,
+                                   SubmitColours c, SubmitTexCoords tc) {
   Submit(kTexture18, t, m, n, v, c, tc, nullptr);
 }
-void SubmitTexturedMaterialTriangle22(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c,
-                                      SubmitTexCoords tc) {
+void SubmitTexturedMaterialTriangle22(PolygonTarget* t, MaterialView* m, SubmitVertices v,
+                                      SubmitColours c, SubmitTexCoords tc) {
   Submit(kTexture22, t, m, 3, v, c, tc, nullptr);
 }
-void SubmitShadedTexturedMaterialTriangle22(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c,
-                                            SubmitTexCoords tc, SubmitHazes h) {
+void SubmitShadedTexturedMaterialTriangle22(PolygonTarget* t, MaterialView* m, SubmitVertices v,
+                                            SubmitColours c, SubmitTexCoords tc, SubmitHazes h) {
   Submit(kTexture22Hazed, t, m, 3, v, c, tc, h);
 }
-void SubmitTexturedMaterialQuad22(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c,
-                                  SubmitTexCoords tc) {
+void SubmitTexturedMaterialQuad22(PolygonTarget* t, MaterialView* m, SubmitVertices v,
+                                  SubmitColours c, SubmitTexCoords tc) {
   Submit(kTexture22Light, t, m, 4, v, c, tc, nullptr);
 }
-void SubmitTexturedMaterialPolygon22(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v, SubmitColours c,
-                                     SubmitTexCoords tc) {
+void SubmitTexturedMaterialPolygon22(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v,
+                                     SubmitColours c, SubmitTexCoords tc) {
   Submit(kTexture22, t, m, n, v, c, tc, nullptr);
 }
 void SubmitMaterialTriangle3(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c,
                              SubmitTexCoords tc) {
   Submit(kTexture3, t, m, 3, v, c, tc, nullptr);
 }
-void SubmitMaterialQuad3(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c, SubmitTexCoords tc) {
+void SubmitMaterialQuad3(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c,
+                         SubmitTexCoords tc) {
   Submit(kTexture3, t, m, 4, v, c, tc, nullptr);
 }
-void SubmitMaterialPolygon3(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v, SubmitColours c,
-                            SubmitTexCoords tc) {
+void SubmitMaterialPolygon3(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v,
+                            SubmitColours c, SubmitTexCoords tc) {
   Submit(kTexture3, t, m, n, v, c, tc, nullptr);
 }
 void SubmitMaterialTriangle7(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c,
                              SubmitTexCoords tc) {
   Submit(kTexture7, t, m, 3, v, c, tc, nullptr);
 }
-void SubmitMaterialHazedTriangle7(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c,
-                                  SubmitTexCoords tc, SubmitHazes h) {
+void SubmitMaterialHazedTriangle7(PolygonTarget* t, MaterialView* m, SubmitVertices v,
+                                  SubmitColours c, SubmitTexCoords tc, SubmitHazes h) {
   Submit(kTexture7Hazed, t, m, 3, v, c, tc, h);
 }
-void SubmitMaterialQuad7(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c, SubmitTexCoords tc) {
+void SubmitMaterialQuad7(PolygonTarget* t, MaterialView* m, SubmitVertices v, SubmitColours c,
+                         SubmitTexCoords tc) {
   Submit(kTexture7, t, m, 4, v, c, tc, nullptr);
 }
-void SubmitMaterialPolygon7(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v, SubmitColours c,
-                            SubmitTexCoords tc) {
+void SubmitMaterialPolygon7(PolygonTarget* t, MaterialView* m, i32 n, SubmitVertices v,
+                            SubmitColours c, SubmitTexCoords tc) {
   Submit(kTexture7, t, m, n, v, c, tc, nullptr);
 }

@@ -35,67 +35,80 @@ using SubmitHazes = const i32*;
 // ---- Untextured faces (the polygon's colour is the material's colour index) ----
 void SubmitFlatTriangle(PolygonTarget* target, MaterialView* material, SubmitVertices vertices);
 void SubmitFlatQuad(PolygonTarget* target, MaterialView* material, SubmitVertices vertices);
-void SubmitFlatPolygon(PolygonTarget* target, MaterialView* material, i32 n, SubmitVertices vertices);
-void SubmitFlatShadedTriangle(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
-                              SubmitColours colours);
-void SubmitFlatShadedHazedTriangle(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
-                                   SubmitColours colours, SubmitHazes hazes);
+void SubmitFlatPolygon(PolygonTarget* target, MaterialView* material, i32 n,
+                       SubmitVertices vertices);
+void SubmitFlatShadedTriangle(PolygonTarget* target, MaterialView* material,
+                              SubmitVertices vertices, SubmitColours colours);
+void SubmitFlatShadedHazedTriangle(PolygonTarget* target, MaterialView* material,
+                                   SubmitVertices vertices, SubmitColours colours,
+                                   SubmitHazes hazes);
 void SubmitFlatShadedQuad(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
                           SubmitColours colours);
-void SubmitFlatShadedPolygon(PolygonTarget* target, MaterialView* material, i32 n, SubmitVertices vertices,
-                             SubmitColours colours);
+void SubmitFlatShadedPolygon(PolygonTarget* target, MaterialView* material, i32 n,
+                             SubmitVertices vertices, SubmitColours colours);
 void SubmitMaterialTriangle1(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
                              SubmitColours colours);
-void SubmitMaterialHazedTriangle1(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
-                                  SubmitColours colours, SubmitHazes hazes);
+void SubmitMaterialHazedTriangle1(PolygonTarget* target, MaterialView* material,
+                                  SubmitVertices vertices, SubmitColours colours,
+                                  SubmitHazes hazes);
 void SubmitMaterialQuad1(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
                          SubmitColours colours);
-void SubmitMaterialPolygon1(PolygonTarget* target, MaterialView* material, i32 n, SubmitVertices vertices,
-                            SubmitColours colours);
+void SubmitMaterialPolygon1(PolygonTarget* target, MaterialView* material, i32 n,
+                            SubmitVertices vertices, SubmitColours colours);
 
 // ---- Textured faces (flags and alpha from the material, the material's texture) ----
 void SubmitMaterialTriangle(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
                             SubmitTexCoords texCoords);
 void SubmitMaterialQuad(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
                         SubmitTexCoords texCoords);
-void SubmitMaterialPolygon(PolygonTarget* target, MaterialView* material, i32 n, SubmitVertices vertices,
-                           SubmitTexCoords texCoords);
+void SubmitMaterialPolygon(PolygonTarget* target, MaterialView* material, i32 n,
+                           SubmitVertices vertices, SubmitTexCoords texCoords);
 void SubmitMaterialTriangle6(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
                              SubmitTexCoords texCoords);
 void SubmitMaterialQuad6(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
                          SubmitTexCoords texCoords);
-void SubmitMaterialPolygon6(PolygonTarget* target, MaterialView* material, i32 n, SubmitVertices vertices,
-                            SubmitTexCoords texCoords);
-void SubmitTexturedMaterialTriangle(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
-                                    SubmitColours colours, SubmitTexCoords texCoords);
-void SubmitTexturedMaterialQuad(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
-                                SubmitColours colours, SubmitTexCoords texCoords);
-void SubmitTexturedMaterialPolygon(PolygonTarget* target, MaterialView* material, i32 n, SubmitVertices vertices,
-                                   SubmitColours colours, SubmitTexCoords texCoords);
-void SubmitTexturedMaterialTriangle22(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
-                                      SubmitColours colours, SubmitTexCoords texCoords);
-void SubmitShadedTexturedMaterialTriangle22(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
-                                            SubmitColours colours, SubmitTexCoords texCoords, SubmitHazes hazes);
+void SubmitMaterialPolygon6(PolygonTarget* target, MaterialView* material, i32 n,
+                            SubmitVertices vertices, SubmitTexCoords texCoords);
+void SubmitTexturedMaterialTriangle(PolygonTarget* target, MaterialView* material,
+                                    SubmitVertices vertices, SubmitColours colours,
+                                    SubmitTexCoords texCoords);
+void SubmitTexturedMaterialQuad(PolygonTarget* target, MaterialView* material,
+                                SubmitVertices vertices, SubmitColours colours,
+                                SubmitTexCoords texCoords);
+void SubmitTexturedMaterialPolygon(PolygonTarget* target, MaterialView* material, i32 n,
+                                   SubmitVertices vertices, SubmitColours colours,
+                                   SubmitTexCoords texCoords);
+void SubmitTexturedMaterialTriangle22(PolygonTarget* target, MaterialView* material,
+                                      SubmitVertices vertices, SubmitColours colours,
+                                      SubmitTexCoords texCoords);
+void SubmitShadedTexturedMaterialTriangle22(PolygonTarget* target, MaterialView* material,
+                                            SubmitVertices vertices, SubmitColours colours,
+                                            SubmitTexCoords texCoords, SubmitHazes hazes);
 // On a Glide surface a translucent quad becomes one queued light instead (see
 // SetPolygonLightQueue).
-void SubmitTexturedMaterialQuad22(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
-                                  SubmitColours colours, SubmitTexCoords texCoords);
-void SubmitTexturedMaterialPolygon22(PolygonTarget* target, MaterialView* material, i32 n, SubmitVertices vertices,
-                                     SubmitColours colours, SubmitTexCoords texCoords);
+void SubmitTexturedMaterialQuad22(PolygonTarget* target, MaterialView* material,
+                                  SubmitVertices vertices, SubmitColours colours,
+                                  SubmitTexCoords texCoords);
+void SubmitTexturedMaterialPolygon22(PolygonTarget* target, MaterialView* material, i32 n,
+                                     SubmitVertices vertices, SubmitColours colours,
+                                     SubmitTexCoords texCoords);
 void SubmitMaterialTriangle3(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
                              SubmitColours colours, SubmitTexCoords texCoords);
 void SubmitMaterialQuad3(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
                          SubmitColours colours, SubmitTexCoords texCoords);
-void SubmitMaterialPolygon3(PolygonTarget* target, MaterialView* material, i32 n, SubmitVertices vertices,
-                            SubmitColours colours, SubmitTexCoords texCoords);
+void SubmitMaterialPolygon3(PolygonTarget* target, MaterialView* material, i32 n,
+                            SubmitVertices vertices, SubmitColours colours,
+                            SubmitTexCoords texCoords);
 void SubmitMaterialTriangle7(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
                              SubmitColours colours, SubmitTexCoords texCoords);
-void SubmitMaterialHazedTriangle7(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
-                                  SubmitColours colours, SubmitTexCoords texCoords, SubmitHazes hazes);
+void SubmitMaterialHazedTriangle7(PolygonTarget* target, MaterialView* material,
+                                  SubmitVertices vertices, SubmitColours colours,
+                                  SubmitTexCoords texCoords, SubmitHazes hazes);
 void SubmitMaterialQuad7(PolygonTarget* target, MaterialView* material, SubmitVertices vertices,
                          SubmitColours colours, SubmitTexCoords texCoords);
-void SubmitMaterialPolygon7(PolygonTarget* target, MaterialView* material, i32 n, SubmitVertices vertices,
-                            SubmitColours colours, SubmitTexCoords texCoords);
+void SubmitMaterialPolygon7(PolygonTarget* target, MaterialView* material, i32 n,
+                            SubmitVertices vertices, SubmitColours colours,
+                            SubmitTexCoords texCoords);
 
 // The light sprites of the Glide back-end: a translucent textured quad submitted through
 // SubmitTexturedMaterialQuad22 onto a surface of KindGlide is handed to this queue as one
@@ -103,6 +116,6 @@ void SubmitMaterialPolygon7(PolygonTarget* target, MaterialView* material, i32 n
 // as 0xFFRRGGBB, intensity 0.9), unless a corner's u or v lies strictly inside 0.3 .. 0.7,
 // when nothing is drawn. The Glide surface installs its queue; without one the quad is drawn
 // like its siblings. Returns the previous queue.
-using PolygonLightQueue = void (*)(GFXSurface* surface, const GFXPolyVertex& position, f32 size, u32 colour,
-                                   f32 intensity, u32 flags);
+using PolygonLightQueue = void (*)(GFXSurface* surface, const GFXPolyVertex& position, f32 size,
+                                   u32 colour, f32 intensity, u32 flags);
 PolygonLightQueue SetPolygonLightQueue(PolygonLightQueue queue);

@@ -18,14 +18,20 @@ struct PolygonTarget {
   i32 subpixelBits = 0;  // fraction bits of projected x and y
   u32 flags = 0;
 
-  static GFXSurface* GetSurface(const PolygonTarget* target) { return target ? target->surface : nullptr; }
-  static i32 GetSubpixelBits(const PolygonTarget* target) { return target ? target->subpixelBits : 0; }
+  static GFXSurface* GetSurface(const PolygonTarget* target) {
+    return target ? target->surface : nullptr;
+  }
+  static i32 GetSubpixelBits(const PolygonTarget* target) {
+    return target ? target->subpixelBits : 0;
+  }
   // Stores the bits (0 to 16; others are held to that range) and keeps the sub-pixel flag
   // and the polygon request in step.
   static void SetSubpixelBits(PolygonTarget* target, i32 bits);
   // Installs the material list the engine's faces index into and returns the previous one.
   static void* SwapMaterialList(PolygonTarget* target, void* list);
-  static void* GetMaterialList(const PolygonTarget* target) { return target ? target->materialList : nullptr; }
+  static void* GetMaterialList(const PolygonTarget* target) {
+    return target ? target->materialList : nullptr;
+  }
   // Switches the rectangle clipping of the target's surface on or off and answers whether it
   // was on. Off, polygons are still held to the surface itself.
   static bool SetRectClip(PolygonTarget* target, bool on);

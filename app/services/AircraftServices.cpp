@@ -25,10 +25,18 @@ void FlightFileService::SetCurrentFlightName(const std::string& name) { currentF
 
 int FlightModelService::GetGearDown() { return 1; }
 int FlightModelService::IsOnGround() { return 1; }
-void FlightModelService::SetPosition(int32_t x, int32_t z) { NoteCall("FlightModelState::SetPosition(%d, %d)", x, z); }
-void FlightModelService::SetAltitude(int32_t altitude) { NoteCall("FlightModelState::SetAltitude(%d)", altitude); }
-void FlightModelService::SetHeading(uint16_t heading) { NoteCall("FlightModelState::SetHeading(%u)", heading); }
-void FlightModelService::SetSkipCounter(int count) { NoteCall("FlightModelState::SetSkipCounter(%d)", count); }
+void FlightModelService::SetPosition(int32_t x, int32_t z) {
+  NoteCall("FlightModelState::SetPosition(%d, %d)", x, z);
+}
+void FlightModelService::SetAltitude(int32_t altitude) {
+  NoteCall("FlightModelState::SetAltitude(%d)", altitude);
+}
+void FlightModelService::SetHeading(uint16_t heading) {
+  NoteCall("FlightModelState::SetHeading(%u)", heading);
+}
+void FlightModelService::SetSkipCounter(int count) {
+  NoteCall("FlightModelState::SetSkipCounter(%d)", count);
+}
 int FlightModelService::GetCrashState() { return 0; }
 void FlightModelService::ClearCrashState() { NoteCall("FlightModelState::ClearCrashState()"); }
 int FlightModelService::GetAutoCoordination() { return autoCoordination_; }
@@ -41,6 +49,8 @@ void FlightModelService::SetEnginesLinked(int on) {
   enginesLinked_ = on ? 1 : 0;
   NoteCall("FlightModelState::SetEnginesLinked(%d)", enginesLinked_);
 }
-void FlightModelService::CopyThrottleToSecondEngine() { NoteCall("FlightModelState::CopyThrottleToSecondEngine()"); }
+void FlightModelService::CopyThrottleToSecondEngine() {
+  NoteCall("FlightModelState::CopyThrottleToSecondEngine()");
+}
 
 }  // namespace svc

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/services/ServiceLog.h"
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 namespace svc {
 

@@ -5,25 +5,40 @@ namespace svc {
 namespace {
 const char* GaugeName(PanelGaugeId gauge) {
   switch (gauge) {
-    case PanelGaugeId::DmeHead: return "DME";
-    case PanelGaugeId::FuelSelector1: return "fuelSel";
-    case PanelGaugeId::FuelSelector2: return "fuelSel2";
-    case PanelGaugeId::Ignition1: return "ignition";
-    case PanelGaugeId::Ignition2: return "ignition2";
-    case PanelGaugeId::FuelBoostLeft: return "fuelBoostLeft";
-    case PanelGaugeId::FuelBoostRight: return "fuelBoostRight";
-    case PanelGaugeId::ThrottleLever1: return "throttle1";
-    case PanelGaugeId::ThrottleLever2: return "throttle2";
-    case PanelGaugeId::MixtureLever1: return "mixture1";
-    case PanelGaugeId::MixtureLever2: return "mixture2";
-    case PanelGaugeId::PropLever1: return "prop1";
-    case PanelGaugeId::PropLever2: return "prop2";
+    case PanelGaugeId::DmeHead:
+      return "DME";
+    case PanelGaugeId::FuelSelector1:
+      return "fuelSel";
+    case PanelGaugeId::FuelSelector2:
+      return "fuelSel2";
+    case PanelGaugeId::Ignition1:
+      return "ignition";
+    case PanelGaugeId::Ignition2:
+      return "ignition2";
+    case PanelGaugeId::FuelBoostLeft:
+      return "fuelBoostLeft";
+    case PanelGaugeId::FuelBoostRight:
+      return "fuelBoostRight";
+    case PanelGaugeId::ThrottleLever1:
+      return "throttle1";
+    case PanelGaugeId::ThrottleLever2:
+      return "throttle2";
+    case PanelGaugeId::MixtureLever1:
+      return "mixture1";
+    case PanelGaugeId::MixtureLever2:
+      return "mixture2";
+    case PanelGaugeId::PropLever1:
+      return "prop1";
+    case PanelGaugeId::PropLever2:
+      return "prop2";
   }
   return "?";
 }
 }  // namespace
 
-void CockpitService::PanelMouseOnClick() { NoteCall("PanelMouse::OnClick(mode %d)", panelMouse_.mode); }
+void CockpitService::PanelMouseOnClick() {
+  NoteCall("PanelMouse::OnClick(mode %d)", panelMouse_.mode);
+}
 bool CockpitService::PanelMouseSetCursor(plat::Hwnd, int, uint32_t) { return false; }
 void CockpitService::ColdAndDark() { NoteCall("PanelController::ColdAndDark()"); }
 void CockpitService::ApplyThrottle2() { NoteCall("PanelController::ApplyThrottle2()"); }

@@ -15,7 +15,9 @@ void SetDisplayWindow(plat::Hwnd window, plat::Hwnd second, int bufferCount, int
 
 void SetDisplayMode(int width, int height, int depth) { ::SetDisplayMode(width, height, depth); }
 
-bool SwitchDisplay(int code, int flag) { return ::SwitchDisplay(code, flag) && gDisplayMode == code; }
+bool SwitchDisplay(int code, int flag) {
+  return ::SwitchDisplay(code, flag) && gDisplayMode == code;
+}
 
 int GetDisplayMode() { return gDisplayMode; }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 namespace svc {
 

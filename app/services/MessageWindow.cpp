@@ -9,7 +9,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/input/Input.h"
 #include "platform/window/Icons.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 #include "platform/window/Window.h"
 
 namespace svc {
@@ -56,7 +56,9 @@ std::vector<Button> ButtonsFor(uint32_t style, int* escape) {
   }
 }
 
-Box* BoxOf(plat::Hwnd window) { return reinterpret_cast<Box*>(plat::GetWindowLongPtr(window, plat::kGwlpUserData)); }
+Box* BoxOf(plat::Hwnd window) {
+  return reinterpret_cast<Box*>(plat::GetWindowLongPtr(window, plat::kGwlpUserData));
+}
 
 void Finish(plat::Hwnd window, int button) {
   Box* box = BoxOf(window);
@@ -76,14 +78,18 @@ void Paint(plat::Hwnd window, Box* box) {
     plat::Hgdiobj oldFont = plat::SelectObject(dc, plat::GetStockObject(plat::kDefaultGuiFont));
     plat::SetBkMode(dc, plat::kTransparent);
     plat::SetTextColor(dc, plat::GetSysColor(plat::kColorBtnText));
-    plat::Rect text{kMargin, kMargin, client.right - kMargin, client.bottom - kButtonHeight - 2 * kMargin};
+    plat::Rect text{kMargin, kMargin, client.right - kMargin,
+                    client.bottom - kButtonHeight - 2 * kMargin};
     plat::DrawText(dc, box->text.c_str(), -1, &text, plat::kDtWordBreak | plat::kDtNoPrefix);
     for (size_t i = 0; i < box->buttons.size(); ++i) {
       const Button& b = box->buttons[i];
       plat::Rect r = b.rect;
-      plat::FillRect(dc, &r, plat::GetSysColorBrush(static_cast<int>(i) == box->pressed ? plat::kColorBtnShadow
-                                                                                           : plat::kColorBtnHighlight));
-      plat::FrameRect(dc, &r, plat::HandleCast<plat::Hbrush>(plat::GetStockObject(plat::kBlackBrush)));
+      plat::FillRect(
+          dc, &r,
+          plat::GetSysColorBrush(static_cast<int>(i) == box->pressed ? plat::kColorBtnShadow
+                                                                     : plat::kColorBtnHighlight));
+      plat::FrameRect(dc, &r,
+                      plat::HandleCast<plat::Hbrush>(plat::GetStockObject(plat::kBlackBrush)));
       if (i == 0) {
         plat::Rect inner = r;
         plat::InflateRect(&inner, -3, -3);
@@ -104,7 +110,8 @@ int ButtonAt(Box* box, int x, int y) {
   return -1;
 }
 
-plat::LResult MessageWindowProc(plat::Hwnd window, uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+plat::LResult MessageWindowProc(plat::Hwnd window, uint32_t message, plat::WParam wParam,
+                                plat::LParam lParam) {
   Box* box = BoxOf(window);
   switch (message) {
     case plat::kWmPaint:
@@ -158,7 +165,8 @@ int AskWithMessageWindow(const MessageBoxRequest& request) {
   plat::Hdc screen = plat::GetDC(nullptr);
   plat::Hgdiobj oldFont = plat::SelectObject(screen, plat::GetStockObject(plat::kDefaultGuiFont));
   plat::Rect measure{0, 0, 360, 0};
-  plat::DrawText(screen, box.text.c_str(), -1, &measure, plat::kDtWordBreak | plat::kDtNoPrefix | plat::kDtCalcRect);
+  plat::DrawText(screen, box.text.c_str(), -1, &measure,
+                 plat::kDtWordBreak | plat::kDtNoPrefix | plat::kDtCalcRect);
   plat::SelectObject(screen, oldFont);
   plat::ReleaseDC(nullptr, screen);
   int buttonsWidth = static_cast<int>(box.buttons.size()) * (kButtonWidth + kMargin) - kMargin;
@@ -166,22 +174,25 @@ int AskWithMessageWindow(const MessageBoxRequest& request) {
   int clientHeight = measure.Height() + kButtonHeight + 3 * kMargin;
   int x = (clientWidth - buttonsWidth) / 2;
   for (Button& b : box.buttons) {
-    b.rect = plat::Rect{x, clientHeight - kMargin - kButtonHeight, x + kButtonWidth, clientHeight - kMargin};
+    b.rect = plat::Rect{x, clientHeight - kMargin - kButtonHeight, x + kButtonWidth,
+                        clientHeight - kMargin};
     x += kButtonWidth + kMargin;
   }
 
   const uint32_t style = plat::kWsPopup | plat::kWsCaption | plat::kWsSysMenu;
   plat::Rect frame{0, 0, clientWidth, clientHeight};
   plat::AdjustWindowRect(&frame, style, false);
-  plat::Hwnd owner = request.parent && plat::IsWindow(request.parent) ? request.parent : plat::GetMainWindow();
-  plat::Rect over{0, 0, plat::GetSystemMetrics(plat::kSmCxScreen), plat::GetSystemMetrics(plat::kSmCyScreen)};
+  plat::Hwnd owner =
+      request.parent && plat::IsWindow(request.parent) ? request.parent : plat::GetMainWindow();
+  plat::Rect over{0, 0, plat::GetSystemMetrics(plat::kSmCxScreen),
+                  plat::GetSystemMetrics(plat::kSmCyScreen)};
   if (owner) plat::GetWindowRect(owner, &over);
   int left = over.left + (over.Width() - frame.Width()) / 2;
   int top = over.top + (over.Height() - frame.Height()) / 2;
   std::string title = request.title.empty() ? "Velantro 07" : request.title;
-  plat::Hwnd window = plat::CreateWindowEx(plat::kWsExDlgModalFrame | plat::kWsExTopmost, kClassName, title.c_str(),
-                                           style, left, top, frame.Width(), frame.Height(), owner, nullptr, nullptr,
-                                           nullptr);
+  plat::Hwnd window = plat::CreateWindowEx(
+      plat::kWsExDlgModalFrame | plat::kWsExTopmost, kClassName, title.c_str(), style, left, top,
+      frame.Width(), frame.Height(), owner, nullptr, nullptr, nullptr);
   if (!window) return MapMessageBoxResult(request.style, box.escapeButton);
   plat::SetWindowLongPtr(window, plat::kGwlpUserData, reinterpret_cast<intptr_t>(&box));
   bool ownerWasEnabled = owner && plat::IsWindowEnabled(owner);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "app/services/ServiceLog.h"
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 namespace svc {
 
@@ -30,7 +30,7 @@ class NavigationService {
   virtual int RunNavAidDialog(plat::Hwnd window);
   virtual int RunDialog(NavigationDialog dialog, plat::Hwnd parent);
   virtual bool OpenFlightPlanFile(const char* name);  // true when a plan was loaded
-  virtual int SaveFlightPlanAs(plat::Hwnd parent);     // 0 when cancelled or failed
+  virtual int SaveFlightPlanAs(plat::Hwnd parent);    // 0 when cancelled or failed
 
   // The world's flight plan.
   virtual bool HasFlightPlan();

@@ -7,7 +7,9 @@ namespace svc {
 bool SceneryService::HaveCameraViews() { return false; }
 int SceneryService::GetViewMode() { return 0; }
 bool SceneryService::IsInteriorForwardView() { return true; }
-void SceneryService::SetMode(int mode, int direction) { NoteCall("CameraViews::SetMode(%d, %d)", mode, direction); }
+void SceneryService::SetMode(int mode, int direction) {
+  NoteCall("CameraViews::SetMode(%d, %d)", mode, direction);
+}
 void SceneryService::SetLookDirection(int direction, int flag) {
   NoteCall("CameraViews::SetLookDirection(%d, %d)", direction, flag);
 }
@@ -28,9 +30,10 @@ int SceneryService::GetSurveyState() { return 0; }
 void SceneryService::UpdateWeatherSky() { NoteCall("World::UpdateWeatherSky()"); }
 
 int SceneryService::RunDialog(WeatherDialog dialog, plat::Hwnd parent) {
-  static const char* const names[] = {"WindsAloftDialog", "CloudsAndVisibilityDialog", "SurfaceConditionsDialog",
-                                      "WxBriefingDialog"};
-  static const char* const features[] = {"The winds aloft dialog", "The clouds and visibility dialog",
+  static const char* const names[] = {"WindsAloftDialog", "CloudsAndVisibilityDialog",
+                                      "SurfaceConditionsDialog", "WxBriefingDialog"};
+  static const char* const features[] = {"The winds aloft dialog",
+                                         "The clouds and visibility dialog",
                                          "The surface conditions dialog", "The weather briefing"};
   int index = static_cast<int>(dialog);
   NoteCall("%s::DoModal()", names[index]);

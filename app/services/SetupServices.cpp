@@ -62,7 +62,9 @@ bool SetupService::LoadCurrentPilot() {
   NoteCall("PilotRecord::LoadCurrent()");
   return false;
 }
-void SetupService::SetPilotCopilotMode(int mode) { NoteCall("PilotRecord::SetCopilotMode(%d)", mode); }
+void SetupService::SetPilotCopilotMode(int mode) {
+  NoteCall("PilotRecord::SetCopilotMode(%d)", mode);
+}
 void SetupService::SavePilot() { NoteCall("PilotRecord::Save()"); }
 void SetupService::RunGroundLessons(int lesson) {
   NoteCall("RunGroundLessons(%d)", lesson);

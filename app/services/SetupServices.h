@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "app/services/ServiceLog.h"
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 class SceneryGraphicsSettings;
 

@@ -13,7 +13,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/menu/Menu.h"
 #include "platform/window/Icons.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 #include "platform/window/Window.h"
 
 World gWorld;
@@ -65,8 +65,10 @@ void World::SetReady(int on) { ready = static_cast<uint8_t>(on != 0); }
 void World::SetLoading(int on) {
   loading = static_cast<uint8_t>(on != 0);
   NoteCall("World::SetLoading(%d)", loading);
-  if (loading) MouseCursor::ShowWait();
-  else MouseCursor::ShowArrow();
+  if (loading)
+    MouseCursor::ShowWait();
+  else
+    MouseCursor::ShowArrow();
 }
 
 void World::SetPaused(int on) {
@@ -124,7 +126,9 @@ void World::SetSceneryGraphicsSettings(const SceneryGraphicsSettings& settings) 
   NoteCall("World::SetSceneryGraphicsSettings()");
 }
 
-bool World::RunFrame(plat::Hwnd) { return false; }  // nothing to draw before the frame driver exists
+bool World::RunFrame(plat::Hwnd) {
+  return false;
+}  // nothing to draw before the frame driver exists
 
 // ---- Frame driver ----
 
@@ -169,7 +173,8 @@ int OnCreate(plat::Hwnd window) {
   plat::Rect rect{0, 0, 640, 480};
   uint32_t style = static_cast<uint32_t>(plat::GetWindowLong(window, plat::kGwlStyle));
   plat::AdjustWindowRect(&rect, style, plat::GetMenu(window) != nullptr);
-  plat::SetWindowPos(window, nullptr, 20, 40, rect.Width(), rect.Height(), plat::kSwpNoZOrder | plat::kSwpNoActivate);
+  plat::SetWindowPos(window, nullptr, 20, 40, rect.Width(), rect.Height(),
+                     plat::kSwpNoZOrder | plat::kSwpNoActivate);
   svc::SpanList::Init(3000);
   svc::SetDisplayWindow(window, nullptr, 2, 1);
   svc::SetDisplayMode(640, 480, 8);
@@ -190,7 +195,8 @@ void OnPaint(plat::Hwnd window) {
   if (dc) {
     plat::Rect client;
     plat::GetClientRect(window, &client);
-    plat::FillRect(dc, &client, plat::HandleCast<plat::Hbrush>(plat::GetStockObject(plat::kBlackBrush)));
+    plat::FillRect(dc, &client,
+                   plat::HandleCast<plat::Hbrush>(plat::GetStockObject(plat::kBlackBrush)));
   }
   plat::EndPaint(window, &paint);
 }
@@ -225,7 +231,8 @@ void LoadPlacement(plat::Hwnd window) {
   NoteCall("MainWindow::LoadPlacement()");
   // No placement is stored yet: the window takes the top-left corner of the desktop,
   // which the host shows.
-  plat::SetWindowPos(window, nullptr, 0, 0, 0, 0, plat::kSwpNoSize | plat::kSwpNoZOrder | plat::kSwpNoActivate);
+  plat::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     plat::kSwpNoSize | plat::kSwpNoZOrder | plat::kSwpNoActivate);
 }
 void SavePlacement(plat::Hwnd) { NoteCall("MainWindow::SavePlacement()"); }
 
@@ -311,11 +318,14 @@ plat::LParam KeyLParam(int16_t repeats, uint16_t flags) {
 }  // namespace
 
 // No key-binding tables yet: every key goes to the default window procedure.
-plat::LResult OnKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats, uint16_t flags) {
-  return plat::DefWindowProc(window, down ? plat::kWmKeyDown : plat::kWmKeyUp, virtualKey, KeyLParam(repeats, flags));
+plat::LResult OnKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
+                           uint16_t flags) {
+  return plat::DefWindowProc(window, down ? plat::kWmKeyDown : plat::kWmKeyUp, virtualKey,
+                             KeyLParam(repeats, flags));
 }
 
-plat::LResult OnSysKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats, uint16_t flags) {
+plat::LResult OnSysKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
+                              uint16_t flags) {
   return plat::DefWindowProc(window, down ? plat::kWmSysKeyDown : plat::kWmSysKeyUp, virtualKey,
                              KeyLParam(repeats, flags));
 }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 // ---- Scenery graphics settings ----
 
@@ -213,8 +213,10 @@ class ScreenOverlay {
 
 // ---- Keyboard dispatch ----
 
-plat::LResult OnKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats, uint16_t flags);
-plat::LResult OnSysKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats, uint16_t flags);
+plat::LResult OnKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
+                           uint16_t flags);
+plat::LResult OnSysKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
+                              uint16_t flags);
 
 // ---- Resource sets ----
 

@@ -63,13 +63,15 @@ int ShowErrorBox(plat::Hwnd parent, const char* text, const char* title, uint32_
 }
 
 int AskSaveFlightPlan(plat::Hwnd parent) {
-  return Show(parent, "Your flight plan has changed since it was last saved. Save it before it is closed?",
+  return Show(parent,
+              "Your flight plan has changed since it was last saved. Save it before it is closed?",
               "Flight Plan", 3);
 }
 
 int AskCloseFlightPlan(plat::Hwnd parent) {
-  int answer = Show(parent, "A flight plan is active. Close it and start the new flight without it?",
-                    "Flight Plan", 1);
+  int answer =
+      Show(parent, "A flight plan is active. Close it and start the new flight without it?",
+           "Flight Plan", 1);
   return answer == 1 ? 1 : 0;
 }
 
@@ -92,7 +94,8 @@ namespace ContextHelp {
 void RunWinHelp(plat::Hwnd window, uint32_t command, uintptr_t data) {
   // A keyword search passes a text, a topic search a number.
   if (command == 0x101) {
-    NoteCall("ContextHelp::RunWinHelp(%u, \"%s\")", command, data ? reinterpret_cast<const char*>(data) : "");
+    NoteCall("ContextHelp::RunWinHelp(%u, \"%s\")", command,
+             data ? reinterpret_cast<const char*>(data) : "");
   } else {
     NoteCall("ContextHelp::RunWinHelp(%u, %u)", command, static_cast<uint32_t>(data));
   }
@@ -101,7 +104,9 @@ void RunWinHelp(plat::Hwnd window, uint32_t command, uintptr_t data) {
 
 bool IsShownInOverlay() { return false; }
 
-void HandleClick(int x, int y, int flag) { NoteCall("ContextHelp::HandleClick(%d, %d, %d)", x, y, flag); }
+void HandleClick(int x, int y, int flag) {
+  NoteCall("ContextHelp::HandleClick(%d, %d, %d)", x, y, flag);
+}
 
 }  // namespace ContextHelp
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 namespace svc {
 

@@ -42,14 +42,14 @@ TEST_F(CommandLineTest, LanguageAndRegionOptions) {
       {"kestro -Ls -Tu", 4, 0},
       {"kestro -Lu", 5, 0},
       {"kestro -Le", 0, 0},
-      {"kestro -Lx", 0, 0},          // a letter outside the list is English
-      {"kestro -L", 0, 0},           // and so is no letter
-      {"kestro -Te -T", 0, 0},       // T without a letter is North America
+      {"kestro -Lx", 0, 0},     // a letter outside the list is English
+      {"kestro -L", 0, 0},      // and so is no letter
+      {"kestro -Te -T", 0, 0},  // T without a letter is North America
       {"kestro -Te -Tq", 0, 0},
-      {"kestro Lg Te", 0, 0},        // pieces without "-" are ignored
+      {"kestro Lg Te", 0, 0},  // pieces without "-" are ignored
       {"/opt/my games/kestro -Lg", 2, 0},
       {"kestro\t-Lg   -Te  ", 2, 1},
-      {"kestro -X -Lg -Zq", 2, 0},   // other options are ignored
+      {"kestro -X -Lg -Zq", 2, 0},  // other options are ignored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -92,7 +92,8 @@ TEST_F(CommandLineTest, EveryOptionReseedsFromTheClock) {
 
 TEST(ModelessDialogsTest, RemovalMovesTheLastIntoTheGap) {
   Application app;
-  plat::Hwnd a = plat::HandleFromValue<plat::Hwnd>(0x10001), b = plat::HandleFromValue<plat::Hwnd>(0x10002),
+  plat::Hwnd a = plat::HandleFromValue<plat::Hwnd>(0x10001),
+             b = plat::HandleFromValue<plat::Hwnd>(0x10002),
              c = plat::HandleFromValue<plat::Hwnd>(0x10003);
   app.AddModelessDialog(a);
   app.AddModelessDialog(b);

@@ -128,8 +128,8 @@ class CommandTableTest : public ::testing::Test {
     wc.lpfnWndProc = plat::DefWindowProc;
     wc.lpszClassName = "CommandTableTest";
     plat::RegisterClass(&wc);
-    window = plat::CreateWindowEx(0, "CommandTableTest", "test", plat::kWsOverlappedWindow, 0, 0, 200, 100, nullptr,
-                                  nullptr, nullptr, nullptr);
+    window = plat::CreateWindowEx(0, "CommandTableTest", "test", plat::kWsOverlappedWindow, 0, 0,
+                                  200, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     gApplication.mainWindow = window;
     gWorld = World();
@@ -149,7 +149,9 @@ class CommandTableTest : public ::testing::Test {
     plat::headless::Reset();
     gWorld = World();
   }
-  void Command(int id, plat::Hwnd control = nullptr) { MainWindow::OnCommand(window, id, control, 0); }
+  void Command(int id, plat::Hwnd control = nullptr) {
+    MainWindow::OnCommand(window, id, control, 0);
+  }
   static bool ShownMessage(const std::string& part) {
     for (const auto& m : RecordedMessages()) {
       if (m.text.find(part) != std::string::npos) return true;
@@ -169,8 +171,12 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
   auto called = [](std::string prefix) { return [prefix] { return WasCalled(prefix); }; };
   std::vector<Row> rows = {
       {101, called("Application::StartFirstFlight()")},
-      {102, [] { return WasCalled("World::SetCopilotMode(0)") && WasCalled("PilotRecord::LoadCurrent()"); }},
-      {104, [] { return WasCalled("World::SetCopilotMode(1)") && WasCalled("RunGroundLessons(-1)"); }},
+      {102,
+       [] {
+         return WasCalled("World::SetCopilotMode(0)") && WasCalled("PilotRecord::LoadCurrent()");
+       }},
+      {104,
+       [] { return WasCalled("World::SetCopilotMode(1)") && WasCalled("RunGroundLessons(-1)"); }},
       {109, called("FlightFile::Open(1)")},
       {119, called("SystemReliabilityDialog::DoModal()")},
       {120, [] { return !gWorld.GetShowMagCompass(); }},
@@ -195,7 +201,11 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
       {340, called("CloudsAndVisibilityDialog::DoModal()")},
       {342, called("SurfaceConditionsDialog::DoModal()")},
       {400, called("ATCCommunicationDialog::DoModal()")},
-      {455, [] { return WasCalled("SoundDialog::DoModal()") && WasCalled("SoundSystem::ReapplyVoiceVolumes()"); }},
+      {455,
+       [] {
+         return WasCalled("SoundDialog::DoModal()") &&
+                WasCalled("SoundSystem::ReapplyVoiceVolumes()");
+       }},
       {463, called("SlewControl::SetActive(1)")},
       {464, [] { return gWorld.IsPaused(); }},
       {466, called("ContextHelp::RunWinHelp(257, \"\")")},
@@ -210,16 +220,28 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
       {565, called("ToggleHandbookView()")},
       {672, [] { return gWorld.IsCrashDetectionOn(); }},
       {673, called("SelectPilotDialog::DoModal()")},
-      {675, [] { return WasCalled("CopilotAssitanceDialog::DoModal()") && WasCalled("PilotRecord::LoadCurrent()"); }},
+      {675,
+       [] {
+         return WasCalled("CopilotAssitanceDialog::DoModal()") &&
+                WasCalled("PilotRecord::LoadCurrent()");
+       }},
       {677, called("MainWindow::SwitchToWindowed()")},
       {679, called("PilotStatusDialog::DoModal()")},
-      {687, [] { return WasCalled("RestartCurrentFlight()") && WasCalled("FlightFile::LoadByName(StartUp.Flt, 1)"); }},
+      {687,
+       [] {
+         return WasCalled("RestartCurrentFlight()") &&
+                WasCalled("FlightFile::LoadByName(StartUp.Flt, 1)");
+       }},
       {688, called("WxBriefingDialog::DoModal()")},
       {690, [] { return ShownMessage("You have left the scenery area"); }},
       {692, called("BrightnessDialog::DoModal()")},
       {693, called("FlightLogDialog::DoModal()")},
       {695, called("FlightModelState::SetAutoCoordination(1)")},
-      {696, [] { return WasCalled("FlightModelState::SetEnginesLinked(1)") && WasCalled("PanelController::ApplyThrottle2()"); }},
+      {696,
+       [] {
+         return WasCalled("FlightModelState::SetEnginesLinked(1)") &&
+                WasCalled("PanelController::ApplyThrottle2()");
+       }},
       {697, [] { return gWorld.GetAutoComplex(); }},
       {710, called("World::UseAlternateSceneryGraphics(1)")},
       {712, [] { return gWorld.GetDigitalReadout(); }},
@@ -239,9 +261,11 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
       {1933, called("CameraViews::SelectTowerView()")},
       {1942, called("CameraViews::SetPanning(1)")},
   };
-  const uint32_t topics[] = {10467, 10470, 10688, 10703, 10690, 10706, 10692, 10707, 10700, 10710, 10712};
+  const uint32_t topics[] = {10467, 10470, 10688, 10703, 10690, 10706,
+                             10692, 10707, 10700, 10710, 10712};
   for (int i = 0; i < 11; ++i) {
-    rows.push_back({698 + i, called("ContextHelp::RunWinHelp(1, " + std::to_string(topics[i]) + ")")});
+    rows.push_back(
+        {698 + i, called("ContextHelp::RunWinHelp(1, " + std::to_string(topics[i]) + ")")});
   }
   for (const Row& row : rows) {
     SCOPED_TRACE("command " + std::to_string(row.id));
@@ -516,7 +540,8 @@ TEST_F(CommandTableTest, ExitRunsTheCloseSequenceOnlyWhenConfirmed) {
   EXPECT_EQ(GetSpanList()->records, nullptr);
   EXPECT_FALSE(gWorld.IsInitialised());
   plat::Msg msg;
-  ASSERT_TRUE(plat::PeekMessage(&msg, window, kMsgDestroyMainWindow, kMsgDestroyMainWindow, plat::kPmRemove));
+  ASSERT_TRUE(plat::PeekMessage(&msg, window, kMsgDestroyMainWindow, kMsgDestroyMainWindow,
+                                plat::kPmRemove));
 }
 
 TEST_F(CommandTableTest, DefaultExitDialogAsks) {

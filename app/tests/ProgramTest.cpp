@@ -44,7 +44,8 @@ plat::WndProc gOriginalProc = nullptr;
 std::vector<std::pair<uint32_t, plat::WParam>> gSeen;
 std::function<void(uint32_t)> gOnMessage;
 
-plat::LResult Recorder(plat::Hwnd hwnd, uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+plat::LResult Recorder(plat::Hwnd hwnd, uint32_t message, plat::WParam wParam,
+                       plat::LParam lParam) {
   gSeen.emplace_back(message, wParam);
   if (gOnMessage) gOnMessage(message);
   return plat::CallWindowProc(gOriginalProc, hwnd, message, wParam, lParam);
@@ -114,10 +115,13 @@ class ProgramTest : public plat::testing::TempFolders {
   }
   void InstallStores(std::initializer_list<const char*> names) {
     for (const char* name : names) {
-      std::filesystem::copy_file(std::string(KESTRO_BINARY_DIR) + "/data/" + name, program_ + "/" + name);
+      std::filesystem::copy_file(std::string(KESTRO_BINARY_DIR) + "/data/" + name,
+                                 program_ + "/" + name);
     }
   }
-  static int Run(const char* commandLine) { return WinMain(nullptr, nullptr, commandLine, plat::kSwShowNormal); }
+  static int Run(const char* commandLine) {
+    return WinMain(nullptr, nullptr, commandLine, plat::kSwShowNormal);
+  }
   // Closes the program from inside the loop, answering Yes to the exit question.
   static void CloseProgram() {
     svc::QueueMessageBoxButton(6);
@@ -150,8 +154,9 @@ TEST_F(ProgramTest, SecondCopyHandsTheFocusToTheFirst) {
   wc.lpfnWndProc = plat::DefWindowProc;
   wc.lpszClassName = "Kestro";
   ASSERT_NE(plat::RegisterClass(&wc), 0);
-  plat::Hwnd first = plat::CreateWindowEx(0, "Kestro", "first", plat::kWsOverlappedWindow | plat::kWsVisible, 0, 0,
-                                          300, 200, nullptr, nullptr, nullptr, nullptr);
+  plat::Hwnd first =
+      plat::CreateWindowEx(0, "Kestro", "first", plat::kWsOverlappedWindow | plat::kWsVisible, 0, 0,
+                           300, 200, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(first, nullptr);
   plat::UnhookWindowsHookEx(gHook);
   gHook = nullptr;
@@ -159,12 +164,13 @@ TEST_F(ProgramTest, SecondCopyHandsTheFocusToTheFirst) {
   plat::ShowWindow(first, plat::kSwMinimize);
   ASSERT_TRUE(plat::IsIconic(first));
   EXPECT_EQ(Run("kestro -Lg"), -1);
-  EXPECT_FALSE(plat::IsIconic(first));  // a minimised first copy is restored
+  EXPECT_FALSE(plat::IsIconic(first));               // a minimised first copy is restored
   EXPECT_EQ(gApplication.resourceLibrary, nullptr);  // nothing loaded, nothing created
   EXPECT_EQ(gApplication.language, 0);
 
-  plat::Hwnd other = plat::CreateWindowEx(0, "Kestro", "other", plat::kWsOverlappedWindow | plat::kWsVisible, 50, 50,
-                                          100, 100, nullptr, nullptr, nullptr, nullptr);
+  plat::Hwnd other =
+      plat::CreateWindowEx(0, "Kestro", "other", plat::kWsOverlappedWindow | plat::kWsVisible, 50,
+                           50, 100, 100, nullptr, nullptr, nullptr, nullptr);
   plat::SetForegroundWindow(other);
   plat::DestroyWindow(other);
   EXPECT_EQ(Run("kestro"), -1);

@@ -17,7 +17,8 @@ namespace {
 class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestro-settings-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kestro-settings-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     user_ = root_ + "/user";
@@ -42,7 +43,8 @@ class SettingsFileTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::string MainIniInUserFolder() const {
-    return user_ + "/" + std::filesystem::read_symlink("/proc/self/exe").filename().string() + ".ini";
+    return user_ + "/" + std::filesystem::read_symlink("/proc/self/exe").filename().string() +
+           ".ini";
   }
 
   std::string root_, user_, elsewhere_, exeFolder_;
@@ -59,7 +61,8 @@ TEST_F(SettingsFileTest, MainFileIsTheProgramNameWithIni) {
 
 TEST(SettingsFileName, OnlyTheFileNamePartHasAnExtension) {
   EXPECT_EQ(SettingsFile::MainSettingsName("\\opt\\kestro\\kestro"), "\\opt\\kestro\\kestro.ini");
-  EXPECT_EQ(SettingsFile::MainSettingsName("\\opt\\kestro.d\\kestro"), "\\opt\\kestro.d\\kestro.ini");
+  EXPECT_EQ(SettingsFile::MainSettingsName("\\opt\\kestro.d\\kestro"),
+            "\\opt\\kestro.d\\kestro.ini");
   EXPECT_EQ(SettingsFile::MainSettingsName("\\games\\KESTRO.EXE"), "\\games\\KESTRO.ini");
   EXPECT_EQ(SettingsFile::MainSettingsName("\\a.b\\kestro.bin.exe"), "\\a.b\\kestro.bin.ini");
 }
@@ -81,19 +84,19 @@ TEST_F(SettingsFileTest, ReadsFollowTheConventions) {
     int32_t expectInt;
   };
   const Case cases[] = {
-      {nullptr, "plain", "d", "hello", 7, 0},        // null section is "Velantro"
-      {"test", "EMPTY", "d", "", -5, 0},             // present and empty: not the default
-      {"Test", "sentinel", "d", "d", -5, -5},        // the sentinel reads as missing
-      {"Test", "mixed", "d", "d", 3, 3},             // in any case
-      {"Test", "notquite", "d", "vxirsnfx", 3, 0},   // only the whole value
-      {"Test", "missing", nullptr, "", -5, -5},      // null default is empty
-      {"Nowhere", "plain", "d", "d", 9, 9},          // missing section
-      {"Test", "padded", "d", "42", 0, 42},          // blanks trimmed; atoi skips them too
-      {"Test", "letters", "d", "x12", 5, 0},         // no leading digits
-      {"Test", "digits", "d", "12ab", 5, 12},        // digits then letters
+      {nullptr, "plain", "d", "hello", 7, 0},       // null section is "Velantro"
+      {"test", "EMPTY", "d", "", -5, 0},            // present and empty: not the default
+      {"Test", "sentinel", "d", "d", -5, -5},       // the sentinel reads as missing
+      {"Test", "mixed", "d", "d", 3, 3},            // in any case
+      {"Test", "notquite", "d", "vxirsnfx", 3, 0},  // only the whole value
+      {"Test", "missing", nullptr, "", -5, -5},     // null default is empty
+      {"Nowhere", "plain", "d", "d", 9, 9},         // missing section
+      {"Test", "padded", "d", "42", 0, 42},         // blanks trimmed; atoi skips them too
+      {"Test", "letters", "d", "x12", 5, 0},        // no leading digits
+      {"Test", "digits", "d", "12ab", 5, 12},       // digits then letters
       {"Test", "negative", "d", "-17", 5, -17},
       {"Test", "huge", "d", "99999999999", 5, INT32_MAX},
-      {"Test", nullptr, "d", "d", 5, 5},             // null key reads the default
+      {"Test", nullptr, "d", "d", 5, 5},  // null key reads the default
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section ? c.section : "(null)") + "/" + (c.key ? c.key : "(null)"));
@@ -106,7 +109,8 @@ TEST_F(SettingsFileTest, TwoReadsInOneExpressionKeepBothValues) {
   SettingsFile settings;
   ASSERT_TRUE(settings.PutString("S", "a", "first"));
   ASSERT_TRUE(settings.PutString("S", "b", "second"));
-  EXPECT_EQ(settings.GetString("S", "a", "") + "/" + settings.GetString("S", "b", ""), "first/second");
+  EXPECT_EQ(settings.GetString("S", "a", "") + "/" + settings.GetString("S", "b", ""),
+            "first/second");
 }
 
 TEST_F(SettingsFileTest, WritesRoundTripAndKeepForeignLines) {

@@ -33,7 +33,8 @@ class CameraTest : public ::testing::Test {
     EndPolygonTarget(&target);
   }
   // A camera at the world origin looking along +y, activated, with the identity object.
-  RKPerspectiveCamera& Camera(const RectI& viewport = RectI(0, 0, 639, 399), const f32* window = kWindow) {
+  RKPerspectiveCamera& Camera(const RectI& viewport = RectI(0, 0, 639, 399),
+                              const f32* window = kWindow) {
     camera = std::make_unique<RKPerspectiveCamera>(viewport, window, kNear, kFocal, 0);
     camera->SetViewTransform(Translation(0, 0, 0));
     camera->Activate();
@@ -54,8 +55,8 @@ TEST_F(CameraTest, WindowEdgesLandExactlyOnTheViewportEdges) {
   } cases[] = {
       {Point3F(-48, 90, 0), 0, 1596},        // left edge: viewport.left in eighths
       {Point3F(48, 90, 0), 639 * 8, 1596},   // right edge
-      {Point3F(0, 90, 36), 2556, 0},          // top edge
-      {Point3F(0, 90, -36), 2556, 399 * 8},   // bottom edge
+      {Point3F(0, 90, 36), 2556, 0},         // top edge
+      {Point3F(0, 90, -36), 2556, 399 * 8},  // bottom edge
       {Point3F(-96, 180, 72), 0, 0},         // the top-left corner twice as deep
       {Point3F(96, 180, -72), 639 * 8, 399 * 8},
   };
@@ -152,17 +153,18 @@ TEST_F(CameraTest, SphereClassification) {
     f32 radius;
     u32 code;
   } cases[] = {
-      {Point3F(24, 1, 0), 1.0f, kClassifyOutside},                    // far side before the near plane
+      {Point3F(24, 1, 0), 1.0f, kClassifyOutside},  // far side before the near plane
       {Point3F(24, 100, 0), 1.0f, kClassifyInside},
-      {Point3F(0.6f, 2.7f, 0), 0.3f, kClassifyCrossesNear},          // straddles the near plane only
+      {Point3F(0.6f, 2.7f, 0), 0.3f, kClassifyCrossesNear},  // straddles the near plane only
       {Point3F(0.2f, 2.7f, 0), 0.3f, kClassifyCrossesNear | kClassifyCrossesSide},
-      {Point3F(-1, 100, 0), 1.0f, kClassifyCrossesSide},              // touching from outside: d = -r
+      {Point3F(-1, 100, 0), 1.0f, kClassifyCrossesSide},  // touching from outside: d = -r
       {Point3F(-1.01f, 100, 0), 1.0f, kClassifyOutside},
       {Point3F(0.5f, 100, 0), 1.0f, kClassifyCrossesSide},
-      {Point3F(24, 100, 300), 1.0f, kClassifyOutside},                // above the top plane
+      {Point3F(24, 100, 300), 1.0f, kClassifyOutside},  // above the top plane
   };
   for (const auto& k : cases) {
-    EXPECT_EQ(c.ClassifySphere(k.centre, k.radius), k.code) << k.centre.x << " " << k.centre.y << " " << k.centre.z;
+    EXPECT_EQ(c.ClassifySphere(k.centre, k.radius), k.code)
+        << k.centre.x << " " << k.centre.y << " " << k.centre.z;
   }
   EXPECT_EQ(c.ClassifySphereI(Point3I(24, 100, 0), 1), kClassifyInside);
   EXPECT_EQ(c.ClassifySphereI(Point3I(24, 1, 0), 1), kClassifyOutside);
@@ -176,8 +178,9 @@ TEST_F(CameraTest, PointClassificationAllowsThreePixels) {
   const struct {
     f32 pixel;
     u32 code;
-  } cases[] = {{10, kClassifyInside}, {3.5f, kClassifyInside}, {3, kClassifyCrossesSide}, {1, kClassifyCrossesSide},
-               {-2, kClassifyCrossesSide}, {-3, kClassifyCrossesSide}, {-4, kClassifyOutside}};
+  } cases[] = {{10, kClassifyInside},     {3.5f, kClassifyInside},    {3, kClassifyCrossesSide},
+               {1, kClassifyCrossesSide}, {-2, kClassifyCrossesSide}, {-3, kClassifyCrossesSide},
+               {-4, kClassifyOutside}};
   for (const auto& k : cases) {
     EXPECT_EQ(c.ClassifyPoint(Point3F(k.pixel * 8, depth, 0)), k.code) << k.pixel;
   }
@@ -206,8 +209,8 @@ TEST_F(CameraTest, BatchProjectionMarksPointsBehindTheNearPlane) {
   out[1].x = 12345;
   u8 flags[3] = {9, 9, 9};
   u8 behind = 0;
-  c.TransformProjectPoints(3, &in[0].point, scaled, out, sizeof(Record), sizeof(Point3F), sizeof(RKProjectedPoint),
-                           flags, &behind);
+  c.TransformProjectPoints(3, &in[0].point, scaled, out, sizeof(Record), sizeof(Point3F),
+                           sizeof(RKProjectedPoint), flags, &behind);
   EXPECT_EQ(flags[0], 0);
   EXPECT_EQ(flags[1], 1);
   EXPECT_EQ(flags[2], 0);
@@ -217,11 +220,12 @@ TEST_F(CameraTest, BatchProjectionMarksPointsBehindTheNearPlane) {
   EXPECT_FLOAT_EQ(scaled[2].y, 90.0f);
   // Without flags every point is projected, even one at the eye, and nothing overflows.
   const Point3F atEye(5, 0, 5);
-  c.TransformProjectPoints(1, &atEye, nullptr, out, sizeof(Point3F), 0, sizeof(RKProjectedPoint), nullptr, nullptr);
+  c.TransformProjectPoints(1, &atEye, nullptr, out, sizeof(Point3F), 0, sizeof(RKProjectedPoint),
+                           nullptr, nullptr);
   EXPECT_EQ(out[0].x, INT32_MAX);
   const Point3I ints[2] = {Point3I(0, 90, 0), Point3I(0, 1, 0)};
-  c.TransformProjectPointsI(2, ints, scaled, out, sizeof(Point3I), sizeof(Point3F), sizeof(RKProjectedPoint), flags,
-                            &behind);
+  c.TransformProjectPointsI(2, ints, scaled, out, sizeof(Point3I), sizeof(Point3F),
+                            sizeof(RKProjectedPoint), flags, &behind);
   EXPECT_EQ(flags[0], 0);
   EXPECT_EQ(flags[1], 1);
 }

@@ -23,7 +23,8 @@ class Marker : public RKPartBase {
   int id;
 };
 
-RKCellAnimPart* CellPart(std::vector<int>* log, int children, std::initializer_list<u32> cells, i32 sequence) {
+RKCellAnimPart* CellPart(std::vector<int>* log, int children, std::initializer_list<u32> cells,
+                         i32 sequence) {
   auto* part = new RKCellAnimPart;
   for (int i = 0; i < children; ++i) part->AppendChild(new Marker(log, i));
   std::vector<u32> table(cells);
@@ -77,7 +78,8 @@ Bytes CellPayload(u32 children, const std::vector<u32>& cells, u32 claimedCells)
 
 TEST(CellAnimPart, LoadChecksTheCellTable) {
   RegisterEngineClasses();
-  std::unique_ptr<ClassItem> ok(e3dtest::LoadFromBytes(Bytes::Chunk(RKCellAnimPart::kClassTag, CellPayload(2, {0, 1, 1}, 3)).data, 1));
+  std::unique_ptr<ClassItem> ok(e3dtest::LoadFromBytes(
+      Bytes::Chunk(RKCellAnimPart::kClassTag, CellPayload(2, {0, 1, 1}, 3)).data, 1));
   auto* part = dynamic_cast<RKCellAnimPart*>(ok.get());
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(part->animSequence, 2);
@@ -96,7 +98,10 @@ TEST(CellAnimPart, LoadChecksTheCellTable) {
       {"more cells than the chunk holds", 2, {0}, 50},
   };
   for (const auto& k : bad) {
-    EXPECT_EQ(e3dtest::LoadFromBytes(Bytes::Chunk(RKCellAnimPart::kClassTag, CellPayload(k.children, k.cells, k.claimed)).data, 1),
+    EXPECT_EQ(e3dtest::LoadFromBytes(Bytes::Chunk(RKCellAnimPart::kClassTag,
+                                                  CellPayload(k.children, k.cells, k.claimed))
+                                         .data,
+                                     1),
               nullptr)
         << k.name;
   }
@@ -108,7 +113,9 @@ TEST(CellAnimPart, DumpListsTheCells) {
   testing::internal::CaptureStdout();
   part->Dump(1, 1);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find(" AnimSequence: 3\n Number of Cells: 2\n  Cell 0: 1\n  Cell 1: 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" AnimSequence: 3\n Number of Cells: 2\n  Cell 0: 1\n  Cell 1: 0\n"),
+            std::string::npos)
+      << out;
 }
 
 RKDetailPart* DetailPart(std::vector<int>* log, std::vector<f32> sizes) {
@@ -135,8 +142,9 @@ TEST_F(DetailTest, ThresholdsAndBoundsChooseTheChild) {
     f32 size;
     i32 child;
   } cases[] = {
-      {0, 0, 5, 0}, {0, 0, 10, 0}, {0, 0, 11, 1}, {0, 0, 40, 1}, {0, 0, 41, 2}, {0, 0, 1000, 2},
-      {1, 0, 5, 1}, {1, 1, 5, 1}, {1, 1, 1000, 1}, {0, 1, 1000, 1}, {0, 3, 1000, 0}, {7, 0, 5, 2},
+      {0, 0, 5, 0},    {0, 0, 10, 0},   {0, 0, 11, 1},   {0, 0, 40, 1},
+      {0, 0, 41, 2},   {0, 0, 1000, 2}, {1, 0, 5, 1},    {1, 1, 5, 1},
+      {1, 1, 1000, 1}, {0, 1, 1000, 1}, {0, 3, 1000, 0}, {7, 0, 5, 2},
   };
   for (const auto& k : cases) {
     SetDetailFirst(k.first);

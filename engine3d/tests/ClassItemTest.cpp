@@ -8,8 +8,8 @@
 #include "engine3d/RKPart.h"
 #include "engine3d/tests/EngineTestUtil.h"
 
-using e3dtest::ByteStream;
 using e3dtest::Bytes;
+using e3dtest::ByteStream;
 
 namespace {
 
@@ -325,7 +325,7 @@ TEST_F(ClassItemTest, ArenasCarveBlocksAndTheHeapTakesTheRest) {
   void* a = PersistAlloc(40);
   void* b = PersistAlloc(40);
   EXPECT_EQ(a, area);
-  EXPECT_EQ(b, area + 48);  // blocks keep a 16-byte alignment
+  EXPECT_EQ(b, area + 48);         // blocks keep a 16-byte alignment
   void* big = PersistAlloc(1024);  // does not fit: from the heap
   EXPECT_TRUE(big < static_cast<void*>(area) || big >= static_cast<void*>(area + sizeof area));
   PersistFree(a);  // arena blocks stay where they are

@@ -11,8 +11,8 @@
 #include "engine3d/RKPart.h"
 #include "engine3d/tests/EngineTestUtil.h"
 
-using e3dtest::ByteStream;
 using e3dtest::Bytes;
+using e3dtest::ByteStream;
 
 namespace {
 
@@ -82,7 +82,10 @@ std::vector<Case> CorruptCases() {
   }
   {
     Bytes p;
-    p.U32(2).U32(1).Append(GoodMaterial()).Append(Bytes::Chunk(MakeEngineTag(4321), Bytes().U32(0)));
+    p.U32(2)
+        .U32(1)
+        .Append(GoodMaterial())
+        .Append(Bytes::Chunk(MakeEngineTag(4321), Bytes().U32(0)));
     add("material slot with an unknown tag", Bytes::Chunk(kList, p));
   }
   {
@@ -100,31 +103,41 @@ std::vector<Case> CorruptCases() {
     p.U32(1).U32(1).Append(Bytes::ChunkClaiming(kMat, 400, MaterialPayload(1, 1, 0, "")));
     add("material chunk running past its list", Bytes::Chunk(kList, p));
   }
-  add("material name longer than its field", Bytes::Chunk(kMat, MaterialPayload(3, 1, 30, std::string(30, 'n'))));
-  add("material name length near 4 GB", Bytes::Chunk(kMat, MaterialPayload(3, 1, 0xFFFFFFF0u, "abc")));
+  add("material name longer than its field",
+      Bytes::Chunk(kMat, MaterialPayload(3, 1, 30, std::string(30, 'n'))));
+  add("material name length near 4 GB",
+      Bytes::Chunk(kMat, MaterialPayload(3, 1, 0xFFFFFFF0u, "abc")));
   add("material name past its chunk",
       Bytes::ChunkClaiming(kMat, 32, MaterialPayload(3, 1, 10, "texture.bm")).U32(0));
   add("material shorter than its fields", Bytes::Chunk(kMat, Bytes().U32(1).U32(2).U32(3)));
-  add("material whose chunk ends inside the name", Bytes::ChunkClaiming(kMat, 36, MaterialPayload(3, 1, 12, "abcd")));
+  add("material whose chunk ends inside the name",
+      Bytes::ChunkClaiming(kMat, 36, MaterialPayload(3, 1, 12, "abcd")));
   add("part list shorter than its base fields", Bytes::Chunk(kParts, Bytes().U32(1).U32(2).U32(3)));
   add("part list counting two billion children", Bytes::Chunk(kParts, PartBase().U32(0x7FFFFFFFu)));
-  add("part list counting four billion children", Bytes::Chunk(kParts, PartBase().U32(0xFFFFFFFFu)));
+  add("part list counting four billion children",
+      Bytes::Chunk(kParts, PartBase().U32(0xFFFFFFFFu)));
   add("part list counting more children than it holds",
       Bytes::Chunk(kParts, PartBase().U32(3).Append(Bytes::Chunk(kParts, PartBase().U32(0)))));
   add("part child running past its list",
-      Bytes::Chunk(kParts, PartBase().U32(1).Append(Bytes::ChunkClaiming(kParts, 200, PartBase().U32(0)))));
+      Bytes::Chunk(kParts,
+                   PartBase().U32(1).Append(Bytes::ChunkClaiming(kParts, 200, PartBase().U32(0)))));
   // Counts within a size that claims nearly 4 GB: only what is there is ever allocated.
   add("part list claiming 4 GB and half a billion children",
-      Bytes::ChunkClaiming(kParts, 0xFFFFFFF0u, PartBase().U32(0x1FFFFFFFu).Append(Bytes::Chunk(kParts, PartBase().U32(0)))));
+      Bytes::ChunkClaiming(
+          kParts, 0xFFFFFFF0u,
+          PartBase().U32(0x1FFFFFFFu).Append(Bytes::Chunk(kParts, PartBase().U32(0)))));
   {
     Bytes p;
     p.U32(0x00FFFFFF).U32(7).Append(GoodMaterial());
-    add("material list claiming 4 GB and a hundred million materials", Bytes::ChunkClaiming(kList, 0xFFFFFFF0u, p));
+    add("material list claiming 4 GB and a hundred million materials",
+        Bytes::ChunkClaiming(kList, 0xFFFFFFF0u, p));
   }
-  add("part list holding a material", Bytes::Chunk(kParts, PartBase().U32(1).Append(GoodMaterial())));
+  add("part list holding a material",
+      Bytes::Chunk(kParts, PartBase().U32(1).Append(GoodMaterial())));
   {
     // The damage is two levels down: the whole tree is refused.
-    Bytes inner = Bytes::Chunk(kParts, PartBase().U32(1).Append(Bytes::Chunk(kParts, PartBase().U32(9))));
+    Bytes inner =
+        Bytes::Chunk(kParts, PartBase().U32(1).Append(Bytes::Chunk(kParts, PartBase().U32(9))));
     add("corrupt grandchild", Bytes::Chunk(kParts, PartBase().U32(1).Append(inner)));
   }
   return cases;
@@ -154,12 +167,17 @@ TEST_F(CorruptChunkTest, EveryDamagedChunkIsRefused) {
 TEST_F(CorruptChunkTest, TheSameFramesLoadWhenTheyAreWhole) {
   // Guards the table above: each damage is what refuses the chunk, not the frame around it.
   Bytes list;
-  list.U32(2).U32(1).Append(GoodMaterial()).Append(Bytes::Chunk(kMat, MaterialPayload(3, 1, 4, std::string("abc\0", 4))));
+  list.U32(2)
+      .U32(1)
+      .Append(GoodMaterial())
+      .Append(Bytes::Chunk(kMat, MaterialPayload(3, 1, 4, std::string("abc\0", 4))));
   std::unique_ptr<ClassItem> a(LoadExact(Bytes::Chunk(kList, list).data, true));
   ASSERT_TRUE(a);
   EXPECT_STREQ(static_cast<RKMaterialList*>(a.get())->GetMaterial(1)->GetName(), "abc");
-  Bytes inner = Bytes::Chunk(kParts, PartBase().U32(1).Append(Bytes::Chunk(kParts, PartBase().U32(0))));
-  std::unique_ptr<ClassItem> b(LoadExact(Bytes::Chunk(kParts, PartBase().U32(1).Append(inner)).data, false));
+  Bytes inner =
+      Bytes::Chunk(kParts, PartBase().U32(1).Append(Bytes::Chunk(kParts, PartBase().U32(0))));
+  std::unique_ptr<ClassItem> b(
+      LoadExact(Bytes::Chunk(kParts, PartBase().U32(1).Append(inner)).data, false));
   EXPECT_TRUE(b);
 }
 
@@ -169,7 +187,8 @@ TEST_F(CorruptChunkTest, KindsAndTypesOutsideTheTableAreReadAsNull) {
   } cases[] = {{4, 1}, {0xFFFFFFFF, 0}, {3, 3}, {1, 0x80000000u}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.type));
-    std::unique_ptr<ClassItem> item(LoadExact(Bytes::Chunk(kMat, MaterialPayload(c.kind, c.type, 0, "")).data, true));
+    std::unique_ptr<ClassItem> item(
+        LoadExact(Bytes::Chunk(kMat, MaterialPayload(c.kind, c.type, 0, "")).data, true));
     ASSERT_TRUE(item);
     auto* m = static_cast<RKMaterial*>(item.get());
     EXPECT_EQ(m->kind, kMaterialNull);

@@ -149,7 +149,8 @@ inline bool WriteVolume(const std::string& path, const std::vector<VolumeFile>& 
   if (!w.Create(path.c_str(), static_cast<u32>(files.size() + 4), 4096)) return false;
   for (const VolumeFile& f : files) {
     if (!w.AddByName(f.name.c_str(), f.compression, static_cast<u32>(f.bytes.size()))) return false;
-    if (!f.bytes.empty() && !w.Write(static_cast<u32>(f.bytes.size()), f.bytes.data())) return false;
+    if (!f.bytes.empty() && !w.Write(static_cast<u32>(f.bytes.size()), f.bytes.data()))
+      return false;
     if (!w.CloseEntry()) return false;
   }
   return w.CloseVolume();

@@ -20,7 +20,8 @@ Matrix3F Identity() {
 RKObjectVertex Vertex(const Point3F& n) { return {Point3F(0, 0, 0), n}; }
 
 TEST(NormalTable, UnitVectorsWithExactlyTheListedRepeats) {
-  for (u32 i = 0; i < kNormalTableSize; ++i) EXPECT_NEAR(NormalFromIndex(i)->Length(), 1.0, 1e-5) << i;
+  for (u32 i = 0; i < kNormalTableSize; ++i)
+    EXPECT_NEAR(NormalFromIndex(i)->Length(), 1.0, 1e-5) << i;
   const u32 pairs[6][2] = {{17, 111}, {22, 97}, {36, 142}, {51, 219}, {64, 205}, {132, 153}};
   u32 equal = 0;
   for (u32 i = 0; i < kNormalTableSize; ++i) {

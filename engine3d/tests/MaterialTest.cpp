@@ -58,8 +58,7 @@ class MaterialTest : public e3dtest::DataFolderTest {
     MaterialTextureCache::SetTextureMode(kTextureModeSoftware);
   }
   void TearDown() override {
-    while (ResourceFinder::PopProvider()) {
-    }
+    while (ResourceFinder::PopProvider()) {}
     MaterialTextureCache::SetTextureMode(kTextureModeSoftware);
     EXPECT_EQ(MaterialTextureCache::GetEntryCount(), 0u);
     ClassRegistry::Reset();
@@ -96,7 +95,8 @@ TEST_F(MaterialTest, MaterialsRoundTripWithAndWithoutANameBytes) {
     u32 saved;
   } cases[] = {{"", 32}, {"brick.bmp", 42}, {"nineteen_chars.bmp!", 52}};
   for (const Case& c : cases) {
-    std::unique_ptr<RKMaterial> m(MakeMaterial(kMaterialTexture, kMaterialSmooth, 0xC5 | (3 << 3), c.name, 17));
+    std::unique_ptr<RKMaterial> m(
+        MakeMaterial(kMaterialTexture, kMaterialSmooth, 0xC5 | (3 << 3), c.name, 17));
     m->value = 0.625f;
     m->extra = 0xDEADBEEF;
     std::memcpy(m->rgb, "\x10\x20\x30\x40", 4);
@@ -126,7 +126,9 @@ TEST_F(MaterialTest, MaterialsRoundTripWithAndWithoutANameBytes) {
 
 TEST_F(MaterialTest, ListLevelsAndTheSavedSizeThatCountsWholeChunks) {
   std::vector<RKMaterial*> items;
-  for (u32 i = 0; i < 10; ++i) items.push_back(MakeMaterial(kMaterialPalette, kMaterialFlat, 0, i % 2 ? "odd.bmp" : "", 100 + i));
+  for (u32 i = 0; i < 10; ++i)
+    items.push_back(
+        MakeMaterial(kMaterialPalette, kMaterialFlat, 0, i % 2 ? "odd.bmp" : "", 100 + i));
   std::unique_ptr<RKMaterialList> list(MakeList(items, 2));
   EXPECT_EQ(list->GetMaterialCount(), 5);
   EXPECT_EQ(list->GetMaterial(0)->colourIndex, 100u);
@@ -172,7 +174,8 @@ TEST_F(MaterialTest, ListLevelsAndTheSavedSizeThatCountsWholeChunks) {
 TEST_F(MaterialTest, PreparationByKind) {
   std::unique_ptr<GFXPalette> palette(MakePalette());
   // Palette and null materials lose their flags.
-  std::unique_ptr<RKMaterial> pal(MakeMaterial(kMaterialPalette, kMaterialSmooth, kMaterialPerspective | 1, "", 50));
+  std::unique_ptr<RKMaterial> pal(
+      MakeMaterial(kMaterialPalette, kMaterialSmooth, kMaterialPerspective | 1, "", 50));
   pal->LoadTexture(nullptr, false);
   EXPECT_EQ(pal->flags, 0u);
   EXPECT_EQ(pal->shadingMode, 3u);
@@ -209,7 +212,8 @@ TEST_F(MaterialTest, PreparationByKind) {
 
 TEST_F(MaterialTest, TexturesAreAcquiredOnceAndReleasedOnce) {
   WriteTexture("wood.bmp", 64, 32);
-  std::unique_ptr<RKMaterial> a(MakeMaterial(kMaterialTexture, kMaterialFlat, kMaterialPerspective | kMaterialTransparent, "WOOD.bmp"));
+  std::unique_ptr<RKMaterial> a(MakeMaterial(
+      kMaterialTexture, kMaterialFlat, kMaterialPerspective | kMaterialTransparent, "WOOD.bmp"));
   std::unique_ptr<RKMaterial> b(MakeMaterial(kMaterialTexture, kMaterialUnlit, 0, "wood.bmp"));
   a->LoadTexture(nullptr, false);
   a->LoadTexture(nullptr, false);
@@ -241,7 +245,8 @@ TEST_F(MaterialTest, TexturesAreAcquiredOnceAndReleasedOnce) {
   EXPECT_FALSE(lost->IsDrawable());
   EXPECT_EQ(lost->GetTexture(), nullptr);
   // The terrain brings its own texture: the material is prepared without one.
-  std::unique_ptr<RKMaterial> terrain(MakeMaterial(kMaterialTexture, kMaterialSmooth, kMaterialPerspective, "wood.bmp"));
+  std::unique_ptr<RKMaterial> terrain(
+      MakeMaterial(kMaterialTexture, kMaterialSmooth, kMaterialPerspective, "wood.bmp"));
   terrain->LoadTexture(nullptr, true);
   EXPECT_EQ(terrain->texture, nullptr);
   EXPECT_EQ(terrain->shadingMode, 9u);
@@ -254,7 +259,8 @@ TEST_F(MaterialTest, TextureCoordinateMappings) {
   const Point2F want[8] = {{0.25f, 0.75f}, {0.75f, 0.75f}, {0.25f, 0.25f}, {0.75f, 0.25f},
                            {0.75f, 0.75f}, {0.25f, 0.75f}, {0.75f, 0.25f}, {0.25f, 0.25f}};
   for (u32 mapping = 0; mapping < 8; ++mapping) {
-    std::unique_ptr<RKMaterial> m(MakeMaterial(kMaterialTexture, kMaterialUnlit, mapping << kMaterialMappingShift, "map.bmp"));
+    std::unique_ptr<RKMaterial> m(MakeMaterial(kMaterialTexture, kMaterialUnlit,
+                                               mapping << kMaterialMappingShift, "map.bmp"));
     m->LoadTexture(nullptr, false);
     ASSERT_NE(m->texture, nullptr);
     EXPECT_EQ(m->GetMapping(), mapping);
@@ -270,7 +276,8 @@ TEST_F(MaterialTest, TextureCoordinateMappings) {
     MaterialTextureCache::SetTextureMode(kTextureModeSoftware);
   }
   // Clamp keeps v inside the image when the prepared height is not 256.
-  std::unique_ptr<RKMaterial> clamp(MakeMaterial(kMaterialTexture, kMaterialUnlit, kMaterialClamp, "map.bmp"));
+  std::unique_ptr<RKMaterial> clamp(
+      MakeMaterial(kMaterialTexture, kMaterialUnlit, kMaterialClamp, "map.bmp"));
   clamp->LoadTexture(nullptr, false);
   const Point2F far(1.5f, 1.75f);
   Point2F out;
@@ -293,9 +300,11 @@ TEST_F(MaterialTest, DumpFormats) {
   std::unique_ptr<RKMaterial> pal(MakeMaterial(kMaterialPalette, kMaterialFlat, 0, "", 12));
   std::unique_ptr<RKMaterial> rgb(MakeMaterial(kMaterialRGB, kMaterialSmooth, 0));
   std::memcpy(rgb->rgb, "\x01\x02\x03", 3);
-  std::unique_ptr<RKMaterial> tex(MakeMaterial(kMaterialTexture, kMaterialUnlit, 0xC7, "grass.bmp"));
+  std::unique_ptr<RKMaterial> tex(
+      MakeMaterial(kMaterialTexture, kMaterialUnlit, 0xC7, "grass.bmp"));
   std::unique_ptr<RKMaterial> garbage(MakeMaterial(9, 0, 0));
-  std::unique_ptr<RKMaterialList> list(MakeList({MakeMaterial(kMaterialPalette, kMaterialUnlit, 0, "", 3)}, 1));
+  std::unique_ptr<RKMaterialList> list(
+      MakeList({MakeMaterial(kMaterialPalette, kMaterialUnlit, 0, "", 3)}, 1));
   testing::internal::CaptureStdout();
   null->Dump(1, 0);
   pal->Dump(1, 2);
@@ -323,7 +332,9 @@ TEST_F(MaterialTest, DumpFormats) {
 
 TEST_F(MaterialTest, ListsLoadByNameWithTheirTexturesBesideThem) {
   std::unique_ptr<RKMaterialList> list(
-      MakeList({MakeMaterial(kMaterialTexture, kMaterialFlat, 0, "skin.bmp"), MakeMaterial(kMaterialPalette, 0, 0, "", 9)}, 1));
+      MakeList({MakeMaterial(kMaterialTexture, kMaterialFlat, 0, "skin.bmp"),
+                MakeMaterial(kMaterialPalette, 0, 0, "", 9)},
+               1));
   WriteHost(Path("models/plane.rkm"), e3dtest::SaveToBytes(list.get()));
   WriteTexture("models/skin.bmp", 16, 16);
   WriteTexture("skin.bmp", 8, 8);  // a texture of the same name elsewhere is not taken
@@ -335,7 +346,8 @@ TEST_F(MaterialTest, ListsLoadByNameWithTheirTexturesBesideThem) {
   EXPECT_EQ(loaded->GetMaterial(0)->texture->imageSize, Point2I(16, 16));
   EXPECT_EQ(loaded->GetMaterial(0)->shadingMode, 5u);
   EXPECT_EQ(loaded->GetMaterial(1)->shadingMode, 1u);
-  std::unique_ptr<RKMaterialList> unprepared(RKMaterialList::Load("models/plane.rkm", nullptr, false));
+  std::unique_ptr<RKMaterialList> unprepared(
+      RKMaterialList::Load("models/plane.rkm", nullptr, false));
   ASSERT_TRUE(unprepared);
   EXPECT_EQ(unprepared->GetMaterial(0)->texture, nullptr);
 
@@ -348,14 +360,16 @@ TEST_F(MaterialTest, ListsLoadByNameWithTheirTexturesBesideThem) {
 }
 
 TEST_F(MaterialTest, ListsAndTexturesLoadThroughTheThreadedReader) {
-  std::unique_ptr<RKMaterialList> list(MakeList({MakeMaterial(kMaterialTexture, kMaterialSmooth, kMaterialPerspective, "Hull.bmp"),
-                                                 MakeMaterial(kMaterialRGB, kMaterialFlat, 0)},
-                                                1));
+  std::unique_ptr<RKMaterialList> list(
+      MakeList({MakeMaterial(kMaterialTexture, kMaterialSmooth, kMaterialPerspective, "Hull.bmp"),
+                MakeMaterial(kMaterialRGB, kMaterialFlat, 0)},
+               1));
   GFXBitmap* hull = MakePatternBitmap(32, 16);
   const std::vector<u8> texture = e3dtest::BitmapFileBytes(hull, kBitmapSaveWindows);
   GFXBitmap::Delete(hull, true);
-  ASSERT_TRUE(e3dtest::WriteVolume(Path("set.vol"), {{"ship.rkm", e3dtest::SaveToBytes(list.get()), kVolumeLZH},
-                                                     {"hull.BMP", texture, kVolumeLZH}}));
+  ASSERT_TRUE(e3dtest::WriteVolume(Path("set.vol"),
+                                   {{"ship.rkm", e3dtest::SaveToBytes(list.get()), kVolumeLZH},
+                                    {"hull.BMP", texture, kVolumeLZH}}));
   VolReader reader;
   ASSERT_TRUE(reader.Open(Path("set.vol").c_str(), Path("set").c_str()));
   ResourceFinder::PushProvider(&reader);

@@ -34,7 +34,8 @@ class TextureCacheTest : public e3dtest::DataFolderTest {
 
   static std::string Name(int i) {
     // Seven characters and the NUL: forty of them fill a block's string area.
-    return std::string("t") + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10) + ".bmp";
+    return std::string("t") + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10) +
+           ".bmp";
   }
 };
 
@@ -73,16 +74,18 @@ TEST_F(TextureCacheTest, PreparedSizesAndScalesInBothModes) {
   } cases[] = {
       {64, 32, kTextureModeGlide, 64, 32, 1.0f, 1.0f},
       {64, 32, kTextureModeSoftware, 256, 256, 0.25f, 0.125f},
-      {256, 16, kTextureModeGlide, 256, 32, 1.0f, 0.5f},    // aspect held at 8 to 1
+      {256, 16, kTextureModeGlide, 256, 32, 1.0f, 0.5f},  // aspect held at 8 to 1
       {16, 200, kTextureModeGlide, 32, 256, 0.5f, 200.0f / 256.0f},
       {40, 24, kTextureModeGlide, 64, 32, 40.0f / 64.0f, 0.75f},
       {1, 1, kTextureModeGlide, 1, 1, 1.0f, 1.0f},
       {256, 256, kTextureModeSoftware, 256, 256, 1.0f, 1.0f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " mode " + std::to_string(c.mode));
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " mode " +
+                 std::to_string(c.mode));
     MaterialTextureCache::SetTextureMode(c.mode);
-    MaterialTextureEntry* e = MaterialTextureCache::Acquire("case.bmp", MakePatternBitmap(c.w, c.h));
+    MaterialTextureEntry* e =
+        MaterialTextureCache::Acquire("case.bmp", MakePatternBitmap(c.w, c.h));
     ASSERT_NE(e, nullptr);
     GFXBitmap* b = MaterialTextureCache::GetBitmap(e);
     EXPECT_EQ(b->GetWidth(), c.pw);
@@ -175,7 +178,8 @@ TEST_F(TextureCacheTest, RefusedTextures) {
   EXPECT_EQ(MaterialTextureCache::Acquire(longName.c_str(), small), nullptr);
   GFXBitmap::Delete(small, true);
   const std::string longest(319, 'm');
-  MaterialTextureEntry* fits = MaterialTextureCache::Acquire(longest.c_str(), MakePatternBitmap(4, 4));
+  MaterialTextureEntry* fits =
+      MaterialTextureCache::Acquire(longest.c_str(), MakePatternBitmap(4, 4));
   EXPECT_NE(fits, nullptr);
   MaterialTextureCache::Release(fits);
 }
@@ -221,7 +225,8 @@ TEST_F(TextureCacheTest, FreedNameBytesAreReclaimedByCompactingTheBlock) {
   EXPECT_EQ(MaterialTextureCache::GetBlockBytesUsed(0), 320u);
 
   const std::string longName(60, 'z');
-  MaterialTextureEntry* added = MaterialTextureCache::Acquire(longName.c_str(), MakePatternBitmap(2, 2));
+  MaterialTextureEntry* added =
+      MaterialTextureCache::Acquire(longName.c_str(), MakePatternBitmap(2, 2));
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(MaterialTextureCache::GetBlockCount(), blocks);
   EXPECT_EQ(MaterialTextureCache::GetBlockNameCount(0), 7u);

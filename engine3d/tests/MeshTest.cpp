@@ -83,8 +83,9 @@ class MeshTest : public ::testing::Test {
   RKMesh* Mesh(const std::vector<RKMeshVertex>& v, const std::vector<RKMeshFace>& f,
                const std::vector<Point2F>& t = {}) {
     mesh = std::make_unique<RKMesh>();
-    EXPECT_TRUE(mesh->SetArrays(v.data(), static_cast<i32>(v.size()), t.empty() ? nullptr : t.data(),
-                                static_cast<i32>(t.size()), f.data(), static_cast<i32>(f.size())));
+    EXPECT_TRUE(mesh->SetArrays(v.data(), static_cast<i32>(v.size()),
+                                t.empty() ? nullptr : t.data(), static_cast<i32>(t.size()),
+                                f.data(), static_cast<i32>(f.size())));
     mesh->fCenter.Set(0, 10, 0);
     mesh->fRadius = 100.0f;
     return mesh.get();
@@ -117,7 +118,8 @@ std::vector<RKMeshVertex> FloorQuad(const Point3F (&c)[4]) {
 
 TEST_F(MeshTest, AQuadWithOneCornerBehindTheNearPlaneIsAPentagon) {
   Use(Materials({kMaterialSmooth}));
-  const Point3F c[4] = {Point3F(-5, 1, -2), Point3F(5, 10, -2), Point3F(5, 20, -2), Point3F(-5, 10, -2)};
+  const Point3F c[4] = {Point3F(-5, 1, -2), Point3F(5, 10, -2), Point3F(5, 20, -2),
+                        Point3F(-5, 10, -2)};
   Mesh(FloorQuad(c), {Face(0, 1, 2, 3, 4, 0)})->Render(kRenderClassifySelf);
   ASSERT_EQ(surface.polygons.size(), 2u);  // a quad and a triangle
   EXPECT_EQ(surface.polygons[0].vertexCount, 4);
@@ -149,13 +151,34 @@ TEST_F(MeshTest, NearPlaneCasesOfQuadsAndTriangles) {
     bool triangle;
     std::vector<i32> counts;  // the polygons drawn and their vertex counts
   } cases[] = {
-      {"all in front", {Point3F(-5, 10, -2), Point3F(5, 10, -2), Point3F(5, 20, -2), Point3F(-5, 20, -2)}, false, {4}},
-      {"two adjacent behind", {Point3F(-5, 1, -2), Point3F(5, 1, -2), Point3F(5, 20, -2), Point3F(-5, 20, -2)}, false, {4}},
-      {"three behind", {Point3F(-5, 1, -2), Point3F(5, 1, -2), Point3F(5, 20, -2), Point3F(-5, 2, -2)}, false, {3}},
-      {"two opposite behind", {Point3F(-5, 1, -2), Point3F(5, 10, -2), Point3F(5, 2, -2), Point3F(-5, 10, -2)}, false, {}},
-      {"all behind", {Point3F(-5, 1, -2), Point3F(5, 1, -2), Point3F(5, 2, -2), Point3F(-5, 2, -2)}, false, {}},
-      {"triangle, one behind", {Point3F(-5, 1, -2), Point3F(5, 10, -2), Point3F(0, 20, -2), Point3F(0, 20, -2)}, true, {4}},
-      {"triangle, two behind", {Point3F(-5, 1, -2), Point3F(5, 1, -2), Point3F(0, 20, -2), Point3F(0, 20, -2)}, true, {3}},
+      {"all in front",
+       {Point3F(-5, 10, -2), Point3F(5, 10, -2), Point3F(5, 20, -2), Point3F(-5, 20, -2)},
+       false,
+       {4}},
+      {"two adjacent behind",
+       {Point3F(-5, 1, -2), Point3F(5, 1, -2), Point3F(5, 20, -2), Point3F(-5, 20, -2)},
+       false,
+       {4}},
+      {"three behind",
+       {Point3F(-5, 1, -2), Point3F(5, 1, -2), Point3F(5, 20, -2), Point3F(-5, 2, -2)},
+       false,
+       {3}},
+      {"two opposite behind",
+       {Point3F(-5, 1, -2), Point3F(5, 10, -2), Point3F(5, 2, -2), Point3F(-5, 10, -2)},
+       false,
+       {}},
+      {"all behind",
+       {Point3F(-5, 1, -2), Point3F(5, 1, -2), Point3F(5, 2, -2), Point3F(-5, 2, -2)},
+       false,
+       {}},
+      {"triangle, one behind",
+       {Point3F(-5, 1, -2), Point3F(5, 10, -2), Point3F(0, 20, -2), Point3F(0, 20, -2)},
+       true,
+       {4}},
+      {"triangle, two behind",
+       {Point3F(-5, 1, -2), Point3F(5, 1, -2), Point3F(0, 20, -2), Point3F(0, 20, -2)},
+       true,
+       {3}},
   };
   for (const auto& k : cases) {
     surface.polygons.clear();
@@ -163,7 +186,8 @@ TEST_F(MeshTest, NearPlaneCasesOfQuadsAndTriangles) {
     const RKMeshFace f = k.triangle ? Face(0, 1, 2, 2, 4, 0) : Face(0, 1, 2, 3, 4, 0);
     Mesh(v, {f})->Render(kRenderClassifySelf);
     ASSERT_EQ(surface.polygons.size(), k.counts.size()) << k.name;
-    for (size_t i = 0; i < k.counts.size(); ++i) EXPECT_EQ(surface.polygons[i].vertexCount, k.counts[i]) << k.name;
+    for (size_t i = 0; i < k.counts.size(); ++i)
+      EXPECT_EQ(surface.polygons[i].vertexCount, k.counts[i]) << k.name;
     for (const auto& p : surface.polygons) EXPECT_EQ(p.colour, 10u) << k.name;
   }
 }
@@ -171,9 +195,10 @@ TEST_F(MeshTest, NearPlaneCasesOfQuadsAndTriangles) {
 TEST_F(MeshTest, BackFacesAreDroppedByTheirCentreVertex) {
   Use(Materials({kMaterialUnlit}));
   // The same corners twice; the second face's centre looks away from the eye.
-  std::vector<RKMeshVertex> v = {{Point3F(-1, 10, -1), Point3F(0, -1, 0)}, {Point3F(1, 10, -1), Point3F(0, -1, 0)},
-                                 {Point3F(1, 10, 1), Point3F(0, -1, 0)},   {Point3F(-1, 10, 1), Point3F(0, -1, 0)},
-                                 {Point3F(0, 10, 0), Point3F(0, -1, 0)},   {Point3F(0, 10, 0), Point3F(0, 1, 0)}};
+  std::vector<RKMeshVertex> v = {
+      {Point3F(-1, 10, -1), Point3F(0, -1, 0)}, {Point3F(1, 10, -1), Point3F(0, -1, 0)},
+      {Point3F(1, 10, 1), Point3F(0, -1, 0)},   {Point3F(-1, 10, 1), Point3F(0, -1, 0)},
+      {Point3F(0, 10, 0), Point3F(0, -1, 0)},   {Point3F(0, 10, 0), Point3F(0, 1, 0)}};
   Mesh(v, {Face(0, 1, 2, 3, 4, 0), Face(3, 2, 1, 0, 5, 0)})->Render(kRenderClassifySelf);
   ASSERT_EQ(surface.polygons.size(), 1u);
   EXPECT_EQ(surface.polygons[0].vertexPointers.size(), 4u);
@@ -183,8 +208,10 @@ TEST_F(MeshTest, BackFacesAreDroppedByTheirCentreVertex) {
 TEST_F(MeshTest, AFlatFaceTakesItsColourFromTheCentreVertex) {
   Use(Materials({kMaterialFlat, kMaterialSmooth}));
   // Corners turned from the sun, the centre facing it.
-  std::vector<RKMeshVertex> v = {{Point3F(-1, 10, -1), Point3F(0, 0, -1)}, {Point3F(1, 10, -1), Point3F(0, 0, -1)},
-                                 {Point3F(1, 10, 1), Point3F(0, 0, -1)},   {Point3F(-1, 10, 1), Point3F(0, 0, -1)},
+  std::vector<RKMeshVertex> v = {{Point3F(-1, 10, -1), Point3F(0, 0, -1)},
+                                 {Point3F(1, 10, -1), Point3F(0, 0, -1)},
+                                 {Point3F(1, 10, 1), Point3F(0, 0, -1)},
+                                 {Point3F(-1, 10, 1), Point3F(0, 0, -1)},
                                  {Point3F(0, 10, 0), Point3F(0, 0, 1)}};
   for (i32 material : {0, 1}) {
     surface.polygons.clear();
@@ -203,7 +230,8 @@ TEST_F(MeshTest, AFlatFaceTakesItsColourFromTheCentreVertex) {
 
 TEST_F(MeshTest, CodeZeroDrawsWithoutRectangleClippingAndPutsItBack) {
   Use(Materials({kMaterialUnlit}));
-  const Point3F c[4] = {Point3F(-5, 10, -2), Point3F(5, 10, -2), Point3F(5, 20, -2), Point3F(-5, 20, -2)};
+  const Point3F c[4] = {Point3F(-5, 10, -2), Point3F(5, 10, -2), Point3F(5, 20, -2),
+                        Point3F(-5, 20, -2)};
   RKMesh* m = Mesh(FloorQuad(c), {Face(0, 1, 2, 3, 4, 0)});
   surface.AddFlags(GFXSurface::RectClip);
   m->Render(0);
@@ -232,8 +260,10 @@ TEST_F(MeshTest, CodeZeroDrawsWithoutRectangleClippingAndPutsItBack) {
 }
 
 TEST_F(MeshTest, FacesWithoutAMaterialToDrawAreSkipped) {
-  const Point3F c[4] = {Point3F(-5, 10, -2), Point3F(5, 10, -2), Point3F(5, 20, -2), Point3F(-5, 20, -2)};
-  RKMesh* m = Mesh(FloorQuad(c), {Face(0, 1, 2, 3, 4, 0), Face(0, 1, 2, 3, 4, 5), Face(0, 1, 2, 3, 4, -1)});
+  const Point3F c[4] = {Point3F(-5, 10, -2), Point3F(5, 10, -2), Point3F(5, 20, -2),
+                        Point3F(-5, 20, -2)};
+  RKMesh* m =
+      Mesh(FloorQuad(c), {Face(0, 1, 2, 3, 4, 0), Face(0, 1, 2, 3, 4, 5), Face(0, 1, 2, 3, 4, -1)});
   // No list at all: nothing, and nothing dereferenced.
   m->Render(kRenderClassifySelf);
   EXPECT_TRUE(surface.polygons.empty());
@@ -266,8 +296,10 @@ TEST_F(MeshTest, VersionZeroReadsFixedPointAndWritesBackAsVersionOne) {
   const i16 face[10] = {0, 1, 2, 2, 0, 0, 0, 0, 1, 4};
   arrays.Raw(face, sizeof face).F32(0.5f).U32(9);
   Bytes payload = MeshPayload(0, 3, 1, 1, arrays);
-  payload.data.erase(payload.data.begin(), payload.data.begin() + 4);  // the old chunk has no version word
-  std::unique_ptr<ClassItem> item(e3dtest::LoadFromBytes(Bytes::Chunk(RKMesh::kOldClassTag, payload).data));
+  payload.data.erase(payload.data.begin(),
+                     payload.data.begin() + 4);  // the old chunk has no version word
+  std::unique_ptr<ClassItem> item(
+      e3dtest::LoadFromBytes(Bytes::Chunk(RKMesh::kOldClassTag, payload).data));
   auto* m = dynamic_cast<RKMesh*>(item.get());
   ASSERT_NE(m, nullptr);
   EXPECT_FLOAT_EQ(m->GetVertices()[2].position.z, 6.0f);
@@ -298,7 +330,8 @@ TEST_F(MeshTest, BadCountsAndIndicesAreRefused) {
   for (int i = 0; i < 3; ++i) vertex(good);
   face(good, 2, 0, 0);
   {
-    std::unique_ptr<ClassItem> ok(e3dtest::LoadFromBytes(Bytes::Chunk(RKMesh::kClassTag, MeshPayload(1, 3, 0, 1, good)).data));
+    std::unique_ptr<ClassItem> ok(e3dtest::LoadFromBytes(
+        Bytes::Chunk(RKMesh::kClassTag, MeshPayload(1, 3, 0, 1, good)).data));
     EXPECT_NE(ok, nullptr);
   }
   struct {
@@ -316,8 +349,9 @@ TEST_F(MeshTest, BadCountsAndIndicesAreRefused) {
     Bytes arrays;
     for (int i = 0; i < 3; ++i) vertex(arrays);
     face(arrays, k.v3, k.centre, k.t0);
-    std::unique_ptr<ClassItem> item(
-        e3dtest::LoadFromBytes(Bytes::Chunk(RKMesh::kClassTag, MeshPayload(1, k.vertices, k.texCoords, k.faces, arrays)).data));
+    std::unique_ptr<ClassItem> item(e3dtest::LoadFromBytes(
+        Bytes::Chunk(RKMesh::kClassTag, MeshPayload(1, k.vertices, k.texCoords, k.faces, arrays))
+            .data));
     EXPECT_EQ(item, nullptr) << k.name;
   }
   // With texture coordinates, a corner's coordinate must be one of them.
@@ -325,7 +359,8 @@ TEST_F(MeshTest, BadCountsAndIndicesAreRefused) {
   for (int i = 0; i < 3; ++i) vertex(textured);
   textured.F32(0).F32(0);
   face(textured, 2, 0, 1);
-  std::unique_ptr<ClassItem> item(e3dtest::LoadFromBytes(Bytes::Chunk(RKMesh::kClassTag, MeshPayload(1, 3, 1, 1, textured)).data));
+  std::unique_ptr<ClassItem> item(e3dtest::LoadFromBytes(
+      Bytes::Chunk(RKMesh::kClassTag, MeshPayload(1, 3, 1, 1, textured)).data));
   EXPECT_EQ(item, nullptr);
 }
 
@@ -338,8 +373,9 @@ TEST_F(MeshTest, MeshesLargerThanTheOldWorkArraysDraw) {
     const f32 x = static_cast<f32>(i % 80) - 40.0f;
     const f32 z = static_cast<f32>(i / 80) - 25.0f;
     const i32 base = static_cast<i32>(v.size());
-    for (const Point3F& p : {Point3F(x, 200, z), Point3F(x + 0.5f, 200, z), Point3F(x + 0.5f, 200, z + 0.5f),
-                             Point3F(x, 200, z + 0.5f), Point3F(x + 0.25f, 200, z + 0.25f)}) {
+    for (const Point3F& p :
+         {Point3F(x, 200, z), Point3F(x + 0.5f, 200, z), Point3F(x + 0.5f, 200, z + 0.5f),
+          Point3F(x, 200, z + 0.5f), Point3F(x + 0.25f, 200, z + 0.25f)}) {
       v.push_back({p, Point3F(0, -1, 0)});
     }
     f.push_back(Face(base, base + 1, base + 2, base + 3, base + 4, 0));

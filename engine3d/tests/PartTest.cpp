@@ -10,8 +10,8 @@
 #include "graphics/GFXMemSurface.h"
 #include "graphics/PolygonTarget.h"
 
-using e3dtest::ByteStream;
 using e3dtest::Bytes;
+using e3dtest::ByteStream;
 using e3dtest::TestCamera;
 using e3dtest::Translation;
 
@@ -90,7 +90,8 @@ TEST_F(PartTest, TreeQueriesFindPartsAndTheirSlots) {
 }
 
 TEST_F(PartTest, ListBoundsUniteTheChildrenAndTheListCentre) {
-  std::unique_ptr<RKPartList> list(MakeList(1, {new TestPart(2, Cube(0, 1)), new TestPart(3, Cube(2, 3))}));
+  std::unique_ptr<RKPartList> list(
+      MakeList(1, {new TestPart(2, Cube(0, 1)), new TestPart(3, Cube(2, 3))}));
   list->fCenter.Set(10, 10, 10);
   list->ComputeBounds();
   EXPECT_EQ(list->GetBox().min, Point3F(0, 0, 0));
@@ -178,19 +179,22 @@ TEST_F(PartTest, SegmentsAgainstTheBox) {
     EXPECT_EQ(part.CollideLine(identity, SegmentF{c.a, c.b}), c.hit) << c.what;
   }
   // The matrix moves the segment into the part's space.
-  EXPECT_TRUE(part.CollideLine(Translation(-10, 0, 0), SegmentF{{10.5f, 0.5f, -1}, {10.5f, 0.5f, 2}}));
+  EXPECT_TRUE(
+      part.CollideLine(Translation(-10, 0, 0), SegmentF{{10.5f, 0.5f, -1}, {10.5f, 0.5f, 2}}));
 }
 
 TEST_F(PartTest, BoxesAgainstTheBox) {
   UnitBoxPart part;
   const Matrix3F identity = Translation(0, 0, 0);
   EXPECT_TRUE(part.CollideBox(identity, Box3F({0.5f, 0.5f, 0.5f}, {2, 2, 2}))) << "a corner inside";
-  EXPECT_TRUE(part.CollideBox(identity, Box3F({-1, 0.25f, 0.25f}, {2, 0.75f, 0.75f}))) << "a bar through";
+  EXPECT_TRUE(part.CollideBox(identity, Box3F({-1, 0.25f, 0.25f}, {2, 0.75f, 0.75f})))
+      << "a bar through";
   EXPECT_FALSE(part.CollideBox(identity, Box3F({2, 2, 2}, {3, 3, 3}))) << "apart";
   // This box wholly inside the other: no corner of the other inside this one and no edge
   // of it crossing, so the test answers false.
   EXPECT_FALSE(part.CollideBox(identity, Box3F({-1, -1, -1}, {2, 2, 2}))) << "this box contained";
-  EXPECT_TRUE(part.CollideBox(Translation(5, 0, 0), Box3F({-4.5f, 0, 0}, {-4.2f, 1, 1}))) << "moved into place";
+  EXPECT_TRUE(part.CollideBox(Translation(5, 0, 0), Box3F({-4.5f, 0, 0}, {-4.2f, 1, 1})))
+      << "moved into place";
 }
 
 TEST_F(PartTest, SpheresTouchingCountAsIntersecting) {
@@ -198,7 +202,7 @@ TEST_F(PartTest, SpheresTouchingCountAsIntersecting) {
   part.fCenter.Set(0, 0, 0);
   part.fRadius = 1.0f;
   const Matrix3F identity = Translation(0, 0, 0);
-  EXPECT_TRUE(part.IntersectsSphere(identity, SphereF{{3, 0, 0}, 2.0f}));   // distance = sum
+  EXPECT_TRUE(part.IntersectsSphere(identity, SphereF{{3, 0, 0}, 2.0f}));  // distance = sum
   EXPECT_FALSE(part.IntersectsSphere(identity, SphereF{{3, 0, 0}, 1.99f}));
   EXPECT_TRUE(part.IntersectsSphere(Translation(-3, 0, 0), SphereF{{3, 0, 0}, 0.5f}));
 
@@ -359,7 +363,9 @@ struct Line {
 };
 std::vector<Line> gLines;
 
-void RecordLine(GFXSurface*, const Point2I* a, const Point2I* b, u32 colour) { gLines.push_back({*a, *b, colour}); }
+void RecordLine(GFXSurface*, const Point2I* a, const Point2I* b, u32 colour) {
+  gLines.push_back({*a, *b, colour});
+}
 
 }  // namespace
 

@@ -20,8 +20,7 @@ class ResourceFinderTest : public e3dtest::DataFolderTest {
     ResourceFinder::SetSearchPath(".");
   }
   void TearDown() override {
-    while (ResourceFinder::PopProvider()) {
-    }
+    while (ResourceFinder::PopProvider()) {}
     ResourceFinder::SetSearchPath(".");
     DataFolderTest::TearDown();
   }
@@ -39,8 +38,9 @@ class ResourceFinderTest : public e3dtest::DataFolderTest {
 }  // namespace
 
 TEST_F(ResourceFinderTest, ProvidersAreAskedTopDownAndTheDiskIsNotSearchedThen) {
-  ASSERT_TRUE(e3dtest::WriteVolume(Path("common.vol"), {{"shared.txt", ToBytes("common")},
-                                                        {"Only.Common", ToBytes("c-only"), kVolumeLZH}}));
+  ASSERT_TRUE(e3dtest::WriteVolume(
+      Path("common.vol"),
+      {{"shared.txt", ToBytes("common")}, {"Only.Common", ToBytes("c-only"), kVolumeLZH}}));
   ASSERT_TRUE(e3dtest::WriteVolume(Path("region.vol"), {{"SHARED.TXT", ToBytes("region")}}));
   WriteHost(Path("disk.txt"), "on disk");
   VolumeRStream common;
@@ -130,9 +130,15 @@ TEST_F(ResourceFinderTest, NamesThatLeaveTheDataAreRefused) {
   // Files that exist, reachable only by names the finder refuses.
   WriteHost(root_ + "/outside.txt", "secret");
   WriteHost(Path("inside/ok.txt"), "fine");
-  const char* refused[] = {"..\\outside.txt", "../outside.txt", "inside\\..\\..\\outside.txt",
-                           "\\tmp\\outside.txt", "/tmp/outside.txt", "C:\\outside.txt",
-                           "C:outside.txt", "", "inside/.."};
+  const char* refused[] = {"..\\outside.txt",
+                           "../outside.txt",
+                           "inside\\..\\..\\outside.txt",
+                           "\\tmp\\outside.txt",
+                           "/tmp/outside.txt",
+                           "C:\\outside.txt",
+                           "C:outside.txt",
+                           "",
+                           "inside/.."};
   for (const char* name : refused) {
     EXPECT_FALSE(ResourceFinder::IsSafeName(name)) << name;
     EXPECT_EQ(Fetch(name), "<none>") << name;

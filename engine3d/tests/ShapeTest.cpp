@@ -29,8 +29,10 @@ Matrix3F Translation(f32 x, f32 y, f32 z) {
 // A mesh of one square facing -y (towards an eye on the -y side) at y = 0, of material 0.
 RKMesh* Square(f32 half) {
   auto* mesh = new RKMesh;
-  const RKMeshVertex v[5] = {{Point3F(-half, 0, -half), Point3F(0, -1, 0)}, {Point3F(half, 0, -half), Point3F(0, -1, 0)},
-                             {Point3F(half, 0, half), Point3F(0, -1, 0)},   {Point3F(-half, 0, half), Point3F(0, -1, 0)},
+  const RKMeshVertex v[5] = {{Point3F(-half, 0, -half), Point3F(0, -1, 0)},
+                             {Point3F(half, 0, -half), Point3F(0, -1, 0)},
+                             {Point3F(half, 0, half), Point3F(0, -1, 0)},
+                             {Point3F(-half, 0, half), Point3F(0, -1, 0)},
                              {Point3F(0, 0, 0), Point3F(0, -1, 0)}};
   RKMeshFace f{};
   for (int i = 0; i < 4; ++i) f.vertex[i] = i;
@@ -138,7 +140,8 @@ TEST_F(ShapeTest, SavedSizeCountsVersionSequencesAndTheList) {
   // The older tag has no version word and reads its parts as version 0.
   Bytes old;
   old.I32(-1).I32(0).I32(5).I32(1).I32(2).I32(3).U32(0).U32(1).U32(6);
-  std::unique_ptr<ClassItem> older(e3dtest::LoadFromBytes(Bytes::Chunk(RKShape::kOldClassTag, old).data));
+  std::unique_ptr<ClassItem> older(
+      e3dtest::LoadFromBytes(Bytes::Chunk(RKShape::kOldClassTag, old).data));
   auto* o = dynamic_cast<RKShape*>(older.get());
   ASSERT_NE(o, nullptr);
   EXPECT_FLOAT_EQ(o->fRadius, 5.0f);
@@ -272,7 +275,8 @@ TEST_F(ShapeTest, CollideNeedsPartsBeyondTheRoots) {
   a->box = b->box = Box3F{Point3F(-5, -5, -5), Point3F(5, 5, 5)};
   RKShapeInstance ia(a.get(), 1);
   RKShapeInstance ib(b.get(), 1);
-  EXPECT_FALSE(RKShapeInstance::Collide(&ia, Translation(0, 0, 0), &ib, Translation(1, 0, 0), nullptr));
+  EXPECT_FALSE(
+      RKShapeInstance::Collide(&ia, Translation(0, 0, 0), &ib, Translation(1, 0, 0), nullptr));
   // With a part each that meet, the pair is named.
   RKMesh* pa = Square(2);
   RKMesh* pb = Square(2);
@@ -282,7 +286,8 @@ TEST_F(ShapeTest, CollideNeedsPartsBeyondTheRoots) {
   EXPECT_TRUE(RKShapeInstance::Collide(&ia, Translation(0, 0, 0), &ib, Translation(1, 0, 0), pair));
   EXPECT_EQ(pair[0], pa);
   EXPECT_EQ(pair[1], pb);
-  EXPECT_FALSE(RKShapeInstance::Collide(&ia, Translation(0, 0, 0), &ib, Translation(100, 0, 0), nullptr));
+  EXPECT_FALSE(
+      RKShapeInstance::Collide(&ia, Translation(0, 0, 0), &ib, Translation(100, 0, 0), nullptr));
 }
 
 TEST_F(ShapeTest, DumpPrintsTheSequences) {

@@ -34,11 +34,19 @@ class TestCamera : public RKCamera {
   RKProjectedPoint* ProjectPointI(const Point3I&, RKProjectedPoint* out) override { return out; }
   f32 ProjectSize(f32 size, f32) override { return size; }
   f32 ProjectSizeI(i32 size, i32) override { return static_cast<f32>(size); }
-  RKProjectedPoint* ProjectScaledPoint(const Point3F& p, RKProjectedPoint* out) override { return ProjectPoint(p, out); }
-  void TransformProjectPoints(i32, const Point3F*, Point3F*, RKProjectedPoint*, i32, i32, i32, u8*, u8*) override {}
-  void TransformProjectPointsI(i32, const Point3I*, Point3F*, RKProjectedPoint*, i32, i32, i32, u8*, u8*) override {}
-  RKProjectedPoint* TransformProjectPoint(const Point3F&, RKProjectedPoint* out) override { return out; }
-  RKProjectedPoint* TransformProjectPointI(const Point3I&, RKProjectedPoint* out) override { return out; }
+  RKProjectedPoint* ProjectScaledPoint(const Point3F& p, RKProjectedPoint* out) override {
+    return ProjectPoint(p, out);
+  }
+  void TransformProjectPoints(i32, const Point3F*, Point3F*, RKProjectedPoint*, i32, i32, i32, u8*,
+                              u8*) override {}
+  void TransformProjectPointsI(i32, const Point3I*, Point3F*, RKProjectedPoint*, i32, i32, i32, u8*,
+                               u8*) override {}
+  RKProjectedPoint* TransformProjectPoint(const Point3F&, RKProjectedPoint* out) override {
+    return out;
+  }
+  RKProjectedPoint* TransformProjectPointI(const Point3I&, RKProjectedPoint* out) override {
+    return out;
+  }
   u32 ClassifySphere(const Point3F&, f32) override {
     ++classifications;
     return classifyAnswer;

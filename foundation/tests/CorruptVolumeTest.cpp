@@ -18,8 +18,8 @@ class CorruptVolume : public VolumeFixture {
     VolumeFixture::SetUp();
     ASSERT_TRUE(corrupt::WriteGoodVolume(Path("good.vol")));
     good = ReadHost(Path("good.vol"));
-    ASSERT_TRUE(ParseVolumeDirectory(good.data(), static_cast<u32>(good.size()), static_cast<u32>(good.size()),
-                                     "good.vol", &dir));
+    ASSERT_TRUE(ParseVolumeDirectory(good.data(), static_cast<u32>(good.size()),
+                                     static_cast<u32>(good.size()), "good.vol", &dir));
   }
 };
 
@@ -37,9 +37,11 @@ TEST_F(CorruptVolume, ReadersRefuseEveryCaseCleanly) {
     c.damage(bad, dir);
     const std::string path = Path("bad.vol");
     WriteHost(path, bad);
-    const u32 size = std::string(c.entry ? c.entry : "") == corrupt::kPackedName ? packedSize : storedSize;
-    const char* other = c.entry && std::string(c.entry) == corrupt::kPackedName ? corrupt::kStoredName
-                                                                                 : corrupt::kPackedName;
+    const u32 size =
+        std::string(c.entry ? c.entry : "") == corrupt::kPackedName ? packedSize : storedSize;
+    const char* other = c.entry && std::string(c.entry) == corrupt::kPackedName
+                            ? corrupt::kStoredName
+                            : corrupt::kPackedName;
     const u32 otherSize = other == corrupt::kPackedName ? packedSize : storedSize;
     {
       VolumeRStream r;
@@ -101,7 +103,8 @@ TEST_F(CorruptVolume, AnotherVersionIsReportedAndRead) {
   const bool opened = r.OpenVolume(Path("v2.vol").c_str());
   plat::SetDebugSink(nullptr, nullptr);
   ASSERT_TRUE(opened);
-  EXPECT_NE(lines.find("VolReader::CacheVolumeFileInfo: invalid volumeversion 2 in volume "), std::string::npos);
+  EXPECT_NE(lines.find("VolReader::CacheVolumeFileInfo: invalid volumeversion 2 in volume "),
+            std::string::npos);
   EXPECT_EQ(r.GetBuildNumber(), 2);
   EXPECT_TRUE(ReadEntry(r, corrupt::kStoredName, static_cast<u32>(corrupt::StoredData().size())));
 }

@@ -43,7 +43,7 @@ inline u32 Get32(const std::vector<u8>& f, size_t at) {
 
 struct Case {
   const char* name;
-  bool refusedAtOpen;     // else the volume opens and reading `entry` must fail
+  bool refusedAtOpen;  // else the volume opens and reading `entry` must fail
   const char* entry;
   std::function<void(std::vector<u8>& file, const VolumeDirectory& d)> damage;
 };
@@ -63,20 +63,32 @@ inline std::vector<Case> Cases() {
   return {
       {"truncated directory", true, nullptr,
        [](std::vector<u8>& f, const VolumeDirectory& d) { f.resize(d.entriesOffset + 10); }},
-      {"truncated to a header", true, nullptr, [](std::vector<u8>& f, const VolumeDirectory&) { f.resize(6); }},
-      {"not a volume", true, nullptr, [](std::vector<u8>& f, const VolumeDirectory&) { f[0] = 'X'; }},
+      {"truncated to a header", true, nullptr,
+       [](std::vector<u8>& f, const VolumeDirectory&) { f.resize(6); }},
+      {"not a volume", true, nullptr,
+       [](std::vector<u8>& f, const VolumeDirectory&) { f[0] = 'X'; }},
       {"directory size past the end", true, nullptr,
        [](std::vector<u8>& f, const VolumeDirectory&) { Put32(f, 4, 0xFFFFFFF0u); }},
       {"chunk past the directory", true, nullptr,
-       [](std::vector<u8>& f, const VolumeDirectory& d) { Put32(f, d.entriesOffset - 4, 0x80FFFFFFu); }},
+       [](std::vector<u8>& f, const VolumeDirectory& d) {
+         Put32(f, d.entriesOffset - 4, 0x80FFFFFFu);
+       }},
       {"string area too small for its length word", true, nullptr,
-       [](std::vector<u8>& f, const VolumeDirectory& d) { Put32(f, d.stringsOffset - 4, 0x80000002u); }},
+       [](std::vector<u8>& f, const VolumeDirectory& d) {
+         Put32(f, d.stringsOffset - 4, 0x80000002u);
+       }},
       {"used length past the string area", true, nullptr,
-       [](std::vector<u8>& f, const VolumeDirectory& d) { Put32(f, d.stringsOffset, 0x7FFFFFFFu); }},
+       [](std::vector<u8>& f, const VolumeDirectory& d) {
+         Put32(f, d.stringsOffset, 0x7FFFFFFFu);
+       }},
       {"no entry chunk", true, nullptr,
-       [](std::vector<u8>& f, const VolumeDirectory& d) { Put32(f, d.entriesOffset - 8, MakeBlockTag('x', 'x', 'x', 'x')); }},
+       [](std::vector<u8>& f, const VolumeDirectory& d) {
+         Put32(f, d.entriesOffset - 8, MakeBlockTag('x', 'x', 'x', 'x'));
+       }},
       {"name offset past the string area", true, nullptr,
-       [](std::vector<u8>& f, const VolumeDirectory& d) { Put32(f, EntryField(d, kPackedName, 0), 1000000); }},
+       [](std::vector<u8>& f, const VolumeDirectory& d) {
+         Put32(f, EntryField(d, kPackedName, 0), 1000000);
+       }},
       {"names without a zero byte", true, nullptr,
        [](std::vector<u8>& f, const VolumeDirectory& d) {
          std::memset(f.data() + d.stringsOffset + 4, 'A', d.strings.size());

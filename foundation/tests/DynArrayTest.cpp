@@ -104,7 +104,8 @@ void CheckOddStride() {
   }
   const u8* base = reinterpret_cast<const u8*>(a.Begin());
   for (int i = 0; i < 12; ++i) {
-    EXPECT_EQ(reinterpret_cast<const u8*>(a.At(i)) - base, static_cast<std::ptrdiff_t>(sizeof(R)) * i);
+    EXPECT_EQ(reinterpret_cast<const u8*>(a.At(i)) - base,
+              static_cast<std::ptrdiff_t>(sizeof(R)) * i);
     for (std::size_t b = 0; b < sizeof(R); ++b) ASSERT_EQ(base[sizeof(R) * i + b], i + 1);
   }
 }

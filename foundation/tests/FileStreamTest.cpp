@@ -232,7 +232,7 @@ TEST_F(FileStreamTest, ReadWriteStreamRoundTrip) {
   EXPECT_EQ(w, 0x5566);
   EXPECT_FALSE(s.ReadU32AndCheck(&v));
   EXPECT_EQ(s.GetStatus(), kStreamEnd);
-  EXPECT_EQ(s.GetSize(), 6u);  // still answered at the end
+  EXPECT_EQ(s.GetSize(), 6u);       // still answered at the end
   EXPECT_TRUE(s.SetPosition(100));  // beyond the end is allowed; writing there grows
   EXPECT_TRUE(s.WriteU8(1));
   EXPECT_EQ(s.GetSize(), 101u);
@@ -244,8 +244,8 @@ TEST_F(FileStreamTest, ReadWriteStreamRoundTrip) {
 
 TEST_F(FileStreamTest, AttachedHandlesAreNotClosedByTheStream) {
   const std::string path = Make("attach", "hello");
-  plat::FileHandle h = plat::CreateFile(path.c_str(), plat::kGenericRead, plat::kFileShareRead,
-                                        plat::kOpenExisting);
+  plat::FileHandle h =
+      plat::CreateFile(path.c_str(), plat::kGenericRead, plat::kFileShareRead, plat::kOpenExisting);
   ASSERT_NE(h, plat::kInvalidFileHandle);
   {
     FileRStream s(h);
@@ -305,7 +305,8 @@ TEST_F(FileStreamTest, WriteThatDoesNotFitFails) {
 TEST_F(FileStreamTest, PositionThatCannotBeToldSetsTheStatus) {
   FileRWStream s(dir.File("far").c_str());
   i32 high = 1;
-  ASSERT_NE(plat::SetFilePointer(s.GetHandle(), 16, &high, plat::kFileBegin), plat::kInvalidSetFilePointer);
+  ASSERT_NE(plat::SetFilePointer(s.GetHandle(), 16, &high, plat::kFileBegin),
+            plat::kInvalidSetFilePointer);
   EXPECT_EQ(s.GetPosition(), -1);
   EXPECT_EQ(s.GetStatus(), kStreamOtherFailure);
 
@@ -324,14 +325,12 @@ TEST(StreamCapabilities, TableOfEveryClass) {
     StreamIO* stream;
     u32 expected[5];
   } cases[] = {
-      {&base, {0, 0, 0, 0, 0}},
-      {&rw, {1, 1, 1, 1, 0}},
-      {&r, {2, 0, 1, 1, 0}},
-      {&w, {3, 1, 0, 1, 0}},
-      {&mem, {4, 1, 1, 1, 0}},
+      {&base, {0, 0, 0, 0, 0}}, {&rw, {1, 1, 1, 1, 0}},  {&r, {2, 0, 1, 1, 0}},
+      {&w, {3, 1, 0, 1, 0}},    {&mem, {4, 1, 1, 1, 0}},
   };
   for (const auto& c : cases) {
-    for (u32 n = 0; n < 5; ++n) EXPECT_EQ(c.stream->HasCapability(n), c.expected[n]) << c.expected[0] << "/" << n;
+    for (u32 n = 0; n < 5; ++n)
+      EXPECT_EQ(c.stream->HasCapability(n), c.expected[n]) << c.expected[0] << "/" << n;
     EXPECT_EQ(c.stream->HasCapability(5), 0u);
     EXPECT_EQ(c.stream->HasCapability(0xFFFFFFFFu), 0u);
   }

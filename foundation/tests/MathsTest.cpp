@@ -14,9 +14,19 @@ TEST(IntegerSqrt, FloorOfTheRoot) {
   const struct {
     u32 n, root;
   } cases[] = {
-      {0, 0},          {1, 1},          {2, 1},          {3, 1},      {4, 2},
-      {15, 3},         {16, 4},         {17, 4},         {24, 4},     {25, 5},
-      {65535u * 65535u, 65535},         {65535u * 65535u - 1, 65534}, {0x80000000u, 46340},
+      {0, 0},
+      {1, 1},
+      {2, 1},
+      {3, 1},
+      {4, 2},
+      {15, 3},
+      {16, 4},
+      {17, 4},
+      {24, 4},
+      {25, 5},
+      {65535u * 65535u, 65535},
+      {65535u * 65535u - 1, 65534},
+      {0x80000000u, 46340},
       {0xFFFFFFFFu, 65535},
   };
   for (const auto& c : cases) EXPECT_EQ(IntegerSqrt(c.n), c.root) << c.n;
@@ -103,11 +113,21 @@ TEST(FloatToIntRound, NearestEvenAndSaturating) {
     f32 v;
     i32 r;
   } cases[] = {
-      {0.5f, 0},          {1.5f, 2},          {2.5f, 2},           {-0.5f, 0},
-      {-1.5f, -2},        {-2.5f, -2},        {2.4f, 2},           {-2.6f, -3},
-      {2147483520.0f, 2147483520},            {2147483648.0f, INT32_MAX},
-      {-2147483648.0f, INT32_MIN},            {-3e9f, INT32_MIN},  {inf, INT32_MAX},
-      {-inf, INT32_MIN},  {std::numeric_limits<f32>::quiet_NaN(), 0},
+      {0.5f, 0},
+      {1.5f, 2},
+      {2.5f, 2},
+      {-0.5f, 0},
+      {-1.5f, -2},
+      {-2.5f, -2},
+      {2.4f, 2},
+      {-2.6f, -3},
+      {2147483520.0f, 2147483520},
+      {2147483648.0f, INT32_MAX},
+      {-2147483648.0f, INT32_MIN},
+      {-3e9f, INT32_MIN},
+      {inf, INT32_MAX},
+      {-inf, INT32_MIN},
+      {std::numeric_limits<f32>::quiet_NaN(), 0},
   };
   std::feclearexcept(FE_ALL_EXCEPT);
   const int mode = std::fegetround();

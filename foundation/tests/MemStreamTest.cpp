@@ -39,9 +39,15 @@ TEST(MemRWStream, EndOfBufferTable) {
     }
     bool ok = false;
     switch (c.op) {
-      case kRead: ok = s.Read(static_cast<u32>(c.arg), io); break;
-      case kWrite: ok = s.Write(static_cast<u32>(c.arg), io); break;
-      case kSeek: ok = s.SetPosition(c.arg); break;
+      case kRead:
+        ok = s.Read(static_cast<u32>(c.arg), io);
+        break;
+      case kWrite:
+        ok = s.Write(static_cast<u32>(c.arg), io);
+        break;
+      case kSeek:
+        ok = s.SetPosition(c.arg);
+        break;
     }
     EXPECT_EQ(ok, c.ok) << c.what;
     EXPECT_EQ(s.GetStatus(), c.status) << c.what;

@@ -10,7 +10,8 @@
 
 class VectorStream : public StreamIO {
  public:
-  explicit VectorStream(bool seekable = true, size_t limit = SIZE_MAX) : seekable_(seekable), limit_(limit) {}
+  explicit VectorStream(bool seekable = true, size_t limit = SIZE_MAX)
+      : seekable_(seekable), limit_(limit) {}
 
   std::vector<u8> data;
   size_t cursor = 0;
@@ -24,11 +25,15 @@ class VectorStream : public StreamIO {
   }
   u32 HasCapability(u32 n) override {
     switch (n) {
-      case kStreamCapKind: return 99;
+      case kStreamCapKind:
+        return 99;
       case kStreamCapWrite:
-      case kStreamCapRead: return 1;
-      case kStreamCapSeek: return seekable_ ? 1 : 0;
-      default: return 0;
+      case kStreamCapRead:
+        return 1;
+      case kStreamCapSeek:
+        return seekable_ ? 1 : 0;
+      default:
+        return 0;
     }
   }
   bool Write(u32 count, const void* buffer) override {
@@ -72,7 +77,8 @@ inline std::vector<u8> MixedBytes(size_t n, u32 seed) {
   std::mt19937 gen(seed);
   std::vector<u8> v;
   v.reserve(n);
-  static const char* words[] = {"runway ", "heading ", "approach ", "tower ", "altitude ", "VOR ", "\r\n"};
+  static const char* words[] = {"runway ",   "heading ", "approach ", "tower ",
+                                "altitude ", "VOR ",     "\r\n"};
   while (v.size() < n) {
     const u32 pick = gen() % 10;
     if (pick < 6) {

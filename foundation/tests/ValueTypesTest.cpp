@@ -78,7 +78,7 @@ TEST(RectI, IsInclusiveOnAllFourEdges) {
     Point2I p;
     bool inside;
   } cases[] = {
-      {{0, 0}, true},    {{639, 479}, true}, {{639, 0}, true},  {{0, 479}, true},
+      {{0, 0}, true},    {{639, 479}, true}, {{639, 0}, true}, {{0, 479}, true},
       {{640, 0}, false}, {{0, 480}, false},  {{-1, 0}, false}, {{0, -1}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(r.Contains(c.p), c.inside) << c.p.x << "," << c.p.y;

@@ -73,7 +73,8 @@ class Reader : public VolumeFixture {
     WriteHost(Path("Common/SHADOWED.dat"), "loose wins");
     WriteHost(Path("Common/sub/deep.txt"), "deep down");
   }
-  static void Add(VolumeRWStream& w, const char* name, u32 compression, const std::vector<u8>& data) {
+  static void Add(VolumeRWStream& w, const char* name, u32 compression,
+                  const std::vector<u8>& data) {
     ASSERT_TRUE(w.AddByName(name, compression, static_cast<u32>(data.size())));
     ASSERT_TRUE(w.Write(static_cast<u32>(data.size()), data.data()));
     ASSERT_TRUE(w.CloseEntry());
@@ -253,7 +254,8 @@ TEST_F(Reader, TransactionLimitHoldsThePoster) {
     r.PostTransaction(&last);
     returned = true;
   });
-  while (!debug.Contains("Transaction limit reached for")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!debug.Contains("Transaction limit reached for"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(returned.load());  // queued, and held until its own transaction is done
   plat::SetEvent(gate.go);
@@ -391,7 +393,9 @@ TEST_F(Reader, LooseDirectoryChoiceAndLinkedFolders) {
   EXPECT_EQ(ReadWhole(r, "plain.txt"), Bytes("replaced"));
   EXPECT_EQ(r.OpenFile("loose.txt"), nullptr);
   r.SetLooseFileDirectory("");
-  EXPECT_EQ(std::string(r.GetLooseDirectory()).substr(std::string(r.GetLooseDirectory()).size() - 6), "Common");
+  EXPECT_EQ(
+      std::string(r.GetLooseDirectory()).substr(std::string(r.GetLooseDirectory()).size() - 6),
+      "Common");
   EXPECT_EQ(ReadWhole(r, "plain.txt"), plain);
   EXPECT_EQ(ReadWhole(r, "loose.txt"), Bytes("a loose file"));
   // The linked folder is not followed: its files appear once, under their real names.

@@ -42,7 +42,8 @@ class VolumeFixture : public ::testing::Test {
   static void WriteHost(const std::string& path, const std::vector<u8>& content) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    out.write(reinterpret_cast<const char*>(content.data()),
+              static_cast<std::streamsize>(content.size()));
   }
   static void WriteHost(const std::string& path, const std::string& content) {
     WriteHost(path, std::vector<u8>(content.begin(), content.end()));

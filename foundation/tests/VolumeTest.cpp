@@ -13,8 +13,10 @@ namespace {
 
 class Volume : public VolumeFixture {
  protected:
-  bool AddNamed(VolumeRWStream& v, const char* name, u32 compression, const std::vector<u8>& data, bool sizeUpFront) {
-    if (!v.AddByName(name, compression, sizeUpFront ? static_cast<u32>(data.size()) : 0)) return false;
+  bool AddNamed(VolumeRWStream& v, const char* name, u32 compression, const std::vector<u8>& data,
+                bool sizeUpFront) {
+    if (!v.AddByName(name, compression, sizeUpFront ? static_cast<u32>(data.size()) : 0))
+      return false;
     if (!data.empty() && !v.Write(static_cast<u32>(data.size()), data.data())) {
       v.CloseEntry();
       return false;
@@ -22,7 +24,8 @@ class Volume : public VolumeFixture {
     return v.CloseEntry();
   }
 
-  bool AddId(VolumeRWStream& v, u32 id, u32 compression, const std::vector<u8>& data, bool sizeUpFront) {
+  bool AddId(VolumeRWStream& v, u32 id, u32 compression, const std::vector<u8>& data,
+             bool sizeUpFront) {
     if (!v.AddById(id, compression, sizeUpFront ? static_cast<u32>(data.size()) : 0)) return false;
     if (!data.empty() && !v.Write(static_cast<u32>(data.size()), data.data())) {
       v.CloseEntry();
@@ -62,7 +65,8 @@ TEST_F(Volume, RoundTripEveryCodingBySizeGivenOrNot) {
     {
       VolumeRWStream w;
       ASSERT_TRUE(w.Create(path.c_str(), 16, 256));
-      for (const auto& c : cases) EXPECT_TRUE(AddNamed(w, c.name, c.compression, c.data, upFront)) << c.name;
+      for (const auto& c : cases)
+        EXPECT_TRUE(AddNamed(w, c.name, c.compression, c.data, upFront)) << c.name;
       ASSERT_TRUE(w.CloseVolume());
     }
     VolumeRStream r;

@@ -8,8 +8,8 @@
 namespace {
 
 template <class Pixel>
-void Straight(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip, std::ptrdiff_t dstSkip,
-              u32 flags, i32 dstBytes, Pixel&& pixel) {
+void Straight(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip,
+              std::ptrdiff_t dstSkip, u32 flags, i32 dstBytes, Pixel&& pixel) {
   if (!dst || !src || width <= 0 || height <= 0) return;
   const std::ptrdiff_t srcStep = (flags & 1) ? -1 : 1;
   for (i32 y = 0; y < height; ++y) {
@@ -30,14 +30,16 @@ void Store16(u8* d, const u32* table, u8 s) {
 
 template <class Pixel>
 void Stretch(const StretchBlit& b, Pixel&& pixel) {
-  if (!b.src || !b.dst || b.dstW <= 0 || b.dstH <= 0 || b.srcW <= 0 || b.srcH <= 0 || b.columns <= 0 ||
-      b.rows <= 0) {
+  if (!b.src || !b.dst || b.dstW <= 0 || b.dstH <= 0 || b.srcW <= 0 || b.srcH <= 0 ||
+      b.columns <= 0 || b.rows <= 0) {
     return;
   }
   const u32 q = static_cast<u32>(b.srcH / b.dstH);
-  const u32 f = static_cast<u32>((static_cast<u64>(b.srcH % b.dstH) << 32) / static_cast<u64>(b.dstH));
+  const u32 f =
+      static_cast<u32>((static_cast<u64>(b.srcH % b.dstH) << 32) / static_cast<u64>(b.dstH));
   const u32 qx = static_cast<u32>(b.srcW / b.dstW);
-  const u32 fx = static_cast<u32>((static_cast<u64>(b.srcW % b.dstW) << 32) / static_cast<u64>(b.dstW));
+  const u32 fx =
+      static_cast<u32>((static_cast<u64>(b.srcW % b.dstW) << 32) / static_cast<u64>(b.dstW));
   u32 vertical = f * static_cast<u32>(b.skipY);
   const u32 horizontalStart = fx * static_cast<u32>(b.skipX);
   const std::ptrdiff_t dstStep = b.mirrorX ? -1 : 1;
@@ -73,8 +75,8 @@ void SpanWalk(u8* pixels, i32 stride, const SpanList& list, Pixel&& pixel) {
 
 }  // namespace
 
-void BlitCopy8(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip, std::ptrdiff_t dstSkip,
-               u32 flags) {
+void BlitCopy8(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip,
+               std::ptrdiff_t dstSkip, u32 flags) {
   if (!(flags & 1) && width > 0 && height > 0 && dst && src) {
     for (i32 y = 0; y < height; ++y) {
       std::memmove(dst, src, static_cast<size_t>(width));
@@ -86,10 +88,11 @@ void BlitCopy8(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t src
   Straight(dst, src, width, height, srcSkip, dstSkip, flags, 1, [](u8* d, u8 s) { *d = s; });
 }
 
-void BlitCopy8To16(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip, std::ptrdiff_t dstSkip,
-                   u32 flags, const u32* table) {
+void BlitCopy8To16(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip,
+                   std::ptrdiff_t dstSkip, u32 flags, const u32* table) {
   if (!table) return;
-  Straight(dst, src, width, height, srcSkip, dstSkip, flags, 2, [&](u8* d, u8 s) { Store16(d, table, s); });
+  Straight(dst, src, width, height, srcSkip, dstSkip, flags, 2,
+           [&](u8* d, u8 s) { Store16(d, table, s); });
 }
 
 void BlitTransparent8(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip,
@@ -132,14 +135,15 @@ void BlitStretchTranslucent8(const StretchBlit& b, const u8* table) {
 StretchStart StretchStartOf(i32 srcExtent, i32 dstExtent, i32 skip) {
   if (dstExtent <= 0 || skip <= 0) return {0, 0};
   const u64 q = static_cast<u64>(srcExtent) / static_cast<u64>(dstExtent);
-  const u64 f = (static_cast<u64>(static_cast<u64>(srcExtent) % static_cast<u64>(dstExtent)) << 32) /
-                static_cast<u64>(dstExtent);
+  const u64 f =
+      (static_cast<u64>(static_cast<u64>(srcExtent) % static_cast<u64>(dstExtent)) << 32) /
+      static_cast<u64>(dstExtent);
   const u64 total = f * static_cast<u64>(skip);
   return {static_cast<i64>(q * static_cast<u64>(skip) + (total >> 32)), static_cast<u32>(total)};
 }
 
-i32 BuildRectSpans(SpanList& list, i32 rows, i32 x, i32 length, i32 sourceOffset, i32 firstSourceRow,
-                   i32 rowStep) {
+i32 BuildRectSpans(SpanList& list, i32 rows, i32 x, i32 length, i32 sourceOffset,
+                   i32 firstSourceRow, i32 rowStep) {
   if (!list.records || rows <= 0 || rows >= list.capacity) return 0;
   i32 b = firstSourceRow;
   for (i32 i = 0; i < rows; ++i) {
@@ -176,7 +180,8 @@ void SpanBlitTransparent8(u8* pixels, i32 stride, const SpanList& list, const u8
   });
 }
 
-void SpanBlitTranslucent8(u8* pixels, i32 stride, const SpanList& list, const u8* source, const u8* table) {
+void SpanBlitTranslucent8(u8* pixels, i32 stride, const SpanList& list, const u8* source,
+                          const u8* table) {
   if (!source || !table) return;
   SpanWalk(pixels, stride, list, [&](u8* p, i32 n, const SpanRecord& r) {
     const u8* s = source + r.b + r.a;
@@ -203,7 +208,8 @@ void SpanStretchTransparent8(u8* pixels, i32 stride, const SpanList& list, const
   });
 }
 
-void SpanStretchTranslucent8(u8* pixels, i32 stride, const SpanList& list, const u8* source, const u8* table) {
+void SpanStretchTranslucent8(u8* pixels, i32 stride, const SpanList& list, const u8* source,
+                             const u8* table) {
   if (!source || !table) return;
   SpanWalk(pixels, stride, list, [&](u8* p, i32 n, const SpanRecord& r) {
     i32 a = r.a;

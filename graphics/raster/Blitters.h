@@ -13,10 +13,10 @@ struct SpanList;
 
 // Straight copies: (destination, source, width, height, source skip, destination skip, flags);
 // flags bit 0 walks the source backwards along each row (source = the row's last pixel).
-void BlitCopy8(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip, std::ptrdiff_t dstSkip,
-               u32 flags);
-void BlitCopy8To16(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip, std::ptrdiff_t dstSkip,
-                   u32 flags, const u32* colorTable16);
+void BlitCopy8(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip,
+               std::ptrdiff_t dstSkip, u32 flags);
+void BlitCopy8To16(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip,
+                   std::ptrdiff_t dstSkip, u32 flags, const u32* colorTable16);
 void BlitTransparent8(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip,
                       std::ptrdiff_t dstSkip, u32 flags);
 void BlitTransparent8To16(u8* dst, const u8* src, i32 width, i32 height, std::ptrdiff_t srcSkip,
@@ -56,16 +56,18 @@ StretchStart StretchStartOf(i32 srcExtent, i32 dstExtent, i32 skip);
 // One record per destination row: (x, length, a = source offset, b = source row offset);
 // b grows by rowStep from record to record. Returns the records written (0 when they do not
 // fit the list).
-i32 BuildRectSpans(SpanList& list, i32 rows, i32 x, i32 length, i32 sourceOffset, i32 firstSourceRow,
-                   i32 rowStep);
+i32 BuildRectSpans(SpanList& list, i32 rows, i32 x, i32 length, i32 sourceOffset,
+                   i32 firstSourceRow, i32 rowStep);
 // Walk the list like the span walkers; each span reads source + b + a onward, stepping the
 // source by the list's aStep (+1 or -1); the stretch forms step a 16.16 offset by aStep.
 void SpanBlitCopy8(u8* pixels, i32 stride, const SpanList& list, const u8* source);
 void SpanBlitTransparent8(u8* pixels, i32 stride, const SpanList& list, const u8* source);
-void SpanBlitTranslucent8(u8* pixels, i32 stride, const SpanList& list, const u8* source, const u8* table);
+void SpanBlitTranslucent8(u8* pixels, i32 stride, const SpanList& list, const u8* source,
+                          const u8* table);
 void SpanStretchCopy8(u8* pixels, i32 stride, const SpanList& list, const u8* source);
 void SpanStretchTransparent8(u8* pixels, i32 stride, const SpanList& list, const u8* source);
-void SpanStretchTranslucent8(u8* pixels, i32 stride, const SpanList& list, const u8* source, const u8* table);
+void SpanStretchTranslucent8(u8* pixels, i32 stride, const SpanList& list, const u8* source,
+                             const u8* table);
 
 // Replaces each of count bytes b by table[b].
 void RemapBytes(u8* address, i32 count, const u8* table);

@@ -37,7 +37,9 @@ RasterNext SpanPerspective(RasterState& s) {
   f64 V = s.spanV + dx * dV;
   const f64 W = s.spanW + dx * dW;
 
-  i32 length = n <= kSubSpanLength ? n : kSubSpanLength - static_cast<i32>(reinterpret_cast<uintptr_t>(p) & 3);
+  i32 length = n <= kSubSpanLength
+                   ? n
+                   : kSubSpanLength - static_cast<i32>(reinterpret_cast<uintptr_t>(p) & 3);
   i32 remaining = n - length;
   const f64 q = Reciprocal(W);
   f64 uStart = U * q;
@@ -61,8 +63,8 @@ RasterNext SpanPerspective(RasterState& s) {
   const uintptr_t first = reinterpret_cast<uintptr_t>(p);
   i32 done = 0;
 
-  const TileContext c{s.filler.texture ? s.filler.texture : s.textureBits, s.spanHazeRow, s.filler.table,
-                      s.maxShade};
+  const TileContext c{s.filler.texture ? s.filler.texture : s.textureBits, s.spanHazeRow,
+                      s.filler.table, s.maxShade};
   while (length > 0) {
     const i32 next = remaining > 0 ? std::min(remaining, kSubSpanLength) : 0;
     remaining -= next;
@@ -81,7 +83,8 @@ RasterNext SpanPerspective(RasterState& s) {
 
     u8* q0 = p + done;
     if constexpr (P == PerspKind::Tile) {
-      TilePixels<K, Transparent>(c, q0, length, u, v, static_cast<u32>(du), static_cast<u32>(dv), level, dl);
+      TilePixels<K, Transparent>(c, q0, length, u, v, static_cast<u32>(du), static_cast<u32>(dv),
+                                 level, dl);
     } else if constexpr (P == PerspKind::HazeRamp) {
       // Pixels go in pairs on even addresses; a single pixel at an odd start and at an odd end.
       for (i32 i = 0; i < length; ++i) {
@@ -160,13 +163,19 @@ void SpanPerspSetup(RasterState& s, i32 g) {
   SetupPersp<PerspKind::Bitmap, TexKind::Plain, false>(s, g, false);
   s.filler.texture = nullptr;  // reads textureBits with its stride at every span
 }
-void SpanPerspRowSetup(RasterState& s, i32 g) { SetupPersp<PerspKind::Tile, TexKind::Row, false>(s, g, false); }
-void SpanPerspShadeSetup(RasterState& s, i32 g) { SetupPersp<PerspKind::Tile, TexKind::Shade, false>(s, g, true); }
+void SpanPerspRowSetup(RasterState& s, i32 g) {
+  SetupPersp<PerspKind::Tile, TexKind::Row, false>(s, g, false);
+}
+void SpanPerspShadeSetup(RasterState& s, i32 g) {
+  SetupPersp<PerspKind::Tile, TexKind::Shade, false>(s, g, true);
+}
 void SpanPerspTransparentSetup(RasterState& s, i32 g) {
   SetupPersp<PerspKind::Tile, TexKind::Plain, true>(s, g, false);
   s.filler.texture = nullptr;
 }
-void SpanPerspTransparentRowSetup(RasterState& s, i32 g) { SetupPersp<PerspKind::Tile, TexKind::Row, true>(s, g, false); }
+void SpanPerspTransparentRowSetup(RasterState& s, i32 g) {
+  SetupPersp<PerspKind::Tile, TexKind::Row, true>(s, g, false);
+}
 void SpanPerspTransparentShadeSetup(RasterState& s, i32 g) {
   SetupPersp<PerspKind::Tile, TexKind::Shade, true>(s, g, true);
 }

@@ -25,7 +25,8 @@ EdgeFactors FactorsOf(const EdgeVertex& a, const EdgeVertex& b) {
   const i64 dy = static_cast<i64>(b.y) - a.y;
   EdgeFactors f;
   f.inverseHeight = dy != 0 ? static_cast<f32>(65536.0 / static_cast<f64>(dy)) : 0.0f;
-  f.prestep = static_cast<f32>(static_cast<f64>((0u - static_cast<u32>(a.y)) & 0xFFFFu) * (1.0 / 65536.0));
+  f.prestep =
+      static_cast<f32>(static_cast<f64>((0u - static_cast<u32>(a.y)) & 0xFFFFu) * (1.0 / 65536.0));
   return f;
 }
 
@@ -43,13 +44,15 @@ u32 EdgeLoads(u32 flags) {
 void SetupLeftEdge(RasterState& s, const EdgeVertex& a, const EdgeVertex& b, u32 loads) {
   const EdgeFactors f = FactorsOf(a, b);
   EdgeStepFixed(f.inverseHeight, f.prestep, a.x, b.x, &s.leftXStep, &s.leftX);
-  if (loads & kEdgeShade) EdgeStepFixed(f.inverseHeight, f.prestep, a.shade, b.shade, &s.leftShadeStep, &s.leftShade);
+  if (loads & kEdgeShade)
+    EdgeStepFixed(f.inverseHeight, f.prestep, a.shade, b.shade, &s.leftShadeStep, &s.leftShade);
   if (loads & kEdgeUV) {
     EdgeStepFloat(f.inverseHeight, f.prestep, a.u, b.u, &s.leftUStep, &s.leftU);
     EdgeStepFloat(f.inverseHeight, f.prestep, a.v, b.v, &s.leftVStep, &s.leftV);
   }
   if (loads & kEdgeW) EdgeStepFloat(f.inverseHeight, f.prestep, a.w, b.w, &s.leftWStep, &s.leftW);
-  if (loads & kEdgeHaze) EdgeStepFixed(f.inverseHeight, f.prestep, a.haze, b.haze, &s.leftHazeStep, &s.leftHaze);
+  if (loads & kEdgeHaze)
+    EdgeStepFixed(f.inverseHeight, f.prestep, a.haze, b.haze, &s.leftHazeStep, &s.leftHaze);
 }
 
 void SetupRightEdge(RasterState& s, const EdgeVertex& a, const EdgeVertex& b, u32 loads) {
@@ -82,7 +85,8 @@ void Walk(RasterState& s) { RunRasterChain(s, s.walkEdges); }
 
 // The convex and general set-ups: one polygon ring walked segment by segment.
 void SetupRing(RasterState& s, const RasterPolygon& polygon, bool perSpan) {
-  const WalkerBegin begin = (perSpan ? WalkerTableB : WalkerTableA)[WalkerIndex(polygon.flags) & 31];
+  const WalkerBegin begin =
+      (perSpan ? WalkerTableB : WalkerTableA)[WalkerIndex(polygon.flags) & 31];
   if (!begin) return;
   EdgeVertex ring[kPolygonRingSlots];
   const i32 n = ConvertToRing(polygon, ring, kPolygonRingSlots, true);
@@ -151,7 +155,8 @@ void EdgeStepFixed(f32 inverseHeight, f32 prestep, i32 top, i32 bottom, i32* ste
 }
 
 void EdgeStepFloat(f32 inverseHeight, f32 prestep, f32 top, f32 bottom, f32* step, f32* start) {
-  const f64 exact = (static_cast<f64>(bottom) - static_cast<f64>(top)) * static_cast<f64>(inverseHeight);
+  const f64 exact =
+      (static_cast<f64>(bottom) - static_cast<f64>(top)) * static_cast<f64>(inverseHeight);
   *step = static_cast<f32>(exact);
   *start = static_cast<f32>(static_cast<f64>(top) + exact * static_cast<f64>(prestep));
 }
@@ -241,9 +246,13 @@ void PolygonSetupTriangle(RasterState& s, const RasterPolygon& polygon) {
   }
 }
 
-void PolygonSetupConvex(RasterState& s, const RasterPolygon& polygon) { SetupRing(s, polygon, false); }
+void PolygonSetupConvex(RasterState& s, const RasterPolygon& polygon) {
+  SetupRing(s, polygon, false);
+}
 
-void PolygonSetupGeneral(RasterState& s, const RasterPolygon& polygon) { SetupRing(s, polygon, true); }
+void PolygonSetupGeneral(RasterState& s, const RasterPolygon& polygon) {
+  SetupRing(s, polygon, true);
+}
 
 void ComputePlaneGradients(RasterState& s, const RasterPolygon& polygon) {
   if (polygon.vertexCount < 3 || !polygon.vertices) return;
@@ -281,8 +290,10 @@ void ComputePlaneGradients(RasterState& s, const RasterPolygon& polygon) {
     const GFXPolyShade& h2 = *polygon.shades[2];
     if (flags & PolyGouraud) {
       // With the colour channels interpolated instead, there is no shade to step.
-      s.spanShadeStepX = (flags & PolyRGB) ? 0 : FloatToIntTrunc(gradient(h0.shade, h1.shade, h2.shade));
+      s.spanShadeStepX =
+          (flags & PolyRGB) ? 0 : FloatToIntTrunc(gradient(h0.shade, h1.shade, h2.shade));
     }
-    if (flags & PolyHazePixel) s.spanHazeStepX = FloatToIntTrunc(gradient(h0.haze, h1.haze, h2.haze));
+    if (flags & PolyHazePixel)
+      s.spanHazeStepX = FloatToIntTrunc(gradient(h0.haze, h1.haze, h2.haze));
   }
 }

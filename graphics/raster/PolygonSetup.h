@@ -27,7 +27,9 @@ struct EdgeVertex {
 constexpr i32 kPolygonRingSlots = 16;
 
 // Walker index of a flags word: (flags & 7) | ((flags & 0x300) >> 5).
-inline i32 WalkerIndex(u32 flags) { return static_cast<i32>((flags & 7u) | ((flags & 0x300u) >> 5)); }
+inline i32 WalkerIndex(u32 flags) {
+  return static_cast<i32>((flags & 7u) | ((flags & 0x300u) >> 5));
+}
 
 // Integer edge value (x, shade, haze) at the first row and its change per row.
 void EdgeStepFixed(f32 inverseHeight, f32 prestep, i32 top, i32 bottom, i32* step, i32* start);

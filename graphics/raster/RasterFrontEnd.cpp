@@ -15,7 +15,9 @@ i32 ShiftBy(i32 value, i32 shift) {
   return value >> (-shift > 31 ? 31 : -shift);
 }
 
-i32 IntensityOf(const GFXPolyShade& shade) { return (shade.green >> 1) + (shade.red >> 2) + (shade.blue >> 2); }
+i32 IntensityOf(const GFXPolyShade& shade) {
+  return (shade.green >> 1) + (shade.red >> 2) + (shade.blue >> 2);
+}
 
 // ---- Polygon clipping ----
 
@@ -37,11 +39,14 @@ i32 Lerp(i32 a, i32 b, f64 t) {
   return FloatToIntTrunc(static_cast<f64>(a) + t * (static_cast<f64>(b) - static_cast<f64>(a)));
 }
 
-f32 Lerp(f32 a, f32 b, f64 t) { return static_cast<f32>(static_cast<f64>(a) + t * (static_cast<f64>(b) - a)); }
+f32 Lerp(f32 a, f32 b, f64 t) {
+  return static_cast<f32>(static_cast<f64>(a) + t * (static_cast<f64>(b) - a));
+}
 
 class ClipWriter {
  public:
-  ClipWriter(RasterClipStage& stage, const RasterPolygon& in, Axis axis) : stage_(stage), in_(in), axis_(axis) {}
+  ClipWriter(RasterClipStage& stage, const RasterPolygon& in, Axis axis)
+      : stage_(stage), in_(in), axis_(axis) {}
 
   // A vertex of the input, shared by pointer.
   void Keep(i32 i) {
@@ -143,7 +148,8 @@ class ClipWriter {
 // crossing points in order along it, then q when q is inside. That is the sequence of "p when
 // inside, then the edge's crossings" turned by one edge, so a polygon wholly inside comes out
 // in its own order.
-RasterPolygon* ClipAxis(RasterClipStage& stage, const RasterPolygon& in, Axis axis, const ClipLines& lines) {
+RasterPolygon* ClipAxis(RasterClipStage& stage, const RasterPolygon& in, Axis axis,
+                        const ClipLines& lines) {
   ClipWriter out(stage, in, axis);
   const i32 n = in.vertexCount;
   if (n <= 0 || !in.vertices) return out.Finish();
@@ -191,8 +197,8 @@ RasterNext RectRowLoop(RasterState& s) {
 
 }  // namespace
 
-RasterPolygon* PrepareRasterPolygon(RasterState& s, RasterPolygonStore& store, const GFXPolygon& polygon,
-                                    u32 shadeShift, u32 hazeShift) {
+RasterPolygon* PrepareRasterPolygon(RasterState& s, RasterPolygonStore& store,
+                                    const GFXPolygon& polygon, u32 shadeShift, u32 hazeShift) {
   const i32 n = polygon.vertexCount;
   if (n < 0 || n > kMaxPreparedVertices || !polygon.vertices) return nullptr;
   const u32 flags = polygon.flags;
@@ -215,14 +221,16 @@ RasterPolygon* PrepareRasterPolygon(RasterState& s, RasterPolygonStore& store, c
   if (flags & PolyGouraud) {
     for (i32 i = 0; i < n; ++i) {
       store.preparedShades[i] = *polygon.shades[i];
-      store.preparedShades[i].shade = ShiftLeft(IntensityOf(*polygon.shades[i]), static_cast<i32>(shadeShift & 31));
+      store.preparedShades[i].shade =
+          ShiftLeft(IntensityOf(*polygon.shades[i]), static_cast<i32>(shadeShift & 31));
     }
   } else if (flags & (PolyFlatShade | PolyHaze)) {
     store.preparedShades[0] = *polygon.shades[0];
   }
   if (flags & (PolyHaze | PolyHazePixel)) {
     const i32 shift = static_cast<i32>(shadeShift + hazeShift) - 8;
-    for (i32 i = 0; i < n; ++i) store.preparedShades[i].haze = ShiftBy(polygon.shades[i]->haze, shift);
+    for (i32 i = 0; i < n; ++i)
+      store.preparedShades[i].haze = ShiftBy(polygon.shades[i]->haze, shift);
   }
   if (flags & PolyTextured) {
     const GFXBitmap* texture = polygon.texture;
@@ -246,17 +254,19 @@ RasterPolygon* PrepareRasterPolygon(RasterState& s, RasterPolygonStore& store, c
   return &out;
 }
 
-RasterPolygon* PrepareRasterPolygon(RasterState& s, RasterPolygonStore& store, const GFXPolygon& polygon,
-                                    const GFXPalette* palette) {
+RasterPolygon* PrepareRasterPolygon(RasterState& s, RasterPolygonStore& store,
+                                    const GFXPolygon& polygon, const GFXPalette* palette) {
   return PrepareRasterPolygon(s, store, polygon, palette ? palette->shadeShift : 0,
                               palette ? palette->hazeShift : 0);
 }
 
-RasterPolygon* ClipRasterPolygonX(RasterPolygonStore& store, const RasterPolygon& polygon, const RectI& bounds) {
+RasterPolygon* ClipRasterPolygonX(RasterPolygonStore& store, const RasterPolygon& polygon,
+                                  const RectI& bounds) {
   return ClipAxis(store.xClip, polygon, Axis::X, {bounds.Left(), bounds.Right()});
 }
 
-RasterPolygon* ClipRasterPolygonY(RasterPolygonStore& store, const RasterPolygon& polygon, const RectI& bounds) {
+RasterPolygon* ClipRasterPolygonY(RasterPolygonStore& store, const RasterPolygon& polygon,
+                                  const RectI& bounds) {
   return ClipAxis(store.yClip, polygon, Axis::Y, {bounds.Top(), bounds.Bottom()});
 }
 

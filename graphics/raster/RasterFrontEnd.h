@@ -47,17 +47,19 @@ extern RasterPolygonStore gRasterPolygons;
 // (0x40, 0x200: shifted by shade shift + haze shift - 8) and own texture coordinates (x 2^24,
 // and x w with 0x04); with 0x02 the texture's pixels go into the state. Null when the
 // polygon has more than 12 vertices or lacks an array its flags need.
-RasterPolygon* PrepareRasterPolygon(RasterState& s, RasterPolygonStore& store, const GFXPolygon& polygon,
-                                    u32 shadeShift, u32 hazeShift);
-RasterPolygon* PrepareRasterPolygon(RasterState& s, RasterPolygonStore& store, const GFXPolygon& polygon,
-                                    const GFXPalette* palette);
+RasterPolygon* PrepareRasterPolygon(RasterState& s, RasterPolygonStore& store,
+                                    const GFXPolygon& polygon, u32 shadeShift, u32 hazeShift);
+RasterPolygon* PrepareRasterPolygon(RasterState& s, RasterPolygonStore& store,
+                                    const GFXPolygon& polygon, const GFXPalette* palette);
 
 // Clip against the vertical (x) or horizontal (y) lines of bounds (left, top, right', bottom'
 // in sub-pixel units, right' and bottom' one past the last pixel). A vertex is inside when
 // strictly between the lines; consecutive duplicates are dropped. The result has 0 vertices
 // when nothing is left, or when the output would not fit the stage.
-RasterPolygon* ClipRasterPolygonX(RasterPolygonStore& store, const RasterPolygon& polygon, const RectI& bounds);
-RasterPolygon* ClipRasterPolygonY(RasterPolygonStore& store, const RasterPolygon& polygon, const RectI& bounds);
+RasterPolygon* ClipRasterPolygonX(RasterPolygonStore& store, const RasterPolygon& polygon,
+                                  const RectI& bounds);
+RasterPolygon* ClipRasterPolygonY(RasterPolygonStore& store, const RasterPolygon& polygon,
+                                  const RectI& bounds);
 
 // The row loop of a rectangle fill: the caller has chosen the span stage and the filler and
 // stored scanline (top), segmentEnd (bottom + 1), edgeX, spanWidth, destRow (the surface's

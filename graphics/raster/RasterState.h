@@ -42,9 +42,15 @@ inline i32 FloatToIntTrunc(f64 value) {
 }
 
 // 32-bit wrapping arithmetic on signed 16.16 and integer values.
-inline i32 WrapAdd(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-inline i32 WrapSub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
-inline i32 WrapMul(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
+inline i32 WrapAdd(i32 a, i32 b) {
+  return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b));
+}
+inline i32 WrapSub(i32 a, i32 b) {
+  return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b));
+}
+inline i32 WrapMul(i32 a, i32 b) {
+  return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b));
+}
 inline i32 ShiftLeft(i32 a, i32 n) { return static_cast<i32>(static_cast<u32>(a) << n); }
 // (a x b) >> 16 with the product formed in 64 bits, arithmetic shift, low 32 bits kept.
 inline i32 MulShift16(i32 a, i32 b) {
@@ -54,14 +60,14 @@ inline i32 MulShift16(i32 a, i32 b) {
 // ---- Filler parameters ----
 // Values a span filler's set-up binds once per primitive, read by its span routine.
 struct SpanFillerParams {
-  u32 pattern = 0;               // solid fills: the colour repeated in every byte (or 16-bit half)
-  const u8* texture = nullptr;   // textured fills
-  const u8* table = nullptr;     // translucent fills: the translucency table
-  i32 shadeStep = 0;             // shaded fills with constant gradients
-  i32 hazeStep = 0;              // ramp fills: spanHazeStepX moved one unit toward zero
-  i32 hazeStep2 = 0;             // twice that
+  u32 pattern = 0;              // solid fills: the colour repeated in every byte (or 16-bit half)
+  const u8* texture = nullptr;  // textured fills
+  const u8* table = nullptr;    // translucent fills: the translucency table
+  i32 shadeStep = 0;            // shaded fills with constant gradients
+  i32 hazeStep = 0;             // ramp fills: spanHazeStepX moved one unit toward zero
+  i32 hazeStep2 = 0;            // twice that
   u32 hazeMask = 0;
-  i32 subSpanLength = 24;        // perspective fills
+  i32 subSpanLength = 24;  // perspective fills
 };
 
 // Stage state of the span-region stages.

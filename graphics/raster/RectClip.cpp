@@ -146,7 +146,8 @@ bool SpanListInRect(const SpanList& list, const RectI& rect) {
   for (const SpanRecord* r = list.first; r; r = r->next) {
     if (r != list.first && (r->flags & SpanNewRow)) ++row;
     if (r->flags & SpanClippedAway) continue;
-    if (row < rect.Top() || row > rect.Bottom() || r->x < rect.Left() || r->x + r->length > rect.Right()) {
+    if (row < rect.Top() || row > rect.Bottom() || r->x < rect.Left() ||
+        r->x + r->length > rect.Right()) {
       return false;
     }
   }
@@ -169,13 +170,15 @@ bool ClipBlitToRect(RectI* source, RectI* destination, const RectI& clip) {
   return source->Left() <= source->Right() && source->Top() <= source->Bottom();
 }
 
-bool ClipBlitRects(RectI* source, const RectI& bitmapBounds, RectI* destination, const RectI& clip) {
+bool ClipBlitRects(RectI* source, const RectI& bitmapBounds, RectI* destination,
+                   const RectI& clip) {
   if (source->Left() > source->Right() || source->Top() > source->Bottom()) return false;
   // The source to the bitmap, the destination alike.
   const i64 cutLeft = std::max<i64>(0, static_cast<i64>(bitmapBounds.Left()) - source->Left());
   const i64 cutTop = std::max<i64>(0, static_cast<i64>(bitmapBounds.Top()) - source->Top());
   const i64 cutRight = std::max<i64>(0, static_cast<i64>(source->Right()) - bitmapBounds.Right());
-  const i64 cutBottom = std::max<i64>(0, static_cast<i64>(source->Bottom()) - bitmapBounds.Bottom());
+  const i64 cutBottom =
+      std::max<i64>(0, static_cast<i64>(source->Bottom()) - bitmapBounds.Bottom());
   const i64 width = static_cast<i64>(source->Right()) - source->Left() + 1;
   const i64 height = static_cast<i64>(source->Bottom()) - source->Top() + 1;
   if (cutLeft + cutRight >= width || cutTop + cutBottom >= height) return false;
@@ -194,7 +197,8 @@ bool ClipBlitRects(RectI* source, const RectI& bitmapBounds, RectI* destination,
   return ClipBlitToRect(source, destination, clip);
 }
 
-bool ClipStretchRects(RectI* source, RectI* destination, const RectI& clip, i32* skipX, i32* skipY, u32 flags) {
+bool ClipStretchRects(RectI* source, RectI* destination, const RectI& clip, i32* skipX, i32* skipY,
+                      u32 flags) {
   const i64 dw = static_cast<i64>(destination->Right()) - destination->Left() + 1;
   const i64 dh = static_cast<i64>(destination->Bottom()) - destination->Top() + 1;
   const i64 sw = static_cast<i64>(source->Right()) - source->Left() + 1;

@@ -32,7 +32,8 @@ bool ClipBlitRects(RectI* source, const RectI& bitmapBounds, RectI* destination,
 // the destination pixels cut on the side where the walk starts: the left, or the right with
 // flags bit 0 (the row is written right to left); always the top for y. True when both
 // rectangles keep a pixel.
-bool ClipStretchRects(RectI* source, RectI* destination, const RectI& clip, i32* skipX, i32* skipY, u32 flags);
+bool ClipStretchRects(RectI* source, RectI* destination, const RectI& clip, i32* skipX, i32* skipY,
+                      u32 flags);
 // Clips a to b and c to d, moving the other rectangle by the same amounts; dx, dy receive the
 // movement of a's top-left corner.
 bool ClipRectPair(RectI* a, const RectI& b, RectI* c, const RectI& d, i32* dx, i32* dy);

@@ -29,7 +29,9 @@ bool EffectiveClip(const GFXSurface* s, RectI* out) {
   return out->Left() <= out->Right() && out->Top() <= out->Bottom();
 }
 
-bool Writable(const GFXSurface* s) { return s && s->pixels && s->stride > 0 && s->width > 0 && s->height > 0; }
+bool Writable(const GFXSurface* s) {
+  return s && s->pixels && s->stride > 0 && s->width > 0 && s->height > 0;
+}
 bool Writable8(const GFXSurface* s) { return Writable(s) && s->depth == 8; }
 
 const u8* LineTranslucency(const GFXSurface* s) {
@@ -53,7 +55,8 @@ void DrawLineClipped(GFXSurface* s, Point2I a, Point2I b, u32 colour) {
   RectI clip;
   if (!EffectiveClip(s, &clip)) return;
   if (!ClipLineToRect(&a, &b, clip)) return;
-  s->drawnBounds.Set(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+  s->drawnBounds.Set(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                     std::max(a.y, b.y));
   SpanList& list = *GetSpanList();
   if (!list.records) return;
   const i32 rows = BuildLineSpans(list.records, list.capacity - 1, a, b);
@@ -86,7 +89,8 @@ void FillRows(GFXSurface* surface, const RectI& r, u32 colour, bool allowTranslu
     SpanSolid16Setup(st, 0);
   } else if (surface->depth == 8) {
     if (allowTranslucent && palette && palette->translucentLevel != 0) {
-      st.translucencyTable = palette->GetTranslucencyRow(static_cast<i32>(palette->translucentLevel));
+      st.translucencyTable =
+          palette->GetTranslucencyRow(static_cast<i32>(palette->translucentLevel));
       SpanTranslucentSetup(st, 0);
     } else {
       SpanSolidSetup(st, 0);
@@ -107,40 +111,72 @@ void FillRows(GFXSurface* surface, const RectI& r, u32 colour, bool allowTranslu
 // ---- Polygons ----
 
 enum : u32 {
-  kNeedShade = 1,     // spanShade and its step
-  kNeedUV = 2,        // spanU, spanV and their steps
-  kNeedW = 4,         // spanW and its step
-  kNeedHazeRow = 8,   // spanHazeRow
+  kNeedShade = 1,       // spanShade and its step
+  kNeedUV = 2,          // spanU, spanV and their steps
+  kNeedW = 4,           // spanW and its step
+  kNeedHazeRow = 8,     // spanHazeRow
   kNeedHazeValue = 16,  // spanHaze as a value and its step
 };
 
 u32 WalkerProvides(i32 index) {
   switch (index) {
-    case 0: return 0;
-    case 1: return kNeedShade;
-    case 2: return kNeedUV | kNeedHazeRow;
-    case 3: return kNeedUV | kNeedShade | kNeedHazeRow;
-    case 6: return kNeedUV | kNeedW | kNeedHazeRow;
-    case 7: return kNeedUV | kNeedW | kNeedShade | kNeedHazeRow;
-    case 16: return kNeedHazeValue;
-    case 22: return kNeedUV | kNeedW | kNeedHazeValue;
-    default: return 0;
+    case 0:
+      return 0;
+    case 1:
+      return kNeedShade;
+    case 2:
+      return kNeedUV | kNeedHazeRow;
+    case 3:
+      return kNeedUV | kNeedShade | kNeedHazeRow;
+    case 6:
+      return kNeedUV | kNeedW | kNeedHazeRow;
+    case 7:
+      return kNeedUV | kNeedW | kNeedShade | kNeedHazeRow;
+    case 16:
+      return kNeedHazeValue;
+    case 22:
+      return kNeedUV | kNeedW | kNeedHazeValue;
+    default:
+      return 0;
   }
 }
 
 u32 FillerNeeds(i32 mode) {
   switch (mode) {
-    case 0: case 16: case 32: return 0;
-    case 1: return kNeedShade;
-    case 17: return kNeedHazeValue;
-    case 2: case 10: case 34: case 42: return kNeedUV;
-    case 3: case 11: return kNeedUV | kNeedShade | kNeedHazeRow;
-    case 18: case 26: return kNeedUV | kNeedHazeRow;
-    case 6: case 14: case 38: case 46: return kNeedUV | kNeedW;
-    case 7: case 15: return kNeedUV | kNeedW | kNeedShade | kNeedHazeRow;
-    case 22: case 30: return kNeedUV | kNeedW | kNeedHazeRow;
-    case 23: return kNeedUV | kNeedW | kNeedHazeValue;
-    default: return 0;
+    case 0:
+    case 16:
+    case 32:
+      return 0;
+    case 1:
+      return kNeedShade;
+    case 17:
+      return kNeedHazeValue;
+    case 2:
+    case 10:
+    case 34:
+    case 42:
+      return kNeedUV;
+    case 3:
+    case 11:
+      return kNeedUV | kNeedShade | kNeedHazeRow;
+    case 18:
+    case 26:
+      return kNeedUV | kNeedHazeRow;
+    case 6:
+    case 14:
+    case 38:
+    case 46:
+      return kNeedUV | kNeedW;
+    case 7:
+    case 15:
+      return kNeedUV | kNeedW | kNeedShade | kNeedHazeRow;
+    case 22:
+    case 30:
+      return kNeedUV | kNeedW | kNeedHazeRow;
+    case 23:
+      return kNeedUV | kNeedW | kNeedHazeValue;
+    default:
+      return 0;
   }
 }
 
@@ -148,11 +184,14 @@ bool UsesShadeTable(i32 mode) { return (mode & 1) || ((mode & 0x12) == 0x12); }
 
 bool IsTileMode(i32 mode) { return (mode & 2) && mode != 6; }
 
-i32 Intensity(const GFXPolyShade& shade) { return (shade.green >> 1) + (shade.red >> 2) + (shade.blue >> 2); }
+i32 Intensity(const GFXPolyShade& shade) {
+  return (shade.green >> 1) + (shade.red >> 2) + (shade.blue >> 2);
+}
 
 // Points the state at the palette's shade table for the polygon and keeps every row a level,
 // a haze row or a ramp can select inside it. False when the mode needs a table that is missing.
-bool BindShadeTable(RasterState& s, const GFXPalette* palette, u32 flags, const GFXPolygon& polygon, i32 mode) {
+bool BindShadeTable(RasterState& s, const GFXPalette* palette, u32 flags, const GFXPolygon& polygon,
+                    i32 mode) {
   s.maxShade = 0;
   s.hazeMask = 0;
   s.hazeShift = 8;
@@ -202,13 +241,15 @@ void DrawOutline(GFXSurface* surface, const GFXPolygon& polygon) {
   }
 }
 
-void DrawPolygonPiece(GFXSurface* surface, const GFXPolygon& polygon, const RectI& clip, bool triangleRequest) {
+void DrawPolygonPiece(GFXSurface* surface, const GFXPolygon& polygon, const RectI& clip,
+                      bool triangleRequest) {
   RasterState& s = gRasterState;
   const GFXPalette* palette = surface->palette;
   const u32 flags = polygon.flags;
   i32 mode = ResolveFillMode(flags);
   if (mode < 0) return;
-  const bool needShades = (flags & (PolyGouraud | PolyFlatShade | PolyTranslucent | PolyHaze | PolyHazePixel)) != 0;
+  const bool needShades =
+      (flags & (PolyGouraud | PolyFlatShade | PolyTranslucent | PolyHaze | PolyHazePixel)) != 0;
   if (needShades && (!polygon.shades || !polygon.shades[0])) return;
 
   if (mode & PolyTranslucent) {
@@ -223,26 +264,32 @@ void DrawPolygonPiece(GFXSurface* surface, const GFXPolygon& polygon, const Rect
   }
   if (mode & PolyTextured) {
     const GFXBitmap* texture = polygon.texture;
-    if (!texture || !texture->bits || texture->depth != 8 || texture->width <= 0 || texture->height == 0) return;
+    if (!texture || !texture->bits || texture->depth != 8 || texture->width <= 0 ||
+        texture->height == 0)
+      return;
     // The wrapped fillers read a whole 256 x 256 tile.
-    if (IsTileMode(mode) && (texture->width != 256 || texture->height != 256 || texture->stride != 256)) return;
+    if (IsTileMode(mode) &&
+        (texture->width != 256 || texture->height != 256 || texture->stride != 256))
+      return;
   }
   if (!BindShadeTable(s, palette, flags, polygon, mode)) return;
   s.fillColour = polygon.colour;
 
   RasterPolygon* prepared = PrepareRasterPolygon(s, gRasterPolygons, polygon, palette);
   if (!prepared) return;
-  if (triangleRequest && (flags & (PolyGouraud | PolyTextured | PolyPerspective | PolyInterpZ | PolyHazePixel))) {
+  if (triangleRequest &&
+      (flags & (PolyGouraud | PolyTextured | PolyPerspective | PolyInterpZ | PolyHazePixel))) {
     ComputePlaneGradients(s, *prepared);
   }
   const i32 shift = (flags & PolySubpixel) ? std::clamp(polygon.subpixelBits, 0, 16) : 0;
-  const RectI bounds(ShiftLeft(clip.Left(), shift), ShiftLeft(clip.Top(), shift), ShiftLeft(clip.Right() + 1, shift),
-                     ShiftLeft(clip.Bottom() + 1, shift));
+  const RectI bounds(ShiftLeft(clip.Left(), shift), ShiftLeft(clip.Top(), shift),
+                     ShiftLeft(clip.Right() + 1, shift), ShiftLeft(clip.Bottom() + 1, shift));
   // A polygon strictly inside the clip bounds comes out of the clip stages as it went in.
   bool inside = true;
   for (i32 i = 0; i < prepared->vertexCount && inside; ++i) {
     const GFXPolyVertex& v = *prepared->vertices[i];
-    inside = v.x > bounds.Left() && v.x < bounds.Right() && v.y > bounds.Top() && v.y < bounds.Bottom();
+    inside =
+        v.x > bounds.Left() && v.x < bounds.Right() && v.y > bounds.Top() && v.y < bounds.Bottom();
   }
   RasterPolygon* clipped = prepared;
   if (!inside) {
@@ -283,7 +330,9 @@ void DrawPolygonPiece(GFXSurface* surface, const GFXPolygon& polygon, const Rect
 
 // ---- Bitmaps ----
 
-bool BitmapDrawable(const GFXBitmap* b) { return b && b->bits && b->depth == 8 && b->width > 0 && b->height != 0; }
+bool BitmapDrawable(const GFXBitmap* b) {
+  return b && b->bits && b->depth == 8 && b->width > 0 && b->height != 0;
+}
 
 i32 AbsHeight(const GFXBitmap* b) { return b->height < 0 ? -b->height : b->height; }
 
@@ -344,7 +393,8 @@ static void DrawEllipseCommon(GFXSurface* s, const RectI* rect, u32 colour, bool
                               : BuildEllipseSpans(list.records, list.capacity - 1, *rect);
   if (written == 0) {
     if (rect->Right() >= rect->Left() && rect->Bottom() >= rect->Top()) {
-      plat::OutputDebugString("DrawEllipse: the ellipse needs more span records than the list holds\n");
+      plat::OutputDebugString(
+          "DrawEllipse: the ellipse needs more span records than the list holds\n");
     }
     return;
   }
@@ -354,14 +404,18 @@ static void DrawEllipseCommon(GFXSurface* s, const RectI* rect, u32 colour, bool
   list.freeCount = list.capacity - (written + 1);
   RectI rows;
   if (ClipSpanListToRect(list, clip, &rows)) return;
-  s->drawnBounds.Set(std::max(clip.Left(), rect->Left()), rows.Top(), std::min(clip.Right(), rect->Right()),
-                     rows.Bottom());
+  s->drawnBounds.Set(std::max(clip.Left(), rect->Left()), rows.Top(),
+                     std::min(clip.Right(), rect->Right()), rows.Bottom());
   FillList(s, list, colour);
 }
 
-void SoftDrawEllipse(GFXSurface* s, const RectI* rect, u32 colour) { DrawEllipseCommon(s, rect, colour, true); }
+void SoftDrawEllipse(GFXSurface* s, const RectI* rect, u32 colour) {
+  DrawEllipseCommon(s, rect, colour, true);
+}
 
-void SoftFillEllipse(GFXSurface* s, const RectI* rect, u32 colour) { DrawEllipseCommon(s, rect, colour, false); }
+void SoftFillEllipse(GFXSurface* s, const RectI* rect, u32 colour) {
+  DrawEllipseCommon(s, rect, colour, false);
+}
 
 void SoftDrawRect(GFXSurface* s, const RectI* r, u32 colour) {
   if (!Writable8(s) || !r) return;
@@ -389,8 +443,11 @@ void SoftDrawBitmap(GFXSurface* s, GFXBitmap* bitmap, const Point2I* at, u32 fla
   SoftDrawBitmapRect(s, bitmap, &whole, at, flags);
 }
 
-void SoftDrawBitmapRect(GFXSurface* s, GFXBitmap* bitmap, const RectI* sourceRect, const Point2I* at, u32 flags) {
-  if (!Writable(s) || (s->depth != 8 && s->depth != 16) || !BitmapDrawable(bitmap) || !sourceRect || !at) return;
+void SoftDrawBitmapRect(GFXSurface* s, GFXBitmap* bitmap, const RectI* sourceRect,
+                        const Point2I* at, u32 flags) {
+  if (!Writable(s) || (s->depth != 8 && s->depth != 16) || !BitmapDrawable(bitmap) || !sourceRect ||
+      !at)
+    return;
   RectI source = *sourceRect;
   s->drawnBounds = source;
   s->drawnBounds += Point2I(at->x - source.Left(), at->y - source.Top());
@@ -453,7 +510,8 @@ void SoftDrawBitmapRect(GFXSurface* s, GFXBitmap* bitmap, const RectI* sourceRec
   }
 }
 
-void SoftStretchBitmap(GFXSurface* s, GFXBitmap* bitmap, const Point2I* corner, const Point2I* size, u32 flags) {
+void SoftStretchBitmap(GFXSurface* s, GFXBitmap* bitmap, const Point2I* corner, const Point2I* size,
+                       u32 flags) {
   if (!Writable8(s) || !BitmapDrawable(bitmap) || !corner || !size) return;
   if (size->x <= 0 || size->y <= 0) return;  // nothing to scale to
   const i32 sw = bitmap->width;
@@ -571,9 +629,12 @@ i32 SoftDrawText(GFXSurface* s, GFXFont* font, const Point2I* at, const char* te
       const i32 advance = (font->flags & kFontFixedWidth) ? font->width : glyph->width;
       if (scaled) {
         const i64 ys = font->scale.y, xs = font->scale.x;
-        const i32 y = at->y + static_cast<i32>((static_cast<i64>(font->baseline) + offset - glyph->height) * ys / 65536);
+        const i32 y =
+            at->y + static_cast<i32>((static_cast<i64>(font->baseline) + offset - glyph->height) *
+                                     ys / 65536);
         const Point2I corner(x, y);
-        const Point2I size(static_cast<i32>(glyph->width * xs / 65536), static_cast<i32>(glyph->height * ys / 65536));
+        const Point2I size(static_cast<i32>(glyph->width * xs / 65536),
+                           static_cast<i32>(glyph->height * ys / 65536));
         SoftStretchBitmap(s, glyph, &corner, &size, 0);
         x += static_cast<i32>(advance * xs / 65536) + font->spacing;
       } else {
@@ -594,8 +655,10 @@ i32 SoftDrawTextInRect(GFXSurface* s, GFXFont* font, const RectI* rect, const ch
   if (font->justify & kFontJustifyScaleToFit) {
     const i32 width = font->GetStringWidth(text);
     if (width <= 0 || font->height <= 0) return -1;  // nothing to fit
-    font->scale.x = static_cast<i32>((static_cast<i64>(rect->Right() - rect->Left() + 1) << 16) / width);
-    font->scale.y = static_cast<i32>((static_cast<i64>(rect->Bottom() - rect->Top() + 1) << 16) / font->height);
+    font->scale.x =
+        static_cast<i32>((static_cast<i64>(rect->Right() - rect->Left() + 1) << 16) / width);
+    font->scale.y =
+        static_cast<i32>((static_cast<i64>(rect->Bottom() - rect->Top() + 1) << 16) / font->height);
   }
   i32 x = rect->Left();
   i32 y = rect->Top();
@@ -604,7 +667,8 @@ i32 SoftDrawTextInRect(GFXSurface* s, GFXFont* font, const RectI* rect, const ch
   if (horizontal == kFontJustifyRight || horizontal == kFontJustifyCentre) {
     const i32 width = font->GetStringWidth(text);
     if (horizontal == kFontJustifyRight) {
-      x = xs == 0x10000 ? rect->Right() - width + 1 : rect->Right() - static_cast<i32>((width - 1) * xs / 65536);
+      x = xs == 0x10000 ? rect->Right() - width + 1
+                        : rect->Right() - static_cast<i32>((width - 1) * xs / 65536);
     } else if (xs == 0x10000) {
       x += (rect->Right() - x - width) / 2;
     } else {
@@ -634,7 +698,8 @@ void SoftDrawVertexPoint(GFXSurface* s, const GFXPolyVertex* vertex, u32 colour)
   SoftDrawPoint(s, &p, colour);
 }
 
-void SoftDrawVertexLine(GFXSurface* s, const GFXPolyVertex* from, const GFXPolyVertex* to, u32 colour, u8, u8) {
+void SoftDrawVertexLine(GFXSurface* s, const GFXPolyVertex* from, const GFXPolyVertex* to,
+                        u32 colour, u8, u8) {
   if (!from || !to) return;
   const Point2I a(from->x, from->y), b(to->x, to->y);
   SoftDrawLine(s, &a, &b, colour);
@@ -644,11 +709,28 @@ namespace {
 void SoftNothing(GFXSurface*) {}
 
 const GFXDrawTable kSoftwareDrawTable = {
-    &SoftClear,        &SoftDrawPoint,      &SoftDrawLine,       &SoftDrawEllipse,     &SoftFillEllipse,
-    &SoftDrawRect,     &SoftFillRect,       &SoftDrawBitmap,     &SoftDrawBitmapRect,  &SoftStretchBitmap,
-    &SoftNothing,      &SoftDrawPolygon,    &SoftDrawText,       &SoftDrawTextInRect,  &SoftDrawVertexPoint,
-    &SoftDrawVertexLine, nullptr,           nullptr,             nullptr,              nullptr,
-    &SoftNothing,      &SoftNothing,
+    &SoftClear,
+    &SoftDrawPoint,
+    &SoftDrawLine,
+    &SoftDrawEllipse,
+    &SoftFillEllipse,
+    &SoftDrawRect,
+    &SoftFillRect,
+    &SoftDrawBitmap,
+    &SoftDrawBitmapRect,
+    &SoftStretchBitmap,
+    &SoftNothing,
+    &SoftDrawPolygon,
+    &SoftDrawText,
+    &SoftDrawTextInRect,
+    &SoftDrawVertexPoint,
+    &SoftDrawVertexLine,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    &SoftNothing,
+    &SoftNothing,
 };
 }  // namespace
 
@@ -664,7 +746,8 @@ void SnapToSubpixel(f32* xy) {
 bool OpenRasterLog(const char* path) {
   CloseRasterLog();
   if (!path) return false;
-  gRasterLog = plat::CreateFile(path, plat::kGenericWrite, plat::kFileShareRead, plat::kOpenAlways, 0);
+  gRasterLog =
+      plat::CreateFile(path, plat::kGenericWrite, plat::kFileShareRead, plat::kOpenAlways, 0);
   if (gRasterLog == plat::kInvalidFileHandle) return false;
   plat::SetFilePointer(gRasterLog, 0, nullptr, plat::kFileEnd);
   return true;
@@ -686,21 +769,24 @@ void CloseRasterLog() {
 void DumpPolygon(const GFXPolygon* polygon) {
   if (!polygon) return;
   char line[160];
-  std::snprintf(line, sizeof line, "vertexCount: %d  flags: %08x  color: %d  transLevel: %d\n", polygon->vertexCount,
-                polygon->flags, static_cast<i32>(polygon->colour), 0);
+  std::snprintf(line, sizeof line, "vertexCount: %d  flags: %08x  color: %d  transLevel: %d\n",
+                polygon->vertexCount, polygon->flags, static_cast<i32>(polygon->colour), 0);
   WriteRasterLog(line);
   if (!polygon->vertices) return;
   for (i32 i = 0; i < polygon->vertexCount; ++i) {
     const GFXPolyVertex* v = polygon->vertices[i];
     if (!v) break;
-    std::snprintf(line, sizeof line, "%d - x: %d  y: %d  z: %d  w: %f\n", i, v->x, v->y, v->z, static_cast<double>(v->w));
+    std::snprintf(line, sizeof line, "%d - x: %d  y: %d  z: %d  w: %f\n", i, v->x, v->y, v->z,
+                  static_cast<double>(v->w));
     WriteRasterLog(line);
     if ((polygon->flags & PolyHaze) && polygon->shades && polygon->shades[i]) {
-      std::snprintf(line, sizeof line, "     haze: %08x\n", static_cast<u32>(polygon->shades[i]->haze));
+      std::snprintf(line, sizeof line, "     haze: %08x\n",
+                    static_cast<u32>(polygon->shades[i]->haze));
       WriteRasterLog(line);
     }
     if ((polygon->flags & PolyTextured) && polygon->texCoords && polygon->texCoords[i]) {
-      std::snprintf(line, sizeof line, "     u: %d  v: %d\n", FloatToIntTrunc(polygon->texCoords[i]->u),
+      std::snprintf(line, sizeof line, "     u: %d  v: %d\n",
+                    FloatToIntTrunc(polygon->texCoords[i]->u),
                     FloatToIntTrunc(polygon->texCoords[i]->v));
       WriteRasterLog(line);
     }

@@ -21,15 +21,16 @@ void SoftFillEllipse(GFXSurface* surface, const RectI* rect, u32 colour);
 void SoftDrawRect(GFXSurface* surface, const RectI* rect, u32 colour);
 void SoftFillRect(GFXSurface* surface, const RectI* rect, u32 colour);
 void SoftDrawBitmap(GFXSurface* surface, GFXBitmap* bitmap, const Point2I* at, u32 flags);
-void SoftDrawBitmapRect(GFXSurface* surface, GFXBitmap* bitmap, const RectI* source, const Point2I* at, u32 flags);
-void SoftStretchBitmap(GFXSurface* surface, GFXBitmap* bitmap, const Point2I* corner, const Point2I* size,
-                       u32 flags);
+void SoftDrawBitmapRect(GFXSurface* surface, GFXBitmap* bitmap, const RectI* source,
+                        const Point2I* at, u32 flags);
+void SoftStretchBitmap(GFXSurface* surface, GFXBitmap* bitmap, const Point2I* corner,
+                       const Point2I* size, u32 flags);
 void SoftDrawPolygon(GFXSurface* surface, GFXPolygon* polygon);
 i32 SoftDrawText(GFXSurface* surface, GFXFont* font, const Point2I* at, const char* text);
 i32 SoftDrawTextInRect(GFXSurface* surface, GFXFont* font, const RectI* rect, const char* text);
 void SoftDrawVertexPoint(GFXSurface* surface, const GFXPolyVertex* vertex, u32 colour);
-void SoftDrawVertexLine(GFXSurface* surface, const GFXPolyVertex* from, const GFXPolyVertex* to, u32 colour,
-                        u8 hardwareA, u8 hardwareB);
+void SoftDrawVertexLine(GFXSurface* surface, const GFXPolyVertex* from, const GFXPolyVertex* to,
+                        u32 colour, u8 hardwareA, u8 hardwareB);
 
 // The fill mode and walker a polygon's flags select once the front end has made them agree:
 // translucent textured modes drop their shade bits, and a mode is refused (-1) when it has no

@@ -12,7 +12,8 @@ RasterNext SpanNothing(RasterState& s) { return {s.spanContinue}; }
 
 RasterNext SpanSolid(RasterState& s) {
   const SpanPiece piece = PieceOf(s);
-  if (piece.n > 0) std::memset(piece.p, static_cast<int>(s.filler.pattern & 0xFF), static_cast<size_t>(piece.n));
+  if (piece.n > 0)
+    std::memset(piece.p, static_cast<int>(s.filler.pattern & 0xFF), static_cast<size_t>(piece.n));
   return {s.spanContinue};
 }
 
@@ -84,8 +85,8 @@ RasterNext SpanAffine(RasterState& s) {
     dl = s.filler.shadeStep;
     level = WrapAdd(s.spanShade, MulShift16(piece.dx, dl));
   }
-  const TileContext c{K == TexKind::Plain ? s.textureBits : s.filler.texture, s.spanHazeRow, s.filler.table,
-                      s.maxShade};
+  const TileContext c{K == TexKind::Plain ? s.textureBits : s.filler.texture, s.spanHazeRow,
+                      s.filler.table, s.maxShade};
   TilePixels<K, Transparent>(c, piece.p, piece.n, u, v, du, dv, level, dl);
   return {s.spanContinue};
 }
@@ -123,18 +124,22 @@ void SpanShadeSetup(RasterState& s, i32) { s.fillerEntry = &SpanShade; }
 void SpanHazeRampSetup(RasterState& s, i32) { s.fillerEntry = &SpanHazeRamp; }
 void SpanTranslucentSetup(RasterState& s, i32) { s.fillerEntry = &SpanTranslucent; }
 void SpanTexSetup(RasterState& s, i32) { s.fillerEntry = &SpanAffine<TexKind::Plain, false>; }
-void SpanTexTransparentSetup(RasterState& s, i32) { s.fillerEntry = &SpanAffine<TexKind::Plain, true>; }
+void SpanTexTransparentSetup(RasterState& s, i32) {
+  s.fillerEntry = &SpanAffine<TexKind::Plain, true>;
+}
 
 void SpanTexShadeSetup(RasterState& s, i32 constantGradients) {
   BindTexture(s);
   s.filler.shadeStep = s.spanShadeStepX;
-  s.fillerEntry = constantGradients ? &SpanAffine<TexKind::Shade, false> : &SpanAffineShadeRebind<false>;
+  s.fillerEntry =
+      constantGradients ? &SpanAffine<TexKind::Shade, false> : &SpanAffineShadeRebind<false>;
 }
 
 void SpanTexTransparentShadeSetup(RasterState& s, i32 constantGradients) {
   BindTexture(s);
   s.filler.shadeStep = s.spanShadeStepX;
-  s.fillerEntry = constantGradients ? &SpanAffine<TexKind::Shade, true> : &SpanAffineShadeRebind<true>;
+  s.fillerEntry =
+      constantGradients ? &SpanAffine<TexKind::Shade, true> : &SpanAffineShadeRebind<true>;
 }
 
 void SpanTexRowSetup(RasterState& s, i32) {
@@ -200,6 +205,21 @@ const SpanFillerSetup SpanFillerTable[64] = {
     /* 44 */ nullptr,
     /* 45 */ nullptr,
     /* 46 */ &SpanPerspTranslucentSetup,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };

@@ -35,7 +35,8 @@ inline SpanPiece PieceOf(const RasterState& s) {
 
 // trunc(value + step x dx / 65536) as an 8.16 coordinate.
 inline u32 CoordAt(f32 value, f32 step, i32 dx) {
-  return static_cast<u32>(FloatToIntTrunc(static_cast<f64>(value) + static_cast<f64>(step) * dx / 65536.0));
+  return static_cast<u32>(
+      FloatToIntTrunc(static_cast<f64>(value) + static_cast<f64>(step) * dx / 65536.0));
 }
 
 struct TileContext {
@@ -48,7 +49,8 @@ struct TileContext {
 // n pixels of a wrapped tile from p on; u, v and the level advance past them. Skipped
 // (transparent) pixels advance like written ones.
 template <TexKind K, bool Transparent>
-inline void TilePixels(const TileContext& c, u8* p, i32 n, u32& u, u32& v, u32 du, u32 dv, i32& level, i32 dl) {
+inline void TilePixels(const TileContext& c, u8* p, i32 n, u32& u, u32& v, u32 du, u32 dv,
+                       i32& level, i32 dl) {
   if constexpr (K == TexKind::Shade) {
     // A level that stays inside the table from the first pixel to the last needs no holding
     // per pixel: the level is linear along the span.

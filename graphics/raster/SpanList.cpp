@@ -161,7 +161,9 @@ constexpr u32 kFixupMembers[24] = {
     /* 23 */ kFixFloatABC | kFixE | kFixListSteps,
 };
 
-i32 AddFloatWord(i32 word, f64 delta) { return SpanFloatAsWord(static_cast<f32>(SpanWordAsFloat(word) + delta)); }
+i32 AddFloatWord(i32 word, f64 delta) {
+  return SpanFloatAsWord(static_cast<f32>(SpanWordAsFloat(word) + delta));
+}
 
 }  // namespace
 
@@ -347,7 +349,9 @@ void ClipSpansToEllipse(SpanRecord* records, i32 count, const RectI& rect) {
       SpanRecord& r = records[row];
       if (r.flags & SpanClippedAway) continue;
       const i64 start = (r.flags & (SpanLeftClipped | SpanRightClipped)) ? r.clipLeft : r.x;
-      const i64 end = (r.flags & (SpanLeftClipped | SpanRightClipped)) ? r.clipRight : static_cast<i64>(r.x) + r.length;
+      const i64 end = (r.flags & (SpanLeftClipped | SpanRightClipped))
+                          ? r.clipRight
+                          : static_cast<i64>(r.x) + r.length;
       const i64 newStart = std::max(start, c);
       const i64 newEnd = std::min(end, c + len);
       if (newStart > newEnd) {
@@ -365,7 +369,9 @@ void ClipSpansToEllipse(SpanRecord* records, i32 count, const RectI& rect) {
 void FillSpansSolid(u8* pixels, i32 stride, const SpanList& list) {
   const u8 colour = static_cast<u8>(list.colour);
   if (list.shading == 0 || !list.shadeTable) {
-    WalkSpans(pixels, stride, list, [&](u8* p, i32 n, const SpanRecord&) { std::memset(p, colour, static_cast<size_t>(n)); });
+    WalkSpans(pixels, stride, list, [&](u8* p, i32 n, const SpanRecord&) {
+      std::memset(p, colour, static_cast<size_t>(n));
+    });
     return;
   }
   const u32 shift = std::min<u32>(list.shading, 16);
@@ -394,7 +400,8 @@ void FillSpansShadeRows(u8* pixels, i32 stride, const SpanList& list) {
   const u32 colour = list.colour & 0xFF;
   WalkSpans(pixels, stride, list, [&](u8* p, i32 n, const SpanRecord& r) {
     i32 e = r.e;
-    for (i32 i = 0; i < n; ++i, e = WrapAdd(e, r.eStep)) p[i] = table[((static_cast<u32>(e >> 16) & 0xFF) << 8) | colour];
+    for (i32 i = 0; i < n; ++i, e = WrapAdd(e, r.eStep))
+      p[i] = table[((static_cast<u32>(e >> 16) & 0xFF) << 8) | colour];
   });
 }
 
@@ -416,7 +423,8 @@ bool ClipSpansToRegion(SpanList& list, const SpanRegion& region) {
     r->flags |= SpanClippedAway;
     r->next = nullptr;
   };
-  if (list.top + list.rows <= region.top || list.top >= region.top + region.rows || !region.rowRuns) {
+  if (list.top + list.rows <= region.top || list.top >= region.top + region.rows ||
+      !region.rowRuns) {
     endHere(list.first);
     return true;
   }
@@ -538,13 +546,15 @@ bool BuildSpanRegion(SpanRegion& region) {
     region.rowsFilled = 0;
     return false;
   };
-  if (region.rows < 0 || (region.rows > 0 && (!region.rowRuns || !region.packedRuns))) return fail();
+  if (region.rows < 0 || (region.rows > 0 && (!region.rowRuns || !region.packedRuns)))
+    return fail();
   i32 word = 0;
   i32 used = 0;
   for (i32 row = 0; row < region.rows; ++row) {
     if (word >= region.packedCount) return fail();
     const i32 n = region.packedRuns[word++];
-    if (n < 0 || n > (region.packedCount - word) / 2 || n > region.runCapacity - used) return fail();
+    if (n < 0 || n > (region.packedCount - word) / 2 || n > region.runCapacity - used)
+      return fail();
     SpanRun** link = &region.rowRuns[row];
     for (i32 k = 0; k < n; ++k) {
       SpanRun& run = region.runStorage[used++];
@@ -566,7 +576,8 @@ bool BuildSpanRegion(SpanRegion& region) {
   return true;
 }
 
-i32 ClipRegionRows(i32 left, i32 right, SpanRun* const* rows, SpanRun** outRows, i32 rowCount, SpanRun** freeRuns) {
+i32 ClipRegionRows(i32 left, i32 right, SpanRun* const* rows, SpanRun** outRows, i32 rowCount,
+                   SpanRun** freeRuns) {
   if (!rows || !outRows || !freeRuns) return 0;
   for (i32 i = 0; i < rowCount; ++i) {
     SpanRun** link = &outRows[i];

@@ -107,4 +107,5 @@ void SpanClipFixup(i32 member, SpanList& list);
 bool BuildSpanRegion(SpanRegion& region);
 // Intersects every row of a region with the columns left..right into new runs taken from
 // freeRuns. Returns the number of rows written.
-i32 ClipRegionRows(i32 left, i32 right, SpanRun* const* rows, SpanRun** outRows, i32 rowCount, SpanRun** freeRuns);
+i32 ClipRegionRows(i32 left, i32 right, SpanRun* const* rows, SpanRun** outRows, i32 rowCount,
+                   SpanRun** freeRuns);

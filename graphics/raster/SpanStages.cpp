@@ -90,7 +90,9 @@ RasterNext ClipFind(RasterState& s, i32 start, i32 end, SpanRun* run) {
   return EnterFiller(s, pieceStart, pieceEnd);
 }
 
-RasterNext ClipResume(RasterState& s) { return ClipFind(s, s.resumeStart, s.resumeEnd, s.resumeRun); }
+RasterNext ClipResume(RasterState& s) {
+  return ClipFind(s, s.resumeStart, s.resumeEnd, s.resumeRun);
+}
 
 RasterNext SpanStageClip(RasterState& s) {
   RasterNext next{nullptr};
@@ -151,7 +153,9 @@ RasterNext CoverFind(RasterState& s, i32 start, i32 end, SpanRun** link) {
   return EnterFiller(s, pieceStart, pieceEnd);
 }
 
-RasterNext CoverResume(RasterState& s) { return CoverFind(s, s.resumeStart, s.resumeEnd, s.resumeLink); }
+RasterNext CoverResume(RasterState& s) {
+  return CoverFind(s, s.resumeStart, s.resumeEnd, s.resumeLink);
+}
 
 RasterNext SpanStageCover(RasterState& s) {
   RasterNext next{nullptr};

@@ -21,8 +21,8 @@ struct SpanRegion {
   i32 top = 0;   // first scanline
   i32 rows = 0;  // scanlines top .. top + rows - 1
   i32 runCapacity = 0;
-  SpanRun* freeRun = nullptr;    // runs available for splitting
-  SpanRun** rowRuns = nullptr;   // rows heads; scanline y at index y - top
+  SpanRun* freeRun = nullptr;   // runs available for splitting
+  SpanRun** rowRuns = nullptr;  // rows heads; scanline y at index y - top
   SpanRun* runStorage = nullptr;
   i32 rowsFilled = 0;
   // Packed source: per row a count n and n (left, right) pairs.
@@ -47,4 +47,6 @@ i32 SpanRegionHitTest(RasterState& s, const SpanRegion& region, i32 row);
 bool PolygonTouchesRegion(RasterState& s, const RasterPolygon& polygon, const SpanRegion& region);
 
 // Whole-pixel rounding of a 16.16 edge: ceil(x) with the fraction cleared.
-inline i32 CeilPixel16(i32 x) { return static_cast<i32>((static_cast<u32>(x) + 0xFFFFu) & 0xFFFF0000u); }
+inline i32 CeilPixel16(i32 x) {
+  return static_cast<i32>((static_cast<u32>(x) + 0xFFFFu) & 0xFFFF0000u);
+}

@@ -46,7 +46,8 @@ std::unique_ptr<GFXBitmapArray> Load(const std::vector<u8>& bytes, u32 flags = 0
 }
 
 Bytes BitmapChunk(i32 w, i32 h, u8 value) {
-  std::unique_ptr<GFXBitmap, void (*)(GFXBitmap*)> b(Solid(w, h, value), [](GFXBitmap* p) { GFXBitmap::Delete(p, true); });
+  std::unique_ptr<GFXBitmap, void (*)(GFXBitmap*)> b(
+      Solid(w, h, value), [](GFXBitmap* p) { GFXBitmap::Delete(p, true); });
   Bytes out;
   out.Append(WriteToBytes([&](StreamIO& s) { return GFXBitmap::SaveStream(b.get(), s, 0); }));
   return out;
@@ -146,7 +147,8 @@ TEST(BitmapArray, MalformedArraysAreRefused) {
     Bytes file;
   };
   std::vector<Case> cases = {
-      {"user size not a multiple of the count", pbma(3, Bytes().Chunk("user", Bytes().Fill(10, 0)))},
+      {"user size not a multiple of the count",
+       pbma(3, Bytes().Chunk("user", Bytes().Fill(10, 0)))},
       {"user records without bitmaps", pbma(0, Bytes().Chunk("user", Bytes().Fill(4, 0)))},
       {"user records too large", pbma(1, Bytes().Chunk("user", Bytes().Fill(5000, 0)))},
       {"key table shorter than the count", pbma(3, keys({1, 2}))},
@@ -161,7 +163,8 @@ TEST(BitmapArray, MalformedArraysAreRefused) {
       {"records before head", Bytes().Chunk("PBMA", Bytes().Chunk("user", Bytes().Fill(4, 0)))},
       {"no head", Bytes().Chunk("PBMA", Bytes())},
       {"unknown first chunk", Bytes().Chunk("WHAT", Bytes())},
-      {"key table cut short by the file", Bytes().Chunk("head", Bytes().U32(1).U32(4)).Tag("rmap").U32(16).U32(1)},
+      {"key table cut short by the file",
+       Bytes().Chunk("head", Bytes().U32(1).U32(4)).Tag("rmap").U32(16).U32(1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

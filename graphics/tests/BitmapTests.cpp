@@ -24,7 +24,8 @@ using BitmapPtr = std::unique_ptr<GFXBitmap, BitmapDeleter>;
 BitmapPtr MakePattern(i32 w, i32 h, i32 depth = 8) {
   BitmapPtr b(GFXBitmap::Create(w, h, depth));
   for (i32 y = 0; y < h; ++y) {
-    for (i32 x = 0; x < b->stride; ++x) b->bits[y * b->stride + x] = static_cast<u8>(x * 3 + y * 17 + 1);
+    for (i32 x = 0; x < b->stride; ++x)
+      b->bits[y * b->stride + x] = static_cast<u8>(x * 3 + y * 17 + 1);
   }
   return b;
 }
@@ -112,7 +113,8 @@ TEST(Bitmap, PbmpRoundTripWithPaletteAndLevels) {
   AddLevels(*b, 4);
   b->flags |= kBitmapTransparent | 0x300;
   b->palette = new GFXPalette;
-  for (u32 i = 0; i < 256; ++i) b->palette->entries[i] = {static_cast<u8>(i), 9, static_cast<u8>(255 - i), 4};
+  for (u32 i = 0; i < 256; ++i)
+    b->palette->entries[i] = {static_cast<u8>(i), 9, static_cast<u8>(255 - i), 4};
 
   const auto bytes = Save(*b, kBitmapSavePalette);
   EXPECT_EQ(bytes.size(), GFXBitmap::GetStoredSize(b.get(), kBitmapSavePalette) + 8u);
@@ -190,10 +192,10 @@ TEST(Bitmap, WindowsBitmapBothRowOrders) {
   EXPECT_EQ(bmp[1], 'M');
   EXPECT_EQ(Word(bmp, 2), bmp.size());
   EXPECT_EQ(Word(bmp, 10), 1078u);
-  EXPECT_EQ(static_cast<i32>(Word(bmp, 22)), 5);  // positive: bottom row first
-  EXPECT_EQ(bmp[54 + 4 * 200], 200);               // grey ramp without a palette
+  EXPECT_EQ(static_cast<i32>(Word(bmp, 22)), 5);                  // positive: bottom row first
+  EXPECT_EQ(bmp[54 + 4 * 200], 200);                              // grey ramp without a palette
   EXPECT_EQ(0, std::memcmp(&bmp[1078], b->GetAddress(0, 4), 8));  // the last row goes first
-  EXPECT_EQ(b->bits[0], 1);                                        // the pixels were not turned over
+  EXPECT_EQ(b->bits[0], 1);                                       // the pixels were not turned over
 
   BitmapPtr c = Load(bmp, kBitmapLoadPalette);
   ASSERT_TRUE(c);
@@ -263,7 +265,11 @@ TEST(Bitmap, MalformedFilesAreRefused) {
   auto pbmp = [](i32 w, i32 h, i32 depth, u32 levels, const Bytes& after) {
     Bytes body;
     Bytes head;
-    head.U32(2).U32(static_cast<u32>(w)).U32(static_cast<u32>(h)).U32(static_cast<u32>(depth)).U32(0);
+    head.U32(2)
+        .U32(static_cast<u32>(w))
+        .U32(static_cast<u32>(h))
+        .U32(static_cast<u32>(depth))
+        .U32(0);
     body.Chunk("head", head).Chunk("DETL", Bytes().U32(levels)).Append(after.data);
     Bytes file;
     return file.Chunk("PBMP", body);
@@ -272,10 +278,16 @@ TEST(Bitmap, MalformedFilesAreRefused) {
     Bytes d;
     return d.Chunk("data", Bytes().Fill(n, 7));
   };
-  auto bmp = [](i32 w, i32 h, u32 bits, u32 compression, u32 colours, u32 offset, u32 pixels, u32 headerSize = 40) {
+  auto bmp = [](i32 w, i32 h, u32 bits, u32 compression, u32 colours, u32 offset, u32 pixels,
+                u32 headerSize = 40) {
     Bytes f;
     f.U8('B').U8('M').U32(offset + pixels).U16(0).U16(0).U32(offset);
-    f.U32(headerSize).U32(static_cast<u32>(w)).U32(static_cast<u32>(h)).U16(1).U16(bits).U32(compression);
+    f.U32(headerSize)
+        .U32(static_cast<u32>(w))
+        .U32(static_cast<u32>(h))
+        .U16(1)
+        .U16(bits)
+        .U32(compression);
     f.U32(pixels).U32(0).U32(0).U32(colours).U32(0);
     if (headerSize > 40) f.Fill(headerSize - 40, 0);
     f.Fill(colours * 4, 1);
@@ -287,7 +299,8 @@ TEST(Bitmap, MalformedFilesAreRefused) {
     Bytes f;
     const u32 size = claimed ? claimed : static_cast<u32>(code.Size());
     f.U8('B').U8('M').U32(1078 + size).U16(0).U16(0).U32(1078);
-    f.U32(40).U32(4).U32(4).U16(1).U16(8).U32(1).U32(size).U32(0).U32(0).U32(0).U32(0).Fill(1024, 0);
+    f.U32(40).U32(4).U32(4).U16(1).U16(8).U32(1).U32(size).U32(0).U32(0).U32(0).U32(0).Fill(1024,
+                                                                                            0);
     return f.Append(code.data);
   };
   struct Case {
@@ -306,16 +319,26 @@ TEST(Bitmap, MalformedFilesAreRefused) {
       {"depth 0", pbmp(4, 4, 0, 1, data(0))},
       {"level count past the limit", pbmp(4, 4, 8, 10, data(16))},
       {"level count huge", pbmp(4, 4, 8, 0xFFFFFFFF, data(16))},
-      {"detail level 9", pbmp(16, 16, 8, 4, Bytes().Chunk("MIPL", Bytes().U32(9).Fill(0, 0)).Append(data(256).data))},
-      {"detail level 0", pbmp(16, 16, 8, 4, Bytes().Chunk("MIPL", Bytes().U32(0).Fill(256, 0)).Append(data(256).data))},
-      {"detail level of the wrong size", pbmp(16, 16, 8, 2, Bytes().Chunk("MIPL", Bytes().U32(1).Fill(63, 0)).Append(data(256).data))},
+      {"detail level 9",
+       pbmp(16, 16, 8, 4, Bytes().Chunk("MIPL", Bytes().U32(9).Fill(0, 0)).Append(data(256).data))},
+      {"detail level 0",
+       pbmp(16, 16, 8, 4,
+            Bytes().Chunk("MIPL", Bytes().U32(0).Fill(256, 0)).Append(data(256).data))},
+      {"detail level of the wrong size",
+       pbmp(16, 16, 8, 2,
+            Bytes().Chunk("MIPL", Bytes().U32(1).Fill(63, 0)).Append(data(256).data))},
       {"no image data", pbmp(4, 4, 8, 1, Bytes())},
-      {"data cut short by the file", Bytes().Chunk("head", Bytes().U32(2).U32(4).U32(4).U32(8).U32(0)).Tag("data").U32(16).Fill(3, 0)},
+      {"data cut short by the file", Bytes()
+                                         .Chunk("head", Bytes().U32(2).U32(4).U32(4).U32(8).U32(0))
+                                         .Tag("data")
+                                         .U32(16)
+                                         .Fill(3, 0)},
       {"short head", Bytes().Chunk("PBMP", Bytes().Chunk("head", Bytes().U32(1).U32(4)))},
       {"data before head", Bytes().Chunk("data", Bytes().Fill(16, 0))},
       {"level before head", Bytes().Chunk("MIPL", Bytes().U32(1).Fill(4, 0))},
       {"unknown first chunk", Bytes().Chunk("JUNK", Bytes().Fill(16, 0))},
-      {"chunk past its container", Bytes().Tag("PBMP").U32(30).Append(pbmp(4, 4, 8, 1, data(16)).data)},
+      {"chunk past its container",
+       Bytes().Tag("PBMP").U32(30).Append(pbmp(4, 4, 8, 1, data(16)).data)},
       {"empty stream", Bytes()},
       {"bmp 4-bit run-length", bmp(4, 4, 8, 2, 0, 1078, 16)},
       {"bmp bit fields", bmp(4, 4, 16, 3, 0, 66, 32)},
@@ -336,7 +359,8 @@ TEST(Bitmap, MalformedFilesAreRefused) {
       {"bmp huge", bmp(100000, 100000, 8, 0, 256, 1078, 16)},
       {"bmp core header", bmp(4, 4, 8, 0, 0, 1078, 16, 12)},
       {"bmp header only", Bytes().U8('B').U8('M').U32(100).U16(0)},
-      {"bmp after an empty palette", Bytes().Chunk("PPAL", Bytes()).Append(bmp(4, 4, 8, 0, 256, 1078, 16).data)},
+      {"bmp after an empty palette",
+       Bytes().Chunk("PPAL", Bytes()).Append(bmp(4, 4, 8, 0, 256, 1078, 16).data)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -359,12 +383,22 @@ TEST(Bitmap, SavingFailsWithoutPixelsOrRoom) {
 TEST(Bitmap, WindowsBitmapRunLengthRows) {
   Bytes code;
   code.U8(3).U8(9).U8(0).U8(3).U8(1).U8(2).U8(3).U8(0).U8(0).U8(0);  // bottom row: 9 9 9 1 2 3
-  code.U8(0).U8(2).U8(2).U8(1);                                       // two right, one up
-  code.U8(2).U8(5).U8(0).U8(1);                                       // top row: 0 0 5 5, then the end
+  code.U8(0).U8(2).U8(2).U8(1);                                      // two right, one up
+  code.U8(2).U8(5).U8(0).U8(1);  // top row: 0 0 5 5, then the end
   Bytes f;
   const u32 offset = 54 + 1024;
   f.U8('B').U8('M').U32(offset + static_cast<u32>(code.Size())).U16(0).U16(0).U32(offset);
-  f.U32(40).U32(6).U32(3).U16(1).U16(8).U32(1).U32(static_cast<u32>(code.Size())).U32(0).U32(0).U32(0).U32(0);
+  f.U32(40)
+      .U32(6)
+      .U32(3)
+      .U16(1)
+      .U16(8)
+      .U32(1)
+      .U32(static_cast<u32>(code.Size()))
+      .U32(0)
+      .U32(0)
+      .U32(0)
+      .U32(0);
   f.Fill(1024, 0).Append(code.data);
   BitmapPtr b = Load(f.data);
   ASSERT_TRUE(b);
@@ -385,7 +419,8 @@ TEST(Bitmap, FilesRoundTripAndMissingFiles) {
   // Saving again replaces the file rather than writing over its start.
   gfxtest::WriteFileBytes(pbmp, std::vector<u8>(20000, 0xEE));
   ASSERT_TRUE(GFXBitmap::SaveFile(b.get(), pbmp.c_str(), kBitmapSavePalette));
-  EXPECT_EQ(gfxtest::ReadFileBytes(pbmp).size(), GFXBitmap::GetStoredSize(b.get(), kBitmapSavePalette) + 8u);
+  EXPECT_EQ(gfxtest::ReadFileBytes(pbmp).size(),
+            GFXBitmap::GetStoredSize(b.get(), kBitmapSavePalette) + 8u);
   for (const std::string& name : {pbmp, bmp}) {
     BitmapPtr c(GFXBitmap::LoadFile(name.c_str(), kBitmapLoadPalette, 0));
     ASSERT_TRUE(c) << name;

@@ -239,8 +239,8 @@ TEST_F(DirectDrawSurfaceTest, TheColourFillKeepsTheCallersLockAndFallsBackToSoft
 TEST_F(DirectDrawSurfaceTest, APageWhoseLockFailedIsNeverWrittenThrough) {
   StartFullScreen(2);
   GFXSurface* drawing = GetDisplaySurface(0);
-  plat::display::Driver().failures = plat::display::kFailLock | plat::display::kFailColorFill |
-                                     plat::display::kFailBltFast;
+  plat::display::Driver().failures =
+      plat::display::kFailLock | plat::display::kFailColorFill | plat::display::kFailBltFast;
   drawing->AddLock();
   EXPECT_TRUE(drawing->IsLocked());
   EXPECT_EQ(drawing->GetPixels(), nullptr);

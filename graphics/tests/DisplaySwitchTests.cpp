@@ -26,8 +26,12 @@ class FakeGlideSurface : public GFXSurface {
     RectI whole(0, 0, w - 1, h - 1);
     SetClipRect(&whole);
   }
-  void SetPalette(GFXPalette* p, i32 first, i32 count, u8) override { ApplyPaletteRule(p, first, count); }
-  void SetPaletteDeferred(GFXPalette* p, i32 first, i32 count, u8 flag) override { SetPalette(p, first, count, flag); }
+  void SetPalette(GFXPalette* p, i32 first, i32 count, u8) override {
+    ApplyPaletteRule(p, first, count);
+  }
+  void SetPaletteDeferred(GFXPalette* p, i32 first, i32 count, u8 flag) override {
+    SetPalette(p, first, count, flag);
+  }
   void Lock() override {
     pixels = reinterpret_cast<u8*>(frame.data());
     stride = width * 2;
@@ -120,13 +124,13 @@ TEST_F(DisplaySwitchTest, TheTransitionTableWithoutGlideHardware) {
     i32 mode;
   };
   const Step steps[] = {
-      {kDisplayWindowed, true, kDisplayWindowed},    // 5 -> 1
-      {kDisplayWindowed, true, kDisplayWindowed},    // same code: nothing
-      {kDisplayDirect3D, true, kDisplayWindowed},    // refused; the window is built again
-      {2, true, kDisplayWindowed},                   // no such display
-      {kDisplayGlide, true, kDisplayWindowed},       // no board: the window remains
+      {kDisplayWindowed, true, kDisplayWindowed},  // 5 -> 1
+      {kDisplayWindowed, true, kDisplayWindowed},  // same code: nothing
+      {kDisplayDirect3D, true, kDisplayWindowed},  // refused; the window is built again
+      {2, true, kDisplayWindowed},                 // no such display
+      {kDisplayGlide, true, kDisplayWindowed},     // no board: the window remains
       {kDisplayDirectDraw, true, kDisplayDirectDraw},
-      {2, true, kDisplayDirectDraw},                 // torn down and built again
+      {2, true, kDisplayDirectDraw},  // torn down and built again
       {kDisplayDirectDraw, true, kDisplayDirectDraw},
       {kDisplayWindowed, true, kDisplayWindowed},
       {kDisplayNone, true, kDisplayNone},
@@ -180,10 +184,10 @@ TEST_F(DisplaySwitchTest, DirectDrawCarriesTheImageInAndThePaletteAndFlagsOut) {
 TEST_F(DisplaySwitchTest, EveryFailedDirectDrawBuildLeavesTheWindowAndNothingElse) {
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
   gWindowedSurface->SetWholePalette(&palette, 1);
-  const u32 failures[] = {plat::display::kFailCreate,         plat::display::kFailCooperativeLevel,
-                          plat::display::kFailCaps,           plat::display::kFailSetMode,
-                          plat::display::kFailPrimary,        plat::display::kFailEnumAttached,
-                          plat::display::kFailCreatePalette,  plat::display::kFailAttachPalette};
+  const u32 failures[] = {plat::display::kFailCreate,        plat::display::kFailCooperativeLevel,
+                          plat::display::kFailCaps,          plat::display::kFailSetMode,
+                          plat::display::kFailPrimary,       plat::display::kFailEnumAttached,
+                          plat::display::kFailCreatePalette, plat::display::kFailAttachPalette};
   for (u32 failure : failures) {
     plat::display::Driver().failures = failure;
     EXPECT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0)) << failure;
@@ -199,7 +203,8 @@ TEST_F(DisplaySwitchTest, EveryFailedDirectDrawBuildLeavesTheWindowAndNothingEls
   plat::RegisterBuiltinModule("DDRAW.DLL", noEntry, 1);
   EXPECT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
   EXPECT_EQ(gDisplayMode, kDisplayWindowed);
-  static const plat::ModuleExport real[] = {{"DirectDrawCreate", reinterpret_cast<void*>(&plat::DirectDrawCreate)}};
+  static const plat::ModuleExport real[] = {
+      {"DirectDrawCreate", reinterpret_cast<void*>(&plat::DirectDrawCreate)}};
   plat::RegisterBuiltinModule("DDRAW.DLL", real, 1);
   EXPECT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
   EXPECT_EQ(gDisplayMode, kDisplayDirectDraw);

@@ -21,19 +21,23 @@
 
 namespace displaytest {
 
-inline plat::LResult MainProc(plat::Hwnd hwnd, u32 message, plat::WParam wParam, plat::LParam lParam) {
+inline plat::LResult MainProc(plat::Hwnd hwnd, u32 message, plat::WParam wParam,
+                              plat::LParam lParam) {
   // The frame is the program's own: nothing is painted over the client area.
   if (message == plat::kWmEraseBkgnd) return 1;
   return plat::DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 // 0x00RRGGBB of a palette entry, as the host shows it.
-inline u32 Rgb(const GFXPaletteEntry& e) { return (u32{e.red} << 16) | (u32{e.green} << 8) | e.blue; }
+inline u32 Rgb(const GFXPaletteEntry& e) {
+  return (u32{e.red} << 16) | (u32{e.green} << 8) | e.blue;
+}
 
 // A palette whose entries are all different from each other and from the statics.
 inline void FillTestPalette(GFXPalette& p) {
   for (int i = 0; i < 256; ++i) {
-    p.entries[i] = GFXPaletteEntry{static_cast<u8>(i), static_cast<u8>((i * 7) & 0xFF), static_cast<u8>(255 - i), 0};
+    p.entries[i] = GFXPaletteEntry{static_cast<u8>(i), static_cast<u8>((i * 7) & 0xFF),
+                                   static_cast<u8>(255 - i), 0};
   }
 }
 
@@ -52,9 +56,9 @@ class DisplayFixture : public ::testing::Test {
     plat::RegisterClass(&wc);
     plat::Rect frame{0, 0, 640, 480};
     plat::AdjustWindowRect(&frame, plat::kWsOverlappedWindow, false);
-    window = plat::CreateWindowEx(0, "KestroDisplayTest", "Kestro", plat::kWsOverlappedWindow | plat::kWsVisible, 0, 0,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr,
-                                  nullptr);
+    window = plat::CreateWindowEx(
+        0, "KestroDisplayTest", "Kestro", plat::kWsOverlappedWindow | plat::kWsVisible, 0, 0,
+        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     plat::headless::PumpUntilIdle();
     plat::Point origin{0, 0};

@@ -43,7 +43,8 @@ BitmapPtr MakeOurs() {
   for (i32 y = 0; y < kH; ++y)
     for (i32 x = 0; x < kW; ++x) *b->GetAddress(x, y) = PixelAt(x, y);
   b->palette = new GFXPalette;
-  for (u32 i = 0; i < 256; ++i) b->palette->entries[i] = {Channel(i, 0), Channel(i, 1), Channel(i, 2), 0};
+  for (u32 i = 0; i < 256; ++i)
+    b->palette->entries[i] = {Channel(i, 0), Channel(i, 1), Channel(i, 2), 0};
   return b;
 }
 
@@ -53,12 +54,17 @@ TEST(ExternalImages, PilBitmapLoadsWithItsPixelsAndPalette) {
   if (!gfxtest::HavePil()) GTEST_SKIP() << "no PIL for " << kPython;
   TempFolder dir;
   const std::string script = dir.File("make.py"), out = dir.File("pil.bmp");
-  std::string py = "import PIL.Image as I\n"
-                   "im = I.new('P', (" + std::to_string(kW) + ", " + std::to_string(kH) + "))\n"
-                   "im.putpalette([((i * (k + 3) * 37 + k * 11) & 255) for i in range(256) for k in range(3)])\n"
-                   "im.putdata([(x * 7 + y * 13) % 256 for y in range(" + std::to_string(kH) + ") for x in range(" +
-                   std::to_string(kW) + ")])\n"
-                   "im.save('" + out + "')\n";
+  std::string py =
+      "import PIL.Image as I\n"
+      "im = I.new('P', (" +
+      std::to_string(kW) + ", " + std::to_string(kH) +
+      "))\n"
+      "im.putpalette([((i * (k + 3) * 37 + k * 11) & 255) for i in range(256) for k in range(3)])\n"
+      "im.putdata([(x * 7 + y * 13) % 256 for y in range(" +
+      std::to_string(kH) + ") for x in range(" + std::to_string(kW) +
+      ")])\n"
+      "im.save('" +
+      out + "')\n";
   WriteFileBytes(script, std::vector<u8>(py.begin(), py.end()));
   ASSERT_TRUE(RunCommand(std::string(kPython) + " " + script));
   BitmapPtr b = LoadBytes(ReadFileBytes(out));
@@ -81,15 +87,25 @@ TEST(ExternalImages, OurBitmapOpensInPil) {
   TempFolder dir;
   BitmapPtr b = MakeOurs();
   const std::string file = dir.File("ours.bmp"), script = dir.File("check.py");
-  WriteFileBytes(file, WriteToBytes([&](StreamIO& s) { return GFXBitmap::SaveStream(b.get(), s, kBitmapSaveWindows); }));
-  std::string py = "import PIL.Image as I, sys\n"
-                   "im = I.open('" + file + "')\n"
-                   "assert im.mode == 'P' and im.size == (" + std::to_string(kW) + ", " + std::to_string(kH) + "), (im.mode, im.size)\n"
-                   "px = list(im.getdata())\n"
-                   "want = [(x * 7 + y * 13) % 256 for y in range(" + std::to_string(kH) + ") for x in range(" + std::to_string(kW) + ")]\n"
-                   "assert px == want, 'pixels differ'\n"
-                   "pal = im.getpalette()[:768]\n"
-                   "assert pal == [((i * (k + 3) * 37 + k * 11) & 255) for i in range(256) for k in range(3)], 'palette differs'\n";
+  WriteFileBytes(file, WriteToBytes([&](StreamIO& s) {
+                   return GFXBitmap::SaveStream(b.get(), s, kBitmapSaveWindows);
+                 }));
+  std::string py =
+      "import PIL.Image as I, sys\n"
+      "im = I.open('" +
+      file +
+      "')\n"
+      "assert im.mode == 'P' and im.size == (" +
+      std::to_string(kW) + ", " + std::to_string(kH) +
+      "), (im.mode, im.size)\n"
+      "px = list(im.getdata())\n"
+      "want = [(x * 7 + y * 13) % 256 for y in range(" +
+      std::to_string(kH) + ") for x in range(" + std::to_string(kW) +
+      ")]\n"
+      "assert px == want, 'pixels differ'\n"
+      "pal = im.getpalette()[:768]\n"
+      "assert pal == [((i * (k + 3) * 37 + k * 11) & 255) for i in range(256) for k in range(3)], "
+      "'palette differs'\n";
   WriteFileBytes(script, std::vector<u8>(py.begin(), py.end()));
   EXPECT_TRUE(RunCommand(std::string(kPython) + " " + script));
 }
@@ -108,8 +124,8 @@ TEST(ExternalImages, ImageMagickBitmapLoadsWithTheSameColours) {
   // Its default codes the rows run-length; both forms must load.
   for (const char* compress : {"", " -compress None"}) {
     SCOPED_TRACE(compress);
-    ASSERT_TRUE(RunCommand(std::string(kConvert) + " " + dir.File("in.ppm") + " -type Palette" + compress + " BMP3:" +
-                           dir.File("im.bmp")));
+    ASSERT_TRUE(RunCommand(std::string(kConvert) + " " + dir.File("in.ppm") + " -type Palette" +
+                           compress + " BMP3:" + dir.File("im.bmp")));
     BitmapPtr b = LoadBytes(ReadFileBytes(dir.File("im.bmp")));
     ASSERT_TRUE(b);
     ASSERT_EQ(b->width, kW);
@@ -132,9 +148,11 @@ TEST(ExternalImages, OurBitmapOpensInImageMagick) {
   if (!gfxtest::HaveProgram(kConvert)) GTEST_SKIP() << "no " << kConvert;
   TempFolder dir;
   BitmapPtr b = MakeOurs();
-  WriteFileBytes(dir.File("ours.bmp"),
-                 WriteToBytes([&](StreamIO& s) { return GFXBitmap::SaveStream(b.get(), s, kBitmapSaveWindows); }));
-  ASSERT_TRUE(RunCommand(std::string(kConvert) + " " + dir.File("ours.bmp") + " -depth 8 rgb:" + dir.File("out.rgb")));
+  WriteFileBytes(dir.File("ours.bmp"), WriteToBytes([&](StreamIO& s) {
+                   return GFXBitmap::SaveStream(b.get(), s, kBitmapSaveWindows);
+                 }));
+  ASSERT_TRUE(RunCommand(std::string(kConvert) + " " + dir.File("ours.bmp") +
+                         " -depth 8 rgb:" + dir.File("out.rgb")));
   const auto rgb = ReadFileBytes(dir.File("out.rgb"));
   ASSERT_EQ(rgb.size(), static_cast<size_t>(kW * kH * 3));
   for (i32 y = 0; y < kH; ++y) {

@@ -55,7 +55,8 @@ TEST(Font, RoundTripWithPalette) {
   f->SetPalette(new GFXPalette);
   f->palette->entries[255] = {1, 2, 3, 0};
   bool ok = false;
-  const auto bytes = WriteToBytes([&](StreamIO& s) { return GFXFont::SaveStream(f.get(), s); }, &ok);
+  const auto bytes =
+      WriteToBytes([&](StreamIO& s) { return GFXFont::SaveStream(f.get(), s); }, &ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(bytes.size(), f->GetStoredSize() + 8u);
   auto g = Load(bytes);
@@ -188,9 +189,21 @@ TEST(Font, Recolouring) {
 
 TEST(Font, BrokenGlyphsLeaveTheFontWithBoxesAndBadFontsAreRefused) {
   Bytes head;
-  head.U32(1).U32(kFontRecolourable).U32(0).U32(0).U32(12).U32(8).U32(255).U32(0).U32(10).U32(0x10000).U32(0x10000).U32(1);
+  head.U32(1)
+      .U32(kFontRecolourable)
+      .U32(0)
+      .U32(0)
+      .U32(12)
+      .U32(8)
+      .U32(255)
+      .U32(0)
+      .U32(10)
+      .U32(0x10000)
+      .U32(0x10000)
+      .U32(1);
   Bytes glyphs;
-  glyphs.Chunk("head", Bytes().U32(1).U32(3)).Chunk("rmap", Bytes().U32(5).U32(2).U32(9));  // unsorted
+  glyphs.Chunk("head", Bytes().U32(1).U32(3))
+      .Chunk("rmap", Bytes().U32(5).U32(2).U32(9));  // unsorted
   Bytes body;
   body.Chunk("head", head).Chunk("PBMA", glyphs);
   Bytes file;
@@ -205,13 +218,25 @@ TEST(Font, BrokenGlyphsLeaveTheFontWithBoxesAndBadFontsAreRefused) {
     Bytes file;
   };
   Bytes negative;
-  negative.U32(1).U32(0).U32(0).U32(0).U32(0xFFFFFFF0u).U32(8).U32(255).U32(0).U32(0).U32(0x10000).U32(0x10000).U32(0);
+  negative.U32(1)
+      .U32(0)
+      .U32(0)
+      .U32(0)
+      .U32(0xFFFFFFF0u)
+      .U32(8)
+      .U32(255)
+      .U32(0)
+      .U32(0)
+      .U32(0x10000)
+      .U32(0x10000)
+      .U32(0);
   std::vector<Case> cases = {
       {"short head", Bytes().Chunk("PFNT", Bytes().Chunk("head", Bytes().U32(1).U32(0)))},
       {"negative height", Bytes().Chunk("PFNT", Bytes().Chunk("head", negative))},
       {"no head", Bytes().Chunk("PFNT", Bytes())},
       {"unknown first chunk", Bytes().Chunk("FONT", Bytes())},
-      {"glyph chunk past the font", Bytes().Tag("PFNT").U32(64).Chunk("head", head).Tag("PBMA").U32(100)},
+      {"glyph chunk past the font",
+       Bytes().Tag("PFNT").U32(64).Chunk("head", head).Tag("PBMA").U32(100)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

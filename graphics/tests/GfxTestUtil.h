@@ -50,13 +50,16 @@ struct Bytes {
     data.insert(data.end(), more.begin(), more.end());
     return *this;
   }
-  Bytes& Chunk(const char* tag, const Bytes& body) { return Tag(tag).U32(static_cast<u32>(body.data.size())).Append(body.data); }
+  Bytes& Chunk(const char* tag, const Bytes& body) {
+    return Tag(tag).U32(static_cast<u32>(body.data.size())).Append(body.data);
+  }
   size_t Size() const { return data.size(); }
 };
 
 // A read stream over a copy of the bytes; the copy has no slack, so an overrun shows in ASan.
 struct ReadStream {
-  explicit ReadStream(const std::vector<u8>& bytes) : copy(new u8[bytes.size() ? bytes.size() : 1]) {
+  explicit ReadStream(const std::vector<u8>& bytes)
+      : copy(new u8[bytes.size() ? bytes.size() : 1]) {
     if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
     stream.Attach(static_cast<u32>(bytes.size()), copy);
   }
@@ -74,7 +77,8 @@ class TempFolder {
     std::random_device rd;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     path = std::filesystem::temp_directory_path() /
-           (std::string("kestro_gfx_") + (info ? info->name() : "test") + "_" + std::to_string(rd()) + std::to_string(rd()));
+           (std::string("kestro_gfx_") + (info ? info->name() : "test") + "_" +
+            std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path);
   }
   ~TempFolder() {
@@ -94,18 +98,24 @@ inline std::vector<u8> ReadFileBytes(const std::string& name) {
 
 inline void WriteFileBytes(const std::string& name, const std::vector<u8>& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline bool HaveProgram(const char* path) { return std::filesystem::exists(path); }
 
 // Runs a shell command; true when it exits with 0.
-inline bool RunCommand(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+inline bool RunCommand(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
-// The Debian Python with PIL, and ImageMagick's convert (by path: the first on PATH may be another).
+// The Debian Python with PIL, and ImageMagick's convert (by path: the first on PATH may be
+// another).
 constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kConvert = "/usr/bin/convert";
 
-inline bool HavePil() { return HaveProgram(kPython) && RunCommand(std::string(kPython) + " -c 'import PIL.Image'"); }
+inline bool HavePil() {
+  return HaveProgram(kPython) && RunCommand(std::string(kPython) + " -c 'import PIL.Image'");
+}
 
 }  // namespace gfxtest

@@ -13,7 +13,9 @@ void Fill(GFXPalette& p, u8 r, u8 g, u8 b, u8 flags = 0) {
   for (auto& e : p.entries) e = GFXPaletteEntry{r, g, b, flags};
 }
 
-bool SameRgb(const GFXPaletteEntry& e, u8 r, u8 g, u8 b) { return e.red == r && e.green == g && e.blue == b; }
+bool SameRgb(const GFXPaletteEntry& e, u8 r, u8 g, u8 b) {
+  return e.red == r && e.green == g && e.blue == b;
+}
 
 // A system palette as exclusive mode leaves it: everything black.
 u32 BlackSystemPalette(plat::Hdc, u32 start, u32 count, plat::PaletteEntry* entries) {

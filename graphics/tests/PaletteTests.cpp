@@ -14,7 +14,8 @@ using gfxtest::WriteToBytes;
 namespace {
 
 void FillRamp(GFXPalette& p) {
-  for (u32 i = 0; i < 256; ++i) p.entries[i] = {static_cast<u8>(i), static_cast<u8>(255 - i), static_cast<u8>(i * 7), 0};
+  for (u32 i = 0; i < 256; ++i)
+    p.entries[i] = {static_cast<u8>(i), static_cast<u8>(255 - i), static_cast<u8>(i * 7), 0};
 }
 
 std::vector<u8> Save(const GFXPalette& p, u32 flags = 0) {
@@ -65,7 +66,8 @@ TEST(Palette, PpalRoundTripKeepsColoursAndEveryTable) {
   for (int level = 1; level <= 4; ++level) {
     const u8* table = q->GetTranslucencyRow(level);
     for (u32 src = 208; src < 224; ++src) {
-      EXPECT_EQ(0, std::memcmp(table + (src << 8), rows.data() + ((level - 1) * 16 + (src - 208)) * 256, 256));
+      EXPECT_EQ(0, std::memcmp(table + (src << 8),
+                               rows.data() + ((level - 1) * 16 + (src - 208)) * 256, 256));
     }
   }
   EXPECT_TRUE(q->IsAllowed(10));
@@ -166,7 +168,7 @@ TEST(Palette, TranslucencyOutsideTheRangeLeavesTheDestination) {
   ASSERT_TRUE(p.SetTranslucencyTable(100, 4, 4, rows.data()));
   const u8* level1 = p.GetTranslucencyRow(1);
   EXPECT_EQ(level1[(101 << 8) | 5], 77);
-  EXPECT_EQ(level1[(7 << 8) | 5], 5);      // a texel outside the range
+  EXPECT_EQ(level1[(7 << 8) | 5], 5);  // a texel outside the range
   EXPECT_EQ(level1[(255 << 8) | 200], 200);
   const u8* invisible = p.GetTranslucencyRow(3);
   EXPECT_EQ(invisible[(101 << 8) | 5], 5);
@@ -209,10 +211,13 @@ TEST(Palette, SixteenBitTables) {
   EXPECT_FALSE(p.BuildColorConversion(GFXPixelFormat{2, 0, 2, 2, 2, 4, 0, 0}));
   EXPECT_TRUE(p.BuildComponentShade(f565, 2, 1, Rgb(255, 255, 255), nullptr));
   const size_t full = (0u << 10) + (3u << 8) + 255;  // no haze, full light
-  EXPECT_EQ((static_cast<u32>(p.componentRed[full]) << 8) | p.componentGreen[full] | p.componentBlue[full],
+  EXPECT_EQ((static_cast<u32>(p.componentRed[full]) << 8) | p.componentGreen[full] |
+                p.componentBlue[full],
             PackColorRGB(f565, 255, 0, (255 * 7) & 0xFF));
   const size_t hazed = (1u << 10) + 0 + 0;
-  EXPECT_EQ((static_cast<u32>(p.componentRed[hazed]) << 8) | p.componentGreen[hazed] | p.componentBlue[hazed], 0xFFFFu);
+  EXPECT_EQ((static_cast<u32>(p.componentRed[hazed]) << 8) | p.componentGreen[hazed] |
+                p.componentBlue[hazed],
+            0xFFFFu);
 }
 
 // Every malformed palette is refused: the loader returns none, and under AddressSanitizer no
@@ -236,7 +241,9 @@ TEST(Palette, MalformedFilesAreRefused) {
   std::vector<Case> cases;
   {
     Bytes b;
-    b.Chunk("head", head(2)).Chunk("data", colours).Chunk("pspl", Bytes().U8(7).U8(0).Fill(1 << 15, 0));
+    b.Chunk("head", head(2))
+        .Chunk("data", colours)
+        .Chunk("pspl", Bytes().U8(7).U8(0).Fill(1 << 15, 0));
     cases.push_back({"shade shift too large", ppal(b)});
   }
   {
@@ -251,12 +258,16 @@ TEST(Palette, MalformedFilesAreRefused) {
   }
   {
     Bytes b;
-    b.Chunk("head", head(2)).Chunk("data", colours).Chunk("ptpl", Bytes().U8(250).U8(15).U8(4).Fill(2 * 16 * 256, 0));
+    b.Chunk("head", head(2))
+        .Chunk("data", colours)
+        .Chunk("ptpl", Bytes().U8(250).U8(15).U8(4).Fill(2 * 16 * 256, 0));
     cases.push_back({"translucent range past 255", ppal(b)});
   }
   {
     Bytes b;
-    b.Chunk("head", head(2)).Chunk("data", colours).Chunk("ptpl", Bytes().U8(0).U8(255).U8(4).Fill(4096, 0));
+    b.Chunk("head", head(2))
+        .Chunk("data", colours)
+        .Chunk("ptpl", Bytes().U8(0).U8(255).U8(4).Fill(4096, 0));
     cases.push_back({"translucency rows over 64 KB", ppal(b)});
   }
   {
@@ -266,7 +277,9 @@ TEST(Palette, MalformedFilesAreRefused) {
   }
   {
     Bytes b;
-    b.Chunk("head", head(2)).Chunk("data", colours).Chunk("ptpl", Bytes().U8(0).U8(3).U8(10).Fill(10, 0));
+    b.Chunk("head", head(2))
+        .Chunk("data", colours)
+        .Chunk("ptpl", Bytes().U8(0).U8(3).U8(10).Fill(10, 0));
     cases.push_back({"translucency rows cut short", ppal(b)});
   }
   {
@@ -297,9 +310,12 @@ TEST(Palette, MalformedFilesAreRefused) {
   cases.push_back({"empty file", Bytes()});
   cases.push_back({"riff data size below 4",
                    Bytes().Tag("RIFF").U32(12 + 2).Tag("PAL ").Tag("data").U32(2).U16(0x300)});
-  cases.push_back({"riff data size past the riff", Bytes().Tag("RIFF").U32(16).Tag("PAL ").Tag("data").U32(0x404).Fill(8, 0)});
-  cases.push_back({"riff data cut short", Bytes().Tag("RIFF").U32(0x410).Tag("PAL ").Tag("data").U32(0x404).Fill(40, 0)});
-  cases.push_back({"riff of another form", Bytes().Tag("RIFF").U32(0x410).Tag("WAVE").Fill(0x40C, 0)});
+  cases.push_back({"riff data size past the riff",
+                   Bytes().Tag("RIFF").U32(16).Tag("PAL ").Tag("data").U32(0x404).Fill(8, 0)});
+  cases.push_back({"riff data cut short",
+                   Bytes().Tag("RIFF").U32(0x410).Tag("PAL ").Tag("data").U32(0x404).Fill(40, 0)});
+  cases.push_back(
+      {"riff of another form", Bytes().Tag("RIFF").U32(0x410).Tag("WAVE").Fill(0x40C, 0)});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(Load(c.file.data));

@@ -74,73 +74,95 @@ struct Case {
 
 TEST_F(PolygonSubmitTest, EveryFunctionDrawsWithItsFlagsAndShading) {
   const Case cases[] = {
-      {"FlatTriangle", [](auto t, auto m, Corners& c) { SubmitFlatTriangle(t, m, c.v); }, 3, 0x00, false, kNone, false},
-      {"FlatQuad", [](auto t, auto m, Corners& c) { SubmitFlatQuad(t, m, c.v); }, 4, 0x00, false, kNone, false},
-      {"FlatPolygon", [](auto t, auto m, Corners& c) { SubmitFlatPolygon(t, m, 6, c.v); }, 6, 0x00, false, kNone, false},
-      {"FlatShadedTriangle", [](auto t, auto m, Corners& c) { SubmitFlatShadedTriangle(t, m, c.v, c.c); }, 3, 0x10,
-       false, kFirst, false},
+      {"FlatTriangle", [](auto t, auto m, Corners& c) { SubmitFlatTriangle(t, m, c.v); }, 3, 0x00,
+       false, kNone, false},
+      {"FlatQuad", [](auto t, auto m, Corners& c) { SubmitFlatQuad(t, m, c.v); }, 4, 0x00, false,
+       kNone, false},
+      {"FlatPolygon", [](auto t, auto m, Corners& c) { SubmitFlatPolygon(t, m, 6, c.v); }, 6, 0x00,
+       false, kNone, false},
+      {"FlatShadedTriangle",
+       [](auto t, auto m, Corners& c) { SubmitFlatShadedTriangle(t, m, c.v, c.c); }, 3, 0x10, false,
+       kFirst, false},
       {"FlatShadedHazedTriangle",
-       [](auto t, auto m, Corners& c) { SubmitFlatShadedHazedTriangle(t, m, c.v, c.c, c.hazes); }, 3, 0x50, false,
-       kFirst, true},
-      {"FlatShadedQuad", [](auto t, auto m, Corners& c) { SubmitFlatShadedQuad(t, m, c.v, c.c); }, 4, 0x10, false,
-       kFirst, false},
-      {"FlatShadedPolygon", [](auto t, auto m, Corners& c) { SubmitFlatShadedPolygon(t, m, 5, c.v, c.c); }, 5, 0x10,
+       [](auto t, auto m, Corners& c) { SubmitFlatShadedHazedTriangle(t, m, c.v, c.c, c.hazes); },
+       3, 0x50, false, kFirst, true},
+      {"FlatShadedQuad", [](auto t, auto m, Corners& c) { SubmitFlatShadedQuad(t, m, c.v, c.c); },
+       4, 0x10, false, kFirst, false},
+      {"FlatShadedPolygon",
+       [](auto t, auto m, Corners& c) { SubmitFlatShadedPolygon(t, m, 5, c.v, c.c); }, 5, 0x10,
        false, kFirst, false},
-      {"MaterialTriangle1", [](auto t, auto m, Corners& c) { SubmitMaterialTriangle1(t, m, c.v, c.c); }, 3, 0x01,
-       false, kEvery, false},
-      {"MaterialHazedTriangle1",
-       [](auto t, auto m, Corners& c) { SubmitMaterialHazedTriangle1(t, m, c.v, c.c, c.hazes); }, 3, 0x41, false,
-       kEvery, true},
-      {"MaterialQuad1", [](auto t, auto m, Corners& c) { SubmitMaterialQuad1(t, m, c.v, c.c); }, 4, 0x01, false, kEvery,
-       false},
-      {"MaterialPolygon1", [](auto t, auto m, Corners& c) { SubmitMaterialPolygon1(t, m, 7, c.v, c.c); }, 7, 0x01,
-       false, kEvery, false},
-      {"MaterialTriangle", [](auto t, auto m, Corners& c) { SubmitMaterialTriangle(t, m, c.v, c.t); }, 3, 0x02, true,
-       kNone, false},
-      {"MaterialQuad", [](auto t, auto m, Corners& c) { SubmitMaterialQuad(t, m, c.v, c.t); }, 4, 0x02, true, kNone,
-       false},
-      {"MaterialPolygon", [](auto t, auto m, Corners& c) { SubmitMaterialPolygon(t, m, 5, c.v, c.t); }, 5, 0x02, true,
-       kNone, false},
-      {"MaterialTriangle6", [](auto t, auto m, Corners& c) { SubmitMaterialTriangle6(t, m, c.v, c.t); }, 3, 0x06, true,
-       kNone, false},
-      {"MaterialQuad6", [](auto t, auto m, Corners& c) { SubmitMaterialQuad6(t, m, c.v, c.t); }, 4, 0x06, true, kNone,
-       false},
-      {"MaterialPolygon6", [](auto t, auto m, Corners& c) { SubmitMaterialPolygon6(t, m, 8, c.v, c.t); }, 8, 0x06,
-       true, kNone, false},
-      {"TexturedMaterialTriangle",
-       [](auto t, auto m, Corners& c) { SubmitTexturedMaterialTriangle(t, m, c.v, c.c, c.t); }, 3, 0x12, true, kFirst,
-       false},
-      {"TexturedMaterialQuad", [](auto t, auto m, Corners& c) { SubmitTexturedMaterialQuad(t, m, c.v, c.c, c.t); }, 4,
-       0x12, true, kFirst, false},
-      {"TexturedMaterialPolygon",
-       [](auto t, auto m, Corners& c) { SubmitTexturedMaterialPolygon(t, m, 5, c.v, c.c, c.t); }, 5, 0x12, true,
-       kFirst, false},
-      {"TexturedMaterialTriangle22",
-       [](auto t, auto m, Corners& c) { SubmitTexturedMaterialTriangle22(t, m, c.v, c.c, c.t); }, 3, 0x16, true,
-       kFirst, false},
-      {"ShadedTexturedMaterialTriangle22",
-       [](auto t, auto m, Corners& c) { SubmitShadedTexturedMaterialTriangle22(t, m, c.v, c.c, c.t, c.hazes); }, 3,
-       0x56, true, kFirst, true},
-      {"TexturedMaterialQuad22",
-       [](auto t, auto m, Corners& c) { SubmitTexturedMaterialQuad22(t, m, c.v, c.c, c.t); }, 4, 0x16, true, kFirst,
-       false},
-      {"TexturedMaterialPolygon22",
-       [](auto t, auto m, Corners& c) { SubmitTexturedMaterialPolygon22(t, m, 6, c.v, c.c, c.t); }, 6, 0x16, true,
-       kFirst, false},
-      {"MaterialTriangle3", [](auto t, auto m, Corners& c) { SubmitMaterialTriangle3(t, m, c.v, c.c, c.t); }, 3, 0x03,
-       true, kEvery, false},
-      {"MaterialQuad3", [](auto t, auto m, Corners& c) { SubmitMaterialQuad3(t, m, c.v, c.c, c.t); }, 4, 0x03, true,
+      {"MaterialTriangle1",
+       [](auto t, auto m, Corners& c) { SubmitMaterialTriangle1(t, m, c.v, c.c); }, 3, 0x01, false,
        kEvery, false},
-      {"MaterialPolygon3", [](auto t, auto m, Corners& c) { SubmitMaterialPolygon3(t, m, 5, c.v, c.c, c.t); }, 5, 0x03,
+      {"MaterialHazedTriangle1",
+       [](auto t, auto m, Corners& c) { SubmitMaterialHazedTriangle1(t, m, c.v, c.c, c.hazes); }, 3,
+       0x41, false, kEvery, true},
+      {"MaterialQuad1", [](auto t, auto m, Corners& c) { SubmitMaterialQuad1(t, m, c.v, c.c); }, 4,
+       0x01, false, kEvery, false},
+      {"MaterialPolygon1",
+       [](auto t, auto m, Corners& c) { SubmitMaterialPolygon1(t, m, 7, c.v, c.c); }, 7, 0x01,
+       false, kEvery, false},
+      {"MaterialTriangle",
+       [](auto t, auto m, Corners& c) { SubmitMaterialTriangle(t, m, c.v, c.t); }, 3, 0x02, true,
+       kNone, false},
+      {"MaterialQuad", [](auto t, auto m, Corners& c) { SubmitMaterialQuad(t, m, c.v, c.t); }, 4,
+       0x02, true, kNone, false},
+      {"MaterialPolygon",
+       [](auto t, auto m, Corners& c) { SubmitMaterialPolygon(t, m, 5, c.v, c.t); }, 5, 0x02, true,
+       kNone, false},
+      {"MaterialTriangle6",
+       [](auto t, auto m, Corners& c) { SubmitMaterialTriangle6(t, m, c.v, c.t); }, 3, 0x06, true,
+       kNone, false},
+      {"MaterialQuad6", [](auto t, auto m, Corners& c) { SubmitMaterialQuad6(t, m, c.v, c.t); }, 4,
+       0x06, true, kNone, false},
+      {"MaterialPolygon6",
+       [](auto t, auto m, Corners& c) { SubmitMaterialPolygon6(t, m, 8, c.v, c.t); }, 8, 0x06, true,
+       kNone, false},
+      {"TexturedMaterialTriangle",
+       [](auto t, auto m, Corners& c) { SubmitTexturedMaterialTriangle(t, m, c.v, c.c, c.t); }, 3,
+       0x12, true, kFirst, false},
+      {"TexturedMaterialQuad",
+       [](auto t, auto m, Corners& c) { SubmitTexturedMaterialQuad(t, m, c.v, c.c, c.t); }, 4, 0x12,
+       true, kFirst, false},
+      {"TexturedMaterialPolygon",
+       [](auto t, auto m, Corners& c) { SubmitTexturedMaterialPolygon(t, m, 5, c.v, c.c, c.t); }, 5,
+       0x12, true, kFirst, false},
+      {"TexturedMaterialTriangle22",
+       [](auto t, auto m, Corners& c) { SubmitTexturedMaterialTriangle22(t, m, c.v, c.c, c.t); }, 3,
+       0x16, true, kFirst, false},
+      {"ShadedTexturedMaterialTriangle22",
+       [](auto t, auto m, Corners& c) {
+         SubmitShadedTexturedMaterialTriangle22(t, m, c.v, c.c, c.t, c.hazes);
+       },
+       3, 0x56, true, kFirst, true},
+      {"TexturedMaterialQuad22",
+       [](auto t, auto m, Corners& c) { SubmitTexturedMaterialQuad22(t, m, c.v, c.c, c.t); }, 4,
+       0x16, true, kFirst, false},
+      {"TexturedMaterialPolygon22",
+       [](auto t, auto m, Corners& c) { SubmitTexturedMaterialPolygon22(t, m, 6, c.v, c.c, c.t); },
+       6, 0x16, true, kFirst, false},
+      {"MaterialTriangle3",
+       [](auto t, auto m, Corners& c) { SubmitMaterialTriangle3(t, m, c.v, c.c, c.t); }, 3, 0x03,
        true, kEvery, false},
-      {"MaterialTriangle7", [](auto t, auto m, Corners& c) { SubmitMaterialTriangle7(t, m, c.v, c.c, c.t); }, 3, 0x07,
+      {"MaterialQuad3",
+       [](auto t, auto m, Corners& c) { SubmitMaterialQuad3(t, m, c.v, c.c, c.t); }, 4, 0x03, true,
+       kEvery, false},
+      {"MaterialPolygon3",
+       [](auto t, auto m, Corners& c) { SubmitMaterialPolygon3(t, m, 5, c.v, c.c, c.t); }, 5, 0x03,
+       true, kEvery, false},
+      {"MaterialTriangle7",
+       [](auto t, auto m, Corners& c) { SubmitMaterialTriangle7(t, m, c.v, c.c, c.t); }, 3, 0x07,
        true, kEvery, false},
       {"MaterialHazedTriangle7",
-       [](auto t, auto m, Corners& c) { SubmitMaterialHazedTriangle7(t, m, c.v, c.c, c.t, c.hazes); }, 3, 0x47, true,
-       kEvery, true},
-      {"MaterialQuad7", [](auto t, auto m, Corners& c) { SubmitMaterialQuad7(t, m, c.v, c.c, c.t); }, 4, 0x07, true,
+       [](auto t, auto m, Corners& c) {
+         SubmitMaterialHazedTriangle7(t, m, c.v, c.c, c.t, c.hazes);
+       },
+       3, 0x47, true, kEvery, true},
+      {"MaterialQuad7",
+       [](auto t, auto m, Corners& c) { SubmitMaterialQuad7(t, m, c.v, c.c, c.t); }, 4, 0x07, true,
        kEvery, false},
-      {"MaterialPolygon7", [](auto t, auto m, Corners& c) { SubmitMaterialPolygon7(t, m, 9, c.v, c.c, c.t); }, 9, 0x07,
+      {"MaterialPolygon7",
+       [](auto t, auto m, Corners& c) { SubmitMaterialPolygon7(t, m, 9, c.v, c.c, c.t); }, 9, 0x07,
        true, kEvery, false},
   };
   for (const Case& c : cases) {
@@ -151,7 +173,8 @@ TEST_F(PolygonSubmitTest, EveryFunctionDrawsWithItsFlagsAndShading) {
     EXPECT_EQ(p.vertexCount, c.count) << c.name;
     EXPECT_EQ(p.flags, c.flags | PolySubpixel) << c.name;
     EXPECT_EQ(p.subpixelBits, 3) << c.name;
-    for (i32 i = 0; i < c.count; ++i) EXPECT_EQ(p.vertexPointers[i], k.v[i]) << c.name << " vertex " << i;
+    for (i32 i = 0; i < c.count; ++i)
+      EXPECT_EQ(p.vertexPointers[i], k.v[i]) << c.name << " vertex " << i;
     if (c.textured) {
       EXPECT_EQ(p.texture, texture) << c.name;
       ASSERT_EQ(p.texCoords.size(), static_cast<size_t>(c.count)) << c.name;
@@ -199,7 +222,8 @@ TEST_F(PolygonSubmitTest, TexturedFlagsFollowTheMaterial) {
     material.value = c.value;
     SubmitMaterialTriangle(&target, &material, k.v, k.t);
     ASSERT_EQ(surface.polygons.size(), 1u);
-    EXPECT_EQ(surface.polygons[0].flags, c.expected | PolySubpixel) << std::hex << c.flags << " " << c.options;
+    EXPECT_EQ(surface.polygons[0].flags, c.expected | PolySubpixel)
+        << std::hex << c.flags << " " << c.options;
     EXPECT_EQ(surface.polygons[0].shades[2].alpha, c.alpha);
   }
 }
@@ -231,7 +255,8 @@ struct QueuedLight {
   f32 intensity;
 };
 std::vector<QueuedLight> gLights;
-void RecordLight(GFXSurface*, const GFXPolyVertex& position, f32 size, u32 colour, f32 intensity, u32) {
+void RecordLight(GFXSurface*, const GFXPolyVertex& position, f32 size, u32 colour, f32 intensity,
+                 u32) {
   gLights.push_back({position, size, colour, intensity});
 }
 
@@ -243,8 +268,8 @@ TEST_F(PolygonSubmitTest, TranslucentQuadsBecomeLightsOnGlide) {
   material.rgb[2] = 0x56;
   GFXPolyTexCoord corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   GFXPolyTexCoord* t[4] = {&corners[0], &corners[1], &corners[2], &corners[3]};
-  GFXPolyVertex quad[4] = {GFXPolyVertex(10, 20, 7, 1.0f), GFXPolyVertex(21, 20, 8, 2.0f), GFXPolyVertex(21, 31, 9, 3.0f),
-                           GFXPolyVertex(10, 31, 10, 4.0f)};
+  GFXPolyVertex quad[4] = {GFXPolyVertex(10, 20, 7, 1.0f), GFXPolyVertex(21, 20, 8, 2.0f),
+                           GFXPolyVertex(21, 31, 9, 3.0f), GFXPolyVertex(10, 31, 10, 4.0f)};
   GFXPolyVertex* v[4] = {&quad[0], &quad[1], &quad[2], &quad[3]};
 
   // Not on a Glide surface: drawn like its siblings.
@@ -327,7 +352,9 @@ TEST_F(PolygonSubmitTest, LongFacesAreSplitIntoPiecesThatFit) {
       next += p.vertexCount - 2;
     }
     EXPECT_EQ(next, n - 1) << n;
-    EXPECT_EQ(surface.polygons.size(), n <= kMaxSubmitVertices ? 1u : static_cast<size_t>((n - 2 + 9) / 10)) << n;
+    EXPECT_EQ(surface.polygons.size(),
+              n <= kMaxSubmitVertices ? 1u : static_cast<size_t>((n - 2 + 9) / 10))
+        << n;
   }
 }
 

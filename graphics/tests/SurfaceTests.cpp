@@ -16,8 +16,12 @@ class CountingSurface : public GFXSurface {
     width = 8;
     height = 4;
   }
-  void SetPalette(GFXPalette* p, i32 first, i32 count, u8) override { ApplyPaletteRule(p, first, count); }
-  void SetPaletteDeferred(GFXPalette* p, i32 first, i32 count, u8 flag) override { SetPalette(p, first, count, flag); }
+  void SetPalette(GFXPalette* p, i32 first, i32 count, u8) override {
+    ApplyPaletteRule(p, first, count);
+  }
+  void SetPaletteDeferred(GFXPalette* p, i32 first, i32 count, u8 flag) override {
+    SetPalette(p, first, count, flag);
+  }
   void Lock() override {
     ++locks;
     pixels = buffer;
@@ -172,9 +176,8 @@ TEST(Surface, WrappersOfAMissingTableOrEntryDrawNothing) {
 TEST(Surface, DisplaySurfaceIsNullWhileTheDisplayIsOff) {
   EXPECT_EQ(GetDisplaySurface(0), nullptr);
   static CountingSurface shown;
-  const DisplaySurfaceLookup previous = SetDisplaySurfaceLookup([](i32 page) -> GFXSurface* {
-    return page == 0 ? &shown : nullptr;
-  });
+  const DisplaySurfaceLookup previous =
+      SetDisplaySurfaceLookup([](i32 page) -> GFXSurface* { return page == 0 ? &shown : nullptr; });
   EXPECT_EQ(GetDisplaySurface(0), &shown);
   EXPECT_EQ(GetDisplaySurface(1), nullptr);
   SetDisplaySurfaceLookup(previous);

@@ -18,7 +18,8 @@ constexpr GFXPixelFormat k565 = {5, 11, 6, 5, 5, 0, 0, 0};
 
 class WindowedSurfaceTest : public DisplayFixture {
  protected:
-  GFXCDSSurface* Make(i32 width, i32 height, i32 depth, bool primary = true, const Point2I* origin = nullptr) {
+  GFXCDSSurface* Make(i32 width, i32 height, i32 depth, bool primary = true,
+                      const Point2I* origin = nullptr) {
     GFXCDSSurface* s = nullptr;
     EXPECT_TRUE(GFXCDSSurface::Create(&s, primary, width, height, window, origin, depth, &k565));
     return s;
@@ -46,7 +47,9 @@ TEST_F(WindowedSurfaceTest, StrideAndMasksFollowTheBitmapSection) {
   GFXCDSSurface* wide = Make(16, 4, 16);
   ASSERT_NE(wide, nullptr);
   plat::DibSection section{};
-  ASSERT_GT(plat::GetObject(plat::HandleCast<plat::Hgdiobj>(wide->dibBitmap), sizeof(section), &section), 0);
+  ASSERT_GT(
+      plat::GetObject(plat::HandleCast<plat::Hgdiobj>(wide->dibBitmap), sizeof(section), &section),
+      0);
   EXPECT_EQ(section.dsBitfields[0], 0xF800u);
   EXPECT_EQ(section.dsBitfields[1], 0x07E0u);
   EXPECT_EQ(section.dsBitfields[2], 0x001Fu);
@@ -180,7 +183,8 @@ TEST_F(WindowedSurfaceTest, TheHostShowsThePalettesColoursForTheWholeFrameAndFor
   // Stripes of every index: 640 / 256 is 2.5, so some stripes are 2 and some 3 wide.
   s->AddLock();
   for (i32 y = 0; y < 480; ++y) {
-    for (i32 x = 0; x < 640; ++x) *s->GetPixelAddressXY(x, y) = static_cast<u8>((x * 256 / 640 + y) & 0xFF);
+    for (i32 x = 0; x < 640; ++x)
+      *s->GetPixelAddressXY(x, y) = static_cast<u8>((x * 256 / 640 + y) & 0xFF);
   }
   s->ReleaseLock();
   s->Present();
@@ -192,8 +196,10 @@ TEST_F(WindowedSurfaceTest, TheHostShowsThePalettesColoursForTheWholeFrameAndFor
   for (i32 y = 0; y < 480; ++y) {
     for (i32 x = 0; x < 640; ++x) {
       const u32 want = Rgb(palette.entries[(x * 256 / 640 + y) & 0xFF]);
-      const u32 got = shown[static_cast<size_t>(clientY + y) * static_cast<size_t>(w) + static_cast<size_t>(clientX + x)];
-      if (got != want && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " not " << want;
+      const u32 got = shown[static_cast<size_t>(clientY + y) * static_cast<size_t>(w) +
+                            static_cast<size_t>(clientX + x)];
+      if (got != want && wrong++ < 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " not " << want;
     }
   }
   EXPECT_EQ(wrong, 0);
@@ -251,7 +257,8 @@ TEST_F(WindowedSurfaceTest, SixteenBitFramesAreShownThroughTheirMasks) {
 
 TEST_F(WindowedSurfaceTest, WithoutItsDrawTableASurfaceSaysSoAndDrawsNothing) {
   std::string lines;
-  plat::SetDebugSink([](const char* text, void* context) { *static_cast<std::string*>(context) += text; }, &lines);
+  plat::SetDebugSink(
+      [](const char* text, void* context) { *static_cast<std::string*>(context) += text; }, &lines);
   const GFXDrawTable* installed = GFXCDSSurface::SetDrawTable(nullptr);
   GFXCDSSurface* s = Make(16, 4, 8);
   plat::SetDebugSink(nullptr, nullptr);

@@ -36,7 +36,8 @@ class HeadlessHost : public HostBackend {
   void Present(const HostFrame& frame) override {
     if (frame.width != width_ || frame.height != height_) Open(frame.width, frame.height);
     for (int y = 0; y < frame.height; ++y) {
-      ConvertFrameRow(frame, y, pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width));
+      ConvertFrameRow(frame, y,
+                      pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width));
     }
     ++presents_;
   }
@@ -137,7 +138,8 @@ bool SaveDesktopBmp(const char* path) {
   uint32_t size = 54 + stride * static_cast<uint32_t>(h);
   std::vector<uint8_t> out(size, 0);
   auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
   };
   out[0] = 'B';
   out[1] = 'M';

@@ -16,18 +16,23 @@ uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
 }  // namespace
 
 void ConvertFrameRow(const HostFrame& frame, int y, uint32_t* out) {
-  const uint8_t* row = static_cast<const uint8_t*>(frame.pixels) + static_cast<size_t>(y) * static_cast<size_t>(frame.pitch);
+  const uint8_t* row = static_cast<const uint8_t*>(frame.pixels) +
+                       static_cast<size_t>(y) * static_cast<size_t>(frame.pitch);
   switch (frame.bpp) {
     case 8:
-      for (int x = 0; x < frame.width; ++x) out[x] = frame.colors ? frame.colors[row[x]] & 0xFFFFFF : 0;
+      for (int x = 0; x < frame.width; ++x)
+        out[x] = frame.colors ? frame.colors[row[x]] & 0xFFFFFF : 0;
       break;
     case 16:
       for (int x = 0; x < frame.width; ++x) {
-        uint32_t v = static_cast<uint32_t>(row[2 * x]) | (static_cast<uint32_t>(row[2 * x + 1]) << 8);
+        uint32_t v =
+            static_cast<uint32_t>(row[2 * x]) | (static_cast<uint32_t>(row[2 * x + 1]) << 8);
         if (frame.rgb565) {
-          out[x] = (Expand5((v >> 11) & 31) << 16) | (Expand6((v >> 5) & 63) << 8) | Expand5(v & 31);
+          out[x] =
+              (Expand5((v >> 11) & 31) << 16) | (Expand6((v >> 5) & 63) << 8) | Expand5(v & 31);
         } else {
-          out[x] = (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) | Expand5(v & 31);
+          out[x] =
+              (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) | Expand5(v & 31);
         }
       }
       break;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 namespace plat {
 
@@ -37,17 +37,17 @@ struct HostKey {
 struct HostEvent {
   enum class Type {
     None,
-    Quit,          // the user closed the host window
-    FocusGained,   // the host window became the active application
+    Quit,         // the user closed the host window
+    FocusGained,  // the host window became the active application
     FocusLost,
     Minimized,
     Restored,
-    Exposed,       // the host needs the frame again
-    MouseMove,     // x, y in desktop pixels
-    MouseButton,   // button 0 left, 1 right, 2 middle; down
-    MouseWheel,    // wheel in 120ths
-    Key,           // key; down; repeat; character (Windows-1252, 0 when none)
-    Text,          // character typed without a key event of its own
+    Exposed,      // the host needs the frame again
+    MouseMove,    // x, y in desktop pixels
+    MouseButton,  // button 0 left, 1 right, 2 middle; down
+    MouseWheel,   // wheel in 120ths
+    Key,          // key; down; repeat; character (Windows-1252, 0 when none)
+    Text,         // character typed without a key event of its own
   };
   Type type = Type::None;
   int x = 0;

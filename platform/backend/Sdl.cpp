@@ -42,14 +42,15 @@ class SdlHost : public HostBackend {
       return false;
     }
     Close();
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window_) {
       DebugPrintf("SDL: cannot open a window: %s\n", SDL_GetError());
       std::fprintf(stderr, "kestro: cannot open the window: %s\n", SDL_GetError());
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       DebugPrintf("SDL: cannot draw into the window: %s\n", SDL_GetError());
@@ -57,7 +58,8 @@ class SdlHost : public HostBackend {
       return false;
     }
     SDL_RenderSetLogicalSize(renderer_, width, height);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
     if (!texture_) {
       DebugPrintf("SDL: cannot make the desktop texture: %s\n", SDL_GetError());
       Close();
@@ -118,8 +120,9 @@ class SdlHost : public HostBackend {
     if (frame.width != width_ || frame.height != height_) {
       // A frame of another size (an exclusive display's mode) gets a texture of its size,
       // scaled into the window with black bars where the shapes differ.
-      SDL_Texture* sized = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                             frame.width, frame.height);
+      SDL_Texture* sized =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                            frame.width, frame.height);
       if (!sized) return;
       SDL_DestroyTexture(texture_);
       texture_ = sized;
@@ -131,7 +134,8 @@ class SdlHost : public HostBackend {
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
     for (int y = 0; y < frame.height; ++y) {
-      uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch));
+      uint32_t* out = reinterpret_cast<uint32_t*>(
+          static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch));
       ConvertFrameRow(frame, y, out);
       for (int x = 0; x < frame.width; ++x) out[x] |= 0xFF000000u;
     }
@@ -245,10 +249,14 @@ class SdlHost : public HostBackend {
         out->x = e.button.x;
         out->y = e.button.y;
         out->down = e.type == SDL_MOUSEBUTTONDOWN;
-        if (e.button.button == SDL_BUTTON_LEFT) out->button = 0;
-        else if (e.button.button == SDL_BUTTON_RIGHT) out->button = 1;
-        else if (e.button.button == SDL_BUTTON_MIDDLE) out->button = 2;
-        else return false;
+        if (e.button.button == SDL_BUTTON_LEFT)
+          out->button = 0;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+          out->button = 1;
+        else if (e.button.button == SDL_BUTTON_MIDDLE)
+          out->button = 2;
+        else
+          return false;
         return true;
       case SDL_MOUSEWHEEL:
         out->type = HostEvent::Type::MouseWheel;
@@ -306,18 +314,41 @@ class SdlHost : public HostBackend {
     if (found != cursors_.end()) return found->second;
     SDL_SystemCursor shape = SDL_SYSTEM_CURSOR_ARROW;
     switch (id) {
-      case kIdcIBeam: shape = SDL_SYSTEM_CURSOR_IBEAM; break;
-      case kIdcWait: shape = SDL_SYSTEM_CURSOR_WAIT; break;
-      case kIdcCross: shape = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
-      case kIdcAppStarting: shape = SDL_SYSTEM_CURSOR_WAITARROW; break;
-      case kIdcSizeNwse: shape = SDL_SYSTEM_CURSOR_SIZENWSE; break;
-      case kIdcSizeNesw: shape = SDL_SYSTEM_CURSOR_SIZENESW; break;
-      case kIdcSizeWe: shape = SDL_SYSTEM_CURSOR_SIZEWE; break;
-      case kIdcSizeNs: shape = SDL_SYSTEM_CURSOR_SIZENS; break;
-      case kIdcSizeAll: shape = SDL_SYSTEM_CURSOR_SIZEALL; break;
-      case kIdcNo: shape = SDL_SYSTEM_CURSOR_NO; break;
-      case kIdcHand: shape = SDL_SYSTEM_CURSOR_HAND; break;
-      default: break;
+      case kIdcIBeam:
+        shape = SDL_SYSTEM_CURSOR_IBEAM;
+        break;
+      case kIdcWait:
+        shape = SDL_SYSTEM_CURSOR_WAIT;
+        break;
+      case kIdcCross:
+        shape = SDL_SYSTEM_CURSOR_CROSSHAIR;
+        break;
+      case kIdcAppStarting:
+        shape = SDL_SYSTEM_CURSOR_WAITARROW;
+        break;
+      case kIdcSizeNwse:
+        shape = SDL_SYSTEM_CURSOR_SIZENWSE;
+        break;
+      case kIdcSizeNesw:
+        shape = SDL_SYSTEM_CURSOR_SIZENESW;
+        break;
+      case kIdcSizeWe:
+        shape = SDL_SYSTEM_CURSOR_SIZEWE;
+        break;
+      case kIdcSizeNs:
+        shape = SDL_SYSTEM_CURSOR_SIZENS;
+        break;
+      case kIdcSizeAll:
+        shape = SDL_SYSTEM_CURSOR_SIZEALL;
+        break;
+      case kIdcNo:
+        shape = SDL_SYSTEM_CURSOR_NO;
+        break;
+      case kIdcHand:
+        shape = SDL_SYSTEM_CURSOR_HAND;
+        break;
+      default:
+        break;
     }
     SDL_Cursor* c = SDL_CreateSystemCursor(shape);
     if (c) cursors_[id] = c;
@@ -329,8 +360,8 @@ class SdlHost : public HostBackend {
     auto found = cursors_.find(key);
     if (found != cursors_.end()) return found->second;
     std::vector<uint32_t> pixels = image->pixels;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), image->width, image->height, 32,
-                                                              image->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels.data(), image->width, image->height, 32, image->width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return nullptr;
     SDL_Cursor* c = SDL_CreateColorCursor(surface, image->hotspot.x, image->hotspot.y);
     SDL_FreeSurface(surface);

@@ -99,32 +99,44 @@ struct PadEntry {
   uint16_t scan;
 };
 const PadEntry kPad[] = {
-    {SDL_SCANCODE_KP_0, kVkNumpad0, kVkInsert, 0x52}, {SDL_SCANCODE_KP_1, kVkNumpad1, kVkEnd, 0x4F},
-    {SDL_SCANCODE_KP_2, kVkNumpad2, kVkDown, 0x50},   {SDL_SCANCODE_KP_3, kVkNumpad3, kVkNext, 0x51},
-    {SDL_SCANCODE_KP_4, kVkNumpad4, kVkLeft, 0x4B},   {SDL_SCANCODE_KP_5, kVkNumpad5, kVkClear, 0x4C},
-    {SDL_SCANCODE_KP_6, kVkNumpad6, kVkRight, 0x4D},  {SDL_SCANCODE_KP_7, kVkNumpad7, kVkHome, 0x47},
-    {SDL_SCANCODE_KP_8, kVkNumpad8, kVkUp, 0x48},     {SDL_SCANCODE_KP_9, kVkNumpad9, kVkPrior, 0x49},
+    {SDL_SCANCODE_KP_0, kVkNumpad0, kVkInsert, 0x52},
+    {SDL_SCANCODE_KP_1, kVkNumpad1, kVkEnd, 0x4F},
+    {SDL_SCANCODE_KP_2, kVkNumpad2, kVkDown, 0x50},
+    {SDL_SCANCODE_KP_3, kVkNumpad3, kVkNext, 0x51},
+    {SDL_SCANCODE_KP_4, kVkNumpad4, kVkLeft, 0x4B},
+    {SDL_SCANCODE_KP_5, kVkNumpad5, kVkClear, 0x4C},
+    {SDL_SCANCODE_KP_6, kVkNumpad6, kVkRight, 0x4D},
+    {SDL_SCANCODE_KP_7, kVkNumpad7, kVkHome, 0x47},
+    {SDL_SCANCODE_KP_8, kVkNumpad8, kVkUp, 0x48},
+    {SDL_SCANCODE_KP_9, kVkNumpad9, kVkPrior, 0x49},
     {SDL_SCANCODE_KP_PERIOD, kVkDecimal, kVkDelete, 0x53},
 };
 
 // Positions of the letters and digits, for layouts whose symbols are not Latin.
-const uint16_t kLetterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                   0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+const uint16_t kLetterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                   0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                   0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 }  // namespace
 
 HostKey TranslateSdlKey(int scancode, int keycode, bool numLock, bool shift) {
   for (const PadEntry& p : kPad) {
-    if (p.scancode == scancode) return HostKey{(numLock && !shift) ? p.digit : p.navigation, p.scan, false};
+    if (p.scancode == scancode)
+      return HostKey{(numLock && !shift) ? p.digit : p.navigation, p.scan, false};
   }
   // Letters and digits carry the host layout's character.
   if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_0) {
-    uint16_t scan = scancode <= SDL_SCANCODE_Z ? kLetterScans[scancode - SDL_SCANCODE_A]
-                                               : static_cast<uint16_t>(0x02 + (scancode - SDL_SCANCODE_1));
-    if (keycode >= 'a' && keycode <= 'z') return HostKey{static_cast<uint8_t>(keycode - 'a' + 'A'), scan, false};
-    if (keycode >= '0' && keycode <= '9') return HostKey{static_cast<uint8_t>(keycode), scan, false};
-    if (scancode <= SDL_SCANCODE_Z) return HostKey{static_cast<uint8_t>('A' + (scancode - SDL_SCANCODE_A)), scan, false};
-    uint8_t digit = scancode == SDL_SCANCODE_0 ? '0' : static_cast<uint8_t>('1' + (scancode - SDL_SCANCODE_1));
+    uint16_t scan = scancode <= SDL_SCANCODE_Z
+                        ? kLetterScans[scancode - SDL_SCANCODE_A]
+                        : static_cast<uint16_t>(0x02 + (scancode - SDL_SCANCODE_1));
+    if (keycode >= 'a' && keycode <= 'z')
+      return HostKey{static_cast<uint8_t>(keycode - 'a' + 'A'), scan, false};
+    if (keycode >= '0' && keycode <= '9')
+      return HostKey{static_cast<uint8_t>(keycode), scan, false};
+    if (scancode <= SDL_SCANCODE_Z)
+      return HostKey{static_cast<uint8_t>('A' + (scancode - SDL_SCANCODE_A)), scan, false};
+    uint8_t digit =
+        scancode == SDL_SCANCODE_0 ? '0' : static_cast<uint8_t>('1' + (scancode - SDL_SCANCODE_1));
     return HostKey{digit, scan, false};
   }
   for (const Entry& e : kKeys) {
@@ -158,9 +170,10 @@ uint8_t Utf8ToCp1252(const char* text, int* bytesUsed) {
   }
   if (bytesUsed) *bytesUsed = n;
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<uint8_t>(cp);
-  static const uint16_t kHigh[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                     0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  static const uint16_t kHigh[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   for (int i = 0; i < 32; ++i) {
     if (kHigh[i] && kHigh[i] == cp) return static_cast<uint8_t>(0x80 + i);
   }

@@ -49,7 +49,8 @@ bool gPresenting = false;
 std::vector<SurfaceImpl*> gAllSurfaces;
 
 uint32_t EntryToRgb(const PaletteEntry& e) {
-  return (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue;
+  return (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) |
+         e.peBlue;
 }
 
 int BytesPerPixel(int bpp) { return bpp / 8; }
@@ -68,7 +69,8 @@ class PaletteImpl final : public DirectDrawPalette {
     std::memcpy(out, entries + base, count * sizeof(PaletteEntry));
     return kDdOk;
   }
-  HResult SetEntries(uint32_t flags, uint32_t base, uint32_t count, const PaletteEntry* in) override;
+  HResult SetEntries(uint32_t flags, uint32_t base, uint32_t count,
+                     const PaletteEntry* in) override;
 
   void Colors(uint32_t* out) const {
     for (int i = 0; i < 256; ++i) out[i] = EntryToRgb(entries[i]);
@@ -118,9 +120,10 @@ class SurfaceImpl final : public DirectDrawSurface {
   HResult GetDC(Hdc* dc) override;
   HResult ReleaseDC(Hdc dc) override;
   HResult Flip(DirectDrawSurface* target, uint32_t flags) override;
-  HResult Blt(const Rect* destRect, DirectDrawSurface* source, const Rect* sourceRect, uint32_t flags,
-              DdBltFx* fx) override;
-  HResult BltFast(uint32_t x, uint32_t y, DirectDrawSurface* source, const Rect* sourceRect, uint32_t trans) override;
+  HResult Blt(const Rect* destRect, DirectDrawSurface* source, const Rect* sourceRect,
+              uint32_t flags, DdBltFx* fx) override;
+  HResult BltFast(uint32_t x, uint32_t y, DirectDrawSurface* source, const Rect* sourceRect,
+                  uint32_t trans) override;
   HResult GetAttachedSurface(DdsCaps* caps, DirectDrawSurface** out) override;
   HResult EnumAttachedSurfaces(void* context, DdEnumSurfacesCallback callback) override;
   HResult GetPalette(DirectDrawPalette** out) override;
@@ -140,7 +143,8 @@ class SurfaceImpl final : public DirectDrawSurface {
   void FillDesc(DdSurfaceDesc* desc) const;
   void FillPixelFormat(DdPixelFormat* format) const;
   bool RectInside(const Rect& r) const {
-    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.left < r.right && r.top < r.bottom;
+    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height &&
+           r.left < r.right && r.top < r.bottom;
   }
 
   DirectDrawImpl* owner;
@@ -174,7 +178,8 @@ class DirectDrawImpl final : public DirectDraw {
   HResult SetDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override;
   HResult RestoreDisplayMode() override;
   HResult CreateSurface(DdSurfaceDesc* desc, DirectDrawSurface** out, void* outer) override;
-  HResult CreatePalette(uint32_t flags, const PaletteEntry* entries, DirectDrawPalette** out, void* outer) override;
+  HResult CreatePalette(uint32_t flags, const PaletteEntry* entries, DirectDrawPalette** out,
+                        void* outer) override;
   HResult WaitForVerticalBlank(uint32_t flags, Handle event) override;
   HResult GetGDISurface(DirectDrawSurface** out) override;
 
@@ -211,7 +216,8 @@ uint32_t PaletteImpl::Release() {
   return refs;
 }
 
-HResult PaletteImpl::SetEntries(uint32_t flags, uint32_t base, uint32_t count, const PaletteEntry* in) {
+HResult PaletteImpl::SetEntries(uint32_t flags, uint32_t base, uint32_t count,
+                                const PaletteEntry* in) {
   (void)flags;
   if (!in || base >= 256 || count > 256 - base) return kDdErrInvalidParams;
   std::memcpy(entries + base, in, count * sizeof(PaletteEntry));
@@ -230,8 +236,8 @@ Surface* SurfaceDcTarget::Resolve(Point* origin, const Region** visible) {
   if (!surface_ || surface_->memory.empty()) return nullptr;
   // A flip moves other memory under the surface; the view follows it.
   if (viewBits_ != surface_->Bits()) {
-    if (!view_.AttachExternal(surface_->Bits(), surface_->width, surface_->height, surface_->bpp, surface_->pitch,
-                              false, surface_->rgb565)) {
+    if (!view_.AttachExternal(surface_->Bits(), surface_->width, surface_->height, surface_->bpp,
+                              surface_->pitch, false, surface_->rgb565)) {
       return nullptr;
     }
     viewBits_ = surface_->Bits();
@@ -277,13 +283,15 @@ SurfaceImpl::~SurfaceImpl() {
   }
   dcs.clear();
   if (palette) palette->Release();
-  gAllSurfaces.erase(std::remove(gAllSurfaces.begin(), gAllSurfaces.end(), this), gAllSurfaces.end());
+  gAllSurfaces.erase(std::remove(gAllSurfaces.begin(), gAllSurfaces.end(), this),
+                     gAllSurfaces.end());
   --display::gLiveSurfaces;
 }
 
 void SurfaceImpl::Destroy() {
   if (owner) {
-    owner->surfaces.erase(std::remove(owner->surfaces.begin(), owner->surfaces.end(), this), owner->surfaces.end());
+    owner->surfaces.erase(std::remove(owner->surfaces.begin(), owner->surfaces.end(), this),
+                          owner->surfaces.end());
     if (owner->primary == this) owner->primary = nullptr;
   }
   // The back buffers go with their primary; one the program still references lives on alone.
@@ -450,8 +458,8 @@ HResult SurfaceImpl::Flip(DirectDrawSurface* target, uint32_t flags) {
   return kDdOk;
 }
 
-HResult SurfaceImpl::Blt(const Rect* destRect, DirectDrawSurface* sourceBase, const Rect* sourceRect, uint32_t flags,
-                         DdBltFx* fx) {
+HResult SurfaceImpl::Blt(const Rect* destRect, DirectDrawSurface* sourceBase,
+                         const Rect* sourceRect, uint32_t flags, DdBltFx* fx) {
   if (lost) return kDdErrSurfaceLost;
   const Rect dst = destRect ? *destRect : Rect{0, 0, width, height};
   if (!RectInside(dst)) return kDdErrInvalidRect;
@@ -462,7 +470,8 @@ HResult SurfaceImpl::Blt(const Rect* destRect, DirectDrawSurface* sourceBase, co
     const uint32_t value = fx->dwFillColor;
     for (int y = dst.top; y < dst.bottom; ++y) {
       uint8_t* row = Bits() + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-      for (int x = dst.left; x < dst.right; ++x) std::memcpy(row + static_cast<size_t>(x) * bytes, &value, bytes);
+      for (int x = dst.left; x < dst.right; ++x)
+        std::memcpy(row + static_cast<size_t>(x) * bytes, &value, bytes);
     }
     ++gStats.colorFills;
     ShowIfFront();
@@ -489,21 +498,22 @@ HResult SurfaceImpl::Blt(const Rect* destRect, DirectDrawSurface* sourceBase, co
     const uint8_t* srow = srcBits + static_cast<size_t>(sy) * static_cast<size_t>(srcPitch);
     uint8_t* drow = Bits() + static_cast<size_t>(dst.top + y) * static_cast<size_t>(pitch);
     if (sw == dw) {
-      std::memcpy(drow + static_cast<size_t>(dst.left) * bytes, srow + static_cast<size_t>(src.left) * bytes,
-                  static_cast<size_t>(dw) * bytes);
+      std::memcpy(drow + static_cast<size_t>(dst.left) * bytes,
+                  srow + static_cast<size_t>(src.left) * bytes, static_cast<size_t>(dw) * bytes);
       continue;
     }
     for (int x = 0; x < dw; ++x) {
       const int sx = src.left + static_cast<int>(static_cast<int64_t>(x) * sw / dw);
-      std::memcpy(drow + static_cast<size_t>(dst.left + x) * bytes, srow + static_cast<size_t>(sx) * bytes, bytes);
+      std::memcpy(drow + static_cast<size_t>(dst.left + x) * bytes,
+                  srow + static_cast<size_t>(sx) * bytes, bytes);
     }
   }
   ShowIfFront();
   return kDdOk;
 }
 
-HResult SurfaceImpl::BltFast(uint32_t x, uint32_t y, DirectDrawSurface* sourceBase, const Rect* sourceRect,
-                             uint32_t trans) {
+HResult SurfaceImpl::BltFast(uint32_t x, uint32_t y, DirectDrawSurface* sourceBase,
+                             const Rect* sourceRect, uint32_t trans) {
   (void)trans;
   auto* source = static_cast<SurfaceImpl*>(sourceBase);
   if (!source) return kDdErrInvalidParams;
@@ -512,8 +522,10 @@ HResult SurfaceImpl::BltFast(uint32_t x, uint32_t y, DirectDrawSurface* sourceBa
   if (source->bpp != bpp) return kDdErrInvalidParams;
   const Rect src = sourceRect ? *sourceRect : Rect{0, 0, source->width, source->height};
   if (!source->RectInside(src)) return kDdErrInvalidRect;
-  if (x > static_cast<uint32_t>(width) || y > static_cast<uint32_t>(height)) return kDdErrInvalidRect;
-  const Rect dst{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x) + (src.right - src.left),
+  if (x > static_cast<uint32_t>(width) || y > static_cast<uint32_t>(height))
+    return kDdErrInvalidRect;
+  const Rect dst{static_cast<int>(x), static_cast<int>(y),
+                 static_cast<int>(x) + (src.right - src.left),
                  static_cast<int>(y) + (src.bottom - src.top)};
   if (!RectInside(dst)) return kDdErrInvalidRect;
   ++gStats.fastBlits;
@@ -661,13 +673,15 @@ HResult DirectDrawImpl::SetCooperativeLevel(Hwnd hwnd, uint32_t flags) {
 
 HResult DirectDrawImpl::GetCaps(DdCaps* driver, DdCaps* emulation) {
   if (!driver && !emulation) return kDdErrInvalidParams;
-  if ((driver && driver->dwSize != sizeof(DdCaps)) || (emulation && emulation->dwSize != sizeof(DdCaps))) {
+  if ((driver && driver->dwSize != sizeof(DdCaps)) ||
+      (emulation && emulation->dwSize != sizeof(DdCaps))) {
     return kDdErrInvalidParams;
   }
   if (Failing(display::kFailCaps)) return kDdErrGeneric;
-  const uint32_t surfaceCaps = kDdscapsBackBuffer | kDdscapsComplex | kDdscapsFlip | kDdscapsFrontBuffer |
-                               kDdscapsOffscreenPlain | kDdscapsPalette | kDdscapsPrimarySurface |
-                               kDdscapsSystemMemory | kDdscaps3DDevice | kDdscapsVisible;
+  const uint32_t surfaceCaps = kDdscapsBackBuffer | kDdscapsComplex | kDdscapsFlip |
+                               kDdscapsFrontBuffer | kDdscapsOffscreenPlain | kDdscapsPalette |
+                               kDdscapsPrimarySurface | kDdscapsSystemMemory | kDdscaps3DDevice |
+                               kDdscapsVisible;
   if (driver) {
     *driver = DdCaps{};
     driver->dwSize = sizeof(DdCaps);
@@ -726,7 +740,8 @@ HResult DirectDrawImpl::CreateSurface(DdSurfaceDesc* desc, DirectDrawSurface** o
     const bool flipping = (caps & kDdscapsFlip) != 0;
     int backCount = 0;
     if (flipping) {
-      if (!(caps & kDdscapsComplex) || !(desc->dwFlags & kDdsdBackBufferCount) || desc->dwBackBufferCount == 0) {
+      if (!(caps & kDdscapsComplex) || !(desc->dwFlags & kDdsdBackBufferCount) ||
+          desc->dwBackBufferCount == 0) {
         return kDdErrInvalidParams;
       }
       if (desc->dwBackBufferCount > static_cast<uint32_t>(std::max(gConfig.maxBackBuffers, 0))) {
@@ -743,11 +758,12 @@ HResult DirectDrawImpl::CreateSurface(DdSurfaceDesc* desc, DirectDrawSurface** o
     surfaces.push_back(front);
     if (flipping) {
       front->chainPrimary = front;
-      const uint32_t backCaps = (caps & ~(kDdscapsPrimarySurface | kDdscapsVideoMemory | kDdscapsSystemMemory)) |
-                                memoryCap | kDdscapsBackBuffer;
+      const uint32_t backCaps =
+          (caps & ~(kDdscapsPrimarySurface | kDdscapsVideoMemory | kDdscapsSystemMemory)) |
+          memoryCap | kDdscapsBackBuffer;
       for (int i = 0; i < backCount; ++i) {
-        auto* back = new SurfaceImpl(this, i == 0 ? backCaps : backCaps & ~kDdscapsBackBuffer, modeWidth,
-                                     modeHeight, depth, gConfig.rgb565);
+        auto* back = new SurfaceImpl(this, i == 0 ? backCaps : backCaps & ~kDdscapsBackBuffer,
+                                     modeWidth, modeHeight, depth, gConfig.rgb565);
         back->refs = 0;  // held by the chain
         back->chainPrimary = front;
         back->bufferId = i + 1;
@@ -760,23 +776,23 @@ HResult DirectDrawImpl::CreateSurface(DdSurfaceDesc* desc, DirectDrawSurface** o
     MarkFrontChanged();
     return kDdOk;
   }
-  if (!(desc->dwFlags & kDdsdWidth) || !(desc->dwFlags & kDdsdHeight) || desc->dwWidth == 0 || desc->dwHeight == 0 ||
-      desc->dwWidth > 4096 || desc->dwHeight > 4096) {
+  if (!(desc->dwFlags & kDdsdWidth) || !(desc->dwFlags & kDdsdHeight) || desc->dwWidth == 0 ||
+      desc->dwHeight == 0 || desc->dwWidth > 4096 || desc->dwHeight > 4096) {
     return kDdErrInvalidParams;
   }
   if (wantsVideo && !gConfig.videoMemory) return kDdErrOutOfVideoMemory;
   if (Failing(display::kFailOffscreen)) return kDdErrOutOfVideoMemory;
   const uint32_t memoryCap = wantsVideo ? kDdscapsVideoMemory : kDdscapsSystemMemory;
-  auto* surface = new SurfaceImpl(this, (caps & ~(kDdscapsVideoMemory | kDdscapsSystemMemory)) | memoryCap,
-                                  static_cast<int>(desc->dwWidth), static_cast<int>(desc->dwHeight), depth,
-                                  gConfig.rgb565);
+  auto* surface = new SurfaceImpl(
+      this, (caps & ~(kDdscapsVideoMemory | kDdscapsSystemMemory)) | memoryCap,
+      static_cast<int>(desc->dwWidth), static_cast<int>(desc->dwHeight), depth, gConfig.rgb565);
   surfaces.push_back(surface);
   *out = surface;
   return kDdOk;
 }
 
-HResult DirectDrawImpl::CreatePalette(uint32_t flags, const PaletteEntry* entries, DirectDrawPalette** out,
-                                      void* outer) {
+HResult DirectDrawImpl::CreatePalette(uint32_t flags, const PaletteEntry* entries,
+                                      DirectDrawPalette** out, void* outer) {
   if (!out) return kDdErrInvalidParams;
   *out = nullptr;
   if (outer || !entries || !(flags & kDdpcaps8Bit)) return kDdErrInvalidParams;
@@ -787,7 +803,8 @@ HResult DirectDrawImpl::CreatePalette(uint32_t flags, const PaletteEntry* entrie
 
 HResult DirectDrawImpl::WaitForVerticalBlank(uint32_t flags, Handle event) {
   (void)event;
-  if (flags != kDdwaitvbBlockBegin && flags != kDdwaitvbBlockBeginEvent && flags != kDdwaitvbBlockEnd) {
+  if (flags != kDdwaitvbBlockBegin && flags != kDdwaitvbBlockBeginEvent &&
+      flags != kDdwaitvbBlockEnd) {
     return kDdErrInvalidParams;
   }
   // The host's presents wait for its vertical blank themselves; here there is nothing to wait for.
@@ -840,8 +857,9 @@ void RegisterDirectDrawModule() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  RegisterBuiltinModule("DDRAW.DLL", kDirectDrawExports,
-                        static_cast<int>(sizeof(kDirectDrawExports) / sizeof(kDirectDrawExports[0])));
+  RegisterBuiltinModule(
+      "DDRAW.DLL", kDirectDrawExports,
+      static_cast<int>(sizeof(kDirectDrawExports) / sizeof(kDirectDrawExports[0])));
 }
 
 }  // namespace plat

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 namespace plat {
 
@@ -146,15 +146,18 @@ struct DdBltFx {
 static_assert(sizeof(DdBltFx) == 100, "the blit effects record is 100 bytes");
 
 class DirectDrawSurface;
-using DdEnumSurfacesCallback = HResult (*)(DirectDrawSurface* surface, DdSurfaceDesc* desc, void* context);
+using DdEnumSurfacesCallback = HResult (*)(DirectDrawSurface* surface, DdSurfaceDesc* desc,
+                                           void* context);
 
 class DirectDrawPalette {
  public:
   virtual uint32_t AddRef() = 0;
   virtual uint32_t Release() = 0;
-  virtual HResult GetEntries(uint32_t flags, uint32_t base, uint32_t count, PaletteEntry* entries) = 0;
+  virtual HResult GetEntries(uint32_t flags, uint32_t base, uint32_t count,
+                             PaletteEntry* entries) = 0;
   // Changing the palette of the shown surface shows the change at once.
-  virtual HResult SetEntries(uint32_t flags, uint32_t base, uint32_t count, const PaletteEntry* entries) = 0;
+  virtual HResult SetEntries(uint32_t flags, uint32_t base, uint32_t count,
+                             const PaletteEntry* entries) = 0;
 
  protected:
   virtual ~DirectDrawPalette() = default;
@@ -180,8 +183,8 @@ class DirectDrawSurface {
   // Primary of a flip chain only: the buffers rotate one place and the new front is shown.
   virtual HResult Flip(DirectDrawSurface* target, uint32_t flags) = 0;
   // A colour fill (no source, kDdbltColorFill) or a copy, stretched when the sizes differ.
-  virtual HResult Blt(const Rect* destRect, DirectDrawSurface* source, const Rect* sourceRect, uint32_t flags,
-                      DdBltFx* fx) = 0;
+  virtual HResult Blt(const Rect* destRect, DirectDrawSurface* source, const Rect* sourceRect,
+                      uint32_t flags, DdBltFx* fx) = 0;
   virtual HResult BltFast(uint32_t x, uint32_t y, DirectDrawSurface* source, const Rect* sourceRect,
                           uint32_t trans) = 0;
   // The next buffer of the chain (kDdscapsBackBuffer); the caller releases it.
@@ -208,8 +211,8 @@ class DirectDraw {
   virtual HResult SetDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) = 0;
   virtual HResult RestoreDisplayMode() = 0;
   virtual HResult CreateSurface(DdSurfaceDesc* desc, DirectDrawSurface** out, void* outer) = 0;
-  virtual HResult CreatePalette(uint32_t flags, const PaletteEntry* entries, DirectDrawPalette** out,
-                                void* outer) = 0;
+  virtual HResult CreatePalette(uint32_t flags, const PaletteEntry* entries,
+                                DirectDrawPalette** out, void* outer) = 0;
   virtual HResult WaitForVerticalBlank(uint32_t flags, Handle event) = 0;
   // The surface holding the memory GDI drew into before the chain was built; referenced.
   virtual HResult GetGDISurface(DirectDrawSurface** out) = 0;

@@ -38,8 +38,8 @@ void ResetDriver();
 
 struct DriverStats {
   int flips = 0;
-  int presents = 0;       // frames handed to the host
-  int paletteSets = 0;    // SetEntries calls on palettes
+  int presents = 0;     // frames handed to the host
+  int paletteSets = 0;  // SetEntries calls on palettes
   int vblankWaits = 0;
   int colorFills = 0;
   int fastBlits = 0;

@@ -8,7 +8,7 @@
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/kernel/Files.h"
-#include "platform/window/Resources.h"
+#include "platform/window/ResourceProvider.h"
 
 namespace plat {
 namespace gdi {
@@ -18,23 +18,24 @@ namespace {
 constexpr int kMaxDibSide = 16384;
 
 uint32_t QuadToRgb(const RgbQuad& q) {
-  return (static_cast<uint32_t>(q.rgbRed) << 16) | (static_cast<uint32_t>(q.rgbGreen) << 8) | q.rgbBlue;
+  return (static_cast<uint32_t>(q.rgbRed) << 16) | (static_cast<uint32_t>(q.rgbGreen) << 8) |
+         q.rgbBlue;
 }
 
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
 
-bool ParseDibHeader(const BitmapInfoHeader& h, const uint8_t* table, size_t tableBytes, uint32_t usage,
-                    DibLayout* out) {
+bool ParseDibHeader(const BitmapInfoHeader& h, const uint8_t* table, size_t tableBytes,
+                    uint32_t usage, DibLayout* out) {
   if (h.biSize < 40 || h.biWidth <= 0 || h.biWidth > kMaxDibSide || h.biHeight == 0 ||
       h.biHeight < -kMaxDibSide || h.biHeight > kMaxDibSide || h.biPlanes != 1) {
-    DebugPrintf("DIB: unsupported header (size %u, %d x %d, planes %u)\n", h.biSize, h.biWidth, h.biHeight,
-                static_cast<unsigned>(h.biPlanes));
+    DebugPrintf("DIB: unsupported header (size %u, %d x %d, planes %u)\n", h.biSize, h.biWidth,
+                h.biHeight, static_cast<unsigned>(h.biPlanes));
     return false;
   }
   DibLayout l;
@@ -81,7 +82,8 @@ bool ParseDibHeader(const BitmapInfoHeader& h, const uint8_t* table, size_t tabl
     } else {
       for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* q = table + i * 4;
-        l.colors.push_back((static_cast<uint32_t>(q[2]) << 16) | (static_cast<uint32_t>(q[1]) << 8) | q[0]);
+        l.colors.push_back((static_cast<uint32_t>(q[2]) << 16) |
+                           (static_cast<uint32_t>(q[1]) << 8) | q[0]);
       }
     }
   }
@@ -101,7 +103,8 @@ bool ParseDibLayout(const BitmapInfo* info, uint32_t usage, DibLayout* layout) {
     table = h.biSize >= 52 ? reinterpret_cast<const uint8_t*>(info) + 40 : table;
     tableBytes = 12;
   } else if (h.biBitCount <= 8) {
-    uint32_t count = h.biClrUsed ? std::min<uint32_t>(h.biClrUsed, 1u << h.biBitCount) : (1u << h.biBitCount);
+    uint32_t count =
+        h.biClrUsed ? std::min<uint32_t>(h.biClrUsed, 1u << h.biBitCount) : (1u << h.biBitCount);
     tableBytes = count * (usage == kDibPalColors ? 2u : 4u);
   }
   return ParseDibHeader(h, table, tableBytes, usage, layout);
@@ -112,15 +115,19 @@ void ApplyColors(Surface& surface, const DibLayout& layout, const DcObject* dc) 
   std::vector<uint32_t> colors = layout.colors;
   if (!layout.paletteIdx.empty()) {
     colors.clear();
-    for (uint16_t index : layout.paletteIdx) colors.push_back(ResolveRgb(dc, PaletteIndex(index), nullptr));
+    for (uint16_t index : layout.paletteIdx)
+      colors.push_back(ResolveRgb(dc, PaletteIndex(index), nullptr));
   }
-  if (!colors.empty()) surface.SetColors(0, colors.data(), static_cast<uint32_t>(std::min(colors.size(), surface.Colors().size())));
+  if (!colors.empty())
+    surface.SetColors(0, colors.data(),
+                      static_cast<uint32_t>(std::min(colors.size(), surface.Colors().size())));
 }
 
-bool AttachDibView(Surface& view, const DibLayout& layout, void* bits, int rows, const DcObject* dc) {
+bool AttachDibView(Surface& view, const DibLayout& layout, void* bits, int rows,
+                   const DcObject* dc) {
   if (rows <= 0) return false;
-  if (!view.AttachExternal(static_cast<uint8_t*>(bits), layout.width, rows, layout.bpp, layout.stride, layout.bottomUp,
-                           layout.rgb565)) {
+  if (!view.AttachExternal(static_cast<uint8_t*>(bits), layout.width, rows, layout.bpp,
+                           layout.stride, layout.bottomUp, layout.rgb565)) {
     return false;
   }
   ApplyColors(view, layout, dc);
@@ -131,8 +138,8 @@ namespace {
 
 // Expands RLE8 or RLE4 data into bottom-up rows. False for data that runs past its end
 // or its picture.
-bool DecodeRle(const uint8_t* data, size_t size, int width, int height, int bpp, std::vector<uint8_t>& out,
-               int stride) {
+bool DecodeRle(const uint8_t* data, size_t size, int width, int height, int bpp,
+               std::vector<uint8_t>& out, int stride) {
   out.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
   int x = 0, y = 0;  // y counts rows from the bottom
   size_t i = 0;
@@ -152,7 +159,8 @@ bool DecodeRle(const uint8_t* data, size_t size, int width, int height, int bpp,
     uint8_t count = data[i], value = data[i + 1];
     i += 2;
     if (count > 0) {
-      for (int k = 0; k < count; ++k) put(bpp == 8 ? value : ((k & 1) ? (value & 0x0F) : (value >> 4)));
+      for (int k = 0; k < count; ++k)
+        put(bpp == 8 ? value : ((k & 1) ? (value & 0x0F) : (value >> 4)));
       continue;
     }
     if (value == 0) {  // end of line
@@ -171,7 +179,8 @@ bool DecodeRle(const uint8_t* data, size_t size, int width, int height, int bpp,
       if (i + bytes > size) return false;
       for (int k = 0; k < n; ++k) {
         int v = bpp == 8 ? data[i + static_cast<size_t>(k)]
-                         : ((k & 1) ? (data[i + static_cast<size_t>(k / 2)] & 0x0F) : (data[i + static_cast<size_t>(k / 2)] >> 4));
+                         : ((k & 1) ? (data[i + static_cast<size_t>(k / 2)] & 0x0F)
+                                    : (data[i + static_cast<size_t>(k / 2)] >> 4));
         put(v);
       }
       i += (bytes + 1) & ~static_cast<size_t>(1);  // runs are padded to a word
@@ -208,7 +217,8 @@ CompatibleFormat FormatFor(Hdc handle) {
   return f;
 }
 
-Hbitmap NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bool rgb565, BitmapObject** out) {
+Hbitmap NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp, bool rgb565,
+                  BitmapObject** out) {
   auto bitmap = std::make_unique<BitmapObject>();
   if (!bitmap->surface.Allocate(width, height, bpp, bottomUp, rgb565)) return nullptr;
   bitmap->dibSection = dib;
@@ -226,7 +236,8 @@ bool SurfaceRaster(Surface* surface, DcObject* dc, Raster& r) {
 }
 
 // Copies a whole view into a new bitmap of the given format.
-Hbitmap BitmapFromView(const Surface& view, int bpp, bool dib, bool bottomUp, bool rgb565, DcObject* dc) {
+Hbitmap BitmapFromView(const Surface& view, int bpp, bool dib, bool bottomUp, bool rgb565,
+                       DcObject* dc) {
   BitmapObject* bitmap = nullptr;
   Hbitmap handle = NewBitmap(view.Width(), view.Height(), bpp, dib, bottomUp, rgb565, &bitmap);
   if (!handle) return nullptr;
@@ -238,7 +249,8 @@ Hbitmap BitmapFromView(const Surface& view, int bpp, bool dib, bool bottomUp, bo
   fallback.state.bkColor = 0xFFFFFF;
   Raster r;
   SurfaceRaster(&bitmap->surface, dc ? dc : &fallback, r);
-  BlitSurfaces(r, 0, 0, view.Width(), view.Height(), &view, 0, 0, view.Width(), view.Height(), kSrcCopy, 0xFFFFFF);
+  BlitSurfaces(r, 0, 0, view.Width(), view.Height(), &view, 0, 0, view.Width(), view.Height(),
+               kSrcCopy, 0xFFFFFF);
   return handle;
 }
 
@@ -279,7 +291,8 @@ Hbitmap BitmapFromBmpData(const uint8_t* data, size_t size, bool keepAsDib, DcOb
         return nullptr;
       }
       for (size_t i = 0; i < count; ++i) {
-        coreTable.insert(coreTable.end(), {data[at + i * 3], data[at + i * 3 + 1], data[at + i * 3 + 2], 0});
+        coreTable.insert(coreTable.end(),
+                         {data[at + i * 3], data[at + i * 3 + 1], data[at + i * 3 + 2], 0});
       }
       at += count * 3;
     }
@@ -305,7 +318,8 @@ Hbitmap BitmapFromBmpData(const uint8_t* data, size_t size, bool keepAsDib, DcOb
         at += 12;
       }
     } else if (h.biBitCount <= 8 && h.biBitCount > 0) {
-      uint32_t count = h.biClrUsed ? std::min<uint32_t>(h.biClrUsed, 1u << h.biBitCount) : (1u << h.biBitCount);
+      uint32_t count =
+          h.biClrUsed ? std::min<uint32_t>(h.biClrUsed, 1u << h.biBitCount) : (1u << h.biBitCount);
       if (at + count * 4 > size) {
         DebugPrintf("BMP: colour table of %u entries runs past the data\n", count);
         return nullptr;
@@ -319,8 +333,8 @@ Hbitmap BitmapFromBmpData(const uint8_t* data, size_t size, bool keepAsDib, DcOb
   bool rle = h.biCompression == kBiRle8 || h.biCompression == kBiRle4;
   BitmapInfoHeader plain = h;
   if (rle) {
-    if ((h.biCompression == kBiRle8 && h.biBitCount != 8) || (h.biCompression == kBiRle4 && h.biBitCount != 4) ||
-        h.biHeight < 0) {
+    if ((h.biCompression == kBiRle8 && h.biBitCount != 8) ||
+        (h.biCompression == kBiRle4 && h.biBitCount != 4) || h.biHeight < 0) {
       DebugPrintf("BMP: bad run-length header\n");
       return nullptr;
     }
@@ -335,13 +349,15 @@ Hbitmap BitmapFromBmpData(const uint8_t* data, size_t size, bool keepAsDib, DcOb
   std::vector<uint8_t> expanded;
   const uint8_t* pixels = data + pixelsAt;
   if (rle) {
-    if (!DecodeRle(pixels, size - pixelsAt, layout.width, layout.height, layout.bpp, expanded, layout.stride)) {
+    if (!DecodeRle(pixels, size - pixelsAt, layout.width, layout.height, layout.bpp, expanded,
+                   layout.stride)) {
       DebugPrintf("BMP: run-length data is damaged\n");
       return nullptr;
     }
     pixels = expanded.data();
   } else if (size - pixelsAt < layout.imageBytes) {
-    DebugPrintf("BMP: pixel data is short (%zu of %zu bytes)\n", size - pixelsAt, layout.imageBytes);
+    DebugPrintf("BMP: pixel data is short (%zu of %zu bytes)\n", size - pixelsAt,
+                layout.imageBytes);
     return nullptr;
   }
   Surface view;
@@ -369,7 +385,8 @@ Hbitmap CreateBitmap(int width, int height, uint32_t planes, uint32_t bpp, const
     int rowBytes = ((width * depth + 15) / 16) * 2;
     const uint8_t* src = static_cast<const uint8_t*>(bits);
     for (int y = 0; y < height; ++y) {
-      std::memcpy(bitmap->surface.Row(y), src + static_cast<size_t>(y) * static_cast<size_t>(rowBytes),
+      std::memcpy(bitmap->surface.Row(y),
+                  src + static_cast<size_t>(y) * static_cast<size_t>(rowBytes),
                   static_cast<size_t>(std::min(rowBytes, bitmap->surface.Stride())));
     }
   }
@@ -384,7 +401,8 @@ Hbitmap CreateCompatibleBitmap(Hdc dc, int width, int height) {
   BitmapObject* bitmap = nullptr;
   Hbitmap handle = NewBitmap(width, height, f.bpp, f.dib, f.bottomUp, f.rgb565, &bitmap);
   if (handle && f.colorsFrom && bitmap->surface.IsIndexed()) {
-    bitmap->surface.SetColors(0, f.colorsFrom->Colors().data(), static_cast<uint32_t>(f.colorsFrom->Colors().size()));
+    bitmap->surface.SetColors(0, f.colorsFrom->Colors().data(),
+                              static_cast<uint32_t>(f.colorsFrom->Colors().size()));
   }
   return handle;
 }
@@ -402,11 +420,13 @@ Hbitmap CreateDIBitmap(Hdc dc, const BitmapInfoHeader* header, uint32_t init, co
   DibLayout layout;
   if (!ParseDibLayout(info, usage, &layout)) return nullptr;
   Surface view;
-  if (!AttachDibView(view, layout, const_cast<void*>(bits), layout.height, LookupDc(dc))) return nullptr;
+  if (!AttachDibView(view, layout, const_cast<void*>(bits), layout.height, LookupDc(dc)))
+    return nullptr;
   return BitmapFromView(view, f.bpp == 1 ? 1 : 32, false, false, false, LookupDc(dc));
 }
 
-Hbitmap CreateDIBSection(Hdc dc, const BitmapInfo* info, uint32_t usage, void** bits, Handle section, uint32_t offset) {
+Hbitmap CreateDIBSection(Hdc dc, const BitmapInfo* info, uint32_t usage, void** bits,
+                         Handle section, uint32_t offset) {
   (void)section;
   (void)offset;
   if (bits) *bits = nullptr;
@@ -414,7 +434,8 @@ Hbitmap CreateDIBSection(Hdc dc, const BitmapInfo* info, uint32_t usage, void** 
   DibLayout layout;
   if (!ParseDibLayout(info, usage, &layout)) return nullptr;
   BitmapObject* bitmap = nullptr;
-  Hbitmap handle = NewBitmap(layout.width, layout.height, layout.bpp, true, layout.bottomUp, layout.rgb565, &bitmap);
+  Hbitmap handle = NewBitmap(layout.width, layout.height, layout.bpp, true, layout.bottomUp,
+                             layout.rgb565, &bitmap);
   if (!handle) return nullptr;
   ApplyColors(bitmap->surface, layout, LookupDc(dc));
   if (bits) *bits = bitmap->surface.Bits();
@@ -450,13 +471,14 @@ uint32_t GetDIBColorTable(Hdc dc, uint32_t start, uint32_t count, RgbQuad* color
   count = std::min<uint32_t>(count, static_cast<uint32_t>(table.size() - start));
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t c = table[start + i];
-    colors[i] = RgbQuad{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16), 0};
+    colors[i] = RgbQuad{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
+                        static_cast<uint8_t>(c >> 16), 0};
   }
   return count;
 }
 
-int GetDIBits(Hdc handle, Hbitmap bitmapHandle, uint32_t startScan, uint32_t scanLines, void* bits, BitmapInfo* info,
-              uint32_t usage) {
+int GetDIBits(Hdc handle, Hbitmap bitmapHandle, uint32_t startScan, uint32_t scanLines, void* bits,
+              BitmapInfo* info, uint32_t usage) {
   DcObject* dc = LookupDc(handle);
   BitmapObject* bitmap = LookupBitmap(HandleCast<Hgdiobj>(bitmapHandle));
   if (!dc || !bitmap || !info) return 0;
@@ -481,11 +503,13 @@ int GetDIBits(Hdc handle, Hbitmap bitmapHandle, uint32_t startScan, uint32_t sca
   if (h.biHeight == 0) h.biHeight = s.Height();
   int rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   if (rows != s.Height()) h.biHeight = h.biHeight < 0 ? -s.Height() : s.Height();
-  if (h.biBitCount <= 8 && h.biBitCount > 0 && s.IsIndexed() && s.Bpp() == h.biBitCount && usage == kDibRgbColors) {
+  if (h.biBitCount <= 8 && h.biBitCount > 0 && s.IsIndexed() && s.Bpp() == h.biBitCount &&
+      usage == kDibRgbColors) {
     // Indexed to the same depth: the bitmap's own colour table goes out with the indices.
     for (size_t i = 0; i < s.Colors().size(); ++i) {
       uint32_t c = s.Colors()[i];
-      info->bmiColors[i] = RgbQuad{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16), 0};
+      info->bmiColors[i] = RgbQuad{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
+                                   static_cast<uint8_t>(c >> 16), 0};
     }
     h.biClrUsed = 0;
   }
@@ -499,14 +523,15 @@ int GetDIBits(Hdc handle, Hbitmap bitmapHandle, uint32_t startScan, uint32_t sca
   Raster r;
   SurfaceRaster(&view, dc, r);
   // Scan lines count from the bottom for bottom-up layouts.
-  int top = layout.bottomUp ? layout.height - static_cast<int>(startScan) - static_cast<int>(lines) : static_cast<int>(startScan);
-  BlitSurfaces(r, 0, 0, layout.width, static_cast<int>(lines), &s, 0, top, layout.width, static_cast<int>(lines), kSrcCopy,
-               0xFFFFFF);
+  int top = layout.bottomUp ? layout.height - static_cast<int>(startScan) - static_cast<int>(lines)
+                            : static_cast<int>(startScan);
+  BlitSurfaces(r, 0, 0, layout.width, static_cast<int>(lines), &s, 0, top, layout.width,
+               static_cast<int>(lines), kSrcCopy, 0xFFFFFF);
   return static_cast<int>(lines);
 }
 
-int SetDIBits(Hdc handle, Hbitmap bitmapHandle, uint32_t startScan, uint32_t scanLines, const void* bits,
-              const BitmapInfo* info, uint32_t usage) {
+int SetDIBits(Hdc handle, Hbitmap bitmapHandle, uint32_t startScan, uint32_t scanLines,
+              const void* bits, const BitmapInfo* info, uint32_t usage) {
   DcObject* dc = LookupDc(handle);
   BitmapObject* bitmap = LookupBitmap(HandleCast<Hgdiobj>(bitmapHandle));
   if ((handle && !dc) || !bitmap || !bits || !info) return 0;
@@ -519,9 +544,10 @@ int SetDIBits(Hdc handle, Hbitmap bitmapHandle, uint32_t startScan, uint32_t sca
   Raster r;
   DcObject fallback;
   SurfaceRaster(&bitmap->surface, dc ? dc : &fallback, r);
-  int top = layout.bottomUp ? layout.height - static_cast<int>(startScan) - static_cast<int>(lines) : static_cast<int>(startScan);
-  BlitSurfaces(r, 0, top, layout.width, static_cast<int>(lines), &view, 0, 0, layout.width, static_cast<int>(lines), kSrcCopy,
-               0xFFFFFF);
+  int top = layout.bottomUp ? layout.height - static_cast<int>(startScan) - static_cast<int>(lines)
+                            : static_cast<int>(startScan);
+  BlitSurfaces(r, 0, top, layout.width, static_cast<int>(lines), &view, 0, 0, layout.width,
+               static_cast<int>(lines), kSrcCopy, 0xFFFFFF);
   return static_cast<int>(lines);
 }
 
@@ -572,10 +598,12 @@ bool ReadWholeFile(const char* name, std::vector<uint8_t>& out) {
 }
 }  // namespace
 
-Handle LoadImage(Hinstance instance, const char* name, uint32_t type, int cx, int cy, uint32_t flags) {
+Handle LoadImage(Hinstance instance, const char* name, uint32_t type, int cx, int cy,
+                 uint32_t flags) {
   (void)cx;
   (void)cy;
-  if (type != kImageBitmap || !name) return nullptr;  // icons and cursors come through LoadIcon/LoadCursor
+  if (type != kImageBitmap || !name)
+    return nullptr;  // icons and cursors come through LoadIcon/LoadCursor
   std::vector<uint8_t> data;
   if (flags & kLrLoadFromFile) {
     if (IsIntResource(name) || !ReadWholeFile(name, data)) {
@@ -609,7 +637,8 @@ bool SaveBitmapToFile(Hbitmap handle, const char* fileName) {
     out[at + 1] = static_cast<uint8_t>(v >> 8);
   };
   auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
   };
   out[0] = 'B';
   out[1] = 'M';

@@ -9,7 +9,7 @@
 
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiObjects.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 
 namespace plat {
 namespace gdi {
@@ -164,7 +164,8 @@ struct Converter {
   const Surface* src = nullptr;
   const Surface* dst = nullptr;
 
-  void Init(const Surface* source, const Surface* dest, uint32_t destText, uint32_t destBack, uint32_t sourceBackRgb) {
+  void Init(const Surface* source, const Surface* dest, uint32_t destText, uint32_t destBack,
+            uint32_t sourceBackRgb) {
     src = source;
     dst = dest;
     sourceBack = sourceBackRgb;
@@ -180,9 +181,11 @@ struct Converter {
       mode = Mode::Lut;
       const std::vector<uint32_t>& colors = source->Colors();
       lut.resize(colors.size());
-      bool sameTable = dest->IsIndexed() && dest->Bpp() == source->Bpp() && dest->Colors() == colors;
+      bool sameTable =
+          dest->IsIndexed() && dest->Bpp() == source->Bpp() && dest->Colors() == colors;
       for (size_t i = 0; i < colors.size(); ++i) {
-        lut[i] = sameTable ? static_cast<uint32_t>(i) : dest->RgbToValue(colors[i], static_cast<int>(i));
+        lut[i] =
+            sameTable ? static_cast<uint32_t>(i) : dest->RgbToValue(colors[i], static_cast<int>(i));
       }
     } else if (source->Bpp() == dest->Bpp() && source->Is565() == dest->Is565()) {
       mode = Mode::Identity;
@@ -236,8 +239,8 @@ void FillWithBrush(Raster& r, const Rect& rect, Hgdiobj brush, uint32_t rop3Code
 
 // The heart of every copy: dest rectangle (surface coordinates, widths may be negative to
 // mirror), source surface rectangle in source pixels.
-bool BlitSurfaces(Raster& r, int dx, int dy, int dw, int dh, const Surface* src, int sx, int sy, int sw, int sh,
-                  uint32_t rop, uint32_t sourceBackRgb) {
+bool BlitSurfaces(Raster& r, int dx, int dy, int dw, int dh, const Surface* src, int sx, int sy,
+                  int sw, int sh, uint32_t rop, uint32_t sourceBackRgb) {
   uint8_t code = static_cast<uint8_t>((rop >> 16) & 0xFF);
   Surface* dst = r.surface;
   bool needSrc = UsesSource(code);
@@ -273,7 +276,8 @@ bool BlitSurfaces(Raster& r, int dx, int dy, int dw, int dh, const Surface* src,
   }
   Converter convert;
   if (needSrc) {
-    convert.Init(src, dst, ColorToValue(r, r.dc->state.textColor), ColorToValue(r, r.dc->state.bkColor), sourceBackRgb);
+    convert.Init(src, dst, ColorToValue(r, r.dc->state.textColor),
+                 ColorToValue(r, r.dc->state.bkColor), sourceBackRgb);
   }
   bool stretch = needSrc && (sw != dw || sh != dh);
   uint32_t mask = dst->ValueMask();
@@ -295,13 +299,16 @@ bool BlitSurfaces(Raster& r, int dx, int dy, int dw, int dh, const Surface* src,
       if (needSrc) {
         int rel = y - dy;
         if (flipY) rel = dh - 1 - rel;
-        srcY = stretch ? sy + static_cast<int>((static_cast<int64_t>(2 * rel + 1) * sh) / (2 * dh)) : sy + rel;
+        srcY = stretch ? sy + static_cast<int>((static_cast<int64_t>(2 * rel + 1) * sh) / (2 * dh))
+                       : sy + rel;
         if (srcY < 0 || srcY >= src->Height()) continue;
         // Read the source row first, so a copy onto itself reads unchanged pixels.
         for (int x = part.left; x < part.right; ++x) {
           int relX = x - dx;
           if (flipX) relX = dw - 1 - relX;
-          int srcX = stretch ? sx + static_cast<int>((static_cast<int64_t>(2 * relX + 1) * sw) / (2 * dw)) : sx + relX;
+          int srcX =
+              stretch ? sx + static_cast<int>((static_cast<int64_t>(2 * relX + 1) * sw) / (2 * dw))
+                      : sx + relX;
           size_t k = static_cast<size_t>(x - part.left);
           if (srcX < 0 || srcX >= src->Width()) {
             present[k] = 0;
@@ -338,7 +345,8 @@ using namespace gdi;
 
 namespace {
 
-bool DoBlit(Hdc destDc, int x, int y, int w, int h, Hdc srcDc, int xs, int ys, int ws, int hs, uint32_t rop) {
+bool DoBlit(Hdc destDc, int x, int y, int w, int h, Hdc srcDc, int xs, int ys, int ws, int hs,
+            uint32_t rop) {
   DcObject* dst = LookupDc(destDc);
   if (!dst) return false;
   uint8_t code = static_cast<uint8_t>((rop >> 16) & 0xFF);
@@ -371,12 +379,13 @@ bool DoBlit(Hdc destDc, int x, int y, int w, int h, Hdc srcDc, int xs, int ys, i
 
 }  // namespace
 
-bool BitBlt(Hdc dest, int x, int y, int width, int height, Hdc src, int xSrc, int ySrc, uint32_t rop) {
+bool BitBlt(Hdc dest, int x, int y, int width, int height, Hdc src, int xSrc, int ySrc,
+            uint32_t rop) {
   return DoBlit(dest, x, y, width, height, src, xSrc, ySrc, width, height, rop);
 }
 
-bool StretchBlt(Hdc dest, int x, int y, int width, int height, Hdc src, int xSrc, int ySrc, int srcWidth,
-                int srcHeight, uint32_t rop) {
+bool StretchBlt(Hdc dest, int x, int y, int width, int height, Hdc src, int xSrc, int ySrc,
+                int srcWidth, int srcHeight, uint32_t rop) {
   return DoBlit(dest, x, y, width, height, src, xSrc, ySrc, srcWidth, srcHeight, rop);
 }
 
@@ -421,7 +430,8 @@ int FrameRect(Hdc handle, const Rect* rect, Hbrush brush) {
 
 bool InvertRect(Hdc handle, const Rect* rect) {
   if (!rect) return false;
-  return PatBlt(handle, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, kDstInvert);
+  return PatBlt(handle, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+                kDstInvert);
 }
 
 bool DrawFocusRect(Hdc handle, const Rect* rect) {
@@ -453,9 +463,9 @@ bool DrawFocusRect(Hdc handle, const Rect* rect) {
   return true;
 }
 
-int SetDIBitsToDevice(Hdc handle, int xDest, int yDest, uint32_t width, uint32_t height, int xSrc, int ySrc,
-                      uint32_t startScan, uint32_t scanLines, const void* bits, const BitmapInfo* info,
-                      uint32_t usage) {
+int SetDIBitsToDevice(Hdc handle, int xDest, int yDest, uint32_t width, uint32_t height, int xSrc,
+                      int ySrc, uint32_t startScan, uint32_t scanLines, const void* bits,
+                      const BitmapInfo* info, uint32_t usage) {
   DcObject* dc = LookupDc(handle);
   if (!dc || !bits || !info || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return 0;
   DibLayout layout;
@@ -465,21 +475,24 @@ int SetDIBitsToDevice(Hdc handle, int xDest, int yDest, uint32_t width, uint32_t
   uint32_t lines = std::min<uint32_t>(scanLines, static_cast<uint32_t>(layout.height) - startScan);
   Surface view;
   if (!AttachDibView(view, layout, const_cast<void*>(bits), static_cast<int>(lines), dc)) return 0;
-  // Source y counts from the top of the whole DIB; this band starts startScan rows above the bottom.
-  int bandTop = layout.bottomUp ? layout.height - static_cast<int>(startScan) - static_cast<int>(lines)
-                                : static_cast<int>(startScan);
+  // Source y counts from the top of the whole DIB; this band starts startScan rows above the
+  // bottom.
+  int bandTop = layout.bottomUp
+                    ? layout.height - static_cast<int>(startScan) - static_cast<int>(lines)
+                    : static_cast<int>(startScan);
   Raster r;
   if (!PrepareRaster(dc, r)) return static_cast<int>(lines);
-  int sy = layout.bottomUp ? (layout.height - ySrc - static_cast<int>(height)) - bandTop : ySrc - bandTop;
-  BlitSurfaces(r, xDest + r.ox, yDest + r.oy, static_cast<int>(width), static_cast<int>(height), &view, xSrc, sy,
-               static_cast<int>(width), static_cast<int>(height), kSrcCopy, 0);
+  int sy = layout.bottomUp ? (layout.height - ySrc - static_cast<int>(height)) - bandTop
+                           : ySrc - bandTop;
+  BlitSurfaces(r, xDest + r.ox, yDest + r.oy, static_cast<int>(width), static_cast<int>(height),
+               &view, xSrc, sy, static_cast<int>(width), static_cast<int>(height), kSrcCopy, 0);
   FinishRaster(r);
   return static_cast<int>(lines);
 }
 
-int StretchDIBits(Hdc handle, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
-                  int srcWidth, int srcHeight, const void* bits, const BitmapInfo* info, uint32_t usage,
-                  uint32_t rop) {
+int StretchDIBits(Hdc handle, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
+                  int ySrc, int srcWidth, int srcHeight, const void* bits, const BitmapInfo* info,
+                  uint32_t usage, uint32_t rop) {
   DcObject* dc = LookupDc(handle);
   if (!dc || !bits || !info) return 0;
   DibLayout layout;
@@ -490,7 +503,8 @@ int StretchDIBits(Hdc handle, int xDest, int yDest, int destWidth, int destHeigh
   if (!PrepareRaster(dc, r)) return layout.height;
   // For a bottom-up DIB the source origin is its lower-left corner.
   int sy = layout.bottomUp ? layout.height - ySrc - srcHeight : ySrc;
-  BlitSurfaces(r, xDest + r.ox, yDest + r.oy, destWidth, destHeight, &view, xSrc, sy, srcWidth, srcHeight, rop, 0);
+  BlitSurfaces(r, xDest + r.ox, yDest + r.oy, destWidth, destHeight, &view, xSrc, sy, srcWidth,
+               srcHeight, rop, 0);
   FinishRaster(r);
   return layout.height;
 }

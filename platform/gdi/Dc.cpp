@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/gdi/GdiObjects.h"
-#include "platform/window/HandleTable.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/HandleTable.h"
+#include "platform/base/Metrics.h"
 
 namespace plat {
 namespace gdi {
@@ -105,7 +105,8 @@ uint32_t ResolveRgb(const DcObject* dc, ColorRef color, int* paletteIndex) {
     if (palette && index < palette->entries.size()) {
       const PaletteEntry& e = palette->entries[index];
       if (paletteIndex) *paletteIndex = static_cast<int>(index);
-      return (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue;
+      return (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) |
+             e.peBlue;
     }
     return 0;
   }
@@ -291,16 +292,16 @@ bool RestoreDC(Hdc handle, int level) {
 }
 
 #define DC_ATTRIBUTE(Setter, Getter, Type, field, failure) \
-  Type Setter(Hdc handle, Type value) {                     \
-    DcObject* dc = LookupDc(handle);                        \
-    if (!dc) return failure;                                \
-    Type previous = dc->state.field;                        \
-    dc->state.field = value;                                \
-    return previous;                                        \
-  }                                                         \
-  Type Getter(Hdc handle) {                                 \
-    DcObject* dc = LookupDc(handle);                        \
-    return dc ? dc->state.field : failure;                  \
+  Type Setter(Hdc handle, Type value) {                    \
+    DcObject* dc = LookupDc(handle);                       \
+    if (!dc) return failure;                               \
+    Type previous = dc->state.field;                       \
+    dc->state.field = value;                               \
+    return previous;                                       \
+  }                                                        \
+  Type Getter(Hdc handle) {                                \
+    DcObject* dc = LookupDc(handle);                       \
+    return dc ? dc->state.field : failure;                 \
   }
 
 DC_ATTRIBUTE(SetTextColor, GetTextColor, ColorRef, textColor, kClrInvalid)
@@ -470,7 +471,8 @@ int GetDeviceCaps(Hdc handle, int index) {
 
 Hrgn CreateRectRgn(int left, int top, int right, int bottom) {
   auto region = std::make_unique<RegionObject>();
-  region->region.Set(Rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
+  region->region.Set(Rect{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                          std::max(top, bottom)});
   return HandleCast<Hrgn>(AddObject(std::move(region)));
 }
 
@@ -489,7 +491,8 @@ int RegionKind(const Region& region) {
 bool SetRectRgn(Hrgn handle, int left, int top, int right, int bottom) {
   RegionObject* r = LookupRegion(HandleCast<Hgdiobj>(handle));
   if (!r) return false;
-  r->region.Set(Rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
+  r->region.Set(Rect{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                     std::max(top, bottom)});
   return true;
 }
 
@@ -558,7 +561,8 @@ Region CurrentClip(DcObject* dc) {
   Raster r;
   if (dc->memory) {
     BitmapObject* bitmap = LookupBitmap(dc->state.bitmap);
-    if (bitmap && bitmap->surface.IsValid()) return Region(Rect{0, 0, bitmap->surface.Width(), bitmap->surface.Height()});
+    if (bitmap && bitmap->surface.IsValid())
+      return Region(Rect{0, 0, bitmap->surface.Width(), bitmap->surface.Height()});
     return Region();
   }
   Point origin{};
@@ -573,7 +577,8 @@ Region CurrentClip(DcObject* dc) {
 Rect LogicalToDevice(DcObject* dc, int left, int top, int right, int bottom) {
   int dx = dc->state.viewportOrg.x - dc->state.windowOrg.x;
   int dy = dc->state.viewportOrg.y - dc->state.windowOrg.y;
-  return Rect{std::min(left, right) + dx, std::min(top, bottom) + dy, std::max(left, right) + dx, std::max(top, bottom) + dy};
+  return Rect{std::min(left, right) + dx, std::min(top, bottom) + dy, std::max(left, right) + dx,
+              std::max(top, bottom) + dy};
 }
 }  // namespace
 

@@ -25,11 +25,12 @@ struct DibLayout {
 // depths, bit fields other than 5-5-5 and 5-6-5, sizes out of range.
 bool ParseDibLayout(const BitmapInfo* info, uint32_t usage, DibLayout* layout);
 // Same from a header and a colour table of known size (BMP data in memory).
-bool ParseDibHeader(const BitmapInfoHeader& header, const uint8_t* colorTable, size_t colorTableBytes, uint32_t usage,
-                    DibLayout* layout);
+bool ParseDibHeader(const BitmapInfoHeader& header, const uint8_t* colorTable,
+                    size_t colorTableBytes, uint32_t usage, DibLayout* layout);
 // A surface viewing rows of caller memory, its colour table resolved (through the DC's
 // palette for DIB_PAL_COLORS).
-bool AttachDibView(Surface& view, const DibLayout& layout, void* bits, int rows, const DcObject* dc);
+bool AttachDibView(Surface& view, const DibLayout& layout, void* bits, int rows,
+                   const DcObject* dc);
 // Fills the colour table of a surface from a layout.
 void ApplyColors(Surface& surface, const DibLayout& layout, const DcObject* dc);
 

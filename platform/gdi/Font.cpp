@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/GdiObjects.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 
 namespace plat {
 
@@ -63,8 +63,8 @@ Strikes& Store() {
 }
 
 uint32_t Read32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // Reads the generated blob; every count and size is checked against the blob's length.
@@ -137,7 +137,8 @@ int FaceIndexFor(const LogFont& font) {
       if (SameName(local, alias.name)) return alias.face;
     }
   }
-  bool fixed = (font.lfPitchAndFamily & 0x03) == kFixedPitch || (font.lfPitchAndFamily & 0xF0) == kFfModern;
+  bool fixed =
+      (font.lfPitchAndFamily & 0x03) == kFixedPitch || (font.lfPitchAndFamily & 0xF0) == kFfModern;
   return fixed ? kTerminal : kArial;
 }
 
@@ -185,7 +186,8 @@ const FontStrike* ResolveFont(const LogFont& font) {
     // A cell height: the largest strike whose cell fits, else the smallest.
     for (const auto& strike : store.all) {
       if (strike->family != face.family || strike->style != style) continue;
-      if (strike->Height() <= font.lfHeight && (!best || strike->em > best->em)) best = strike.get();
+      if (strike->Height() <= font.lfHeight && (!best || strike->em > best->em))
+        best = strike.get();
     }
     if (!best) {
       for (const auto& strike : store.all) {
@@ -208,9 +210,10 @@ Hfont CreateFontIndirect(const LogFont* logFont) {
   return HandleCast<Hfont>(AddObject(std::move(font)));
 }
 
-Hfont CreateFont(int height, int width, int escapement, int orientation, int weight, uint32_t italic,
-                 uint32_t underline, uint32_t strikeOut, uint32_t charSet, uint32_t outPrecision,
-                 uint32_t clipPrecision, uint32_t quality, uint32_t pitchAndFamily, const char* face) {
+Hfont CreateFont(int height, int width, int escapement, int orientation, int weight,
+                 uint32_t italic, uint32_t underline, uint32_t strikeOut, uint32_t charSet,
+                 uint32_t outPrecision, uint32_t clipPrecision, uint32_t quality,
+                 uint32_t pitchAndFamily, const char* face) {
   LogFont lf;
   lf.lfHeight = height;
   lf.lfWidth = width;
@@ -231,13 +234,15 @@ Hfont CreateFont(int height, int width, int escapement, int orientation, int wei
 
 namespace {
 
-void FillMetrics(const FontStrike* strike, const FontFace& face, const LogFont& lf, TextMetric* tm) {
+void FillMetrics(const FontStrike* strike, const FontFace& face, const LogFont& lf,
+                 TextMetric* tm) {
   std::memset(tm, 0, sizeof *tm);
   if (!strike) return;
   tm->tmHeight = strike->Height();
   tm->tmAscent = strike->ascent;
   tm->tmDescent = strike->descent;
-  tm->tmInternalLeading = face.family == kFamilyMono ? 0 : std::max(0, strike->Height() - strike->em);
+  tm->tmInternalLeading =
+      face.family == kFamilyMono ? 0 : std::max(0, strike->Height() - strike->em);
   tm->tmExternalLeading = 0;
   tm->tmAveCharWidth = strike->aveWidth;
   tm->tmMaxCharWidth = strike->maxWidth;
@@ -284,7 +289,8 @@ int GetTextFace(Hdc handle, int count, char* face) {
   return n;
 }
 
-int EnumFontFamiliesEx(Hdc handle, const LogFont* request, FontEnumProc proc, LParam lParam, uint32_t flags) {
+int EnumFontFamiliesEx(Hdc handle, const LogFont* request, FontEnumProc proc, LParam lParam,
+                       uint32_t flags) {
   (void)flags;
   if ((handle && !LookupDc(handle)) || !request || !proc) return 0;
   static const char* const kStyleNames[4] = {"Regular", "Bold", "Italic", "Bold Italic"};
@@ -322,7 +328,8 @@ int EnumFontFamiliesEx(Hdc handle, const LogFont* request, FontEnumProc proc, LP
       ntm.ntmTm.ntmSizeEM = face.trueType ? 2048 : static_cast<uint32_t>(ntm.ntmTm.tmHeight);
       ntm.ntmTm.ntmCellHeight = static_cast<uint32_t>(ntm.ntmTm.tmHeight);
       ntm.ntmTm.ntmAvgWidth = static_cast<uint32_t>(ntm.ntmTm.tmAveCharWidth);
-      ntm.ntmTm.ntmFlags = (style == 0 ? 0x40u : 0u) | ((style & kStyleBold) ? 0x20u : 0u) | ((style & kStyleItalic) ? 0x01u : 0u);
+      ntm.ntmTm.ntmFlags = (style == 0 ? 0x40u : 0u) | ((style & kStyleBold) ? 0x20u : 0u) |
+                           ((style & kStyleItalic) ? 0x01u : 0u);
       uint32_t type = face.trueType ? kTrueTypeFontType : kRasterFontType;
       result = proc(&elf, &ntm, type, lParam);
       if (result == 0) return 0;

@@ -11,8 +11,8 @@ namespace plat {
 
 struct FontGlyph {
   int advance = 0;
-  int left = 0;    // bitmap offset from the pen position
-  int top = 0;     // rows from the bitmap's top row up to the baseline
+  int left = 0;  // bitmap offset from the pen position
+  int top = 0;   // rows from the bitmap's top row up to the baseline
   int width = 0;
   int height = 0;
   const uint8_t* bits = nullptr;  // rows of (width + 7) / 8 bytes, most significant bit first
@@ -26,7 +26,7 @@ constexpr int kStyleItalic = 2;
 struct FontStrike {
   int family = 0;
   int style = 0;
-  int em = 0;       // character height in pixels
+  int em = 0;  // character height in pixels
   int ascent = 0;
   int descent = 0;
   int aveWidth = 0;

@@ -7,16 +7,19 @@
 
 #include <cstdint>
 
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 namespace plat {
 
 // ---- Colours ----
 constexpr ColorRef Rgb(uint8_t r, uint8_t g, uint8_t b) {
-  return static_cast<ColorRef>(r) | (static_cast<ColorRef>(g) << 8) | (static_cast<ColorRef>(b) << 16);
+  return static_cast<ColorRef>(r) | (static_cast<ColorRef>(g) << 8) |
+         (static_cast<ColorRef>(b) << 16);
 }
 constexpr ColorRef PaletteIndex(uint16_t index) { return 0x01000000u | index; }
-constexpr ColorRef PaletteRgb(uint8_t r, uint8_t g, uint8_t b) { return 0x02000000u | Rgb(r, g, b); }
+constexpr ColorRef PaletteRgb(uint8_t r, uint8_t g, uint8_t b) {
+  return 0x02000000u | Rgb(r, g, b);
+}
 constexpr uint8_t GetRValue(ColorRef c) { return static_cast<uint8_t>(c & 0xFF); }
 constexpr uint8_t GetGValue(ColorRef c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
 constexpr uint8_t GetBValue(ColorRef c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
@@ -164,7 +167,8 @@ struct EnumLogFontEx {
   char elfStyle[kLfFaceSize];
   char elfScript[kLfFaceSize];
 };
-using FontEnumProc = int (*)(const EnumLogFontEx*, const NewTextMetricEx*, uint32_t fontType, LParam);
+using FontEnumProc = int (*)(const EnumLogFontEx*, const NewTextMetricEx*, uint32_t fontType,
+                             LParam);
 constexpr uint32_t kRasterFontType = 0x0001;
 constexpr uint32_t kDeviceFontType = 0x0002;
 constexpr uint32_t kTrueTypeFontType = 0x0004;
@@ -488,7 +492,8 @@ Hpen CreatePenIndirect(const LogPen* pen);
 bool UnrealizeObject(Hgdiobj object);
 
 // ---- Bitmaps ----
-Hbitmap CreateBitmap(int width, int height, uint32_t planes, uint32_t bitsPerPixel, const void* bits);
+Hbitmap CreateBitmap(int width, int height, uint32_t planes, uint32_t bitsPerPixel,
+                     const void* bits);
 Hbitmap CreateCompatibleBitmap(Hdc dc, int width, int height);
 // A device-dependent (true-colour) bitmap from a 1-, 4-, 8-, 16-, 24- or 32-bit DIB.
 Hbitmap CreateDIBitmap(Hdc dc, const BitmapInfoHeader* header, uint32_t init, const void* bits,
@@ -504,27 +509,29 @@ int GetDIBits(Hdc dc, Hbitmap bitmap, uint32_t startScan, uint32_t scanLines, vo
               BitmapInfo* info, uint32_t usage);
 int SetDIBits(Hdc dc, Hbitmap bitmap, uint32_t startScan, uint32_t scanLines, const void* bits,
               const BitmapInfo* info, uint32_t usage);
-int SetDIBitsToDevice(Hdc dc, int xDest, int yDest, uint32_t width, uint32_t height, int xSrc, int ySrc,
-                      uint32_t startScan, uint32_t scanLines, const void* bits, const BitmapInfo* info,
-                      uint32_t usage);
+int SetDIBitsToDevice(Hdc dc, int xDest, int yDest, uint32_t width, uint32_t height, int xSrc,
+                      int ySrc, uint32_t startScan, uint32_t scanLines, const void* bits,
+                      const BitmapInfo* info, uint32_t usage);
 int StretchDIBits(Hdc dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
-                  int srcWidth, int srcHeight, const void* bits, const BitmapInfo* info, uint32_t usage,
-                  uint32_t rop);
+                  int srcWidth, int srcHeight, const void* bits, const BitmapInfo* info,
+                  uint32_t usage, uint32_t rop);
 bool GetBitmapDimensionEx(Hbitmap bitmap, Size* size);
 long GetBitmapBits(Hbitmap bitmap, long count, void* bits);
 // A bitmap from BMP data in memory ("BM" file image or a packed DIB without the file
 // header); null with a debug line when the data is malformed.
 Hbitmap LoadBitmapFromMemory(const void* data, uint32_t size, bool keepAsDibSection);
 // LoadImage: bitmaps from a BMP file (kLrLoadFromFile) or from the resource provider.
-Handle LoadImage(Hinstance instance, const char* name, uint32_t type, int cx, int cy, uint32_t flags);
+Handle LoadImage(Hinstance instance, const char* name, uint32_t type, int cx, int cy,
+                 uint32_t flags);
 Hbitmap LoadBitmap(Hinstance instance, const char* name);
 // Writes a bitmap as a BMP file (8-bit bitmaps with their colour table, others as 24-bit).
 bool SaveBitmapToFile(Hbitmap bitmap, const char* fileName);
 
 // ---- Drawing ----
-bool BitBlt(Hdc dest, int x, int y, int width, int height, Hdc src, int xSrc, int ySrc, uint32_t rop);
-bool StretchBlt(Hdc dest, int x, int y, int width, int height, Hdc src, int xSrc, int ySrc, int srcWidth,
-                int srcHeight, uint32_t rop);
+bool BitBlt(Hdc dest, int x, int y, int width, int height, Hdc src, int xSrc, int ySrc,
+            uint32_t rop);
+bool StretchBlt(Hdc dest, int x, int y, int width, int height, Hdc src, int xSrc, int ySrc,
+                int srcWidth, int srcHeight, uint32_t rop);
 bool PatBlt(Hdc dc, int x, int y, int width, int height, uint32_t rop);
 // The brush may be a system colour index + 1, as window classes give it.
 int FillRect(Hdc dc, const Rect* rect, Hbrush brush);
@@ -543,26 +550,29 @@ ColorRef SetPixel(Hdc dc, int x, int y, ColorRef color);
 bool SetPixelV(Hdc dc, int x, int y, ColorRef color);
 ColorRef GetPixel(Hdc dc, int x, int y);
 bool DrawEdge(Hdc dc, Rect* rect, uint32_t edge, uint32_t flags);
-bool DrawIconEx(Hdc dc, int x, int y, Hicon icon, int width, int height, uint32_t step, Hbrush flicker,
-                uint32_t flags);
+bool DrawIconEx(Hdc dc, int x, int y, Hicon icon, int width, int height, uint32_t step,
+                Hbrush flicker, uint32_t flags);
 bool DrawIcon(Hdc dc, int x, int y, Hicon icon);
 bool GdiFlush();
 
 // ---- Text ----
-Hfont CreateFont(int height, int width, int escapement, int orientation, int weight, uint32_t italic,
-                 uint32_t underline, uint32_t strikeOut, uint32_t charSet, uint32_t outPrecision,
-                 uint32_t clipPrecision, uint32_t quality, uint32_t pitchAndFamily, const char* face);
+Hfont CreateFont(int height, int width, int escapement, int orientation, int weight,
+                 uint32_t italic, uint32_t underline, uint32_t strikeOut, uint32_t charSet,
+                 uint32_t outPrecision, uint32_t clipPrecision, uint32_t quality,
+                 uint32_t pitchAndFamily, const char* face);
 Hfont CreateFontIndirect(const LogFont* font);
-int EnumFontFamiliesEx(Hdc dc, const LogFont* font, FontEnumProc proc, LParam lParam, uint32_t flags);
+int EnumFontFamiliesEx(Hdc dc, const LogFont* font, FontEnumProc proc, LParam lParam,
+                       uint32_t flags);
 bool GetTextMetrics(Hdc dc, TextMetric* metrics);
 int GetTextFace(Hdc dc, int count, char* face);
 bool GetTextExtentPoint32(Hdc dc, const char* text, int count, Size* size);
 // How many characters fit in maxExtent; partial extents per character when asked.
-bool GetTextExtentExPoint(Hdc dc, const char* text, int count, int maxExtent, int* fit, int* dx, Size* size);
+bool GetTextExtentExPoint(Hdc dc, const char* text, int count, int maxExtent, int* fit, int* dx,
+                          Size* size);
 bool GetCharWidth32(Hdc dc, uint32_t first, uint32_t last, int* widths);
 bool TextOut(Hdc dc, int x, int y, const char* text, int count);
-bool ExtTextOut(Hdc dc, int x, int y, uint32_t options, const Rect* rect, const char* text, uint32_t count,
-                const int* dx);
+bool ExtTextOut(Hdc dc, int x, int y, uint32_t options, const Rect* rect, const char* text,
+                uint32_t count, const int* dx);
 // Returns the height of the text drawn (or measured with kDtCalcRect); count -1 means up
 // to the terminating zero.
 int DrawText(Hdc dc, const char* text, int count, Rect* rect, uint32_t format);
@@ -570,7 +580,8 @@ int DrawText(Hdc dc, const char* text, int count, Rect* rect, uint32_t format);
 // ---- Palettes ----
 Hpalette CreatePalette(const LogPalette* palette);
 uint32_t GetPaletteEntries(Hpalette palette, uint32_t start, uint32_t count, PaletteEntry* entries);
-uint32_t SetPaletteEntries(Hpalette palette, uint32_t start, uint32_t count, const PaletteEntry* entries);
+uint32_t SetPaletteEntries(Hpalette palette, uint32_t start, uint32_t count,
+                           const PaletteEntry* entries);
 // The display has no palette hardware: animation only sets the entries.
 bool AnimatePalette(Hpalette palette, uint32_t start, uint32_t count, const PaletteEntry* entries);
 bool ResizePalette(Hpalette palette, uint32_t count);

@@ -24,8 +24,8 @@ struct Object {
   virtual ~Object() = default;
   Kind kind;
   bool stock = false;
-  int selectCount = 0;        // how many device contexts hold it
-  bool deletePending = false; // DeleteObject while selected: freed when the last DC lets go
+  int selectCount = 0;         // how many device contexts hold it
+  bool deletePending = false;  // DeleteObject while selected: freed when the last DC lets go
 };
 
 struct PenObject : Object {
@@ -163,8 +163,8 @@ uint32_t Rop2(int mode, uint32_t pen, uint32_t d, uint32_t mask);
 
 // Copies (or combines) a source surface rectangle onto the raster's surface; the
 // destination rectangle is in surface pixels, negative sizes mirror.
-bool BlitSurfaces(Raster& raster, int dx, int dy, int dw, int dh, const Surface* src, int sx, int sy, int sw, int sh,
-                  uint32_t rop, uint32_t sourceBackRgb);
+bool BlitSurfaces(Raster& raster, int dx, int dy, int dw, int dh, const Surface* src, int sx,
+                  int sy, int sw, int sh, uint32_t rop, uint32_t sourceBackRgb);
 
 // The surface behind a memory DC or a window DC (for blit sources).
 Surface* SourceSurface(DcObject* dc, Point* origin);

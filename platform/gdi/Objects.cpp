@@ -3,8 +3,8 @@
 
 #include "platform/gdi/Font.h"
 #include "platform/gdi/GdiObjects.h"
-#include "platform/window/HandleTable.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/HandleTable.h"
+#include "platform/base/Metrics.h"
 
 namespace plat {
 namespace gdi {
@@ -182,7 +182,8 @@ Hbrush CreatePatternBrush(Hbitmap bitmap) {
   const Surface& s = source->surface;
   if (!brush->pattern->Allocate(s.Width(), s.Height(), 32)) return nullptr;
   for (int y = 0; y < s.Height(); ++y) {
-    for (int x = 0; x < s.Width(); ++x) brush->pattern->SetValue(x, y, s.ValueToRgb(s.GetValue(x, y)));
+    for (int x = 0; x < s.Width(); ++x)
+      brush->pattern->SetValue(x, y, s.ValueToRgb(s.GetValue(x, y)));
   }
   return HandleCast<Hbrush>(AddObject(std::move(brush)));
 }
@@ -236,7 +237,8 @@ int GetObject(Hgdiobj handle, int size, void* out) {
       auto* brush = static_cast<BrushObject*>(object);
       if (!out) return static_cast<int>(sizeof(LogBrush));
       if (size < static_cast<int>(sizeof(LogBrush))) return 0;
-      LogBrush result{brush->style, brush->sysColor >= 0 ? GetSysColor(brush->sysColor) : brush->color,
+      LogBrush result{brush->style,
+                      brush->sysColor >= 0 ? GetSysColor(brush->sysColor) : brush->color,
                       static_cast<uintptr_t>(brush->hatch)};
       std::memcpy(out, &result, sizeof result);
       return static_cast<int>(sizeof result);
@@ -260,7 +262,12 @@ int GetObject(Hgdiobj handle, int size, void* out) {
       const Surface& s = bitmap->surface;
       if (!out) return static_cast<int>(bitmap->dibSection ? sizeof(DibSection) : sizeof(Bitmap));
       if (size < static_cast<int>(sizeof(Bitmap))) return 0;
-      Bitmap bm{0, s.Width(), s.Height(), s.Stride(), 1, static_cast<uint16_t>(s.Bpp()),
+      Bitmap bm{0,
+                s.Width(),
+                s.Height(),
+                s.Stride(),
+                1,
+                static_cast<uint16_t>(s.Bpp()),
                 bitmap->dibSection ? const_cast<uint8_t*>(s.Bits()) : nullptr};
       if (bitmap->dibSection && size >= static_cast<int>(sizeof(DibSection))) {
         DibSection ds{};

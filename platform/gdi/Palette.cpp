@@ -27,9 +27,11 @@ constexpr uint32_t kMaxEntries = 1024;
 }  // namespace
 
 Hpalette CreatePalette(const LogPalette* logPalette) {
-  if (!logPalette || logPalette->palNumEntries == 0 || logPalette->palNumEntries > kMaxEntries) return nullptr;
+  if (!logPalette || logPalette->palNumEntries == 0 || logPalette->palNumEntries > kMaxEntries)
+    return nullptr;
   auto palette = std::make_unique<PaletteObject>();
-  palette->entries.assign(logPalette->palPalEntry, logPalette->palPalEntry + logPalette->palNumEntries);
+  palette->entries.assign(logPalette->palPalEntry,
+                          logPalette->palPalEntry + logPalette->palNumEntries);
   return HandleCast<Hpalette>(AddObject(std::move(palette)));
 }
 
@@ -44,7 +46,8 @@ uint32_t GetPaletteEntries(Hpalette handle, uint32_t start, uint32_t count, Pale
   return count;
 }
 
-uint32_t SetPaletteEntries(Hpalette handle, uint32_t start, uint32_t count, const PaletteEntry* entries) {
+uint32_t SetPaletteEntries(Hpalette handle, uint32_t start, uint32_t count,
+                           const PaletteEntry* entries) {
   PaletteObject* palette = LookupPalette(HandleCast<Hgdiobj>(handle));
   if (!palette || !entries || palette->stock) return 0;
   uint32_t size = static_cast<uint32_t>(palette->entries.size());
@@ -86,14 +89,16 @@ uint32_t GetNearestPaletteIndex(Hpalette handle, ColorRef color) {
   std::vector<uint32_t> table(palette->entries.size());
   for (size_t i = 0; i < table.size(); ++i) {
     const PaletteEntry& e = palette->entries[i];
-    table[i] = (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue;
+    table[i] =
+        (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue;
   }
   uint32_t rgb = ColorRefToRgb(color & 0xFFFFFF);
   if ((color >> 24) == 1) {
     uint32_t index = color & 0xFFFF;
     return index < table.size() ? index : 0;
   }
-  return static_cast<uint32_t>(NearestColorIndex(table.data(), static_cast<int>(table.size()), rgb));
+  return static_cast<uint32_t>(
+      NearestColorIndex(table.data(), static_cast<int>(table.size()), rgb));
 }
 
 ColorRef GetNearestColor(Hdc handle, ColorRef color) {
@@ -139,7 +144,8 @@ uint32_t GetSystemPaletteUse(Hdc handle) {
   return gSystemPaletteUse;
 }
 
-uint32_t GetSystemPaletteEntries(Hdc handle, uint32_t start, uint32_t count, PaletteEntry* entries) {
+uint32_t GetSystemPaletteEntries(Hdc handle, uint32_t start, uint32_t count,
+                                 PaletteEntry* entries) {
   if (handle && !LookupDc(handle)) return 0;
   if (!entries) return 256;
   if (start >= 256) return 0;
@@ -147,7 +153,8 @@ uint32_t GetSystemPaletteEntries(Hdc handle, uint32_t start, uint32_t count, Pal
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t index = start + i;
     PaletteEntry e{0, 0, 0, 0};
-    int s = index < 10 ? static_cast<int>(index) : (index >= 246 ? static_cast<int>(index) - 236 : -1);
+    int s =
+        index < 10 ? static_cast<int>(index) : (index >= 246 ? static_cast<int>(index) - 236 : -1);
     if (s >= 0) e = PaletteEntry{kStatic[s][0], kStatic[s][1], kStatic[s][2], 0};
     entries[i] = e;
   }

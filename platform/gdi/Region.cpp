@@ -16,7 +16,8 @@ void AppendDifference(const Rect& r, const Rect& s, std::vector<Rect>& out) {
     out.push_back(r);
     return;
   }
-  Rect i{std::max(r.left, s.left), std::max(r.top, s.top), std::min(r.right, s.right), std::min(r.bottom, s.bottom)};
+  Rect i{std::max(r.left, s.left), std::max(r.top, s.top), std::min(r.right, s.right),
+         std::min(r.bottom, s.bottom)};
   if (r.top < i.top) out.push_back(Rect{r.left, r.top, r.right, i.top});
   if (i.bottom < r.bottom) out.push_back(Rect{r.left, i.bottom, r.right, r.bottom});
   if (r.left < i.left) out.push_back(Rect{r.left, i.top, i.left, i.bottom});
@@ -105,7 +106,8 @@ void Region::Intersect(const Region& other) {
   std::vector<Rect> next;
   for (const Rect& a : rects_) {
     for (const Rect& b : other.rects_) {
-      Rect i{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+      Rect i{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+             std::min(a.bottom, b.bottom)};
       if (!i.IsEmpty()) next.push_back(i);
     }
   }
@@ -148,8 +150,10 @@ void Region::Compact() {
       for (size_t j = i + 1; j < rects_.size(); ++j) {
         Rect& a = rects_[i];
         const Rect& b = rects_[j];
-        bool vertical = a.left == b.left && a.right == b.right && (a.bottom == b.top || b.bottom == a.top);
-        bool horizontal = a.top == b.top && a.bottom == b.bottom && (a.right == b.left || b.right == a.left);
+        bool vertical =
+            a.left == b.left && a.right == b.right && (a.bottom == b.top || b.bottom == a.top);
+        bool horizontal =
+            a.top == b.top && a.bottom == b.bottom && (a.right == b.left || b.right == a.left);
         if (vertical || horizontal) {
           a.left = std::min(a.left, b.left);
           a.top = std::min(a.top, b.top);

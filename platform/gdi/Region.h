@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 namespace plat {
 

@@ -5,7 +5,7 @@
 
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/Icons.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 
 namespace plat {
 namespace gdi {
@@ -162,12 +162,24 @@ struct BrushFill {
           bool ink = false;
           int hx = px & 7, hy = py & 7;
           switch (brush->hatch) {
-            case kHsHorizontal: ink = hy == 0; break;
-            case kHsVertical: ink = hx == 0; break;
-            case kHsFDiagonal: ink = hx == hy; break;
-            case kHsBDiagonal: ink = hx == 7 - hy; break;
-            case kHsCross: ink = hx == 0 || hy == 0; break;
-            default: ink = hx == hy || hx == 7 - hy; break;
+            case kHsHorizontal:
+              ink = hy == 0;
+              break;
+            case kHsVertical:
+              ink = hx == 0;
+              break;
+            case kHsFDiagonal:
+              ink = hx == hy;
+              break;
+            case kHsBDiagonal:
+              ink = hx == 7 - hy;
+              break;
+            case kHsCross:
+              ink = hx == 0 || hy == 0;
+              break;
+            default:
+              ink = hx == hy || hx == 7 - hy;
+              break;
           }
           if (!ink) {
             if (transparentBack) continue;
@@ -175,7 +187,8 @@ struct BrushFill {
           }
         } else if (brush->pattern) {
           int w = brush->pattern->Width(), h = brush->pattern->Height();
-          v = r.surface->RgbToValue(brush->pattern->GetValue(((px % w) + w) % w, ((py % h) + h) % h));
+          v = r.surface->RgbToValue(
+              brush->pattern->GetValue(((px % w) + w) % w, ((py % h) + h) % h));
         }
       }
       Plot(r, x, y, v);
@@ -192,7 +205,8 @@ void Polyline(Raster& r, const std::vector<Point>& pts, bool closeAndIncludeEnd)
   }
   for (size_t i = 0; i + 1 < pts.size(); ++i) {
     bool lastSegment = i + 2 == pts.size();
-    DrawLine(r, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pen, lastSegment && closeAndIncludeEnd);
+    DrawLine(r, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pen,
+             lastSegment && closeAndIncludeEnd);
   }
 }
 
@@ -234,7 +248,8 @@ void FillPolygon(Raster& r, const std::vector<Point>& pts) {
 
 std::vector<Point> ToSurface(const Raster& r, const Point* points, int count) {
   std::vector<Point> out(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) out[static_cast<size_t>(i)] = Point{points[i].x + r.ox, points[i].y + r.oy};
+  for (int i = 0; i < count; ++i)
+    out[static_cast<size_t>(i)] = Point{points[i].x + r.ox, points[i].y + r.oy};
   return out;
 }
 
@@ -251,7 +266,8 @@ void EllipseRows(int l, int t, int rr, int b, std::vector<std::pair<int, int>>& 
     double dy = (y - cy) / bb;
     double s = 1.0 - dy * dy;
     double xs = s > 0 ? a * std::sqrt(s) : 0.0;
-    rows.emplace_back(static_cast<int>(std::lround(cx - xs)), static_cast<int>(std::lround(cx + xs)));
+    rows.emplace_back(static_cast<int>(std::lround(cx - xs)),
+                      static_cast<int>(std::lround(cx + xs)));
   }
 }
 
@@ -435,7 +451,9 @@ ColorRef SetPixel(Hdc handle, int x, int y, ColorRef color) {
   return RgbToColorRef(r.surface->ValueToRgb(value));
 }
 
-bool SetPixelV(Hdc handle, int x, int y, ColorRef color) { return SetPixel(handle, x, y, color) != kClrInvalid; }
+bool SetPixelV(Hdc handle, int x, int y, ColorRef color) {
+  return SetPixel(handle, x, y, color) != kClrInvalid;
+}
 
 ColorRef GetPixel(Hdc handle, int x, int y) {
   DcObject* dc = LookupDc(handle);
@@ -482,13 +500,14 @@ bool DrawEdge(Hdc handle, Rect* rect, uint32_t edge, uint32_t flags) {
     if (flags & kBfRight) --rc.right;
     if (flags & kBfBottom) --rc.bottom;
   }
-  if (flags & kBfMiddle) FillRect(handle, &rc, GetSysColorBrush((flags & kBfMono) ? kColorWindow : kColor3dFace));
+  if (flags & kBfMiddle)
+    FillRect(handle, &rc, GetSysColorBrush((flags & kBfMono) ? kColorWindow : kColor3dFace));
   if (flags & kBfAdjust) *rect = rc;
   return true;
 }
 
-bool DrawIconEx(Hdc handle, int x, int y, Hicon icon, int width, int height, uint32_t step, Hbrush flicker,
-                uint32_t flags) {
+bool DrawIconEx(Hdc handle, int x, int y, Hicon icon, int width, int height, uint32_t step,
+                Hbrush flicker, uint32_t flags) {
   (void)step;
   (void)flicker;
   DcObject* dc = LookupDc(handle);
@@ -505,7 +524,8 @@ bool DrawIconEx(Hdc handle, int x, int y, Hicon icon, int width, int height, uin
     int sy = static_cast<int>((static_cast<int64_t>(2 * j + 1) * image->height) / (2 * height));
     for (int i = 0; i < width; ++i) {
       int sx = static_cast<int>((static_cast<int64_t>(2 * i + 1) * image->width) / (2 * width));
-      uint32_t argb = image->pixels[static_cast<size_t>(sy) * static_cast<size_t>(image->width) + static_cast<size_t>(sx)];
+      uint32_t argb = image->pixels[static_cast<size_t>(sy) * static_cast<size_t>(image->width) +
+                                    static_cast<size_t>(sx)];
       int px = x + r.ox + i, py = y + r.oy + j;
       if (!r.clip.Contains(px, py)) continue;
       bool opaque = (argb >> 24) >= 128;

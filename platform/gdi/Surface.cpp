@@ -14,12 +14,14 @@ uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
 int NearestColorIndex(const uint32_t* table, int count, uint32_t rgb) {
   int best = 0;
   int64_t bestDistance = INT64_MAX;
-  int r = static_cast<int>((rgb >> 16) & 0xFF), g = static_cast<int>((rgb >> 8) & 0xFF), b = static_cast<int>(rgb & 0xFF);
+  int r = static_cast<int>((rgb >> 16) & 0xFF), g = static_cast<int>((rgb >> 8) & 0xFF),
+      b = static_cast<int>(rgb & 0xFF);
   for (int i = 0; i < count; ++i) {
     int dr = r - static_cast<int>((table[i] >> 16) & 0xFF);
     int dg = g - static_cast<int>((table[i] >> 8) & 0xFF);
     int db = b - static_cast<int>(table[i] & 0xFF);
-    int64_t d = static_cast<int64_t>(dr) * dr + static_cast<int64_t>(dg) * dg + static_cast<int64_t>(db) * db;
+    int64_t d = static_cast<int64_t>(dr) * dr + static_cast<int64_t>(dg) * dg +
+                static_cast<int64_t>(db) * db;
     if (d < bestDistance) {
       bestDistance = d;
       best = i;
@@ -52,8 +54,8 @@ bool Surface::Allocate(int width, int height, int bpp, bool bottomUp, bool rgb56
   return true;
 }
 
-bool Surface::AttachExternal(uint8_t* bits, int width, int height, int bpp, int stride, bool bottomUp,
-                             bool rgb565) {
+bool Surface::AttachExternal(uint8_t* bits, int width, int height, int bpp, int stride,
+                             bool bottomUp, bool rgb565) {
   Release();
   if (!bits || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
@@ -194,9 +196,11 @@ uint32_t Surface::ValueToRgb(uint32_t value) const {
       return value < colors_.size() ? colors_[value] : 0u;
     case 16:
       if (rgb565_) {
-        return (Expand5((value >> 11) & 31) << 16) | (Expand6((value >> 5) & 63) << 8) | Expand5(value & 31);
+        return (Expand5((value >> 11) & 31) << 16) | (Expand6((value >> 5) & 63) << 8) |
+               Expand5(value & 31);
       }
-      return (Expand5((value >> 10) & 31) << 16) | (Expand5((value >> 5) & 31) << 8) | Expand5(value & 31);
+      return (Expand5((value >> 10) & 31) << 16) | (Expand5((value >> 5) & 31) << 8) |
+             Expand5(value & 31);
     default:
       return value & 0xFFFFFFu;
   }
@@ -214,7 +218,8 @@ uint32_t Surface::RgbToValue(uint32_t rgb, int preferredIndex) const {
       }
       auto found = nearest_.find(rgb);
       if (found != nearest_.end()) return found->second;
-      uint8_t index = static_cast<uint8_t>(NearestColorIndex(colors_.data(), static_cast<int>(colors_.size()), rgb));
+      uint8_t index = static_cast<uint8_t>(
+          NearestColorIndex(colors_.data(), static_cast<int>(colors_.size()), rgb));
       if (nearest_.size() > 4096) nearest_.clear();
       nearest_.emplace(rgb, index);
       return index;

@@ -23,7 +23,8 @@ class Surface {
   bool Allocate(int width, int height, int bpp, bool bottomUp = false, bool rgb565 = false);
   void Release();
   // Views pixel memory owned by someone else (the source bits of StretchDIBits).
-  bool AttachExternal(uint8_t* bits, int width, int height, int bpp, int stride, bool bottomUp, bool rgb565);
+  bool AttachExternal(uint8_t* bits, int width, int height, int bpp, int stride, bool bottomUp,
+                      bool rgb565);
 
   bool IsValid() const { return bits_ != nullptr; }
   int Width() const { return width_; }
@@ -37,9 +38,13 @@ class Surface {
   const uint8_t* Bits() const { return bits_; }
   size_t ByteSize() const { return static_cast<size_t>(stride_) * static_cast<size_t>(height_); }
 
-  uint8_t* Row(int y) { return bits_ + static_cast<size_t>(bottomUp_ ? height_ - 1 - y : y) * static_cast<size_t>(stride_); }
+  uint8_t* Row(int y) {
+    return bits_ +
+           static_cast<size_t>(bottomUp_ ? height_ - 1 - y : y) * static_cast<size_t>(stride_);
+  }
   const uint8_t* Row(int y) const {
-    return bits_ + static_cast<size_t>(bottomUp_ ? height_ - 1 - y : y) * static_cast<size_t>(stride_);
+    return bits_ +
+           static_cast<size_t>(bottomUp_ ? height_ - 1 - y : y) * static_cast<size_t>(stride_);
   }
 
   // Colour table of indexed surfaces (2, 16 or 256 entries), as 0x00RRGGBB.

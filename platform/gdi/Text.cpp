@@ -40,7 +40,8 @@ int Measure(const TextFont& f, const char* text, int count) {
 }
 
 void Plot(Raster& r, int x, int y, uint32_t value, const Rect* limit) {
-  if (limit && (x < limit->left || x >= limit->right || y < limit->top || y >= limit->bottom)) return;
+  if (limit && (x < limit->left || x >= limit->right || y < limit->top || y >= limit->bottom))
+    return;
   if (!r.clip.Contains(x, y)) return;
   r.surface->SetValue(x, y, value);
 }
@@ -50,14 +51,15 @@ void FillBox(Raster& r, Rect box, uint32_t value, const Rect* limit) {
   for (const Rect& c : r.clip.Rects()) {
     Rect part;
     if (!IntersectRect(&part, &c, &box)) continue;
-    for (int y = part.top; y < part.bottom; ++y) r.surface->FillSpan(part.left, part.right, y, value);
+    for (int y = part.top; y < part.bottom; ++y)
+      r.surface->FillSpan(part.left, part.right, y, value);
     Touch(r, part);
   }
 }
 
 // Draws glyphs at a baseline (surface coordinates); returns the run's width.
-int DrawRun(Raster& r, const TextFont& f, int x, int baseline, const char* text, int count, const int* dx,
-            uint32_t value, const Rect* limit, int underlineIndex = -1) {
+int DrawRun(Raster& r, const TextFont& f, int x, int baseline, const char* text, int count,
+            const int* dx, uint32_t value, const Rect* limit, int underlineIndex = -1) {
   int pen = x;
   for (int i = 0; i < count; ++i) {
     uint8_t c = static_cast<uint8_t>(text[i]);
@@ -89,7 +91,8 @@ int DrawRun(Raster& r, const TextFont& f, int x, int baseline, const char* text,
       for (int ux = x; ux < pen; ++ux) Plot(r, ux, sy - t, value, limit);
     }
   }
-  Rect box{x, baseline - f.strike->ascent - 2, std::max(pen, x) + f.strike->maxWidth, baseline + f.strike->descent + thick + 1};
+  Rect box{x, baseline - f.strike->ascent - 2, std::max(pen, x) + f.strike->maxWidth,
+           baseline + f.strike->descent + thick + 1};
   Touch(r, box);
   return width;
 }
@@ -109,7 +112,8 @@ bool GetTextExtentPoint32(Hdc handle, const char* text, int count, Size* size) {
   return true;
 }
 
-bool GetTextExtentExPoint(Hdc handle, const char* text, int count, int maxExtent, int* fit, int* dx, Size* size) {
+bool GetTextExtentExPoint(Hdc handle, const char* text, int count, int maxExtent, int* fit, int* dx,
+                          Size* size) {
   DcObject* dc = LookupDc(handle);
   if (!dc || count < 0 || (!text && count > 0)) return false;
   TextFont f;
@@ -135,12 +139,13 @@ bool GetCharWidth32(Hdc handle, uint32_t first, uint32_t last, int* widths) {
   if (!dc || !widths || first > last || last > 255) return false;
   TextFont f;
   if (!FontOf(dc, &f)) return false;
-  for (uint32_t c = first; c <= last; ++c) widths[c - first] = f.strike->Glyph(static_cast<uint8_t>(c)).advance;
+  for (uint32_t c = first; c <= last; ++c)
+    widths[c - first] = f.strike->Glyph(static_cast<uint8_t>(c)).advance;
   return true;
 }
 
-bool ExtTextOut(Hdc handle, int x, int y, uint32_t options, const Rect* rect, const char* text, uint32_t count,
-                const int* dx) {
+bool ExtTextOut(Hdc handle, int x, int y, uint32_t options, const Rect* rect, const char* text,
+                uint32_t count, const int* dx) {
   DcObject* dc = LookupDc(handle);
   if (!dc || (!text && count > 0) || count > 0x7FFFFFFFu) return false;
   TextFont f;
@@ -153,7 +158,8 @@ bool ExtTextOut(Hdc handle, int x, int y, uint32_t options, const Rect* rect, co
   }
   int width = 0;
   if (haveFont) {
-    for (uint32_t i = 0; i < count; ++i) width += dx ? dx[i] : Advance(f, static_cast<uint8_t>(text[i]));
+    for (uint32_t i = 0; i < count; ++i)
+      width += dx ? dx[i] : Advance(f, static_cast<uint8_t>(text[i]));
   }
   int startX = x;
   switch (align & 6) {
@@ -186,12 +192,14 @@ bool ExtTextOut(Hdc handle, int x, int y, uint32_t options, const Rect* rect, co
   int sx = startX + r.ox, sb = baseline + r.oy;
   Rect limit{};
   bool clipped = (options & kEtoClipped) && rect;
-  if (rect) limit = Rect{rect->left + r.ox, rect->top + r.oy, rect->right + r.ox, rect->bottom + r.oy};
+  if (rect)
+    limit = Rect{rect->left + r.ox, rect->top + r.oy, rect->right + r.ox, rect->bottom + r.oy};
   uint32_t back = ColorToValue(r, dc->state.bkColor);
   if ((options & kEtoOpaque) && rect) FillBox(r, limit, back, nullptr);
   if (haveFont && count > 0) {
     if (dc->state.bkMode == kOpaque) {
-      FillBox(r, Rect{sx, sb - f.strike->ascent, sx + width, sb + f.strike->descent}, back, clipped ? &limit : nullptr);
+      FillBox(r, Rect{sx, sb - f.strike->ascent, sx + width, sb + f.strike->descent}, back,
+              clipped ? &limit : nullptr);
     }
     DrawRun(r, f, sx, sb, text, static_cast<int>(count), dx, ColorToValue(r, dc->state.textColor),
             clipped ? &limit : nullptr);
@@ -311,7 +319,8 @@ class Layout {
     std::string dots = "...";
     int dotsWidth = Width(dots);
     size_t keep = line.text.size();
-    while (keep > 0 && WidthOf(line.text.data(), static_cast<int>(keep)) + dotsWidth > maxWidth) --keep;
+    while (keep > 0 && WidthOf(line.text.data(), static_cast<int>(keep)) + dotsWidth > maxWidth)
+      --keep;
     line.text = line.text.substr(0, keep) + dots;
     if (line.underline >= static_cast<int>(keep)) line.underline = -1;
   }
@@ -439,26 +448,31 @@ int DrawText(Hdc handle, const char* text, int count, Rect* rect, uint32_t forma
         for (size_t i = 0; i <= s.size(); ++i) {
           bool tab = i < s.size() && s[i] == '\t' && (format & kDtExpandTabs);
           if (i == s.size() || tab) {
-            int underline = line.underline >= static_cast<int>(runStart) && line.underline < static_cast<int>(i)
-                                ? line.underline - static_cast<int>(runStart)
-                                : -1;
-            pen += DrawRun(r, f, pen, sy + f.strike->ascent, s.data() + runStart, static_cast<int>(i - runStart),
-                           nullptr, textValue, clip, underline);
+            int underline =
+                line.underline >= static_cast<int>(runStart) && line.underline < static_cast<int>(i)
+                    ? line.underline - static_cast<int>(runStart)
+                    : -1;
+            pen += DrawRun(r, f, pen, sy + f.strike->ascent, s.data() + runStart,
+                           static_cast<int>(i - runStart), nullptr, textValue, clip, underline);
             if (tab) pen = sx + layout.Step(pen - sx, '\t');
             runStart = i + 1;
           }
         }
       } else if (line.underline >= 0) {
         int ux = sx + layout.WidthOf(line.text.data(), line.underline);
-        int w = f.strike->Glyph(static_cast<uint8_t>(line.text[static_cast<size_t>(line.underline)])).advance;
-        for (int px = ux; px < ux + w; ++px) Plot(r, px, sy + f.strike->ascent + 1, textValue, clip);
+        int w =
+            f.strike->Glyph(static_cast<uint8_t>(line.text[static_cast<size_t>(line.underline)]))
+                .advance;
+        for (int px = ux; px < ux + w; ++px)
+          Plot(r, px, sy + f.strike->ascent + 1, textValue, clip);
         Touch(r, Rect{ux, sy, ux + w, sy + lineHeight});
       }
       y += lineHeight;
     }
     FinishRaster(r);
   }
-  if (format & kDtSingleLine && (format & (kDtVCenter | kDtBottom))) return top - rect->top + lineHeight;
+  if (format & kDtSingleLine && (format & (kDtVCenter | kDtBottom)))
+    return top - rect->top + lineHeight;
   return height;
 }
 

@@ -6,7 +6,7 @@
 #include "platform/backend/Host.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyboardImpl.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 #include "platform/window/WindowImpl.h"
 
 namespace plat {
@@ -22,33 +22,42 @@ struct ScanEntry {
 
 // Set-1 scan codes of a standard 102-key keyboard.
 const ScanEntry kScans[] = {
-    {kVkEscape, 0x01, false},   {'1', 0x02, false},         {'2', 0x03, false},        {'3', 0x04, false},
-    {'4', 0x05, false},         {'5', 0x06, false},         {'6', 0x07, false},        {'7', 0x08, false},
-    {'8', 0x09, false},         {'9', 0x0A, false},         {'0', 0x0B, false},        {kVkOemMinus, 0x0C, false},
-    {kVkOemPlus, 0x0D, false},  {kVkBack, 0x0E, false},     {kVkTab, 0x0F, false},     {'Q', 0x10, false},
-    {'W', 0x11, false},         {'E', 0x12, false},         {'R', 0x13, false},        {'T', 0x14, false},
-    {'Y', 0x15, false},         {'U', 0x16, false},         {'I', 0x17, false},        {'O', 0x18, false},
-    {'P', 0x19, false},         {kVkOem4, 0x1A, false},     {kVkOem6, 0x1B, false},    {kVkReturn, 0x1C, false},
-    {kVkControl, 0x1D, false},  {'A', 0x1E, false},         {'S', 0x1F, false},        {'D', 0x20, false},
-    {'F', 0x21, false},         {'G', 0x22, false},         {'H', 0x23, false},        {'J', 0x24, false},
-    {'K', 0x25, false},         {'L', 0x26, false},         {kVkOem1, 0x27, false},    {kVkOem7, 0x28, false},
-    {kVkOem3, 0x29, false},     {kVkShift, 0x2A, false},    {kVkOem5, 0x2B, false},    {'Z', 0x2C, false},
-    {'X', 0x2D, false},         {'C', 0x2E, false},         {'V', 0x2F, false},        {'B', 0x30, false},
-    {'N', 0x31, false},         {'M', 0x32, false},         {kVkOemComma, 0x33, false}, {kVkOemPeriod, 0x34, false},
-    {kVkOem2, 0x35, false},     {kVkMultiply, 0x37, false}, {kVkMenu, 0x38, false},    {kVkSpace, 0x39, false},
-    {kVkCapital, 0x3A, false},  {0x70, 0x3B, false},        {0x71, 0x3C, false},       {0x72, 0x3D, false},
-    {0x73, 0x3E, false},        {0x74, 0x3F, false},        {0x75, 0x40, false},       {0x76, 0x41, false},
-    {0x77, 0x42, false},        {0x78, 0x43, false},        {0x79, 0x44, false},       {kVkNumLock, 0x45, true},
-    {kVkScroll, 0x46, false},   {kVkNumpad7, 0x47, false},  {kVkNumpad8, 0x48, false}, {kVkNumpad9, 0x49, false},
-    {kVkSubtract, 0x4A, false}, {kVkNumpad4, 0x4B, false},  {kVkNumpad5, 0x4C, false}, {kVkNumpad6, 0x4D, false},
-    {kVkAdd, 0x4E, false},      {kVkNumpad1, 0x4F, false},  {kVkNumpad2, 0x50, false}, {kVkNumpad3, 0x51, false},
-    {kVkNumpad0, 0x52, false},  {kVkDecimal, 0x53, false},  {kVkOem102, 0x56, false},  {0x7A, 0x57, false},
-    {0x7B, 0x58, false},        {kVkHome, 0x47, true},      {kVkUp, 0x48, true},       {kVkPrior, 0x49, true},
-    {kVkLeft, 0x4B, true},      {kVkRight, 0x4D, true},     {kVkEnd, 0x4F, true},      {kVkDown, 0x50, true},
-    {kVkNext, 0x51, true},      {kVkInsert, 0x52, true},    {kVkDelete, 0x53, true},   {kVkDivide, 0x35, true},
-    {kVkLWin, 0x5B, true},      {kVkRWin, 0x5C, true},      {kVkApps, 0x5D, true},     {kVkSnapshot, 0x37, true},
-    {kVkPause, 0x45, false},    {kVkClear, 0x4C, false},    {kVkLShift, 0x2A, false},  {kVkRShift, 0x36, false},
-    {kVkLControl, 0x1D, false}, {kVkRControl, 0x1D, true},  {kVkLMenu, 0x38, false},   {kVkRMenu, 0x38, true},
+    {kVkEscape, 0x01, false},    {'1', 0x02, false},        {'2', 0x03, false},
+    {'3', 0x04, false},          {'4', 0x05, false},        {'5', 0x06, false},
+    {'6', 0x07, false},          {'7', 0x08, false},        {'8', 0x09, false},
+    {'9', 0x0A, false},          {'0', 0x0B, false},        {kVkOemMinus, 0x0C, false},
+    {kVkOemPlus, 0x0D, false},   {kVkBack, 0x0E, false},    {kVkTab, 0x0F, false},
+    {'Q', 0x10, false},          {'W', 0x11, false},        {'E', 0x12, false},
+    {'R', 0x13, false},          {'T', 0x14, false},        {'Y', 0x15, false},
+    {'U', 0x16, false},          {'I', 0x17, false},        {'O', 0x18, false},
+    {'P', 0x19, false},          {kVkOem4, 0x1A, false},    {kVkOem6, 0x1B, false},
+    {kVkReturn, 0x1C, false},    {kVkControl, 0x1D, false}, {'A', 0x1E, false},
+    {'S', 0x1F, false},          {'D', 0x20, false},        {'F', 0x21, false},
+    {'G', 0x22, false},          {'H', 0x23, false},        {'J', 0x24, false},
+    {'K', 0x25, false},          {'L', 0x26, false},        {kVkOem1, 0x27, false},
+    {kVkOem7, 0x28, false},      {kVkOem3, 0x29, false},    {kVkShift, 0x2A, false},
+    {kVkOem5, 0x2B, false},      {'Z', 0x2C, false},        {'X', 0x2D, false},
+    {'C', 0x2E, false},          {'V', 0x2F, false},        {'B', 0x30, false},
+    {'N', 0x31, false},          {'M', 0x32, false},        {kVkOemComma, 0x33, false},
+    {kVkOemPeriod, 0x34, false}, {kVkOem2, 0x35, false},    {kVkMultiply, 0x37, false},
+    {kVkMenu, 0x38, false},      {kVkSpace, 0x39, false},   {kVkCapital, 0x3A, false},
+    {0x70, 0x3B, false},         {0x71, 0x3C, false},       {0x72, 0x3D, false},
+    {0x73, 0x3E, false},         {0x74, 0x3F, false},       {0x75, 0x40, false},
+    {0x76, 0x41, false},         {0x77, 0x42, false},       {0x78, 0x43, false},
+    {0x79, 0x44, false},         {kVkNumLock, 0x45, true},  {kVkScroll, 0x46, false},
+    {kVkNumpad7, 0x47, false},   {kVkNumpad8, 0x48, false}, {kVkNumpad9, 0x49, false},
+    {kVkSubtract, 0x4A, false},  {kVkNumpad4, 0x4B, false}, {kVkNumpad5, 0x4C, false},
+    {kVkNumpad6, 0x4D, false},   {kVkAdd, 0x4E, false},     {kVkNumpad1, 0x4F, false},
+    {kVkNumpad2, 0x50, false},   {kVkNumpad3, 0x51, false}, {kVkNumpad0, 0x52, false},
+    {kVkDecimal, 0x53, false},   {kVkOem102, 0x56, false},  {0x7A, 0x57, false},
+    {0x7B, 0x58, false},         {kVkHome, 0x47, true},     {kVkUp, 0x48, true},
+    {kVkPrior, 0x49, true},      {kVkLeft, 0x4B, true},     {kVkRight, 0x4D, true},
+    {kVkEnd, 0x4F, true},        {kVkDown, 0x50, true},     {kVkNext, 0x51, true},
+    {kVkInsert, 0x52, true},     {kVkDelete, 0x53, true},   {kVkDivide, 0x35, true},
+    {kVkLWin, 0x5B, true},       {kVkRWin, 0x5C, true},     {kVkApps, 0x5D, true},
+    {kVkSnapshot, 0x37, true},   {kVkPause, 0x45, false},   {kVkClear, 0x4C, false},
+    {kVkLShift, 0x2A, false},    {kVkRShift, 0x36, false},  {kVkLControl, 0x1D, false},
+    {kVkRControl, 0x1D, true},   {kVkLMenu, 0x38, false},   {kVkRMenu, 0x38, true},
 };
 
 // The US layout: unshifted and shifted characters of the keys that type.
@@ -58,13 +67,16 @@ struct CharEntry {
   char shifted;
 };
 const CharEntry kChars[] = {
-    {'0', '0', ')'},          {'1', '1', '!'},         {'2', '2', '@'},          {'3', '3', '#'},
-    {'4', '4', '$'},          {'5', '5', '%'},         {'6', '6', '^'},          {'7', '7', '&'},
-    {'8', '8', '*'},          {'9', '9', '('},         {kVkOem1, ';', ':'},      {kVkOemPlus, '=', '+'},
-    {kVkOemComma, ',', '<'},  {kVkOemMinus, '-', '_'}, {kVkOemPeriod, '.', '>'}, {kVkOem2, '/', '?'},
-    {kVkOem3, '`', '~'},      {kVkOem4, '[', '{'},     {kVkOem5, '\\', '|'},     {kVkOem6, ']', '}'},
-    {kVkOem7, '\'', '"'},     {kVkSpace, ' ', ' '},    {kVkMultiply, '*', '*'},  {kVkAdd, '+', '+'},
-    {kVkSubtract, '-', '-'},  {kVkDecimal, '.', '.'},  {kVkDivide, '/', '/'},    {kVkOem102, '\\', '|'},
+    {'0', '0', ')'},         {'1', '1', '!'},         {'2', '2', '@'},
+    {'3', '3', '#'},         {'4', '4', '$'},         {'5', '5', '%'},
+    {'6', '6', '^'},         {'7', '7', '&'},         {'8', '8', '*'},
+    {'9', '9', '('},         {kVkOem1, ';', ':'},     {kVkOemPlus, '=', '+'},
+    {kVkOemComma, ',', '<'}, {kVkOemMinus, '-', '_'}, {kVkOemPeriod, '.', '>'},
+    {kVkOem2, '/', '?'},     {kVkOem3, '`', '~'},     {kVkOem4, '[', '{'},
+    {kVkOem5, '\\', '|'},    {kVkOem6, ']', '}'},     {kVkOem7, '\'', '"'},
+    {kVkSpace, ' ', ' '},    {kVkMultiply, '*', '*'}, {kVkAdd, '+', '+'},
+    {kVkSubtract, '-', '-'}, {kVkDecimal, '.', '.'},  {kVkDivide, '/', '/'},
+    {kVkOem102, '\\', '|'},
 };
 
 void SetKeyBit(uint8_t* keys, uint8_t vk, bool down, bool toggle) {
@@ -103,7 +115,9 @@ HostKey KeyForVirtualKey(uint8_t vk) {
   return HostKey{vk, 0, false};
 }
 
-void UpdateAsyncKey(const HostKey& key, bool down) { SetKey(S().asyncKeys, key.vk, key.scan, key.extended, down, true); }
+void UpdateAsyncKey(const HostKey& key, bool down) {
+  SetKey(S().asyncKeys, key.vk, key.scan, key.extended, down, true);
+}
 
 void ApplyKeyMessage(const Msg& msg) {
   State& s = S();
@@ -114,8 +128,8 @@ void ApplyKeyMessage(const Msg& msg) {
     case kWmSysKeyUp: {
       uint32_t lp = static_cast<uint32_t>(msg.lParam);
       bool down = !(lp & (1u << 31));
-      SetKey(s.keys, static_cast<uint8_t>(msg.wParam), static_cast<uint16_t>((lp >> 16) & 0xFF), (lp & (1u << 24)) != 0,
-             down, true);
+      SetKey(s.keys, static_cast<uint8_t>(msg.wParam), static_cast<uint16_t>((lp >> 16) & 0xFF),
+             (lp & (1u << 24)) != 0, down, true);
       break;
     }
     case kWmLButtonDown:
@@ -159,7 +173,8 @@ uint8_t KeyToCharacter(uint8_t vk, bool shift, bool ctrl, bool capsLock) {
     bool upper = shift != capsLock;
     return static_cast<uint8_t>(upper ? vk : vk - 'A' + 'a');
   }
-  if (vk >= kVkNumpad0 && vk <= kVkNumpad9) return ctrl ? 0 : static_cast<uint8_t>('0' + (vk - kVkNumpad0));
+  if (vk >= kVkNumpad0 && vk <= kVkNumpad9)
+    return ctrl ? 0 : static_cast<uint8_t>('0' + (vk - kVkNumpad0));
   switch (vk) {
     case kVkBack:
       return ctrl ? 0x7F : 0x08;

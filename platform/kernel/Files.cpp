@@ -68,7 +68,9 @@ std::vector<FileObject*> gOpenFiles;
 std::mutex gViewMutex;
 std::map<const void*, size_t> gViews;
 
-bool ValidFile(FileHandle handle) { return handle && handle->magic == kFileMagic && handle->fd >= 0; }
+bool ValidFile(FileHandle handle) {
+  return handle && handle->magic == kFileMagic && handle->fd >= 0;
+}
 
 bool ShareConflict(const FileObject& open, uint32_t access, uint32_t share) {
   if ((access & kGenericRead) && !(open.share & kFileShareRead)) return true;
@@ -84,7 +86,8 @@ bool HeldAgainstDelete(const std::string& path) {
   if (stat(path.c_str(), &st) != 0) return false;
   std::lock_guard<std::mutex> lock(gOpenMutex);
   for (const FileObject* f : gOpenFiles) {
-    if (f->device == st.st_dev && f->inode == st.st_ino && !(f->share & kFileShareDelete)) return true;
+    if (f->device == st.st_dev && f->inode == st.st_ino && !(f->share & kFileShareDelete))
+      return true;
   }
   return false;
 }
@@ -387,7 +390,9 @@ bool WriteFile(FileHandle handle, const void* buffer, uint32_t count, uint32_t* 
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (bytesWritten) *bytesWritten = done;
-      Fail(n == 0 ? kErrorDiskFull : errno == EIO ? kErrorWriteFault : detail::ErrorFromErrno(errno));
+      Fail(n == 0         ? kErrorDiskFull
+           : errno == EIO ? kErrorWriteFault
+                          : detail::ErrorFromErrno(errno));
       return false;
     }
     done += static_cast<uint32_t>(n);
@@ -402,13 +407,19 @@ uint32_t SetFilePointer(FileHandle handle, int32_t distance, int32_t* highPart, 
     Fail(kErrorInvalidHandle);
     return kInvalidSetFilePointer;
   }
-  int64_t move = highPart ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*highPart)) << 32) |
-                                                 static_cast<uint32_t>(distance))
-                          : static_cast<int64_t>(distance);
+  int64_t move =
+      highPart
+          ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*highPart)) << 32) |
+                                 static_cast<uint32_t>(distance))
+          : static_cast<int64_t>(distance);
   int64_t base;
   switch (method) {
-    case kFileBegin: base = 0; break;
-    case kFileCurrent: base = static_cast<int64_t>(handle->position); break;
+    case kFileBegin:
+      base = 0;
+      break;
+    case kFileCurrent:
+      base = static_cast<int64_t>(handle->position);
+      break;
     case kFileEnd: {
       struct stat st;
       if (fstat(handle->fd, &st) != 0) {
@@ -418,7 +429,9 @@ uint32_t SetFilePointer(FileHandle handle, int32_t distance, int32_t* highPart, 
       base = st.st_size;
       break;
     }
-    default: Fail(kErrorInvalidParameter); return kInvalidSetFilePointer;
+    default:
+      Fail(kErrorInvalidParameter);
+      return kInvalidSetFilePointer;
   }
   int64_t target;
   if (__builtin_add_overflow(base, move, &target) || target < 0) {
@@ -563,7 +576,8 @@ bool RenameImpl(const char* from, const char* to, bool replace) {
   if (replace) {
     result = rename(source.found.path.c_str(), target.c_str());
   } else {
-    result = renameat2(AT_FDCWD, source.found.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    result =
+        renameat2(AT_FDCWD, source.found.path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
       struct stat st;
       if (lstat(target.c_str(), &st) == 0) {
@@ -598,8 +612,9 @@ bool CreateDirectory(const char* name) {
   }
   std::string path = detail::ResolveForWrite(name);
   if (mkdir(path.c_str(), 0777) != 0) {
-    Fail(errno == ENOENT ? kErrorPathNotFound
-                         : errno == EEXIST ? kErrorAlreadyExists : detail::ErrorFromErrno(errno));
+    Fail(errno == ENOENT   ? kErrorPathNotFound
+         : errno == EEXIST ? kErrorAlreadyExists
+                           : detail::ErrorFromErrno(errno));
     return false;
   }
   return true;

@@ -25,11 +25,11 @@ constexpr uint32_t kFileShareWrite = 0x2u;
 constexpr uint32_t kFileShareDelete = 0x4u;
 
 // Creation dispositions.
-constexpr uint32_t kCreateNew = 1;        // fails with kErrorFileExists when present
-constexpr uint32_t kCreateAlways = 2;     // creates or truncates
-constexpr uint32_t kOpenExisting = 3;     // fails with kErrorFileNotFound when missing
-constexpr uint32_t kOpenAlways = 4;       // opens as it is, or creates; never truncates
-constexpr uint32_t kTruncateExisting = 5; // truncates an existing file, fails when missing
+constexpr uint32_t kCreateNew = 1;         // fails with kErrorFileExists when present
+constexpr uint32_t kCreateAlways = 2;      // creates or truncates
+constexpr uint32_t kOpenExisting = 3;      // fails with kErrorFileNotFound when missing
+constexpr uint32_t kOpenAlways = 4;        // opens as it is, or creates; never truncates
+constexpr uint32_t kTruncateExisting = 5;  // truncates an existing file, fails when missing
 
 // Flags and attributes (accepted and ignored where they only tune caching).
 constexpr uint32_t kFileAttributeReadonly = 0x1u;
@@ -119,7 +119,7 @@ bool RemoveDirectory(const char* name);
 // Directory search. The pattern's last component may hold "*" and "?" ("*.*" matches every
 // name); matching ignores case. Linked directories are reported but never followed.
 struct FindData {
-  std::string name;       // the entry's own name, no directory
+  std::string name;  // the entry's own name, no directory
   bool isDirectory = false;
   uint64_t size = 0;
   uint32_t attributes = 0;
@@ -128,7 +128,7 @@ struct FindObject;
 using FindHandle = FindObject*;
 inline FindHandle const kInvalidFindHandle = nullptr;
 FindHandle FindFirstFile(const char* pattern, FindData* data);
-bool FindNextFile(FindHandle handle, FindData* data); // false with kErrorNoMoreFiles at the end
+bool FindNextFile(FindHandle handle, FindData* data);  // false with kErrorNoMoreFiles at the end
 bool FindClose(FindHandle handle);
 
 // Memory mapping of a whole file. A mapping asked larger than the file extends the file

@@ -349,30 +349,47 @@ std::string ResolveForWrite(const char* name, bool* underProgram) {
 
 uint32_t ErrorFromErrno(int error) {
   switch (error) {
-    case 0: return kErrorSuccess;
-    case ENOENT: return kErrorFileNotFound;
-    case ENOTDIR: return kErrorPathNotFound;
+    case 0:
+      return kErrorSuccess;
+    case ENOENT:
+      return kErrorFileNotFound;
+    case ENOTDIR:
+      return kErrorPathNotFound;
     case EMFILE:
-    case ENFILE: return kErrorTooManyOpenFiles;
+    case ENFILE:
+      return kErrorTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return kErrorAccessDenied;
-    case EBADF: return kErrorInvalidHandle;
-    case ENOMEM: return kErrorNotEnoughMemory;
-    case EEXIST: return kErrorFileExists;
-    case EINVAL: return kErrorInvalidParameter;
+    case EISDIR:
+      return kErrorAccessDenied;
+    case EBADF:
+      return kErrorInvalidHandle;
+    case ENOMEM:
+      return kErrorNotEnoughMemory;
+    case EEXIST:
+      return kErrorFileExists;
+    case EINVAL:
+      return kErrorInvalidParameter;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return kErrorDiskFull;
-    case ENAMETOOLONG: return kErrorFilenameExcedRange;
-    case ENOTEMPTY: return kErrorDirNotEmpty;
+    case EFBIG:
+      return kErrorDiskFull;
+    case ENAMETOOLONG:
+      return kErrorFilenameExcedRange;
+    case ENOTEMPTY:
+      return kErrorDirNotEmpty;
     case EBUSY:
-    case ETXTBSY: return kErrorSharingViolation;
-    case EXDEV: return kErrorNotSameDevice;
-    case ELOOP: return kErrorCantResolveFilename;
-    case EIO: return kErrorGenFailure;
-    default: return kErrorGenFailure;
+    case ETXTBSY:
+      return kErrorSharingViolation;
+    case EXDEV:
+      return kErrorNotSameDevice;
+    case ELOOP:
+      return kErrorCantResolveFilename;
+    case EIO:
+      return kErrorGenFailure;
+    default:
+      return kErrorGenFailure;
   }
 }
 
@@ -455,7 +472,8 @@ bool SetCurrentDirectory(const char* name) {
 
 std::string GetLaunchDirectory() {
   char buffer[4096];
-  return detail::ToSystemForm(getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/"));
+  return detail::ToSystemForm(getcwd(buffer, sizeof buffer) ? std::string(buffer)
+                                                            : std::string("/"));
 }
 
 std::string GetModuleFileName() { return detail::ToSystemForm(ExecutablePath()); }
@@ -481,8 +499,7 @@ std::string SearchPath(const char* path, const char* name) {
     detail::ReadResolution r = detail::ResolveForRead(candidate.c_str());
     return r.found.exists && !IsDirectoryHost(r.found.path);
   };
-  bool hasFolder = std::strchr(name, '\\') || std::strchr(name, '/') ||
-                   (name[0] && name[1] == ':');
+  bool hasFolder = std::strchr(name, '\\') || std::strchr(name, '/') || (name[0] && name[1] == ':');
   if (hasFolder && (IsSeparator(name[0]) || name[1] == ':')) {
     if (found(name)) return GetFullPathName(name);
     SetLastError(kErrorFileNotFound);

@@ -166,7 +166,8 @@ std::string ModuleKey(const char* name) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  if (text.size() > 4 && text.compare(text.size() - 4, 4, ".dll") == 0) text.resize(text.size() - 4);
+  if (text.size() > 4 && text.compare(text.size() - 4, 4, ".dll") == 0)
+    text.resize(text.size() - 4);
   return text;
 }
 
@@ -285,7 +286,8 @@ bool InitPlatform(int argc, char** argv) {
     gBackend = Backend::Headless;
   } else {
     DebugPrintf("InitPlatform: unknown KESTRO_PLATFORM \"%s\"; expected headless or sdl\n", which);
-    std::fprintf(stderr, "kestro: unknown KESTRO_PLATFORM \"%s\" (expected headless or sdl)\n", which);
+    std::fprintf(stderr, "kestro: unknown KESTRO_PLATFORM \"%s\" (expected headless or sdl)\n",
+                 which);
     return false;
   }
   return true;

@@ -4,7 +4,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/menu/MenuImpl.h"
-#include "platform/window/HandleTable.h"
+#include "platform/base/HandleTable.h"
 #include "platform/window/WindowImpl.h"
 
 namespace plat {
@@ -54,7 +54,8 @@ Haccel LoadAccelerators(Hinstance module, const char* name) {
   if (!name) return nullptr;
   ResourceProvider* provider = GetResourceProvider();
   std::vector<Accel> entries;
-  if (!provider || !provider->LoadAcceleratorTable(module, name, &entries) || entries.empty()) return nullptr;
+  if (!provider || !provider->LoadAcceleratorTable(module, name, &entries) || entries.empty())
+    return nullptr;
   return CreateAcceleratorTable(entries.data(), static_cast<int>(entries.size()));
 }
 
@@ -87,7 +88,8 @@ int TranslateAccelerator(Hwnd hwnd, Haccel table, Msg* msg) {
   // to date by WM_INITMENU first, as the original does.
   Hmenu menu = (w->style & kWsChild) ? nullptr : w->menu;
   size_t index = 0;
-  if (menu && menus::FindItem(menu, command, kMfByCommand, &index) && !(w->style & kWsMinimize) && !GetCapture()) {
+  if (menu && menus::FindItem(menu, command, kMfByCommand, &index) && !(w->style & kWsMinimize) &&
+      !GetCapture()) {
     win::Send(hwnd, kWmInitMenu, reinterpret_cast<WParam>(menu), 0);
     if (!win::Get(hwnd)) return 1;
     menus::MenuObject* owner = menus::FindItem(menu, command, kMfByCommand, &index);

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/menu/MenuImpl.h"
-#include "platform/window/HandleTable.h"
+#include "platform/base/HandleTable.h"
 #include "platform/window/WindowImpl.h"
 
 namespace plat {
@@ -28,7 +28,8 @@ Hmenu NewMenu(bool popup) {
 // Item fields from the MF_ flags of the old-style calls.
 bool ItemFromFlags(uint32_t flags, uintptr_t item, const char* text, Item* out) {
   Item it;
-  it.type = flags & (kMftMenuBarBreak | kMftMenuBreak | kMftOwnerDraw | kMftRightJustify | kMftSeparator | kMftBitmap);
+  it.type = flags & (kMftMenuBarBreak | kMftMenuBreak | kMftOwnerDraw | kMftRightJustify |
+                     kMftSeparator | kMftBitmap);
   it.state = flags & (kMfGrayed | kMfDisabled | kMfChecked | kMfHilite | kMfDefault);
   if (flags & kMfPopup) {
     Hmenu sub = HandleFromValue<Hmenu>(item);
@@ -39,8 +40,10 @@ bool ItemFromFlags(uint32_t flags, uintptr_t item, const char* text, Item* out) 
   } else {
     it.id = static_cast<uint32_t>(item & 0xFFFFFFFFu);
   }
-  if (!(flags & (kMfSeparator | kMfBitmap | kMfOwnerDraw)) && text && !IsIntResource(text)) it.text = text;
-  if (!(flags & kMfSeparator) && !(flags & (kMfBitmap | kMfOwnerDraw)) && !text) it.type |= kMftSeparator;
+  if (!(flags & (kMfSeparator | kMfBitmap | kMfOwnerDraw)) && text && !IsIntResource(text))
+    it.text = text;
+  if (!(flags & kMfSeparator) && !(flags & (kMfBitmap | kMfOwnerDraw)) && !text)
+    it.type |= kMftSeparator;
   *out = it;
   return true;
 }
@@ -119,7 +122,8 @@ Hfont MenuFont(bool bold) {
   static Hfont normal = nullptr, heavy = nullptr;
   Hfont& f = bold ? heavy : normal;
   if (!GetObjectType(f)) {
-    f = CreateFont(-11, 0, 0, 0, bold ? kFwBold : kFwNormal, 0, 0, 0, kAnsiCharset, 0, 0, 0, 0, "Sans Serif");
+    f = CreateFont(-11, 0, 0, 0, bold ? kFwBold : kFwNormal, 0, 0, 0, kAnsiCharset, 0, 0, 0, 0,
+                   "Sans Serif");
   }
   return f;
 }
@@ -146,7 +150,8 @@ bool DestroyMenu(Hmenu menu) {
     if (w && w->menu == menu) {
       w->menu = nullptr;
       m->window = nullptr;
-      SetWindowPos(w->handle, nullptr, 0, 0, 0, 0, kSwpFrameChanged | kSwpNoMove | kSwpNoSize | kSwpNoZOrder | kSwpNoActivate);
+      SetWindowPos(w->handle, nullptr, 0, 0, 0, 0,
+                   kSwpFrameChanged | kSwpNoMove | kSwpNoSize | kSwpNoZOrder | kSwpNoActivate);
     }
   }
   Menus().Remove(HandleValue(menu));
@@ -179,7 +184,8 @@ bool InsertMenu(Hmenu menu, uint32_t position, uint32_t flags, uintptr_t item, c
 bool AppendMenu(Hmenu menu, uint32_t flags, uintptr_t item, const char* text) {
   MenuObject* m = Lookup(menu);
   if (!m) return false;
-  return InsertMenu(menu, static_cast<uint32_t>(m->items.size()), flags | kMfByPosition, item, text);
+  return InsertMenu(menu, static_cast<uint32_t>(m->items.size()), flags | kMfByPosition, item,
+                    text);
 }
 
 bool ModifyMenu(Hmenu menu, uint32_t position, uint32_t flags, uintptr_t item, const char* text) {
@@ -210,19 +216,25 @@ bool RemoveItem(Hmenu menu, uint32_t position, uint32_t flags, bool destroy) {
 }
 }  // namespace
 
-bool DeleteMenu(Hmenu menu, uint32_t position, uint32_t flags) { return RemoveItem(menu, position, flags, true); }
-bool RemoveMenu(Hmenu menu, uint32_t position, uint32_t flags) { return RemoveItem(menu, position, flags, false); }
+bool DeleteMenu(Hmenu menu, uint32_t position, uint32_t flags) {
+  return RemoveItem(menu, position, flags, true);
+}
+bool RemoveMenu(Hmenu menu, uint32_t position, uint32_t flags) {
+  return RemoveItem(menu, position, flags, false);
+}
 
 namespace {
 void ApplyInfo(Item& it, const MenuItemInfo* info) {
   if (info->fMask & (kMiimType | kMiimFType)) {
     it.type = info->fType;
-    if ((info->fMask & kMiimType) && !(it.type & (kMftSeparator | kMftBitmap | kMftOwnerDraw)) && info->dwTypeData) {
+    if ((info->fMask & kMiimType) && !(it.type & (kMftSeparator | kMftBitmap | kMftOwnerDraw)) &&
+        info->dwTypeData) {
       it.text = info->dwTypeData;
     }
   }
   if ((info->fMask & kMiimString) && info->dwTypeData) it.text = info->dwTypeData;
-  if (info->fMask & kMiimState) it.state = info->fState & (kMfsGrayed | kMfsChecked | kMfsHilite | kMfsDefault);
+  if (info->fMask & kMiimState)
+    it.state = info->fState & (kMfsGrayed | kMfsChecked | kMfsHilite | kMfsDefault);
   if (info->fMask & kMiimId) it.id = info->wID;
   if (info->fMask & kMiimSubmenu) {
     it.sub = Lookup(info->hSubMenu) ? info->hSubMenu : nullptr;
@@ -323,7 +335,9 @@ uint32_t GetMenuState(Hmenu menu, uint32_t item, uint32_t flags) {
   MenuObject* m = FindItem(menu, item, flags, &index);
   if (!m) return 0xFFFFFFFFu;
   const Item& it = m->items[index];
-  uint32_t state = it.state | (it.type & (kMftSeparator | kMftMenuBarBreak | kMftMenuBreak | kMftOwnerDraw | kMftBitmap));
+  uint32_t state =
+      it.state |
+      (it.type & (kMftSeparator | kMftMenuBarBreak | kMftMenuBreak | kMftOwnerDraw | kMftBitmap));
   if (it.sub) {
     MenuObject* sub = Lookup(it.sub);
     uint32_t count = sub ? static_cast<uint32_t>(sub->items.size()) : 0;
@@ -361,7 +375,8 @@ bool CheckMenuRadioItem(Hmenu menu, uint32_t first, uint32_t last, uint32_t chec
   bool found = false;
   for (size_t i = 0; i < m->items.size(); ++i) {
     Item& it = m->items[i];
-    bool inRange = (flags & kMfByPosition) ? (i >= first && i <= last) : (!it.sub && it.id >= first && it.id <= last);
+    bool inRange = (flags & kMfByPosition) ? (i >= first && i <= last)
+                                           : (!it.sub && it.id >= first && it.id <= last);
     if (!inRange || it.IsSeparator()) continue;
     bool on = (flags & kMfByPosition) ? i == check : it.id == check;
     it.type |= kMftRadioCheck;
@@ -408,7 +423,8 @@ bool SetMenu(Hwnd hwnd, Hmenu menu) {
   if (MenuObject* old = Lookup(w->menu)) old->window = nullptr;
   w->menu = menu;
   if (MenuObject* m = Lookup(menu)) m->window = hwnd;
-  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kSwpFrameChanged | kSwpNoMove | kSwpNoSize | kSwpNoZOrder | kSwpNoActivate);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               kSwpFrameChanged | kSwpNoMove | kSwpNoSize | kSwpNoZOrder | kSwpNoActivate);
   return true;
 }
 
@@ -424,7 +440,8 @@ bool DrawMenuBar(Hwnd hwnd) {
   // The bar may need more or fewer lines now.
   int height = win::MenuBarHeight(w, w->window.Width());
   static_cast<void>(height);
-  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kSwpFrameChanged | kSwpNoMove | kSwpNoSize | kSwpNoZOrder | kSwpNoActivate);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               kSwpFrameChanged | kSwpNoMove | kSwpNoSize | kSwpNoZOrder | kSwpNoActivate);
   return true;
 }
 
@@ -490,7 +507,8 @@ Hmenu LoadMenu(Hinstance module, const char* name) {
   return CreateMenuFromTemplate(t);
 }
 
-intptr_t TrackPopupMenu(Hmenu menu, uint32_t flags, int x, int y, int reserved, Hwnd owner, const Rect* rect) {
+intptr_t TrackPopupMenu(Hmenu menu, uint32_t flags, int x, int y, int reserved, Hwnd owner,
+                        const Rect* rect) {
   (void)reserved;
   if (!Lookup(menu) || !win::Get(owner)) return 0;
   TrackRequest request;

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "platform/window/Messages.h"
-#include "platform/window/Resources.h"
-#include "platform/window/WinTypes.h"
+#include "platform/window/ResourceProvider.h"
+#include "platform/base/WinTypes.h"
 
 namespace plat {
 
@@ -111,7 +111,7 @@ bool RemoveMenu(Hmenu menu, uint32_t position, uint32_t flags);  // keeps it
 bool InsertMenuItem(Hmenu menu, uint32_t item, bool byPosition, const MenuItemInfo* info);
 bool GetMenuItemInfo(Hmenu menu, uint32_t item, bool byPosition, MenuItemInfo* info);
 bool SetMenuItemInfo(Hmenu menu, uint32_t item, bool byPosition, const MenuItemInfo* info);
-int GetMenuItemCount(Hmenu menu);  // -1 for a stale menu
+int GetMenuItemCount(Hmenu menu);                  // -1 for a stale menu
 uint32_t GetMenuItemID(Hmenu menu, int position);  // 0xFFFFFFFF for pop-ups and stale menus
 Hmenu GetSubMenu(Hmenu menu, int position);
 int GetMenuString(Hmenu menu, uint32_t item, char* text, int size, uint32_t flags);
@@ -131,7 +131,8 @@ bool DrawMenuBar(Hwnd hwnd);
 Hmenu GetSystemMenu(Hwnd hwnd, bool revert);
 // Shows a pop-up menu at a screen position and tracks it until a choice or a cancel. The
 // choice arrives as WM_COMMAND at the owner (posted), or as the result with kTpmReturnCmd.
-intptr_t TrackPopupMenu(Hmenu menu, uint32_t flags, int x, int y, int reserved, Hwnd owner, const Rect* rect);
+intptr_t TrackPopupMenu(Hmenu menu, uint32_t flags, int x, int y, int reserved, Hwnd owner,
+                        const Rect* rect);
 bool EndMenu();
 
 // Menus from templates: the resource provider's, or one given directly.

@@ -29,7 +29,8 @@ struct MenuObject {
 
 MenuObject* Lookup(Hmenu menu);
 // The item by position, or by command searched through pop-ups too.
-MenuObject* FindItem(Hmenu menu, uint32_t item, uint32_t flags, size_t* index, Hmenu* owner = nullptr);
+MenuObject* FindItem(Hmenu menu, uint32_t item, uint32_t flags, size_t* index,
+                     Hmenu* owner = nullptr);
 
 // The menu font and text helpers.
 Hfont MenuFont(bool bold = false);
@@ -55,8 +56,8 @@ void DrawPopup(Hdc dc, Hmenu menu, const PopupLayout& layout, int selected, cons
 struct TrackRequest {
   Hwnd owner = nullptr;
   Hmenu bar = nullptr;
-  Rect barRect;          // screen, for bar tracking
-  int barStart = -1;     // bar item to open first
+  Rect barRect;       // screen, for bar tracking
+  int barStart = -1;  // bar item to open first
   bool keyboard = false;
   uint8_t mnemonic = 0;
   Hmenu popup = nullptr;  // pop-up tracking

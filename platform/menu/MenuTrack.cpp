@@ -6,7 +6,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/menu/MenuImpl.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 #include "platform/window/WindowImpl.h"
 
 namespace plat {
@@ -119,7 +119,8 @@ std::vector<Rect> BarLayout(Hmenu menu, int width, int* lines) {
     if (helpFrom >= 0) {
       int shift = width - rects.back().right;
       if (shift > 0) {
-        for (size_t i = static_cast<size_t>(helpFrom); i < rects.size(); ++i) OffsetRect(&rects[i], shift, 0);
+        for (size_t i = static_cast<size_t>(helpFrom); i < rects.size(); ++i)
+          OffsetRect(&rects[i], shift, 0);
       }
     }
   }
@@ -143,7 +144,8 @@ PopupLayout LayoutPopup(Hmenu menu) {
   }
   (void)anySub;
   layout.textLeft = kPopupFrame + kCheckColumn + 2;
-  int width = layout.textLeft + labels + (accelerators ? 16 + accelerators : 0) + kArrowColumn + kPopupFrame;
+  int width = layout.textLeft + labels + (accelerators ? 16 + accelerators : 0) + kArrowColumn +
+              kPopupFrame;
   layout.width = std::max(width, 60);
   layout.acceleratorRight = layout.width - kPopupFrame - kArrowColumn;
   int y = kPopupFrame;
@@ -209,10 +211,12 @@ void DrawPopup(Hdc dc, Hmenu menu, const PopupLayout& layout, int selected, cons
     if (it.state & kMfDefault) SelectObject(dc, HandleCast<Hgdiobj>(MenuFont(true)));
     if (it.IsDisabled() && !hot) {
       DrawDisabledText(dc, head, labelRect, kDtLeft);
-      if (!accelerator.empty()) DrawDisabledText(dc, accelerator, accelRect, kDtRight | kDtNoPrefix);
+      if (!accelerator.empty())
+        DrawDisabledText(dc, accelerator, accelRect, kDtRight | kDtNoPrefix);
     } else {
       DrawItemText(dc, head, labelRect, kDtLeft, ink);
-      if (!accelerator.empty()) DrawItemText(dc, accelerator, accelRect, kDtRight | kDtNoPrefix, ink);
+      if (!accelerator.empty())
+        DrawItemText(dc, accelerator, accelRect, kDtRight | kDtNoPrefix, ink);
     }
     if (it.state & kMfDefault) SelectObject(dc, HandleCast<Hgdiobj>(MenuFont()));
     if (it.sub) {
@@ -284,8 +288,9 @@ void Tracker::Notify(Hmenu menu, int index, bool mouse) {
   MenuObject* m = Lookup(menu);
   if (!m || index < 0 || static_cast<size_t>(index) >= m->items.size()) return;
   const Item& it = m->items[static_cast<size_t>(index)];
-  uint32_t flags = (it.state & 0xFFFF) | kMfHilite | (it.sub ? kMfPopup : 0) | (mouse ? kMfMouseSelect : 0) |
-                   (req_.system ? kMfSysMenu : 0) | (it.IsSeparator() ? kMfSeparator : 0);
+  uint32_t flags = (it.state & 0xFFFF) | kMfHilite | (it.sub ? kMfPopup : 0) |
+                   (mouse ? kMfMouseSelect : 0) | (req_.system ? kMfSysMenu : 0) |
+                   (it.IsSeparator() ? kMfSeparator : 0);
   uint32_t id = it.sub ? static_cast<uint32_t>(index) : it.id;
   win::Send(req_.owner, kWmMenuSelect, MakeWParam(id, flags), reinterpret_cast<LParam>(menu));
 }
@@ -302,7 +307,8 @@ void Tracker::SelectBar(int index, bool mouse) {
 
 bool Tracker::OpenLevel(Hmenu menu, int position, const Rect& anchor, bool sub, bool selectFirst) {
   if (!Lookup(menu)) return false;
-  win::Send(req_.owner, kWmInitMenuPopup, reinterpret_cast<WParam>(menu), MakeLParam(static_cast<uint32_t>(position), req_.system ? 1 : 0));
+  win::Send(req_.owner, kWmInitMenuPopup, reinterpret_cast<WParam>(menu),
+            MakeLParam(static_cast<uint32_t>(position), req_.system ? 1 : 0));
   if (!Lookup(menu) || !win::Get(req_.owner)) return false;
   EnsurePopupClass();
   auto state = std::make_unique<PopupState>();
@@ -314,7 +320,8 @@ bool Tracker::OpenLevel(Hmenu menu, int position, const Rect& anchor, bool sub, 
   if (sub) {
     x = anchor.right - 3;
     y = anchor.top - kPopupFrame;
-    if (x + w > desktop.cx) x = (levels_.empty() ? anchor.left : levels_.back().screen.left) - w + 3;
+    if (x + w > desktop.cx)
+      x = (levels_.empty() ? anchor.left : levels_.back().screen.left) - w + 3;
   } else if (BarMode()) {
     x = anchor.left;
     y = anchor.bottom;
@@ -322,16 +329,20 @@ bool Tracker::OpenLevel(Hmenu menu, int position, const Rect& anchor, bool sub, 
   } else {
     x = req_.at.x;
     y = req_.at.y;
-    if (req_.flags & kTpmCenterAlign) x -= w / 2;
-    else if (req_.flags & kTpmRightAlign) x -= w;
-    if (req_.flags & kTpmVCenterAlign) y -= h / 2;
-    else if (req_.flags & kTpmBottomAlign) y -= h;
+    if (req_.flags & kTpmCenterAlign)
+      x -= w / 2;
+    else if (req_.flags & kTpmRightAlign)
+      x -= w;
+    if (req_.flags & kTpmVCenterAlign)
+      y -= h / 2;
+    else if (req_.flags & kTpmBottomAlign)
+      y -= h;
     if (y + h > desktop.cy && y - h >= 0) y -= h;
   }
   x = std::max(0, std::min(x, desktop.cx - w));
   y = std::max(0, std::min(y, desktop.cy - h));
-  Hwnd popup = CreateWindowEx(kWsExTopmost | kWsExToolWindow, MakeIntAtom(kMenuClassAtom), "", kWsPopup, x, y, w, h,
-                              req_.owner, nullptr, nullptr, nullptr);
+  Hwnd popup = CreateWindowEx(kWsExTopmost | kWsExToolWindow, MakeIntAtom(kMenuClassAtom), "",
+                              kWsPopup, x, y, w, h, req_.owner, nullptr, nullptr, nullptr);
   if (!popup) return false;
   SetWindowLongPtr(popup, kGwlpUserData, reinterpret_cast<intptr_t>(state.get()));
   Level level;
@@ -406,7 +417,8 @@ void Tracker::OpenBarItem(int index, bool mouse, bool selectFirst) {
   MenuObject* bar = Lookup(req_.bar);
   if (!bar || index < 0 || static_cast<size_t>(index) >= bar->items.size()) return;
   const Item& it = bar->items[static_cast<size_t>(index)];
-  if (it.sub && !it.IsDisabled()) OpenLevel(it.sub, index, barItems_[static_cast<size_t>(index)], false, selectFirst);
+  if (it.sub && !it.IsDisabled())
+    OpenLevel(it.sub, index, barItems_[static_cast<size_t>(index)], false, selectFirst);
 }
 
 void Tracker::Choose(size_t level, int index) {
@@ -430,10 +442,11 @@ void Tracker::Choose(size_t level, int index) {
 
 void Tracker::OnMouse(const Msg& msg) {
   Point p = msg.pt;
-  bool down = msg.message == kWmLButtonDown || msg.message == kWmRButtonDown || msg.message == kWmLButtonDblClk ||
-              msg.message == kWmNcLButtonDown || msg.message == kWmNcRButtonDown;
-  bool up = msg.message == kWmLButtonUp || msg.message == kWmRButtonUp || msg.message == kWmNcLButtonUp ||
-            msg.message == kWmNcRButtonUp;
+  bool down = msg.message == kWmLButtonDown || msg.message == kWmRButtonDown ||
+              msg.message == kWmLButtonDblClk || msg.message == kWmNcLButtonDown ||
+              msg.message == kWmNcRButtonDown;
+  bool up = msg.message == kWmLButtonUp || msg.message == kWmRButtonUp ||
+            msg.message == kWmNcLButtonUp || msg.message == kWmNcRButtonUp;
   if (down) buttonDown_ = true;
   int level = LevelAt(p);
   if (level >= 0) {
@@ -479,7 +492,8 @@ void Tracker::OnMouse(const Msg& msg) {
     Level& deepest = levels_.back();
     MenuObject* m = Lookup(deepest.menu);
     int sel = deepest.state->selected;
-    if (m && sel >= 0 && !m->items[static_cast<size_t>(sel)].sub) Select(levels_.size() - 1, -1, true);
+    if (m && sel >= 0 && !m->items[static_cast<size_t>(sel)].sub)
+      Select(levels_.size() - 1, -1, true);
   }
   if (up) buttonDown_ = false;
 }
@@ -490,7 +504,7 @@ void Tracker::OnKey(uint32_t vk) {
     case kVkEscape:
       if (depth > 1 || (depth == 1 && BarMode())) {
         CloseFrom(depth - 1);
-        } else {
+      } else {
         Cancel();
       }
       return;
@@ -504,7 +518,8 @@ void Tracker::OnKey(uint32_t vk) {
         if (BarMode() && barSel_ >= 0) OpenBarItem(barSel_, false, true);
         return;
       }
-      Select(depth - 1, Step(depth - 1, levels_.back().state->selected, vk == kVkDown ? 1 : -1), false);
+      Select(depth - 1, Step(depth - 1, levels_.back().state->selected, vk == kVkDown ? 1 : -1),
+             false);
       return;
     case kVkRight:
     case kVkLeft: {
@@ -519,7 +534,7 @@ void Tracker::OnKey(uint32_t vk) {
         }
         if (!right && depth > 1) {
           CloseFrom(depth - 1);
-              return;
+          return;
         }
       }
       if (BarMode()) {
@@ -574,14 +589,16 @@ uint32_t Tracker::Run() {
     Rect screen = win::ScreenWindowRect(w);
     int lines = 1;
     barItems_ = BarLayout(req_.bar, barWindow.Width(), &lines);
-    for (Rect& r : barItems_) OffsetRect(&r, screen.left + barWindow.left, screen.top + barWindow.top);
+    for (Rect& r : barItems_)
+      OffsetRect(&r, screen.left + barWindow.left, screen.top + barWindow.top);
     int start = req_.barStart;
     if (req_.keyboard) {
       MenuObject* bar = Lookup(req_.bar);
       start = bar && !bar->items.empty() ? 0 : -1;
       if (req_.mnemonic && bar) {
-        char key = req_.mnemonic >= 'a' && req_.mnemonic <= 'z' ? static_cast<char>(req_.mnemonic - 'a' + 'A')
-                                                                : static_cast<char>(req_.mnemonic);
+        char key = req_.mnemonic >= 'a' && req_.mnemonic <= 'z'
+                       ? static_cast<char>(req_.mnemonic - 'a' + 'A')
+                       : static_cast<char>(req_.mnemonic);
         int found = -1;
         for (size_t i = 0; i < bar->items.size(); ++i) {
           if (Mnemonic(bar->items[i].text) == key) found = static_cast<int>(i);
@@ -605,7 +622,8 @@ uint32_t Tracker::Run() {
     }
   } else {
     buttonDown_ = (s.asyncKeys[kVkLButton] & 0x80) != 0 || (s.asyncKeys[kVkRButton] & 0x80) != 0;
-    if (!OpenLevel(req_.popup, 0, Rect{req_.at.x, req_.at.y, req_.at.x, req_.at.y}, false, false)) done_ = true;
+    if (!OpenLevel(req_.popup, 0, Rect{req_.at.x, req_.at.y, req_.at.x, req_.at.y}, false, false))
+      done_ = true;
   }
   while (!done_) {
     if (!win::Get(owner) || GetCapture() != owner) {
@@ -736,7 +754,8 @@ void Track(Hwnd hwnd, Point screen, bool keyboard, uint8_t mnemonic) {
   request.bar = w->menu;
   request.keyboard = keyboard;
   request.mnemonic = mnemonic;
-  request.barStart = keyboard ? -1 : ItemAt(w->menu, bar, Point{screen.x - wr.left, screen.y - wr.top});
+  request.barStart =
+      keyboard ? -1 : ItemAt(w->menu, bar, Point{screen.x - wr.left, screen.y - wr.top});
   uint32_t chosen = menus::Track(request);
   if (chosen && Get(hwnd)) PostMessage(hwnd, kWmCommand, MakeWParam(chosen, 0), 0);
 }

@@ -90,7 +90,8 @@ struct Profile {
   // Index of the first section header with this name, or -1.
   int FindSection(std::string_view section) const {
     for (size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].kind == Kind::Section && SameName(lines[i].name, section)) return static_cast<int>(i);
+      if (lines[i].kind == Kind::Section && SameName(lines[i].name, section))
+        return static_cast<int>(i);
     }
     return -1;
   }
@@ -354,7 +355,8 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
   if (!key) {
     if (header < 0) return true;
     size_t end = profile.SectionEnd(header);
-    profile.lines.erase(profile.lines.begin() + header, profile.lines.begin() + static_cast<long>(end));
+    profile.lines.erase(profile.lines.begin() + header,
+                        profile.lines.begin() + static_cast<long>(end));
     return Save(profile, fileName);
   }
   std::string keyName = Trim(key);
@@ -392,7 +394,8 @@ std::vector<std::string> GetPrivateProfileSection(const char* section, const cha
   for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
     const Line& line = profile.lines[i];
     if (line.kind != Kind::Key) continue;
-    out.push_back(line.raw.find('=') == std::string::npos ? line.name : line.name + "=" + line.value);
+    out.push_back(line.raw.find('=') == std::string::npos ? line.name
+                                                          : line.name + "=" + line.value);
   }
   return out;
 }

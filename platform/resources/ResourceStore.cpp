@@ -181,7 +181,8 @@ bool ReadName(const std::vector<uint8_t>& bytes, uint32_t offset, std::string* o
   return true;
 }
 
-bool ReadKey(const std::vector<uint8_t>& bytes, uint32_t id, uint32_t nameOffset, ResourceKey* out) {
+bool ReadKey(const std::vector<uint8_t>& bytes, uint32_t id, uint32_t nameOffset,
+             ResourceKey* out) {
   if ((id != 0) == (nameOffset != 0)) return false;  // exactly one of the two
   if (id) {
     if (id > 0xFFFF) return false;
@@ -465,10 +466,11 @@ std::unique_ptr<ResourceStore> ResourceStore::FromBytes(std::vector<uint8_t> byt
   if (std::memcmp(header.magic, kStoreMagic, 4) != 0) return reject("not a resource store");
   if (header.version != kStoreVersion) return reject("unknown version");
   if (header.headerSize != sizeof(StoreHeader)) return reject("wrong header size");
-  if (header.fileSize != bytes.size()) return reject("size does not match the file (cut or padded)");
+  if (header.fileSize != bytes.size())
+    return reject("size does not match the file (cut or padded)");
   if (header.entryCount > kStoreMaxEntries) return reject("too many entries");
-  uint64_t directoryEnd =
-      static_cast<uint64_t>(header.directoryOffset) + static_cast<uint64_t>(header.entryCount) * sizeof(StoreEntry);
+  uint64_t directoryEnd = static_cast<uint64_t>(header.directoryOffset) +
+                          static_cast<uint64_t>(header.entryCount) * sizeof(StoreEntry);
   if (header.directoryOffset < sizeof(StoreHeader) || directoryEnd > bytes.size()) {
     return reject("directory outside the file");
   }
@@ -478,10 +480,13 @@ std::unique_ptr<ResourceStore> ResourceStore::FromBytes(std::vector<uint8_t> byt
   store->resources_.reserve(header.entryCount);
   for (uint32_t i = 0; i < header.entryCount; ++i) {
     StoreEntry entry;
-    std::memcpy(&entry, bytes.data() + header.directoryOffset + i * sizeof(StoreEntry), sizeof entry);
+    std::memcpy(&entry, bytes.data() + header.directoryOffset + i * sizeof(StoreEntry),
+                sizeof entry);
     Resource r;
-    if (!ReadKey(bytes, entry.typeId, entry.typeNameOffset, &r.type)) return reject("bad resource type");
-    if (!ReadKey(bytes, entry.nameId, entry.nameOffset, &r.name)) return reject("bad resource name");
+    if (!ReadKey(bytes, entry.typeId, entry.typeNameOffset, &r.type))
+      return reject("bad resource type");
+    if (!ReadKey(bytes, entry.nameId, entry.nameOffset, &r.name))
+      return reject("bad resource name");
     uint64_t end = static_cast<uint64_t>(entry.dataOffset) + entry.dataSize;
     if (entry.dataOffset < sizeof(StoreHeader) || end > bytes.size()) {
       return reject("resource data outside the file");
@@ -528,7 +533,8 @@ bool ResourceStore::GetString(uint16_t id, std::string* out) const {
   const Resource* r = Find(ResourceKey::Number(kRtString), ResourceKey::Number(id));
   if (!r) return false;
   if (r->size > kStoreMaxTextLength) {
-    DebugPrintf("Resource store %s: string %u is longer than a string may be\n", label_.c_str(), id);
+    DebugPrintf("Resource store %s: string %u is longer than a string may be\n", label_.c_str(),
+                id);
     return false;
   }
   out->assign(reinterpret_cast<const char*>(Data(*r)), r->size);
@@ -547,7 +553,8 @@ bool ResourceStore::GetAccelerators(const ResourceKey& name, std::vector<StoreAc
   const Resource* r = Find(ResourceKey::Number(kRtAccelerator), name);
   if (!r) return false;
   if (DecodeAccelerators(Data(*r), r->size, out)) return true;
-  DebugPrintf("Resource store %s: accelerator table %s is damaged\n", label_.c_str(), KeyText(name).c_str());
+  DebugPrintf("Resource store %s: accelerator table %s is damaged\n", label_.c_str(),
+              KeyText(name).c_str());
   return false;
 }
 
@@ -555,7 +562,8 @@ bool ResourceStore::GetDialog(const ResourceKey& name, DialogTemplate* out) cons
   const Resource* r = Find(ResourceKey::Number(kRtDialog), name);
   if (!r) return false;
   if (DecodeDialog(Data(*r), r->size, out)) return true;
-  DebugPrintf("Resource store %s: dialog template %s is damaged\n", label_.c_str(), KeyText(name).c_str());
+  DebugPrintf("Resource store %s: dialog template %s is damaged\n", label_.c_str(),
+              KeyText(name).c_str());
   return false;
 }
 
@@ -563,8 +571,8 @@ bool ResourceStore::GetImage(uint16_t type, const ResourceKey& name, StoreImage*
   const Resource* r = Find(ResourceKey::Number(type), name);
   if (!r) return false;
   if (DecodeImage(Data(*r), r->size, out)) return true;
-  DebugPrintf("Resource store %s: %s %s is damaged\n", label_.c_str(), type == kRtCursor ? "cursor" : "icon",
-              KeyText(name).c_str());
+  DebugPrintf("Resource store %s: %s %s is damaged\n", label_.c_str(),
+              type == kRtCursor ? "cursor" : "icon", KeyText(name).c_str());
   return false;
 }
 
@@ -589,7 +597,8 @@ bool ResourceStore::GetBitmap(const ResourceKey& name, std::vector<uint8_t>* pac
 
 // ---- Writer ----
 
-void ResourceStoreWriter::Add(const ResourceKey& type, const ResourceKey& name, std::vector<uint8_t> data) {
+void ResourceStoreWriter::Add(const ResourceKey& type, const ResourceKey& name,
+                              std::vector<uint8_t> data) {
   for (Pending& p : entries_) {
     if (p.type == type && p.name == name) {
       p.data = std::move(data);
@@ -600,7 +609,8 @@ void ResourceStoreWriter::Add(const ResourceKey& type, const ResourceKey& name, 
 }
 
 void ResourceStoreWriter::AddString(uint16_t id, const std::string& text) {
-  Add(ResourceKey::Number(kRtString), ResourceKey::Number(id), std::vector<uint8_t>(text.begin(), text.end()));
+  Add(ResourceKey::Number(kRtString), ResourceKey::Number(id),
+      std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::vector<uint8_t> ResourceStoreWriter::Finish() const {

@@ -78,12 +78,12 @@ constexpr int32_t kStoreMaxBitmapSide = 8192;
 
 #pragma pack(push, 1)
 struct StoreHeader {
-  char magic[4];           // "KRSC"
-  uint16_t version;        // 1
-  uint16_t headerSize;     // sizeof(StoreHeader)
+  char magic[4];        // "KRSC"
+  uint16_t version;     // 1
+  uint16_t headerSize;  // sizeof(StoreHeader)
   uint32_t entryCount;
   uint32_t directoryOffset;
-  uint32_t fileSize;       // the whole store; a cut file is told by this
+  uint32_t fileSize;  // the whole store; a cut file is told by this
 };
 static_assert(sizeof(StoreHeader) == 20, "store header is a file record");
 
@@ -161,7 +161,7 @@ struct DialogTemplate {
   uint32_t style = 0;
   uint32_t exStyle = 0;
   int16_t x = 0, y = 0, cx = 0, cy = 0;  // pixels
-  uint16_t pointSize = 0;  // 0: no font given
+  uint16_t pointSize = 0;                // 0: no font given
   uint16_t weight = 0;
   uint8_t italic = 0;
   uint8_t charset = 0;
@@ -192,7 +192,8 @@ class ResourceStore {
   };
 
   // Reads and checks a store; null with a debug line naming what is wrong.
-  static std::unique_ptr<ResourceStore> FromBytes(std::vector<uint8_t> bytes, const std::string& label);
+  static std::unique_ptr<ResourceStore> FromBytes(std::vector<uint8_t> bytes,
+                                                  const std::string& label);
   // The host path of the file; null when it cannot be read or is not a well-formed store.
   static std::unique_ptr<ResourceStore> FromFile(const std::string& hostPath);
 

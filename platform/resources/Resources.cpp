@@ -76,7 +76,9 @@ const ResourceStore* StoreOf(ModuleHandle module) {
   return it == state.byHandle.end() ? nullptr : it->second.store.get();
 }
 
-bool KeyFrom(const char* pointer, ResourceKey* key) { return ResourceKey::FromPointer(pointer, key); }
+bool KeyFrom(const char* pointer, ResourceKey* key) {
+  return ResourceKey::FromPointer(pointer, key);
+}
 
 }  // namespace
 
@@ -151,7 +153,8 @@ int LoadString(ModuleHandle module, uint32_t id, char* buffer, int bufferSize) {
   buffer[0] = '\0';
   const ResourceStore* store = StoreOf(module);
   std::string text;
-  if (!store || id == 0 || id > 0xFFFF || !store->GetString(static_cast<uint16_t>(id), &text)) return 0;
+  if (!store || id == 0 || id > 0xFFFF || !store->GetString(static_cast<uint16_t>(id), &text))
+    return 0;
   size_t count = std::min(text.size(), static_cast<size_t>(bufferSize - 1));
   std::memcpy(buffer, text.data(), count);
   buffer[count] = '\0';
@@ -161,7 +164,8 @@ int LoadString(ModuleHandle module, uint32_t id, char* buffer, int bufferSize) {
 std::string LoadStringText(ModuleHandle module, uint32_t id) {
   const ResourceStore* store = StoreOf(module);
   std::string text;
-  if (!store || id == 0 || id > 0xFFFF || !store->GetString(static_cast<uint16_t>(id), &text)) return std::string();
+  if (!store || id == 0 || id > 0xFFFF || !store->GetString(static_cast<uint16_t>(id), &text))
+    return std::string();
   return text;
 }
 

@@ -2,7 +2,7 @@
 // LoadIcon, LoadBitmap) to the language stores. LoadResourceLibrary installs it.
 #pragma once
 
-#include "platform/window/Resources.h"
+#include "platform/window/ResourceProvider.h"
 
 namespace plat {
 

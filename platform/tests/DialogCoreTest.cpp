@@ -12,8 +12,9 @@ namespace {
 class DialogCore : public WindowTest {
  protected:
   Hwnd MakeDialog(DlgProc proc) {
-    Hwnd d = CreateWindowEx(0, MakeIntAtom(kDialogClassAtom), "Dialog", kWsPopup | kWsCaption | kWsVisible | kDsModalFrame, 10, 10,
-                            200, 150, nullptr, nullptr, nullptr, nullptr);
+    Hwnd d = CreateWindowEx(0, MakeIntAtom(kDialogClassAtom), "Dialog",
+                            kWsPopup | kWsCaption | kWsVisible | kDsModalFrame, 10, 10, 200, 150,
+                            nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtr(d, kDwlpDlgProc, reinterpret_cast<intptr_t>(proc));
     return d;
   }
@@ -57,7 +58,8 @@ TEST_F(DialogCore, TheDialogProcedureAnswersThroughItsResultWord) {
   Hwnd control = Child(d, "Control", 1, Rect{0, 0, 20, 20});
   Hdc dc = GetDC(control);
   SetWindowLongPtr(d, kDwlpDlgProc, 0);
-  EXPECT_EQ(SendMessage(d, kWmCtlColorEdit, reinterpret_cast<WParam>(dc), reinterpret_cast<LParam>(control)),
+  EXPECT_EQ(SendMessage(d, kWmCtlColorEdit, reinterpret_cast<WParam>(dc),
+                        reinterpret_cast<LParam>(control)),
             reinterpret_cast<LResult>(GetSysColorBrush(kColorWindow)));
   EXPECT_EQ(GetBkColor(dc), GetSysColor(kColorWindow));
   ReleaseDC(control, dc);
@@ -114,8 +116,8 @@ TEST_F(DialogCore, ASecondCopyFindsTheFirstThroughItsLockAndAsksItForward) {
   RegisterTestClass("Kestro");
   // The first copy looked for itself and found nothing, so it claims the lock with its window.
   EXPECT_EQ(FindWindow("Kestro", nullptr), nullptr);
-  Hwnd main = CreateWindowEx(0, "Kestro", "Velantro 07 Demo", kWsOverlappedWindow | kWsVisible, 0, 0, 100, 100, nullptr, nullptr,
-                             nullptr, nullptr);
+  Hwnd main = CreateWindowEx(0, "Kestro", "Velantro 07 Demo", kWsOverlappedWindow | kWsVisible, 0,
+                             0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(FindWindow("Kestro", nullptr), main);
   std::string lock = user_ + "/kestro.instance";

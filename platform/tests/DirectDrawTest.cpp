@@ -25,7 +25,9 @@ LResult TestProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-uint32_t Rgb32(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b; }
+uint32_t Rgb32(uint8_t r, uint8_t g, uint8_t b) {
+  return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+}
 
 class DirectDrawTest : public testing::WindowTest {
  protected:
@@ -37,8 +39,8 @@ class DirectDrawTest : public testing::WindowTest {
     wc.lpszClassName = "DirectDrawTest";
     wc.hbrBackground = HandleCast<Hbrush>(GetStockObject(kWhiteBrush));
     RegisterClass(&wc);
-    window = CreateWindowEx(0, "DirectDrawTest", "Display", kWsOverlappedWindow | kWsVisible, 0, 0, 400, 300, nullptr,
-                            nullptr, nullptr, nullptr);
+    window = CreateWindowEx(0, "DirectDrawTest", "Display", kWsOverlappedWindow | kWsVisible, 0, 0,
+                            400, 300, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     headless::PumpUntilIdle();
     desktop = headless::DesktopPixels(&desktopWidth, &desktopHeight);
@@ -46,8 +48,7 @@ class DirectDrawTest : public testing::WindowTest {
   }
   void TearDown() override {
     if (dd) {
-      while (dd->Release() > 0) {
-      }
+      while (dd->Release() > 0) {}
     }
     EXPECT_EQ(display::LiveDirectDrawCount(), 0);
     EXPECT_EQ(display::LiveSurfaceCount(), 0);
@@ -85,7 +86,8 @@ class DirectDrawTest : public testing::WindowTest {
     desc.dwSize = sizeof(desc);
     ASSERT_EQ(s->Lock(nullptr, &desc, kDdlockWait, nullptr), kDdOk);
     for (uint32_t y = 0; y < desc.dwHeight; ++y) {
-      std::memset(static_cast<uint8_t*>(desc.lpSurface) + static_cast<size_t>(y) * desc.lPitch, index, desc.dwWidth);
+      std::memset(static_cast<uint8_t*>(desc.lpSurface) + static_cast<size_t>(y) * desc.lPitch,
+                  index, desc.dwWidth);
     }
     ASSERT_EQ(s->Unlock(nullptr), kDdOk);
   }
@@ -93,7 +95,8 @@ class DirectDrawTest : public testing::WindowTest {
   DirectDrawPalette* MakePalette() {
     PaletteEntry entries[256];
     for (int i = 0; i < 256; ++i) {
-      entries[i] = PaletteEntry{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2), 0};
+      entries[i] = PaletteEntry{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                static_cast<uint8_t>(i / 2), 0};
     }
     DirectDrawPalette* palette = nullptr;
     EXPECT_EQ(dd->CreatePalette(kDdpcaps8Bit, entries, &palette, nullptr), kDdOk);
@@ -121,7 +124,8 @@ TEST_F(DirectDrawTest, TheLibraryIsFoundByName) {
 TEST_F(DirectDrawTest, TheExclusiveModeTakesTheHostAndGivesTheDesktopBack) {
   ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), kDdOk);
   EXPECT_EQ(dd->SetDisplayMode(640, 480, 8), kDdErrNoExclusiveMode);
-  EXPECT_EQ(dd->SetCooperativeLevel(window, kDdsclExclusive), kDdErrInvalidParams);  // needs full screen too
+  EXPECT_EQ(dd->SetCooperativeLevel(window, kDdsclExclusive),
+            kDdErrInvalidParams);  // needs full screen too
   ASSERT_EQ(dd->SetCooperativeLevel(window, kDdsclExclusive | kDdsclFullScreen), kDdOk);
   EXPECT_EQ(dd->SetDisplayMode(640, 480, 24), kDdErrUnsupportedMode);
   EXPECT_FALSE(display::IsExclusiveActive());
@@ -287,7 +291,8 @@ TEST_F(DirectDrawTest, LostSurfacesRefuseUntilRestoredAndRectsAreChecked) {
 
   Rect inside{0, 0, 8, 4};
   EXPECT_EQ(primary->BltFast(24, 12, small, &inside, 0), kDdOk);
-  EXPECT_EQ(primary->BltFast(25, 12, small, &inside, 0), kDdErrInvalidRect);  // one column past the edge
+  EXPECT_EQ(primary->BltFast(25, 12, small, &inside, 0),
+            kDdErrInvalidRect);  // one column past the edge
   Rect outside{0, 0, 9, 4};
   EXPECT_EQ(primary->BltFast(0, 0, small, &outside, 0), kDdErrInvalidRect);
   DdBltFx fx;
@@ -348,8 +353,7 @@ TEST_F(DirectDrawTest, ReleasingTheDisplayGivesTheWindowBackAndOrphansHeldSurfac
   ASSERT_EQ(primary->GetAttachedSurface(&caps, &back), kDdOk);
   primary->Release();  // the chain's primary goes; the back buffer still referenced lives on
   EXPECT_EQ(back->IsLost(), kDdErrSurfaceLost);
-  while (dd->Release() > 0) {
-  }
+  while (dd->Release() > 0) {}
   dd = nullptr;
   EXPECT_FALSE(display::IsExclusiveActive());
   EXPECT_EQ(back->Restore(), kDdErrInvalidObject);

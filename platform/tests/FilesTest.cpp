@@ -34,9 +34,9 @@ TEST_F(Files, CaseInsensitiveAndBackslashNamesOpenTheRightFile) {
   WriteHost(program_ + "/Flights/USA/Startup.FLT", "startup");
   WriteHost(program_ + "/same.txt", "lower");
   WriteHost(program_ + "/SAME.TXT", "upper");
-  for (const char* name : {"Flights\\USA\\Startup.FLT", "flights\\usa\\STARTUP.flt",
-                           "FLIGHTS/Usa/startup.flt", ".\\Flights\\..\\Flights\\USA\\startup.flt",
-                           "Flights\\\\USA//startup.flt"}) {
+  for (const char* name :
+       {"Flights\\USA\\Startup.FLT", "flights\\usa\\STARTUP.flt", "FLIGHTS/Usa/startup.flt",
+        ".\\Flights\\..\\Flights\\USA\\startup.flt", "Flights\\\\USA//startup.flt"}) {
     EXPECT_EQ(ReadWhole(name), "startup") << name;
   }
   // An absolute name in the system's form, spelt in another case below the program folder.
@@ -310,7 +310,8 @@ TEST_F(Files, ReadOnlyMappingOutlivesItsHandles) {
 
 TEST_F(Files, WritableMappingAskedLargerExtendsTheFile) {
   WriteHost(user_ + "/grow.bin", "abcd");
-  FileHandle f = CreateFile("grow.bin", kGenericRead | kGenericWrite, kFileShareRead, kOpenExisting);
+  FileHandle f =
+      CreateFile("grow.bin", kGenericRead | kGenericWrite, kFileShareRead, kOpenExisting);
   ASSERT_NE(f, kInvalidFileHandle);
   EXPECT_EQ(CreateFileMapping(f, kPageReadonly, 64), nullptr);  // read-only cannot grow
   MappingHandle m = CreateFileMapping(f, kPageReadWrite, 64);

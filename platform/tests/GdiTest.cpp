@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 
 namespace plat {
 namespace {
@@ -43,7 +43,8 @@ struct Canvas {
     }
     info.header.biClrUsed = static_cast<uint32_t>(colors.size());
     void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, reinterpret_cast<BitmapInfo*>(&info), kDibRgbColors, &p, nullptr, 0);
+    bitmap = CreateDIBSection(nullptr, reinterpret_cast<BitmapInfo*>(&info), kDibRgbColors, &p,
+                              nullptr, 0);
     bits = static_cast<uint8_t*>(p);
     dc = CreateCompatibleDC(nullptr);
     old = SelectObject(dc, HandleCast<Hgdiobj>(bitmap));
@@ -295,7 +296,8 @@ TEST(Gdi, PaletteIndicesResolveThroughTheSelectedPalette) {
   LogPalette* lp = reinterpret_cast<LogPalette*>(buffer.data());
   lp->palVersion = 0x300;
   lp->palNumEntries = 4;
-  PaletteEntry* e = reinterpret_cast<PaletteEntry*>(buffer.data() + offsetof(LogPalette, palPalEntry));
+  PaletteEntry* e =
+      reinterpret_cast<PaletteEntry*>(buffer.data() + offsetof(LogPalette, palPalEntry));
   e[0] = {0, 0, 0, 0};
   e[1] = {200, 10, 10, 0};
   e[2] = {10, 200, 10, 0};
@@ -430,17 +432,21 @@ TEST(Gdi, BitmapsLoadFromBmpDataAndRejectDamage) {
 
   // Damaged files: cut short, a pixel offset past the end, a colour table too long.
   std::vector<uint8_t> shortData(bmp.begin(), bmp.begin() + 70);
-  EXPECT_EQ(LoadBitmapFromMemory(shortData.data(), static_cast<uint32_t>(shortData.size()), false), nullptr);
+  EXPECT_EQ(LoadBitmapFromMemory(shortData.data(), static_cast<uint32_t>(shortData.size()), false),
+            nullptr);
   std::vector<uint8_t> badOffset = bmp;
   badOffset[10] = 0xFF;
   badOffset[11] = 0xFF;
-  EXPECT_EQ(LoadBitmapFromMemory(badOffset.data(), static_cast<uint32_t>(badOffset.size()), false), nullptr);
+  EXPECT_EQ(LoadBitmapFromMemory(badOffset.data(), static_cast<uint32_t>(badOffset.size()), false),
+            nullptr);
   std::vector<uint8_t> badColors = bmp;
   badColors[46] = 200;
-  EXPECT_EQ(LoadBitmapFromMemory(badColors.data(), static_cast<uint32_t>(badColors.size()), false), nullptr);
+  EXPECT_EQ(LoadBitmapFromMemory(badColors.data(), static_cast<uint32_t>(badColors.size()), false),
+            nullptr);
   std::vector<uint8_t> hugeWidth = bmp;
   hugeWidth[21] = 0x7F;
-  EXPECT_EQ(LoadBitmapFromMemory(hugeWidth.data(), static_cast<uint32_t>(hugeWidth.size()), false), nullptr);
+  EXPECT_EQ(LoadBitmapFromMemory(hugeWidth.data(), static_cast<uint32_t>(hugeWidth.size()), false),
+            nullptr);
   EXPECT_EQ(LoadBitmapFromMemory(bmp.data(), 10, false), nullptr);
 }
 

@@ -27,7 +27,8 @@ class Menus : public WindowTest {
     return bar;
   }
   static Hwnd MainWindow(Hmenu menu) {
-    return CreateWindowEx(0, "Main", "Velantro 07 Demo", 0xB0000 | kWsVisible, 0, 0, 646, 524, nullptr, menu, nullptr, nullptr);
+    return CreateWindowEx(0, "Main", "Velantro 07 Demo", 0xB0000 | kWsVisible, 0, 0, 646, 524,
+                          nullptr, menu, nullptr, nullptr);
   }
   // Screen point of bar item i (items laid out left to right from the frame).
   static Point BarItem(Hwnd w, int x) {
@@ -66,7 +67,8 @@ TEST_F(Menus, ItemsAreReadAndChangedByPositionAndCommand) {
   char text[64];
   EXPECT_EQ(GetMenuString(bar, 1, text, sizeof text, kMfByPosition), 5);
   EXPECT_STREQ(text, "&View");
-  EXPECT_EQ(GetMenuString(bar, 101, text, sizeof text, kMfByCommand), 15);  // found inside the File pop-up
+  EXPECT_EQ(GetMenuString(bar, 101, text, sizeof text, kMfByCommand),
+            15);  // found inside the File pop-up
   EXPECT_EQ(GetMenuState(bar, 168, kMfByCommand) & kMfGrayed, kMfGrayed);
   EXPECT_EQ(GetMenuState(bar, 0, kMfByPosition) >> 8, 3u);  // a pop-up's state holds its item count
   EXPECT_EQ(GetMenuState(file, 1, kMfByPosition) & kMfSeparator, kMfSeparator);
@@ -177,7 +179,8 @@ TEST_F(Menus, AClickOnTheMenuBarOpensItAndAChoiceBecomesACommand) {
   EXPECT_EQ(OpenPopup(), nullptr);
   EXPECT_EQ(menuColor, 0xC0C0C0u);  // the pop-up was on the desktop
   EXPECT_NE(pressed, 0xC0C0C0u);    // and its bar item drawn pressed
-  std::vector<uint32_t> order = Messages(w, {kWmEnterMenuLoop, kWmInitMenu, kWmInitMenuPopup, kWmMenuSelect, kWmExitMenuLoop, kWmCommand});
+  std::vector<uint32_t> order = Messages(w, {kWmEnterMenuLoop, kWmInitMenu, kWmInitMenuPopup,
+                                             kWmMenuSelect, kWmExitMenuLoop, kWmCommand});
   ASSERT_GE(order.size(), 7u);
   EXPECT_EQ(order[0], kWmEnterMenuLoop);
   EXPECT_EQ(order[1], kWmInitMenu);
@@ -191,7 +194,8 @@ TEST_F(Menus, AClickOnTheMenuBarOpensItAndAChoiceBecomesACommand) {
   EXPECT_NE(HiWord(selects[0].wParam) & kMfPopup, 0);
   EXPECT_EQ(selects[0].lParam, reinterpret_cast<LParam>(bar));
   bool sawOpen = false;
-  for (const Logged& l : selects) sawOpen |= LoWord(l.wParam) == 101 && l.lParam == reinterpret_cast<LParam>(file);
+  for (const Logged& l : selects)
+    sawOpen |= LoWord(l.wParam) == 101 && l.lParam == reinterpret_cast<LParam>(file);
   EXPECT_TRUE(sawOpen);
   EXPECT_EQ(HiWord(selects.back().wParam), 0xFFFF);
   EXPECT_EQ(selects.back().lParam, 0);
@@ -272,7 +276,8 @@ TEST_F(Menus, TrackPopupMenuReturnsOrPostsTheChoice) {
     headless::InjectClick(p.x, p.y);
   }};
   headless::SetModalHook(Drive, &pick);
-  EXPECT_EQ(TrackPopupMenu(menu, kTpmReturnCmd, 50, 50, 0, w, nullptr), static_cast<intptr_t>(kScClose));
+  EXPECT_EQ(TrackPopupMenu(menu, kTpmReturnCmd, 50, 50, 0, w, nullptr),
+            static_cast<intptr_t>(kScClose));
   // Without the flag the choice is posted as WM_COMMAND; system ids stay as they are.
   Steps again;
   again.steps = {[] {
@@ -285,7 +290,8 @@ TEST_F(Menus, TrackPopupMenuReturnsOrPostsTheChoice) {
   headless::PumpUntilIdle();
   ASSERT_EQ(Entries(kWmCommand).size(), 1u);
   EXPECT_EQ(Entries(kWmCommand)[0].wParam, static_cast<WParam>(kScClose));
-  EXPECT_EQ(Messages(w, {kWmEnterMenuLoop, kWmInitMenuPopup}), (std::vector<uint32_t>{kWmEnterMenuLoop, kWmInitMenuPopup}));
+  EXPECT_EQ(Messages(w, {kWmEnterMenuLoop, kWmInitMenuPopup}),
+            (std::vector<uint32_t>{kWmEnterMenuLoop, kWmInitMenuPopup}));
   EXPECT_EQ(Entries(kWmEnterMenuLoop)[0].wParam, 1u);  // a pop-up menu loop
   // With nothing to drive it the menu closes without a choice.
   headless::SetModalHook(nullptr, nullptr);

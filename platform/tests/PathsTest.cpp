@@ -155,7 +155,8 @@ TEST_F(Paths, SearchPathLooksThroughEachFolderInTurn) {
   WriteHost(program_ + "/Other/plane.rks", "q");
   WriteHost(program_ + "/top.rks", "t");
   EXPECT_EQ(SearchPath(".", "TOP.RKS"), SystemForm(program_) + "\\TOP.RKS");
-  EXPECT_EQ(SearchPath("nothing;other;shapes", "plane.rks"), SystemForm(program_) + "\\other\\plane.rks");
+  EXPECT_EQ(SearchPath("nothing;other;shapes", "plane.rks"),
+            SystemForm(program_) + "\\other\\plane.rks");
   EXPECT_EQ(SearchPath(".", "plane.rks"), "");
   EXPECT_EQ(GetLastError(), kErrorFileNotFound);
   char buffer[8];
@@ -172,12 +173,22 @@ TEST(Wildcards, MatchLikeTheSystemsOwnSearch) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "README", true},       {"*.*", "a.b.c", true},       {"*", "anything", true},
-      {"*.VOL", "common.vol", true}, {"*.vol", "common.voll", false}, {"?.txt", "A.TXT", true},
-      {"?.txt", "ab.txt", false},    {"0000001?.*", "00000012.bmp", true},
-      {"0000001?.*", "00000012", true}, {"file.*", "file", true},  {"*.", "noext", true},
-      {"*.", "has.ext", false},      {"a*b*c", "aXXbYYc", true},    {"a*b*c", "aXXbYY", false},
-      {"exact.txt", "EXACT.TXT", true}, {"", "x", false},
+      {"*.*", "README", true},
+      {"*.*", "a.b.c", true},
+      {"*", "anything", true},
+      {"*.VOL", "common.vol", true},
+      {"*.vol", "common.voll", false},
+      {"?.txt", "A.TXT", true},
+      {"?.txt", "ab.txt", false},
+      {"0000001?.*", "00000012.bmp", true},
+      {"0000001?.*", "00000012", true},
+      {"file.*", "file", true},
+      {"*.", "noext", true},
+      {"*.", "has.ext", false},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"exact.txt", "EXACT.TXT", true},
+      {"", "x", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;

@@ -69,11 +69,12 @@ TEST_F(Profiles, ReadsGiveTheWindowsResults) {
     int32_t defaultValue;
     int32_t expected;
   } ints[] = {
-      {"Number", 5, 42}, {"Neg", 5, -17}, {"Hex", 5, 31},  {"Junk", 5, 0},
+      {"Number", 5, 42}, {"Neg", 5, -17},   {"Hex", 5, 31},    {"Junk", 5, 0},
       {"Empty", 5, 5},   {"NoKey", -5, -5}, {"Spaced", 5, 12}, {"quoted", 5, 0},
   };
   for (const IntCase& c : ints) {
-    EXPECT_EQ(GetPrivateProfileInt("velantro", c.key, c.defaultValue, "kestro.ini"), c.expected) << c.key;
+    EXPECT_EQ(GetPrivateProfileInt("velantro", c.key, c.defaultValue, "kestro.ini"), c.expected)
+        << c.key;
   }
   EXPECT_EQ(GetPrivateProfileInt("Velantro", "Name", 3, "missing.ini"), 3);
 }
@@ -83,9 +84,12 @@ TEST_F(Profiles, TheBufferFormTruncatesAndListsTheWin32Way) {
   char buffer[64];
   EXPECT_EQ(GetPrivateProfileString("Velantro", "Name", "", buffer, 5, "kestro.ini"), 4u);
   EXPECT_STREQ(buffer, "Pilo");
-  EXPECT_EQ(GetPrivateProfileString("Velantro", "Name", "", buffer, sizeof buffer, "kestro.ini"), 9u);
+  EXPECT_EQ(GetPrivateProfileString("Velantro", "Name", "", buffer, sizeof buffer, "kestro.ini"),
+            9u);
   EXPECT_STREQ(buffer, "Pilot One");
-  EXPECT_EQ(GetPrivateProfileString("Velantro", "None", "fallback", buffer, sizeof buffer, "kestro.ini"), 8u);
+  EXPECT_EQ(
+      GetPrivateProfileString("Velantro", "None", "fallback", buffer, sizeof buffer, "kestro.ini"),
+      8u);
   EXPECT_STREQ(buffer, "fallback");
 
   uint32_t n = GetPrivateProfileString(nullptr, nullptr, "", buffer, sizeof buffer, "kestro.ini");
@@ -135,17 +139,21 @@ TEST_F(Profiles, RewritesKeepCommentsForeignLinesAndTheOrder) {
             "; key map\r\n[Keyboard]\r\n; arrows\r\nUp=ThrottleDown\r\nthis is not a key line [\r\n"
             "[Other\r\nDown=Flaps\r\n\r\n[Joystick]\r\nButton1=ToggleGear\r\n");
 
-  ASSERT_TRUE(WritePrivateProfileSection("joystick", {"Button2=Brakes", "", "Button3=Pause"}, "keys.ini"));
+  ASSERT_TRUE(
+      WritePrivateProfileSection("joystick", {"Button2=Brakes", "", "Button3=Pause"}, "keys.ini"));
   ASSERT_TRUE(WritePrivateProfileSection("Keyboard", {"Left=Aileron"}, "keys.ini"));
-  EXPECT_EQ(ReadHost(user_ + "/keys.ini"),
-            "; key map\r\n[Keyboard]\r\nLeft=Aileron\r\n\r\n[Joystick]\r\nButton2=Brakes\r\nButton3=Pause\r\n");
+  EXPECT_EQ(
+      ReadHost(user_ + "/keys.ini"),
+      "; key "
+      "map\r\n[Keyboard]\r\nLeft=Aileron\r\n\r\n[Joystick]\r\nButton2=Brakes\r\nButton3=Pause\r\n");
 }
 
 TEST_F(Profiles, WritingAProgramFileLeavesItAndWritesAUserCopy) {
   WriteHost(program_ + "/kestro.ini", "[MemControl]\r\nNumBmp=100\r\n");
   ASSERT_TRUE(WritePrivateProfileString("Display", "mode", "1", "kestro.ini"));
   EXPECT_EQ(ReadHost(program_ + "/kestro.ini"), "[MemControl]\r\nNumBmp=100\r\n");
-  EXPECT_EQ(ReadHost(user_ + "/kestro.ini"), "[MemControl]\r\nNumBmp=100\r\n\r\n[Display]\r\nmode=1\r\n");
+  EXPECT_EQ(ReadHost(user_ + "/kestro.ini"),
+            "[MemControl]\r\nNumBmp=100\r\n\r\n[Display]\r\nmode=1\r\n");
   EXPECT_EQ(GetPrivateProfileInt("MemControl", "NumBmp", 0, "kestro.ini"), 100);
   EXPECT_EQ(GetPrivateProfileInt("Display", "mode", 0, "kestro.ini"), 1);
 }

@@ -70,11 +70,16 @@ TEST(SdlKeys, TheKeypadFollowsTheLogicalNumLock) {
     uint8_t navigation;
     uint16_t scan;
   } pads[] = {
-      {SDL_SCANCODE_KP_0, kVkNumpad0, kVkInsert, 0x52}, {SDL_SCANCODE_KP_1, kVkNumpad1, kVkEnd, 0x4F},
-      {SDL_SCANCODE_KP_2, kVkNumpad2, kVkDown, 0x50},   {SDL_SCANCODE_KP_3, kVkNumpad3, kVkNext, 0x51},
-      {SDL_SCANCODE_KP_4, kVkNumpad4, kVkLeft, 0x4B},   {SDL_SCANCODE_KP_5, kVkNumpad5, kVkClear, 0x4C},
-      {SDL_SCANCODE_KP_6, kVkNumpad6, kVkRight, 0x4D},  {SDL_SCANCODE_KP_7, kVkNumpad7, kVkHome, 0x47},
-      {SDL_SCANCODE_KP_8, kVkNumpad8, kVkUp, 0x48},     {SDL_SCANCODE_KP_9, kVkNumpad9, kVkPrior, 0x49},
+      {SDL_SCANCODE_KP_0, kVkNumpad0, kVkInsert, 0x52},
+      {SDL_SCANCODE_KP_1, kVkNumpad1, kVkEnd, 0x4F},
+      {SDL_SCANCODE_KP_2, kVkNumpad2, kVkDown, 0x50},
+      {SDL_SCANCODE_KP_3, kVkNumpad3, kVkNext, 0x51},
+      {SDL_SCANCODE_KP_4, kVkNumpad4, kVkLeft, 0x4B},
+      {SDL_SCANCODE_KP_5, kVkNumpad5, kVkClear, 0x4C},
+      {SDL_SCANCODE_KP_6, kVkNumpad6, kVkRight, 0x4D},
+      {SDL_SCANCODE_KP_7, kVkNumpad7, kVkHome, 0x47},
+      {SDL_SCANCODE_KP_8, kVkNumpad8, kVkUp, 0x48},
+      {SDL_SCANCODE_KP_9, kVkNumpad9, kVkPrior, 0x49},
       {SDL_SCANCODE_KP_PERIOD, kVkDecimal, kVkDelete, 0x53},
   };
   for (const Pad& p : pads) {

@@ -59,7 +59,9 @@ struct Captured {
   std::vector<std::string> lines;
 };
 
-void Capture(const char* text, void* context) { static_cast<Captured*>(context)->lines.push_back(text); }
+void Capture(const char* text, void* context) {
+  static_cast<Captured*>(context)->lines.push_back(text);
+}
 
 uint32_t ManyLines(void* argument) {
   int id = static_cast<int>(reinterpret_cast<intptr_t>(argument));
@@ -80,7 +82,8 @@ TEST_F(DebugOutput, GoesToTheSinkAndTheLogFileWholeLineByLine) {
   std::string longText(2000, 'x');
   DebugPrintf("%s|%d\n", longText.c_str(), 17);
   std::vector<ThreadHandle> threads;
-  for (intptr_t i = 0; i < 4; ++i) threads.push_back(CreateThread(ManyLines, reinterpret_cast<void*>(i)));
+  for (intptr_t i = 0; i < 4; ++i)
+    threads.push_back(CreateThread(ManyLines, reinterpret_cast<void*>(i)));
   for (ThreadHandle t : threads) {
     WaitForThread(t, kInfinite);
     CloseThread(t);

@@ -31,13 +31,15 @@ struct TextCanvas {
       BitmapInfoHeader header;
       RgbQuad colors[256];
     } info{};
-    info.header = BitmapInfoHeader{40, w, -h, 1, static_cast<uint16_t>(depth), kBiRgb, 0, 0, 0,
-                                   static_cast<uint32_t>(colors.size()), 0};
+    info.header = BitmapInfoHeader{40,     w, -h, 1, static_cast<uint16_t>(depth),
+                                   kBiRgb, 0, 0,  0, static_cast<uint32_t>(colors.size()),
+                                   0};
     for (size_t i = 0; i < colors.size(); ++i) {
       info.colors[i] = RgbQuad{GetBValue(colors[i]), GetGValue(colors[i]), GetRValue(colors[i]), 0};
     }
     void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, reinterpret_cast<BitmapInfo*>(&info), kDibRgbColors, &p, nullptr, 0);
+    bitmap = CreateDIBSection(nullptr, reinterpret_cast<BitmapInfo*>(&info), kDibRgbColors, &p,
+                              nullptr, 0);
     bits = static_cast<uint8_t*>(p);
     stride = ((w * depth + 31) / 32) * 4;
     dc = CreateCompatibleDC(nullptr);
@@ -63,7 +65,9 @@ struct TextCanvas {
     std::memcpy(&v, bits + y * stride + x * 4, 4);
     return v & 0xFFFFFF;
   }
-  void Clear() { std::memset(bits, 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(height)); }
+  void Clear() {
+    std::memset(bits, 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(height));
+  }
   // Bounding box of pixels that are not white.
   Rect Ink() const {
     Rect r{width, height, 0, 0};
@@ -88,8 +92,8 @@ struct TextCanvas {
   }
 };
 
-const char* const kSamples[] = {"The quick brown fox", "Velantro 07 Demo", "&File", "Sans Serif 123.45",
-                                "\xB0 \xE9\xE8\xFC\xDF", "WWWWiiii"};
+const char* const kSamples[] = {"The quick brown fox", "Velantro 07 Demo",      "&File",
+                                "Sans Serif 123.45",   "\xB0 \xE9\xE8\xFC\xDF", "WWWWiiii"};
 
 TEST(Text, ExtentsAreSumsOfWholeAdvancesAndRepeat) {
   for (const char* face : {"Arial", "Sans Serif", "V Sans Serif"}) {
@@ -150,7 +154,8 @@ TEST(Text, EnumerationReportsTrueTypeStylesByFullName) {
     std::vector<std::string> full, style;
     std::vector<uint32_t> types;
   } seen;
-  auto collect = [](const EnumLogFontEx* elf, const NewTextMetricEx*, uint32_t type, LParam lp) -> int {
+  auto collect = [](const EnumLogFontEx* elf, const NewTextMetricEx*, uint32_t type,
+                    LParam lp) -> int {
     Seen* s = reinterpret_cast<Seen*>(lp);
     s->full.push_back(elf->elfFullName);
     s->style.push_back(elf->elfStyle);
@@ -294,7 +299,7 @@ TEST(Text, TextOnAnEightBitSurfaceTakesTheNearestIndex) {
                                  Rgb(240, 0, 0)};
   TextCanvas c(80, 20, "Terminal", 16, kFwNormal, 8, table);
   std::memset(c.bits, 2, static_cast<size_t>(c.stride) * 20);
-  SetTextColor(c.dc, Rgb(255, 0, 0));  // nearest: entry 4
+  SetTextColor(c.dc, Rgb(255, 0, 0));    // nearest: entry 4
   SetBkColor(c.dc, Rgb(250, 250, 250));  // nearest: entry 3
   SetBkMode(c.dc, kOpaque);
   TextOut(c.dc, 0, 0, "AB", 2);
@@ -315,8 +320,10 @@ TEST(Text, TextOnAnEightBitSurfaceTakesTheNearestIndex) {
   LogPalette* lp = reinterpret_cast<LogPalette*>(buffer.data());
   lp->palVersion = 0x300;
   lp->palNumEntries = 5;
-  PaletteEntry* entries = reinterpret_cast<PaletteEntry*>(buffer.data() + offsetof(LogPalette, palPalEntry));
-  for (size_t i = 0; i < 5; ++i) entries[i] = PaletteEntry{GetRValue(table[i]), GetGValue(table[i]), GetBValue(table[i]), 0};
+  PaletteEntry* entries =
+      reinterpret_cast<PaletteEntry*>(buffer.data() + offsetof(LogPalette, palPalEntry));
+  for (size_t i = 0; i < 5; ++i)
+    entries[i] = PaletteEntry{GetRValue(table[i]), GetGValue(table[i]), GetBValue(table[i]), 0};
   Hpalette palette = CreatePalette(lp);
   SelectPalette(c.dc, palette, false);
   SetTextColor(c.dc, PaletteIndex(1));

@@ -43,7 +43,9 @@ LResult CbtProc(int code, WParam wParam, LParam lParam) {
     Hwnd hwnd = reinterpret_cast<Hwnd>(wParam);
     // No message has reached the window yet.
     EXPECT_TRUE(Log().empty());
-    if (gHook.replace) gOriginal = reinterpret_cast<WndProc>(SetWindowLongPtr(hwnd, kGwlpWndProc, reinterpret_cast<intptr_t>(HookedProc)));
+    if (gHook.replace)
+      gOriginal = reinterpret_cast<WndProc>(
+          SetWindowLongPtr(hwnd, kGwlpWndProc, reinterpret_cast<intptr_t>(HookedProc)));
     if (gHook.refuse) return 1;
   }
   return CallNextHookEx(gHookHandle, code, wParam, lParam);
@@ -55,7 +57,8 @@ TEST_F(WindowCore, CreationHookSeesTheWindowFirstAndMayReplaceItsProcedure) {
   gHook.replace = true;
   gHookHandle = SetWindowsHookEx(kWhCbt, CbtProc, nullptr, 0);
   ASSERT_NE(gHookHandle, nullptr);
-  Hwnd w = CreateWindowEx(0, "Creation", "Title", kWsOverlappedWindow, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  Hwnd w = CreateWindowEx(0, "Creation", "Title", kWsOverlappedWindow, 10, 20, 300, 200, nullptr,
+                          nullptr, nullptr, nullptr);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(gHook.calls, 1);
   EXPECT_EQ(gHook.className, "Creation");
@@ -74,7 +77,8 @@ TEST_F(WindowCore, CreationHookSeesTheWindowFirstAndMayReplaceItsProcedure) {
       unhooked.push_back(l.message);
     }
   }
-  std::vector<uint32_t> expected{kWmGetMinMaxInfo, kWmNcCreate, kWmNcCalcSize, kWmCreate, kWmSize, kWmMove};
+  std::vector<uint32_t> expected{kWmGetMinMaxInfo, kWmNcCreate, kWmNcCalcSize,
+                                 kWmCreate,        kWmSize,     kWmMove};
   EXPECT_EQ(order, expected);
   // The class procedure only sees what the hooked one passes on.
   size_t hookedCount = 0;
@@ -85,7 +89,8 @@ TEST_F(WindowCore, CreationHookSeesTheWindowFirstAndMayReplaceItsProcedure) {
   EXPECT_STREQ(text, "Title");
   // A dialog-class window shows the hook its atom.
   Log().clear();
-  Hwnd dialog = CreateWindowEx(0, MakeIntAtom(kDialogClassAtom), "", kWsPopup, 0, 0, 50, 50, w, nullptr, nullptr, nullptr);
+  Hwnd dialog = CreateWindowEx(0, MakeIntAtom(kDialogClassAtom), "", kWsPopup, 0, 0, 50, 50, w,
+                               nullptr, nullptr, nullptr);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(gHook.classAtom, kDialogClassAtom);
   EXPECT_TRUE(UnhookWindowsHookEx(gHookHandle));
@@ -108,22 +113,32 @@ TEST_F(WindowCore, RefusalsAtEachStageGiveNoWindow) {
   RegisterTestClass("NoNcCreate", Refuse::NcCreate);
   RegisterTestClass("NoCreate", Refuse::Create);
   RegisterTestClass("Plain");
-  EXPECT_EQ(CreateWindowEx(0, "NoNcCreate", "", kWsPopup, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CreateWindowEx(0, "NoNcCreate", "", kWsPopup, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                           nullptr),
+            nullptr);
   EXPECT_EQ(Messages(nullptr, {kWmCreate, kWmDestroy}), std::vector<uint32_t>{});
   EXPECT_EQ(Messages(nullptr, {kWmNcDestroy}).size(), 1u);
   Log().clear();
-  EXPECT_EQ(CreateWindowEx(0, "NoCreate", "", kWsPopup, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(
+      CreateWindowEx(0, "NoCreate", "", kWsPopup, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+      nullptr);
   std::vector<uint32_t> end = Messages(nullptr, {kWmCreate, kWmDestroy, kWmNcDestroy});
   EXPECT_EQ(end, (std::vector<uint32_t>{kWmCreate, kWmDestroy, kWmNcDestroy}));
   Log().clear();
   gHook = HookSeen{};
   gHook.refuse = true;
   gHookHandle = SetWindowsHookEx(kWhCbt, CbtProc, nullptr, 0);
-  EXPECT_EQ(CreateWindowEx(0, "Plain", "", kWsPopup, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(
+      CreateWindowEx(0, "Plain", "", kWsPopup, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+      nullptr);
   EXPECT_TRUE(Log().empty());
   UnhookWindowsHookEx(gHookHandle);
-  EXPECT_EQ(CreateWindowEx(0, "Missing", "", kWsPopup, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
-  EXPECT_EQ(CreateWindowEx(0, "Plain", "", kWsChild, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(
+      CreateWindowEx(0, "Missing", "", kWsPopup, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+      nullptr);
+  EXPECT_EQ(
+      CreateWindowEx(0, "Plain", "", kWsChild, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+      nullptr);
 }
 
 TEST_F(WindowCore, DestroyRunsDownTheTreeThenUpAndKillsTheHandles) {
@@ -138,7 +153,9 @@ TEST_F(WindowCore, DestroyRunsDownTheTreeThenUpAndKillsTheHandles) {
   Log().clear();
   DestroyWindow(c);
   bool notified = false;
-  for (const Logged& l : Entries(kWmParentNotify)) notified |= l.hwnd == top && LoWord(l.wParam) == kWmDestroy && l.lParam == reinterpret_cast<LParam>(c);
+  for (const Logged& l : Entries(kWmParentNotify))
+    notified |=
+        l.hwnd == top && LoWord(l.wParam) == kWmDestroy && l.lParam == reinterpret_cast<LParam>(c);
   EXPECT_TRUE(notified);
   Log().clear();
   ASSERT_TRUE(DestroyWindow(top));
@@ -193,9 +210,11 @@ TEST_F(WindowCore, StackedSubclassesChainToThePreviousProcedure) {
   RegisterTestClass("Layered", ClassProc);
   Hwnd w = Popup("Layered", Rect{0, 0, 50, 50});
   gChain.clear();
-  gBelowA = reinterpret_cast<WndProc>(SetWindowLongPtr(w, kGwlpWndProc, reinterpret_cast<intptr_t>(LayerA)));
+  gBelowA = reinterpret_cast<WndProc>(
+      SetWindowLongPtr(w, kGwlpWndProc, reinterpret_cast<intptr_t>(LayerA)));
   EXPECT_EQ(gBelowA, ClassProc);
-  gBelowB = reinterpret_cast<WndProc>(SetWindowLongPtr(w, kGwlpWndProc, reinterpret_cast<intptr_t>(LayerB)));
+  gBelowB = reinterpret_cast<WndProc>(
+      SetWindowLongPtr(w, kGwlpWndProc, reinterpret_cast<intptr_t>(LayerB)));
   EXPECT_EQ(gBelowB, LayerA);
   EXPECT_EQ(SendMessage(w, kWmUser + 5, 0, 0), 117);
   EXPECT_EQ(gChain, (std::vector<std::string>{"B", "A", "class"}));
@@ -214,7 +233,8 @@ TEST_F(WindowCore, WindowWordsHoldPointersWhole) {
   EXPECT_EQ(GetWindowLongPtr(child, kGwlpId), 42);
   EXPECT_EQ(GetDlgCtrlID(child), 42);
   EXPECT_EQ(GetDlgItem(parent, 42), child);
-  EXPECT_EQ(GetWindowLong(child, kGwlStyle) & static_cast<int32_t>(kWsChild | kWsTabStop), static_cast<int32_t>(kWsChild | kWsTabStop));
+  EXPECT_EQ(GetWindowLong(child, kGwlStyle) & static_cast<int32_t>(kWsChild | kWsTabStop),
+            static_cast<int32_t>(kWsChild | kWsTabStop));
   int marker = 0;
   intptr_t pointer = reinterpret_cast<intptr_t>(&marker);
   SetWindowLongPtr(parent, kGwlpUserData, pointer);
@@ -229,7 +249,8 @@ TEST_F(WindowCore, WindowWordsHoldPointersWhole) {
   // Changing the style tells the window.
   Log().clear();
   SetWindowLongPtr(child, kGwlStyle, GetWindowLongPtr(child, kGwlStyle) | kWsDisabled);
-  EXPECT_EQ(Messages(child, {kWmStyleChanging, kWmStyleChanged}), (std::vector<uint32_t>{kWmStyleChanging, kWmStyleChanged}));
+  EXPECT_EQ(Messages(child, {kWmStyleChanging, kWmStyleChanged}),
+            (std::vector<uint32_t>{kWmStyleChanging, kWmStyleChanged}));
   EXPECT_FALSE(IsWindowEnabled(child));
   EXPECT_TRUE(SetWindowText(child, "hello"));
   EXPECT_EQ(GetWindowTextLength(child), 5);
@@ -281,7 +302,9 @@ TEST_F(WindowCore, ClassesAnswerByNameAtomAndWindow) {
   EXPECT_EQ(GetClassName(w, name, sizeof name), 6);
   EXPECT_STREQ(name, "Kestro");
   EXPECT_EQ(GetClassLongPtr(w, kGcwAtom), atom);
-  EXPECT_EQ(reinterpret_cast<Hcursor>(SetClassLongPtr(w, kGclpHCursor, reinterpret_cast<uintptr_t>(hand))), wc.hCursor);
+  EXPECT_EQ(reinterpret_cast<Hcursor>(
+                SetClassLongPtr(w, kGclpHCursor, reinterpret_cast<uintptr_t>(hand))),
+            wc.hCursor);
   EXPECT_EQ(reinterpret_cast<Hcursor>(GetClassLongPtr(w, kGclpHCursor)), hand);
   EXPECT_FALSE(UnregisterClass("Kestro", nullptr));  // a window still uses it
   DestroyWindow(w);
@@ -398,7 +421,8 @@ TEST_F(WindowCore, StaleHandlesAreRejectedByEveryCall) {
   EXPECT_FALSE(ScrollWindowEx(w, 1, 1, nullptr, nullptr, nullptr, nullptr, 0));
   EXPECT_EQ(ChildWindowFromPoint(w, Point{0, 0}), nullptr);
   EXPECT_FALSE(GetWindowPlacement(w, nullptr));
-  EXPECT_FALSE(EnumChildWindows(w, [](Hwnd, LParam) { return true; }, 0));
+  EXPECT_FALSE(EnumChildWindows(
+      w, [](Hwnd, LParam) { return true; }, 0));
 
   // A window destroyed from inside its own procedure.
   Hwnd self = Popup("SelfDestroy", Rect{0, 0, 10, 10});

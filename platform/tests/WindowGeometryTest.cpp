@@ -14,7 +14,8 @@ LResult InsetProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   Record(hwnd, message, wParam, lParam);
   if (message == kWmNcCalcSize) {
     ++gCalcSizeCalls;
-    Rect* r = wParam ? &reinterpret_cast<NcCalcSizeParams*>(lParam)->rgrc[0] : reinterpret_cast<Rect*>(lParam);
+    Rect* r = wParam ? &reinterpret_cast<NcCalcSizeParams*>(lParam)->rgrc[0]
+                     : reinterpret_cast<Rect*>(lParam);
     r->left += 7;
     r->top += 9;
     r->right -= 3;
@@ -27,7 +28,8 @@ LResult InsetProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 TEST_F(WindowGeometry, TheClientAreaAlwaysComesFromTheFrameSizeMessage) {
   RegisterTestClass("Inset", InsetProc);
   gCalcSizeCalls = 0;
-  Hwnd top = CreateWindowEx(0, "Inset", "", kWsPopup | kWsVisible | kWsBorder, 100, 50, 200, 150, nullptr, nullptr, nullptr, nullptr);
+  Hwnd top = CreateWindowEx(0, "Inset", "", kWsPopup | kWsVisible | kWsBorder, 100, 50, 200, 150,
+                            nullptr, nullptr, nullptr, nullptr);
   Hwnd child = Child(top, "Inset", 1, Rect{10, 10, 60, 40}, kWsBorder);
   EXPECT_EQ(gCalcSizeCalls, 2);
   Rect r;
@@ -51,7 +53,8 @@ TEST_F(WindowGeometry, TheClientAreaAlwaysComesFromTheFrameSizeMessage) {
   ClientToScreen(child, &p);
   EXPECT_EQ(p, (Point{100 + 7 + 20 + 7, 50 + 9 + 20 + 9}));
   // A frame change asks too.
-  SetWindowPos(child, nullptr, 0, 0, 0, 0, kSwpFrameChanged | kSwpNoMove | kSwpNoSize | kSwpNoZOrder);
+  SetWindowPos(child, nullptr, 0, 0, 0, 0,
+               kSwpFrameChanged | kSwpNoMove | kSwpNoSize | kSwpNoZOrder);
   EXPECT_EQ(gCalcSizeCalls, 4);
   Point points[2] = {{0, 0}, {5, 5}};
   MapWindowPoints(child, top, points, 2);
@@ -65,7 +68,8 @@ TEST_F(WindowGeometry, TheDefaultFrameHasBorderCaptionAndMenuBar) {
   AppendMenu(menu, kMfString, 1, "&File");
   AppendMenu(menu, kMfString, 2, "&Help");
   // The main window of the program: system menu, minimise and maximise boxes.
-  Hwnd w = CreateWindowEx(0, "Framed", "Velantro 07 Demo", 0xB0000, 0, 0, 646, 524, nullptr, menu, nullptr, nullptr);
+  Hwnd w = CreateWindowEx(0, "Framed", "Velantro 07 Demo", 0xB0000, 0, 0, 646, 524, nullptr, menu,
+                          nullptr, nullptr);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(GetWindowLongPtr(w, kGwlStyle) & kWsCaption, static_cast<intptr_t>(kWsCaption));
   Rect client;
@@ -80,7 +84,8 @@ TEST_F(WindowGeometry, TheDefaultFrameHasBorderCaptionAndMenuBar) {
   EXPECT_EQ(adjusted.Height(), 524);
   // A menu bar wider than its window takes a second line.
   Hmenu wide = CreateMenu();
-  for (int i = 0; i < 12; ++i) AppendMenu(wide, kMfString, static_cast<uintptr_t>(10 + i), "Longer item");
+  for (int i = 0; i < 12; ++i)
+    AppendMenu(wide, kMfString, static_cast<uintptr_t>(10 + i), "Longer item");
   SetMenu(w, wide);
   GetClientRect(w, &client);
   EXPECT_LE(client.Height(), 480 - 19);
@@ -107,8 +112,10 @@ TEST_F(WindowGeometry, PositionChangesCanBeRewrittenAndAreReported) {
   Rect r;
   GetWindowRect(w, &r);
   EXPECT_EQ(r, (Rect{10, 20, 133, 60}));
-  EXPECT_EQ(Messages(w, {kWmWindowPosChanging, kWmNcCalcSize, kWmWindowPosChanged, kWmMove, kWmSize}),
-            (std::vector<uint32_t>{kWmWindowPosChanging, kWmNcCalcSize, kWmWindowPosChanged, kWmMove, kWmSize}));
+  EXPECT_EQ(
+      Messages(w, {kWmWindowPosChanging, kWmNcCalcSize, kWmWindowPosChanged, kWmMove, kWmSize}),
+      (std::vector<uint32_t>{kWmWindowPosChanging, kWmNcCalcSize, kWmWindowPosChanged, kWmMove,
+                             kWmSize}));
   std::vector<Logged> sizes = Entries(kWmSize);
   ASSERT_EQ(sizes.size(), 1u);
   EXPECT_EQ(LoWord(static_cast<uintptr_t>(sizes[0].lParam)), 123);
@@ -132,7 +139,8 @@ TEST_F(WindowGeometry, TopmostWindowsStayAboveAndOwnedWindowsAboveTheirOwners) {
   EXPECT_EQ(GetWindow(topmost, kGwHwndNext), a);
   Hwnd owned = Popup("Z", Rect{0, 0, 5, 5}, 0, b);
   BringWindowToTop(b);
-  EXPECT_EQ(GetWindow(topmost, kGwHwndNext), owned);  // the owned pop-up comes along above its owner
+  EXPECT_EQ(GetWindow(topmost, kGwHwndNext),
+            owned);  // the owned pop-up comes along above its owner
   EXPECT_EQ(GetWindow(owned, kGwHwndNext), b);
   SetWindowPos(topmost, kHwndNoTopmost, 0, 0, 0, 0, kSwpNoMove | kSwpNoSize | kSwpNoActivate);
   EXPECT_EQ(GetWindowLongPtr(topmost, kGwlExStyle) & kWsExTopmost, 0);
@@ -140,7 +148,8 @@ TEST_F(WindowGeometry, TopmostWindowsStayAboveAndOwnedWindowsAboveTheirOwners) {
 
 TEST_F(WindowGeometry, RelationsFollowCreationAndOwnership) {
   RegisterTestClass("Rel");
-  Hwnd main = CreateWindowEx(0, "Rel", "Main", kWsOverlappedWindow | kWsVisible, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  Hwnd main = CreateWindowEx(0, "Rel", "Main", kWsOverlappedWindow | kWsVisible, 0, 0, 300, 200,
+                             nullptr, nullptr, nullptr, nullptr);
   Hwnd c1 = Child(main, "Rel", 1, Rect{0, 0, 10, 10});
   Hwnd c2 = Child(main, "Rel", 2, Rect{0, 0, 10, 10});
   Hwnd c3 = Child(main, "Rel", 3, Rect{0, 0, 10, 10});
@@ -149,10 +158,12 @@ TEST_F(WindowGeometry, RelationsFollowCreationAndOwnership) {
   EXPECT_EQ(GetWindow(c1, kGwHwndNext), c2);
   EXPECT_EQ(GetWindow(c2, kGwHwndNext), c3);
   EXPECT_EQ(GetWindow(c3, kGwHwndNext), nullptr);
-  Hwnd dialog = CreateWindowEx(0, MakeIntAtom(kDialogClassAtom), "", kWsPopup | kWsVisible | kWsCaption, 10, 10, 100, 80, c2,
-                               nullptr, nullptr, nullptr);
+  Hwnd dialog =
+      CreateWindowEx(0, MakeIntAtom(kDialogClassAtom), "", kWsPopup | kWsVisible | kWsCaption, 10,
+                     10, 100, 80, c2, nullptr, nullptr, nullptr);
   EXPECT_EQ(GetParent(c2), main);
-  EXPECT_EQ(GetParent(dialog), main);  // a pop-up's parent is its owner (the owner is always top-level)
+  EXPECT_EQ(GetParent(dialog),
+            main);  // a pop-up's parent is its owner (the owner is always top-level)
   EXPECT_EQ(GetWindow(dialog, kGwOwner), main);
   EXPECT_EQ(GetParent(main), nullptr);
   EXPECT_EQ(GetAncestor(c3, kGaRoot), main);
@@ -164,14 +175,17 @@ TEST_F(WindowGeometry, RelationsFollowCreationAndOwnership) {
   EXPECT_TRUE(IsChild(main, c3));
   EXPECT_FALSE(IsChild(main, dialog));
   int count = 0;
-  EnumChildWindows(main, [](Hwnd, LParam lp) { return ++*reinterpret_cast<int*>(lp) > 0; }, reinterpret_cast<LParam>(&count));
+  EnumChildWindows(
+      main, [](Hwnd, LParam lp) { return ++*reinterpret_cast<int*>(lp) > 0; },
+      reinterpret_cast<LParam>(&count));
   EXPECT_EQ(count, 3);
   EXPECT_EQ(ChildWindowFromPoint(main, Point{5, 5}), c1);
 }
 
 TEST_F(WindowGeometry, ShowStatesMinimiseMaximiseAndRestore) {
   RegisterTestClass("States");
-  Hwnd w = CreateWindowEx(0, "States", "", kWsOverlappedWindow, 40, 30, 200, 150, nullptr, nullptr, nullptr, nullptr);
+  Hwnd w = CreateWindowEx(0, "States", "", kWsOverlappedWindow, 40, 30, 200, 150, nullptr, nullptr,
+                          nullptr, nullptr);
   EXPECT_FALSE(IsWindowVisible(w));
   EXPECT_FALSE(ShowWindow(w, kSwShowNormal));
   EXPECT_TRUE(IsWindowVisible(w));

@@ -99,20 +99,24 @@ TEST_F(WindowInput, CaptureSendsAllMouseInputToOneWindow) {
 
 TEST_F(WindowInput, ActivationAndFocusSendTheirMessagesInOrder) {
   RegisterTestClass("Act");
-  Hwnd first = CreateWindowEx(0, "Act", "", kWsOverlappedWindow | kWsVisible, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  Hwnd first = CreateWindowEx(0, "Act", "", kWsOverlappedWindow | kWsVisible, 0, 0, 200, 100,
+                              nullptr, nullptr, nullptr, nullptr);
   Hwnd edit = Child(first, "Act", 5, Rect{10, 10, 50, 30});
   EXPECT_EQ(GetActiveWindow(), first);
   EXPECT_EQ(GetFocus(), first);
   Log().clear();
   EXPECT_EQ(SetFocus(edit), first);
-  EXPECT_EQ(Messages(nullptr, {kWmKillFocus, kWmSetFocus}), (std::vector<uint32_t>{kWmKillFocus, kWmSetFocus}));
+  EXPECT_EQ(Messages(nullptr, {kWmKillFocus, kWmSetFocus}),
+            (std::vector<uint32_t>{kWmKillFocus, kWmSetFocus}));
   EXPECT_EQ(Entries(kWmKillFocus)[0].hwnd, first);
   EXPECT_EQ(Entries(kWmKillFocus)[0].wParam, reinterpret_cast<WParam>(edit));
   EXPECT_EQ(Entries(kWmSetFocus)[0].wParam, reinterpret_cast<WParam>(first));
-  Hwnd second = CreateWindowEx(0, "Act", "", kWsOverlappedWindow, 300, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  Hwnd second = CreateWindowEx(0, "Act", "", kWsOverlappedWindow, 300, 0, 200, 100, nullptr,
+                               nullptr, nullptr, nullptr);
   Log().clear();
   ShowWindow(second, kSwShow);
-  std::vector<uint32_t> expected{kWmNcActivate, kWmActivate, kWmKillFocus, kWmNcActivate, kWmActivate, kWmSetFocus};
+  std::vector<uint32_t> expected{kWmNcActivate, kWmActivate, kWmKillFocus,
+                                 kWmNcActivate, kWmActivate, kWmSetFocus};
   EXPECT_EQ(Messages(nullptr, {kWmNcActivate, kWmActivate, kWmKillFocus, kWmSetFocus}), expected);
   std::vector<Logged> activates = Entries(kWmActivate);
   EXPECT_EQ(activates[0].hwnd, first);
@@ -130,7 +134,8 @@ TEST_F(WindowInput, ActivationAndFocusSendTheirMessagesInOrder) {
   headless::PumpUntilIdle();
   EXPECT_EQ(GetActiveWindow(), first);
   bool clickActivated = false;
-  for (const Logged& l : Entries(kWmActivate)) clickActivated |= l.hwnd == first && LoWord(l.wParam) == kWaClickActive;
+  for (const Logged& l : Entries(kWmActivate))
+    clickActivated |= l.hwnd == first && LoWord(l.wParam) == kWaClickActive;
   EXPECT_TRUE(clickActivated);
   EXPECT_EQ(GetFocus(), first);  // an ordinary window takes the focus itself when activated
   // The application losing and regaining the host's focus.
@@ -152,13 +157,16 @@ TEST_F(WindowInput, ActivationAndFocusSendTheirMessagesInOrder) {
 
 TEST_F(WindowInput, AModalPopupHoldsItsDisabledOwner) {
   RegisterTestClass("Owner");
-  Hwnd owner = CreateWindowEx(0, "Owner", "", kWsOverlappedWindow | kWsVisible, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
-  Hwnd modal = CreateWindowEx(0, "Owner", "", kWsPopup | kWsCaption | kWsVisible, 50, 50, 100, 80, owner, nullptr, nullptr, nullptr);
+  Hwnd owner = CreateWindowEx(0, "Owner", "", kWsOverlappedWindow | kWsVisible, 0, 0, 300, 200,
+                              nullptr, nullptr, nullptr, nullptr);
+  Hwnd modal = CreateWindowEx(0, "Owner", "", kWsPopup | kWsCaption | kWsVisible, 50, 50, 100, 80,
+                              owner, nullptr, nullptr, nullptr);
   EnableWindow(owner, false);
   EXPECT_FALSE(IsWindowEnabled(owner));
   SetActiveWindow(owner);
   EXPECT_EQ(GetActiveWindow(), modal);  // a disabled window is not made active
-  Hwnd other = CreateWindowEx(0, "Owner", "", kWsPopup | kWsVisible, 400, 300, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  Hwnd other = CreateWindowEx(0, "Owner", "", kWsPopup | kWsVisible, 400, 300, 50, 50, nullptr,
+                              nullptr, nullptr, nullptr);
   SetActiveWindow(other);
   headless::PumpUntilIdle();
   Log().clear();
@@ -183,7 +191,8 @@ TEST_F(WindowInput, TimersArriveThroughTheQueueAfterEverythingElse) {
   PostMessage(w, kWmUser, 0, 0);
   InvalidateRect(w, nullptr, false);
   headless::PumpUntilIdle();
-  EXPECT_EQ(Messages(w, {kWmUser, kWmPaint, kWmTimer}), (std::vector<uint32_t>{kWmUser, kWmPaint, kWmTimer}));
+  EXPECT_EQ(Messages(w, {kWmUser, kWmPaint, kWmTimer}),
+            (std::vector<uint32_t>{kWmUser, kWmPaint, kWmTimer}));
   EXPECT_EQ(Entries(kWmTimer)[0].wParam, 7u);
   // A late timer fires once, not once for every period missed.
   Log().clear();
@@ -212,7 +221,8 @@ TEST_F(WindowInput, TimersArriveThroughTheQueueAfterEverythingElse) {
 
 TEST_F(WindowInput, KeysBecomeKeyAndCharacterMessagesWithTheirBits) {
   RegisterTestClass("Keys");
-  Hwnd w = CreateWindowEx(0, "Keys", "", kWsOverlappedWindow | kWsVisible, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  Hwnd w = CreateWindowEx(0, "Keys", "", kWsOverlappedWindow | kWsVisible, 0, 0, 100, 100, nullptr,
+                          nullptr, nullptr, nullptr);
   ASSERT_EQ(GetFocus(), w);
   Log().clear();
   headless::InjectKey(kVkShift, true);
@@ -223,11 +233,12 @@ TEST_F(WindowInput, KeysBecomeKeyAndCharacterMessagesWithTheirBits) {
   headless::PumpUntilIdle();
   std::vector<Logged> downs = Entries(kWmKeyDown);
   ASSERT_EQ(downs.size(), 3u);
-  uint32_t first = static_cast<uint32_t>(downs[1].lParam), repeat = static_cast<uint32_t>(downs[2].lParam);
-  EXPECT_EQ(first & 0xFFFF, 1u);                 // repeat count
-  EXPECT_EQ((first >> 16) & 0xFF, 0x1Eu);        // scan code of A
-  EXPECT_EQ(first & (1u << 30), 0u);             // was up
-  EXPECT_NE(repeat & (1u << 30), 0u);            // was down: a repeat
+  uint32_t first = static_cast<uint32_t>(downs[1].lParam),
+           repeat = static_cast<uint32_t>(downs[2].lParam);
+  EXPECT_EQ(first & 0xFFFF, 1u);           // repeat count
+  EXPECT_EQ((first >> 16) & 0xFF, 0x1Eu);  // scan code of A
+  EXPECT_EQ(first & (1u << 30), 0u);       // was up
+  EXPECT_NE(repeat & (1u << 30), 0u);      // was down: a repeat
   std::vector<Logged> ups = Entries(kWmKeyUp);
   ASSERT_EQ(ups.size(), 2u);
   EXPECT_NE(static_cast<uint32_t>(ups[0].lParam) & (1u << 31), 0u);
@@ -275,8 +286,10 @@ TEST_F(WindowInput, DoubleClicksNeedTheClassStyle) {
   headless::InjectClick(110, 10);
   headless::InjectClick(110, 10);
   headless::PumpUntilIdle();
-  EXPECT_EQ(Messages(dbl, {kWmLButtonDown, kWmLButtonDblClk}), (std::vector<uint32_t>{kWmLButtonDown, kWmLButtonDblClk}));
-  EXPECT_EQ(Messages(single, {kWmLButtonDown, kWmLButtonDblClk}), (std::vector<uint32_t>{kWmLButtonDown, kWmLButtonDown}));
+  EXPECT_EQ(Messages(dbl, {kWmLButtonDown, kWmLButtonDblClk}),
+            (std::vector<uint32_t>{kWmLButtonDown, kWmLButtonDblClk}));
+  EXPECT_EQ(Messages(single, {kWmLButtonDown, kWmLButtonDblClk}),
+            (std::vector<uint32_t>{kWmLButtonDown, kWmLButtonDown}));
   // Too slow is two clicks.
   Log().clear();
   headless::InjectClick(10, 10);
@@ -284,7 +297,8 @@ TEST_F(WindowInput, DoubleClicksNeedTheClassStyle) {
   headless::AdvanceTime(600);
   headless::InjectClick(10, 10);
   headless::PumpUntilIdle();
-  EXPECT_EQ(Messages(dbl, {kWmLButtonDown, kWmLButtonDblClk}), (std::vector<uint32_t>{kWmLButtonDown, kWmLButtonDown}));
+  EXPECT_EQ(Messages(dbl, {kWmLButtonDown, kWmLButtonDblClk}),
+            (std::vector<uint32_t>{kWmLButtonDown, kWmLButtonDown}));
 }
 
 TEST_F(WindowInput, SetCursorAsksTheParentAndTakesTheClassCursor) {
@@ -340,11 +354,12 @@ void RunScript(ModalLoop loop, Hwnd, void* context) {
 
 TEST_F(WindowInput, DraggingTheCaptionMovesTheWindowAndEscapeTakesItBack) {
   RegisterTestClass("Drag");
-  Hwnd w = CreateWindowEx(0, "Drag", "Drag me", kWsOverlappedWindow | kWsVisible, 100, 100, 200, 150, nullptr, nullptr, nullptr,
-                          nullptr);
+  Hwnd w = CreateWindowEx(0, "Drag", "Drag me", kWsOverlappedWindow | kWsVisible, 100, 100, 200,
+                          150, nullptr, nullptr, nullptr, nullptr);
   headless::PumpUntilIdle();
   Script script;
-  script.steps = {[] { headless::InjectMouseMove(150, 130); }, [] { headless::InjectMouseMove(170, 140); },
+  script.steps = {[] { headless::InjectMouseMove(150, 130); },
+                  [] { headless::InjectMouseMove(170, 140); },
                   [] { headless::InjectMouseButton(0, false); }};
   headless::SetModalHook(RunScript, &script);
   Log().clear();
@@ -355,10 +370,12 @@ TEST_F(WindowInput, DraggingTheCaptionMovesTheWindowAndEscapeTakesItBack) {
   GetWindowRect(w, &r);
   EXPECT_EQ(r, (Rect{120, 130, 320, 280}));
   EXPECT_EQ(script.loops.front(), ModalLoop::MoveSize);
-  EXPECT_EQ(Messages(w, {kWmEnterSizeMove, kWmExitSizeMove}), (std::vector<uint32_t>{kWmEnterSizeMove, kWmExitSizeMove}));
+  EXPECT_EQ(Messages(w, {kWmEnterSizeMove, kWmExitSizeMove}),
+            (std::vector<uint32_t>{kWmEnterSizeMove, kWmExitSizeMove}));
   EXPECT_EQ(GetCapture(), nullptr);
   Script cancel;
-  cancel.steps = {[] { headless::InjectMouseMove(300, 300); }, [] { headless::InjectKeyPress(kVkEscape); }};
+  cancel.steps = {[] { headless::InjectMouseMove(300, 300); },
+                  [] { headless::InjectKeyPress(kVkEscape); }};
   headless::SetModalHook(RunScript, &cancel);
   headless::InjectMouseMove(170, 140);
   headless::InjectMouseButton(0, true);
@@ -376,13 +393,14 @@ LResult MinimumWidthProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
 
 TEST_F(WindowInput, DraggingASizingBorderResizesWithinTheLimits) {
   RegisterTestClass("Sized", MinimumWidthProc);
-  Hwnd w = CreateWindowEx(0, "Sized", "Size me", kWsOverlappedWindow | kWsVisible, 100, 100, 200, 150, nullptr, nullptr, nullptr,
-                          nullptr);
+  Hwnd w = CreateWindowEx(0, "Sized", "Size me", kWsOverlappedWindow | kWsVisible, 100, 100, 200,
+                          150, nullptr, nullptr, nullptr, nullptr);
   headless::PumpUntilIdle();
   Point edge{100 + 200 - 2, 100 + 75};
   ASSERT_EQ(SendMessage(w, kWmNcHitTest, 0, PointToLParam(edge)), kHtRight);
   Script grow;
-  grow.steps = {[] { headless::InjectMouseMove(298 + 40, 175); }, [] { headless::InjectMouseButton(0, false); }};
+  grow.steps = {[] { headless::InjectMouseMove(298 + 40, 175); },
+                [] { headless::InjectMouseButton(0, false); }};
   headless::SetModalHook(RunScript, &grow);
   headless::InjectMouseMove(edge.x, edge.y);
   headless::InjectMouseButton(0, true);
@@ -393,7 +411,8 @@ TEST_F(WindowInput, DraggingASizingBorderResizesWithinTheLimits) {
   EXPECT_FALSE(Entries(kWmSizing).empty());
   // Shrinking stops at the minimum the window gives.
   Script shrink;
-  shrink.steps = {[] { headless::InjectMouseMove(120, 175); }, [] { headless::InjectMouseButton(0, false); }};
+  shrink.steps = {[] { headless::InjectMouseMove(120, 175); },
+                  [] { headless::InjectMouseButton(0, false); }};
   headless::SetModalHook(RunScript, &shrink);
   headless::InjectMouseMove(338, 175);
   headless::InjectMouseButton(0, true);
@@ -405,8 +424,9 @@ TEST_F(WindowInput, DraggingASizingBorderResizesWithinTheLimits) {
 
 TEST_F(WindowInput, HelpModeSendsWmHelpForTheClickedControl) {
   RegisterTestClass("HelpHost");
-  Hwnd dialog = CreateWindowEx(kWsExContextHelp, MakeIntAtom(kDialogClassAtom), "Help", kWsPopup | kWsCaption | kWsSysMenu | kWsVisible,
-                               0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
+  Hwnd dialog = CreateWindowEx(kWsExContextHelp, MakeIntAtom(kDialogClassAtom), "Help",
+                               kWsPopup | kWsCaption | kWsSysMenu | kWsVisible, 0, 0, 200, 150,
+                               nullptr, nullptr, nullptr, nullptr);
   SetWindowLongPtr(dialog, kGwlpWndProc, reinterpret_cast<intptr_t>(LoggingProc));
   Hwnd control = Child(dialog, "HelpHost", 1816, Rect{10, 10, 60, 40});
   headless::PumpUntilIdle();
@@ -446,7 +466,8 @@ LResult RecordHelp(Hwnd h, uint32_t m, WParam wp, LParam lp) {
 TEST_F(WindowInput, RightClicksAndF1AskTheirDialogForHelp) {
   RegisterTestClass("Top", RecordHelp);
   RegisterTestClass("Control");
-  Hwnd top = CreateWindowEx(0, "Top", "", kWsPopup | kWsVisible, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  Hwnd top = CreateWindowEx(0, "Top", "", kWsPopup | kWsVisible, 0, 0, 200, 100, nullptr, nullptr,
+                            nullptr, nullptr);
   Hwnd control = Child(top, "Control", 77, Rect{10, 10, 60, 40});
   headless::PumpUntilIdle();
   Log().clear();
@@ -471,8 +492,8 @@ TEST_F(WindowInput, RightClicksAndF1AskTheirDialogForHelp) {
 
 TEST_F(WindowInput, CaptionButtonsAndCloseGiveSystemCommands) {
   RegisterTestClass("Buttons");
-  Hwnd w = CreateWindowEx(0, "Buttons", "Buttons", kWsOverlappedWindow | kWsVisible, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                          nullptr);
+  Hwnd w = CreateWindowEx(0, "Buttons", "Buttons", kWsOverlappedWindow | kWsVisible, 0, 0, 300, 200,
+                          nullptr, nullptr, nullptr, nullptr);
   headless::PumpUntilIdle();
   Rect r;
   GetWindowRect(w, &r);

@@ -43,8 +43,10 @@ LResult QuietProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-Hwnd Colored(Hwnd parent, int id, Rect r, ColorRef color, uint32_t style = 0, uint32_t exStyle = 0) {
-  Hwnd h = CreateWindowEx(exStyle, "Fill", "", kWsChild | kWsVisible | style, r.left, r.top, r.Width(), r.Height(), parent,
+Hwnd Colored(Hwnd parent, int id, Rect r, ColorRef color, uint32_t style = 0,
+             uint32_t exStyle = 0) {
+  Hwnd h = CreateWindowEx(exStyle, "Fill", "", kWsChild | kWsVisible | style, r.left, r.top,
+                          r.Width(), r.Height(), parent,
                           HandleFromValue<Hmenu>(static_cast<uintptr_t>(id)), nullptr, nullptr);
   SetWindowLongPtr(h, kGwlpUserData, static_cast<intptr_t>(color));
   return h;
@@ -60,7 +62,8 @@ std::vector<Hwnd> PaintOrder() {
 
 TEST_F(WindowPaint, TransparentWindowsPaintAfterTheSiblingsBeneathThem) {
   RegisterTestClass("Fill", FillProc);
-  Hwnd top = CreateWindowEx(0, "Fill", "", kWsPopup | kWsVisible, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  Hwnd top = CreateWindowEx(0, "Fill", "", kWsPopup | kWsVisible, 0, 0, 200, 100, nullptr, nullptr,
+                            nullptr, nullptr);
   SetWindowLongPtr(top, kGwlpUserData, Rgb(128, 128, 128));
   // z order from the top: a, the transparent t, b (a background under both).
   Hwnd a = Colored(top, 1, Rect{0, 0, 40, 40}, Rgb(255, 0, 0));
@@ -99,7 +102,8 @@ TEST_F(WindowPaint, EraseOnlyWhenAskedAndBeginPaintReportsWhetherItHappened) {
   InvalidateRect(w, nullptr, true);
   InvalidateRect(bare, nullptr, true);
   headless::PumpUntilIdle();
-  EXPECT_EQ(Messages(w, {kWmEraseBkgnd, kWmPaint}), (std::vector<uint32_t>{kWmPaint, kWmEraseBkgnd}));
+  EXPECT_EQ(Messages(w, {kWmEraseBkgnd, kWmPaint}),
+            (std::vector<uint32_t>{kWmPaint, kWmEraseBkgnd}));
   // fErase: the class brush erased one; the other has no brush and is still to erase.
   std::vector<Logged> reports = Entries(0xFFFF);
   ASSERT_EQ(reports.size(), 2u);
@@ -123,7 +127,8 @@ TEST_F(WindowPaint, EraseOnlyWhenAskedAndBeginPaintReportsWhetherItHappened) {
 
 TEST_F(WindowPaint, RedrawOffHoldsPaintingAndFramesPaintFirst) {
   RegisterTestClass("Quiet", QuietProc);
-  Hwnd w = CreateWindowEx(0, "Quiet", "Frame", kWsOverlappedWindow | kWsVisible, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
+  Hwnd w = CreateWindowEx(0, "Quiet", "Frame", kWsOverlappedWindow | kWsVisible, 0, 0, 200, 150,
+                          nullptr, nullptr, nullptr, nullptr);
   headless::PumpUntilIdle();
   Log().clear();
   SendMessage(w, kWmSetRedraw, 0, 0);
@@ -132,15 +137,17 @@ TEST_F(WindowPaint, RedrawOffHoldsPaintingAndFramesPaintFirst) {
   EXPECT_TRUE(Messages(w, {kWmPaint}).empty());
   SendMessage(w, kWmSetRedraw, 1, 0);
   RedrawWindow(w, nullptr, nullptr, kRdwInvalidate | kRdwErase | kRdwFrame | kRdwUpdateNow);
-  EXPECT_EQ(Messages(w, {kWmNcPaint, kWmEraseBkgnd, kWmPaint}), (std::vector<uint32_t>{kWmPaint, kWmNcPaint, kWmEraseBkgnd}));
+  EXPECT_EQ(Messages(w, {kWmNcPaint, kWmEraseBkgnd, kWmPaint}),
+            (std::vector<uint32_t>{kWmPaint, kWmNcPaint, kWmEraseBkgnd}));
 }
 
 TEST_F(WindowPaint, ChildrenClipTheirParentWhenItAsks) {
   RegisterTestClass("Fill", FillProc);
-  Hwnd plain = CreateWindowEx(0, "Fill", "", kWsPopup | kWsVisible, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  Hwnd plain = CreateWindowEx(0, "Fill", "", kWsPopup | kWsVisible, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
   SetWindowLongPtr(plain, kGwlpUserData, Rgb(10, 10, 10));
-  Hwnd clipping = CreateWindowEx(0, "Fill", "", kWsPopup | kWsVisible | kWsClipChildren, 200, 0, 100, 100, nullptr, nullptr,
-                                 nullptr, nullptr);
+  Hwnd clipping = CreateWindowEx(0, "Fill", "", kWsPopup | kWsVisible | kWsClipChildren, 200, 0,
+                                 100, 100, nullptr, nullptr, nullptr, nullptr);
   SetWindowLongPtr(clipping, kGwlpUserData, Rgb(10, 10, 10));
   Hwnd c1 = Colored(plain, 1, Rect{10, 10, 30, 30}, Rgb(200, 0, 0));
   Hwnd c2 = Colored(clipping, 1, Rect{10, 10, 30, 30}, Rgb(200, 0, 0));
@@ -163,9 +170,11 @@ TEST_F(WindowPaint, ChildrenClipTheirParentWhenItAsks) {
 
 TEST_F(WindowPaint, TheDesktopComposesTopLevelWindowsInZOrder) {
   RegisterTestClass("Fill", FillProc);
-  Hwnd lower = CreateWindowEx(0, "Fill", "", kWsPopup | kWsVisible, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  Hwnd lower = CreateWindowEx(0, "Fill", "", kWsPopup | kWsVisible, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
   SetWindowLongPtr(lower, kGwlpUserData, Rgb(0, 0, 200));
-  Hwnd upper = CreateWindowEx(0, "Fill", "", kWsPopup | kWsVisible, 50, 50, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  Hwnd upper = CreateWindowEx(0, "Fill", "", kWsPopup | kWsVisible, 50, 50, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
   SetWindowLongPtr(upper, kGwlpUserData, Rgb(200, 0, 0));
   headless::PumpUntilIdle();
   EXPECT_EQ(headless::DesktopPixel(75, 75), 0xC80000u);
@@ -188,19 +197,22 @@ TEST_F(WindowPaint, TheDefaultFrameShowsCaptionAndMenuBar) {
   RegisterTestClass("Quiet", QuietProc);
   Hmenu menu = CreateMenu();
   AppendMenu(menu, kMfString, 1, "&File");
-  Hwnd w = CreateWindowEx(0, "Quiet", "Caption", kWsOverlappedWindow | kWsVisible, 0, 0, 300, 200, nullptr, menu, nullptr,
-                          nullptr);
+  Hwnd w = CreateWindowEx(0, "Quiet", "Caption", kWsOverlappedWindow | kWsVisible, 0, 0, 300, 200,
+                          nullptr, menu, nullptr, nullptr);
   headless::PumpUntilIdle();
   ASSERT_EQ(GetActiveWindow(), w);
   // The caption's left end has the active caption colour; the menu bar the menu colour.
   int frame = GetSystemMetrics(kSmCxFrame);
-  EXPECT_EQ(headless::DesktopPixel(frame, frame + 1), ColorRefToRgb(GetSysColor(kColorActiveCaption)));
+  EXPECT_EQ(headless::DesktopPixel(frame, frame + 1),
+            ColorRefToRgb(GetSysColor(kColorActiveCaption)));
   EXPECT_EQ(headless::DesktopPixel(250, frame + 19 + 10), ColorRefToRgb(GetSysColor(kColorMenu)));
   // Deactivated, the caption turns inactive.
-  Hwnd other = CreateWindowEx(0, "Quiet", "Other", kWsPopup | kWsVisible, 400, 300, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  Hwnd other = CreateWindowEx(0, "Quiet", "Other", kWsPopup | kWsVisible, 400, 300, 10, 10, nullptr,
+                              nullptr, nullptr, nullptr);
   headless::PumpUntilIdle();
   ASSERT_EQ(GetActiveWindow(), other);
-  EXPECT_EQ(headless::DesktopPixel(frame, frame + 1), ColorRefToRgb(GetSysColor(kColorInactiveCaption)));
+  EXPECT_EQ(headless::DesktopPixel(frame, frame + 1),
+            ColorRefToRgb(GetSysColor(kColorInactiveCaption)));
   // The host can be shown the desktop as a BMP file.
   std::string path = root_ + "/desktop.bmp";
   ASSERT_TRUE(headless::SaveDesktopBmp(path.c_str()));

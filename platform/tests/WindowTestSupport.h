@@ -14,7 +14,7 @@
 #include "platform/menu/Menu.h"
 #include "platform/tests/TempFolders.h"
 #include "platform/window/Icons.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 #include "platform/window/Window.h"
 
 namespace plat::testing {
@@ -32,7 +32,8 @@ inline std::vector<Logged>& Log() {
   return log;
 }
 
-inline void Record(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, const std::string& tag = "") {
+inline void Record(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam,
+                   const std::string& tag = "") {
   Log().push_back(Logged{hwnd, message, wParam, lParam, tag});
 }
 
@@ -68,7 +69,8 @@ inline LResult TransparentProc(Hwnd hwnd, uint32_t message, WParam wParam, LPara
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-inline Atom RegisterTestClass(const char* name, WndProc proc = LoggingProc, uint32_t style = 0, int extra = 0,
+inline Atom RegisterTestClass(const char* name, WndProc proc = LoggingProc, uint32_t style = 0,
+                              int extra = 0,
                               Hbrush background = HandleFromValue<Hbrush>(kColorWindow + 1)) {
   WndClass wc;
   wc.style = style;
@@ -97,14 +99,16 @@ class WindowTest : public TempFolders {
   }
 
   // A visible child of the given rectangle (parent client coordinates).
-  static Hwnd Child(Hwnd parent, const char* cls, int id, Rect r, uint32_t style = 0, uint32_t exStyle = 0) {
-    return CreateWindowEx(exStyle, cls, "", kWsChild | kWsVisible | style, r.left, r.top, r.Width(), r.Height(), parent,
-                          HandleFromValue<Hmenu>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+  static Hwnd Child(Hwnd parent, const char* cls, int id, Rect r, uint32_t style = 0,
+                    uint32_t exStyle = 0) {
+    return CreateWindowEx(exStyle, cls, "", kWsChild | kWsVisible | style, r.left, r.top, r.Width(),
+                          r.Height(), parent, HandleFromValue<Hmenu>(static_cast<uintptr_t>(id)),
+                          nullptr, nullptr);
   }
   // A visible pop-up top-level window without a frame.
   static Hwnd Popup(const char* cls, Rect r, uint32_t style = 0, Hwnd owner = nullptr) {
-    return CreateWindowEx(0, cls, "", kWsPopup | kWsVisible | style, r.left, r.top, r.Width(), r.Height(), owner, nullptr,
-                          nullptr, nullptr);
+    return CreateWindowEx(0, cls, "", kWsPopup | kWsVisible | style, r.left, r.top, r.Width(),
+                          r.Height(), owner, nullptr, nullptr, nullptr);
   }
   static Point ScreenPoint(Hwnd hwnd, int x, int y) {
     Point p{x, y};

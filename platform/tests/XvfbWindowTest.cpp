@@ -26,7 +26,7 @@
 #include "platform/kernel/System.h"
 #include "platform/kernel/Threads.h"
 #include "platform/menu/Menu.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 #include "platform/window/Window.h"
 
 extern char** environ;
@@ -111,7 +111,8 @@ int RunChild(const std::string& out) {
   AppendMenu(file, kMfString, 168, "E&xit");
   AppendMenu(bar, kMfPopup, HandleValue(file), "&File");
   AppendMenu(bar, kMfString, 545, "&About");
-  Hwnd main = CreateWindowEx(0, "KestroTest", kTitle, 0xB0000, 0, 0, 646, 524, nullptr, bar, nullptr, nullptr);
+  Hwnd main = CreateWindowEx(0, "KestroTest", kTitle, 0xB0000, 0, 0, 646, 524, nullptr, bar,
+                             nullptr, nullptr);
   if (!main) return 4;
   gChild.main = main;
   ShowWindow(main, kSwShowNormal);
@@ -143,7 +144,8 @@ int RunChild(const std::string& out) {
 
 bool Tool(const char* path) { return ::access(path, X_OK) == 0; }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int stdoutFd = -1) {
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+            int stdoutFd = -1) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -152,7 +154,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     bool replaced = false;
-    for (const std::string& x : extraEnv) replaced |= entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+    for (const std::string& x : extraEnv)
+      replaced |= entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
     if (!replaced) envStrings.push_back(entry);
   }
   for (const std::string& e : extraEnv) envStrings.push_back(e);
@@ -169,7 +172,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 }
 
 // Runs a tool to its end and gives its standard output.
-std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env, int* status) {
+std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                    int* status) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return "";
   pid_t pid = Spawn(args, env, pipeFds[1]);
@@ -177,7 +181,8 @@ std::string RunTool(const std::vector<std::string>& args, const std::vector<std:
   std::string out;
   char buffer[512];
   ssize_t n;
-  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    out.append(buffer, static_cast<size_t>(n));
   ::close(pipeFds[0]);
   int st = -1;
   if (pid > 0) ::waitpid(pid, &st, 0);
@@ -229,7 +234,8 @@ TEST(XvfbWindow, AClickOnTheMenuBarOpensTheMenuAndAnItemDeliversItsCommand) {
   if (const char* childOut = std::getenv("KESTRO_XVFB_CHILD")) {
     ::_exit(RunChild(childOut));
   }
-  if (!Tool("/usr/bin/Xvfb") || !Tool("/usr/bin/xdotool") || !Tool("/usr/bin/import") || !Tool("/usr/bin/convert")) {
+  if (!Tool("/usr/bin/Xvfb") || !Tool("/usr/bin/xdotool") || !Tool("/usr/bin/import") ||
+      !Tool("/usr/bin/convert")) {
     GTEST_SKIP() << "Xvfb, xdotool or ImageMagick is not installed";
   }
   std::string out = std::string(KESTRO_BINARY_DIR) + "/xvfb-menu";
@@ -240,7 +246,9 @@ TEST(XvfbWindow, AClickOnTheMenuBarOpensTheMenuAndAnItemDeliversItsCommand) {
   int displayPipe[2];
   ASSERT_EQ(::pipe(displayPipe), 0);
   std::string fdText = std::to_string(displayPipe[1]);
-  pid_t xvfb = Spawn({"/usr/bin/Xvfb", "-displayfd", fdText, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
+  pid_t xvfb = Spawn(
+      {"/usr/bin/Xvfb", "-displayfd", fdText, "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+      {});
   ::close(displayPipe[1]);
   ASSERT_GT(xvfb, 0);
   cleanup.pids.push_back(xvfb);
@@ -251,8 +259,9 @@ TEST(XvfbWindow, AClickOnTheMenuBarOpensTheMenuAndAnItemDeliversItsCommand) {
   ASSERT_FALSE(number.empty()) << "Xvfb did not start";
   std::string display = "DISPLAY=:" + number;
 
-  pid_t child = Spawn({"/proc/self/exe", "--gtest_filter=XvfbWindow.*"},
-                      {display, "KESTRO_PLATFORM=sdl", "SDL_RENDER_DRIVER=software", "KESTRO_XVFB_CHILD=" + out});
+  pid_t child = Spawn(
+      {"/proc/self/exe", "--gtest_filter=XvfbWindow.*"},
+      {display, "KESTRO_PLATFORM=sdl", "SDL_RENDER_DRIVER=software", "KESTRO_XVFB_CHILD=" + out});
   ASSERT_GT(child, 0);
   cleanup.pids.push_back(child);
   ASSERT_TRUE(WaitFor(out + "/ready", 20)) << "the program did not show its window";
@@ -264,8 +273,10 @@ TEST(XvfbWindow, AClickOnTheMenuBarOpensTheMenuAndAnItemDeliversItsCommand) {
   for (int attempt = 0; attempt < 100 && windowId.empty(); ++attempt) {
     int status = 0;
     windowId = RunTool({"/usr/bin/xdotool", "search", "--name", kTitle}, {display}, &status);
-    while (!windowId.empty() && (windowId.back() == '\n' || windowId.back() == ' ')) windowId.pop_back();
-    if (windowId.find('\n') != std::string::npos) windowId = windowId.substr(0, windowId.find('\n'));
+    while (!windowId.empty() && (windowId.back() == '\n' || windowId.back() == ' '))
+      windowId.pop_back();
+    if (windowId.find('\n') != std::string::npos)
+      windowId = windowId.substr(0, windowId.find('\n'));
     if (windowId.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_FALSE(windowId.empty()) << "no X window carries the caption";
@@ -273,7 +284,8 @@ TEST(XvfbWindow, AClickOnTheMenuBarOpensTheMenuAndAnItemDeliversItsCommand) {
   // Each step is kept twice: the whole X display, and the host window alone for reading pixels.
   auto shoot = [&](const std::string& name) {
     int st = 0;
-    RunTool({"/usr/bin/import", "-window", "root", out + "/" + name + "-display.png"}, {display}, &st);
+    RunTool({"/usr/bin/import", "-window", "root", out + "/" + name + "-display.png"}, {display},
+            &st);
     RunTool({"/usr/bin/import", "-window", windowId, out + "/" + name + ".png"}, {display}, &st);
     return out + "/" + name + ".png";
   };
@@ -290,7 +302,8 @@ TEST(XvfbWindow, AClickOnTheMenuBarOpensTheMenuAndAnItemDeliversItsCommand) {
   EXPECT_EQ(before, 0x1E5AA0u) << "the client area shows the window's own paint";
 
   // Open the File menu with a click on the bar.
-  RunTool({"/usr/bin/xdotool", "mousemove", "--window", windowId, std::to_string(barX), std::to_string(barY), "click", "1"},
+  RunTool({"/usr/bin/xdotool", "mousemove", "--window", windowId, std::to_string(barX),
+           std::to_string(barY), "click", "1"},
           {display}, &status);
   ASSERT_EQ(WEXITSTATUS(status), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -300,7 +313,8 @@ TEST(XvfbWindow, AClickOnTheMenuBarOpensTheMenuAndAnItemDeliversItsCommand) {
   EXPECT_EQ(popup, 0xC0C0C0u) << "the menu should show over the client area";
 
   // Choose its first item.
-  RunTool({"/usr/bin/xdotool", "mousemove", "--window", windowId, std::to_string(itemX), std::to_string(itemY), "click", "1"},
+  RunTool({"/usr/bin/xdotool", "mousemove", "--window", windowId, std::to_string(itemX),
+           std::to_string(itemY), "click", "1"},
           {display}, &status);
   ASSERT_TRUE(WaitFor(out + "/command", 10)) << "no command arrived";
   EXPECT_EQ(std::stoi(ReadFile(out + "/command")), static_cast<int>(kOpenCommand));

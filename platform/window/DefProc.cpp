@@ -6,7 +6,7 @@
 #include "platform/input/Input.h"
 #include "platform/menu/Menu.h"
 #include "platform/window/Icons.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 #include "platform/window/WindowImpl.h"
 
 namespace plat {
@@ -204,7 +204,8 @@ LResult DefWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
     case kWmNcLButtonDown:
       return OnNcLButtonDown(hwnd, wParam, lParam);
     case kWmNcLButtonDblClk:
-      if (wParam == static_cast<WParam>(kHtCaption) && (w->style & kWsMaximizeBox) && IsTopLevel(w)) {
+      if (wParam == static_cast<WParam>(kHtCaption) && (w->style & kWsMaximizeBox) &&
+          IsTopLevel(w)) {
         Send(hwnd, kWmSysCommand, (w->style & kWsMaximize) ? kScRestore : kScMaximize, lParam);
       } else if (wParam == static_cast<WParam>(kHtSysMenu)) {
         Send(hwnd, kWmSysCommand, kScClose, lParam);
@@ -317,14 +318,16 @@ LResult DefWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
       return 0;
     case kWmWindowPosChanging: {
       auto* wp = reinterpret_cast<WindowPos*>(lParam);
-      if (wp && !(wp->flags & kSwpNoSize) && IsTopLevel(w) && (w->style & (kWsThickFrame | kWsCaption)) &&
-          !(w->style & (kWsMinimize | kWsMaximize))) {
+      if (wp && !(wp->flags & kSwpNoSize) && IsTopLevel(w) &&
+          (w->style & (kWsThickFrame | kWsCaption)) && !(w->style & (kWsMinimize | kWsMaximize))) {
         MinMaxInfo info;
         FillMinMaxInfo(w, &info);
         Send(hwnd, kWmGetMinMaxInfo, 0, reinterpret_cast<LParam>(&info));
         if (w->style & kWsThickFrame) {
-          wp->cx = std::clamp(wp->cx, static_cast<int>(info.ptMinTrackSize.x), std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
-          wp->cy = std::clamp(wp->cy, static_cast<int>(info.ptMinTrackSize.y), std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
+          wp->cx = std::clamp(wp->cx, static_cast<int>(info.ptMinTrackSize.x),
+                              std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
+          wp->cy = std::clamp(wp->cy, static_cast<int>(info.ptMinTrackSize.y),
+                              std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
         }
       }
       return 0;
@@ -334,13 +337,19 @@ LResult DefWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
       if (!wp) return 0;
       constexpr uint32_t kNoClientSize = 0x0800, kNoClientMove = 0x1000;
       if (!(wp->flags & kNoClientMove)) {
-        Send(hwnd, kWmMove, 0, MakeLParam(static_cast<uint32_t>(w->client.left) & 0xFFFF, static_cast<uint32_t>(w->client.top) & 0xFFFF));
+        Send(hwnd, kWmMove, 0,
+             MakeLParam(static_cast<uint32_t>(w->client.left) & 0xFFFF,
+                        static_cast<uint32_t>(w->client.top) & 0xFFFF));
         w = Get(hwnd);
         if (!w) return 0;
       }
       if (!(wp->flags & kNoClientSize)) {
-        uint32_t kind = (w->style & kWsMinimize) ? kSizeMinimized : (w->style & kWsMaximize) ? kSizeMaximized : kSizeRestored;
-        Send(hwnd, kWmSize, kind, MakeLParam(static_cast<uint32_t>(w->client.Width()), static_cast<uint32_t>(w->client.Height())));
+        uint32_t kind = (w->style & kWsMinimize)   ? kSizeMinimized
+                        : (w->style & kWsMaximize) ? kSizeMaximized
+                                                   : kSizeRestored;
+        Send(hwnd, kWmSize, kind,
+             MakeLParam(static_cast<uint32_t>(w->client.Width()),
+                        static_cast<uint32_t>(w->client.Height())));
       }
       return 0;
     }
@@ -391,8 +400,9 @@ constexpr LResult kDlgcButton = 0x2000;
 constexpr LResult kDlgcStatic = 0x0100;
 
 bool ReturnsDirectly(uint32_t message) {
-  return (message >= kWmCtlColorMsgBox && message <= kWmCtlColorStatic) || message == kWmCompareItem ||
-         message == kWmVKeyToItem || message == kWmCharToItem || message == kWmQueryDragIcon || message == kWmInitDialog;
+  return (message >= kWmCtlColorMsgBox && message <= kWmCtlColorStatic) ||
+         message == kWmCompareItem || message == kWmVKeyToItem || message == kWmCharToItem ||
+         message == kWmQueryDragIcon || message == kWmInitDialog;
 }
 
 bool CanTakeFocus(Hwnd h) {
@@ -470,7 +480,8 @@ LResult DefDlgProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case kWmEraseBkgnd: {
       Hdc dc = HandleFromValue<Hdc>(wParam);
-      auto brush = reinterpret_cast<Hbrush>(Send(hwnd, kWmCtlColorDlg, wParam, reinterpret_cast<LParam>(hwnd)));
+      auto brush = reinterpret_cast<Hbrush>(
+          Send(hwnd, kWmCtlColorDlg, wParam, reinterpret_cast<LParam>(hwnd)));
       if (!brush) brush = GetSysColorBrush(kColor3dFace);
       Rect r;
       GetClientRect(hwnd, &r);
@@ -503,7 +514,8 @@ LResult DefDlgProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
       w->dialogDefId = static_cast<uint32_t>(wParam);
       return 1;
     case kWmNextDlgCtl: {
-      Hwnd target = lParam ? reinterpret_cast<Hwnd>(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
+      Hwnd target = lParam ? reinterpret_cast<Hwnd>(wParam)
+                           : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
       if (target && IsChild(hwnd, target)) SetFocus(target);
       return 0;
     }
@@ -543,7 +555,9 @@ bool IsDialogMessage(Hwnd dialog, Msg* msg) {
         }
         case kVkReturn: {
           LResult def = Send(dialog, kDmGetDefId, 0, 0);
-          uint32_t id = HiWord(static_cast<uintptr_t>(def)) == kDcHasDefId ? LoWord(static_cast<uintptr_t>(def)) : kIdOk;
+          uint32_t id = HiWord(static_cast<uintptr_t>(def)) == kDcHasDefId
+                            ? LoWord(static_cast<uintptr_t>(def))
+                            : kIdOk;
           Hwnd button = GetDlgItem(dialog, static_cast<int>(id));
           if (!button || IsWindowEnabled(button)) {
             Send(dialog, kWmCommand, MakeWParam(id, 0), reinterpret_cast<LParam>(button));
@@ -554,7 +568,8 @@ bool IsDialogMessage(Hwnd dialog, Msg* msg) {
         case kVkUp:
         case kVkRight:
         case kVkDown:
-          if (!(code & kDlgcWantArrows) && !(code & kDlgcStatic) && Get(GetFocus()) && IsChild(dialog, GetFocus())) {
+          if (!(code & kDlgcWantArrows) && !(code & kDlgcStatic) && Get(GetFocus()) &&
+              IsChild(dialog, GetFocus())) {
             bool back = msg->wParam == kVkLeft || msg->wParam == kVkUp;
             if (Hwnd next = GetNextDlgGroupItem(dialog, GetFocus(), back)) SetFocus(next);
             return true;

@@ -6,7 +6,7 @@
 
 #include "platform/backend/Host.h"
 #include "platform/window/Icons.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 #include "platform/window/WindowImpl.h"
 
 namespace plat {
@@ -20,14 +20,17 @@ void FillDesktop() {
   State& s = S();
   if (!s.desktopSurface) return;
   uint32_t rgb = ColorRefToRgb(GetSysColor(kColorDesktop));
-  for (int y = 0; y < s.desktopSurface->Height(); ++y) s.desktopSurface->FillSpan(0, s.desktopSurface->Width(), y, rgb);
+  for (int y = 0; y < s.desktopSurface->Height(); ++y)
+    s.desktopSurface->FillSpan(0, s.desktopSurface->Width(), y, rgb);
 }
 
 // Follows a change of the desktop size setting.
 void FitDesktop() {
   State& s = S();
   Size size = GetDesktopSize();
-  if (s.desktopSurface && s.desktopSurface->Width() == size.cx && s.desktopSurface->Height() == size.cy) return;
+  if (s.desktopSurface && s.desktopSurface->Width() == size.cx &&
+      s.desktopSurface->Height() == size.cy)
+    return;
   s.desktopSurface = std::make_unique<Surface>();
   s.desktopSurface->Allocate(size.cx, size.cy, 32);
   FillDesktop();
@@ -52,7 +55,8 @@ void ComposeDesktop() {
   Surface* out = s.composed.get();
   Surface* desktop = s.desktopSurface.get();
   if (!out || !desktop) return;
-  for (int y = 0; y < out->Height(); ++y) std::memcpy(out->Row(y), desktop->Row(y), static_cast<size_t>(out->Width()) * 4);
+  for (int y = 0; y < out->Height(); ++y)
+    std::memcpy(out->Row(y), desktop->Row(y), static_cast<size_t>(out->Width()) * 4);
   for (auto it = s.topLevels.rbegin(); it != s.topLevels.rend(); ++it) {
     Window* w = Get(*it);
     if (!w || !w->surface || !IsReallyVisible(w)) continue;
@@ -62,8 +66,10 @@ void ComposeDesktop() {
     int y1 = std::min(out->Height(), w->window.top + src.Height());
     if (x0 >= x1 || y0 >= y1) continue;
     for (int y = y0; y < y1; ++y) {
-      const uint8_t* from = src.Row(y - w->window.top) + static_cast<size_t>(x0 - w->window.left) * 4;
-      std::memcpy(out->Row(y) + static_cast<size_t>(x0) * 4, from, static_cast<size_t>(x1 - x0) * 4);
+      const uint8_t* from =
+          src.Row(y - w->window.top) + static_cast<size_t>(x0 - w->window.left) * 4;
+      std::memcpy(out->Row(y) + static_cast<size_t>(x0) * 4, from,
+                  static_cast<size_t>(x1 - x0) * 4);
     }
   }
   s.desktopDirty = false;

@@ -41,7 +41,8 @@ void Activate(Hwnd hwnd, uint32_t how) {
   if (Get(old)) {
     s.active = nullptr;
     Send(old, kWmNcActivate, 0, reinterpret_cast<LParam>(hwnd));
-    Send(old, kWmActivate, MakeWParam(kWaInactive, IsIconic(old) ? 1 : 0), reinterpret_cast<LParam>(hwnd));
+    Send(old, kWmActivate, MakeWParam(kWaInactive, IsIconic(old) ? 1 : 0),
+         reinterpret_cast<LParam>(hwnd));
     KillFocusIn(old);
   }
   w = Get(hwnd);
@@ -56,7 +57,8 @@ void Activate(Hwnd hwnd, uint32_t how) {
   for (Window* o = Get(w->owner); o; o = Get(o->owner)) o->lastActivePopup = hwnd;
   Send(hwnd, kWmNcActivate, 1, reinterpret_cast<LParam>(old));
   if (!Get(hwnd)) return;
-  Send(hwnd, kWmActivate, MakeWParam(how, IsIconic(hwnd) ? 1 : 0), reinterpret_cast<LParam>(Get(old) ? old : nullptr));
+  Send(hwnd, kWmActivate, MakeWParam(how, IsIconic(hwnd) ? 1 : 0),
+       reinterpret_cast<LParam>(Get(old) ? old : nullptr));
 }
 
 void HostFocusChanged(bool gained) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/backend/Host.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 #include "platform/window/WindowImpl.h"
 
 namespace plat {
@@ -177,7 +177,8 @@ void FillMinMaxInfo(Window* w, MinMaxInfo* info) {
   info->ptMaxSize = Point{desktop.cx + 2 * frame, desktop.cy + 2 * frame};
   info->ptMaxPosition = Point{-frame, -frame};
   info->ptMinTrackSize = Point{GetSystemMetrics(kSmCxMinTrack), GetSystemMetrics(kSmCyMinTrack)};
-  info->ptMaxTrackSize = Point{GetSystemMetrics(kSmCxMaxTrack) + 2 * frame, GetSystemMetrics(kSmCyMaxTrack) + 2 * frame};
+  info->ptMaxTrackSize = Point{GetSystemMetrics(kSmCxMaxTrack) + 2 * frame,
+                               GetSystemMetrics(kSmCyMaxTrack) + 2 * frame};
 }
 
 void SetWindowRects(Window* w, const Rect& window, bool sendCalcSize, const Rect* oldWindow) {
@@ -305,10 +306,12 @@ int MapWindowPoints(Hwnd from, Hwnd to, Point* points, uint32_t count) {
     points[i].x += dx;
     points[i].y += dy;
   }
-  return static_cast<int>(MakeLong(static_cast<uint32_t>(dx) & 0xFFFF, static_cast<uint32_t>(dy) & 0xFFFF));
+  return static_cast<int>(
+      MakeLong(static_cast<uint32_t>(dx) & 0xFFFF, static_cast<uint32_t>(dy) & 0xFFFF));
 }
 
-bool SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int x, int y, int width, int height, uint32_t flags) {
+bool SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int x, int y, int width, int height,
+                  uint32_t flags) {
   State& s = S();
   Window* w = Get(hwnd);
   if (!w || hwnd == s.desktop) return false;
@@ -367,7 +370,8 @@ bool SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int x, int y, int width, int heig
   if (!(flags & kSwpNoRedraw)) {
     bool changed = moved || sized || shown || hidden || reordered || (flags & kSwpFrameChanged);
     if (top) {
-      if (sized || shown || (flags & kSwpFrameChanged)) InvalidateWindow(w, nullptr, true, true, true);
+      if (sized || shown || (flags & kSwpFrameChanged))
+        InvalidateWindow(w, nullptr, true, true, true);
     } else {
       RedrawAfterMove(w, oldScreen, wasVisible, changed && (wasVisible || shown));
     }
@@ -386,8 +390,10 @@ bool SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int x, int y, int width, int heig
   }
   w = Get(hwnd);
   if (!w) return true;
-  if (w->client.Width() == oldClient.Width() && w->client.Height() == oldClient.Height()) wp.flags |= kSwpNoClientSize;
-  if (w->client.left == oldClient.left && w->client.top == oldClient.top && !moved) wp.flags |= kSwpNoClientMove;
+  if (w->client.Width() == oldClient.Width() && w->client.Height() == oldClient.Height())
+    wp.flags |= kSwpNoClientSize;
+  if (w->client.left == oldClient.left && w->client.top == oldClient.top && !moved)
+    wp.flags |= kSwpNoClientMove;
   wp.x = w->window.left;
   wp.y = w->window.top;
   wp.cx = w->window.Width();
@@ -397,7 +403,8 @@ bool SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int x, int y, int width, int heig
 }
 
 bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) {
-  return SetWindowPos(hwnd, nullptr, x, y, width, height, kSwpNoZOrder | kSwpNoActivate | (repaint ? 0 : kSwpNoRedraw));
+  return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                      kSwpNoZOrder | kSwpNoActivate | (repaint ? 0 : kSwpNoRedraw));
 }
 
 namespace {
@@ -444,7 +451,8 @@ void Maximize(Hwnd hwnd, bool activate) {
   w = Get(hwnd);
   if (!w) return;
   w->style = (w->style | kWsMaximize) & ~kWsMinimize;
-  SetWindowPos(hwnd, nullptr, info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxSize.x, info.ptMaxSize.y,
+  SetWindowPos(hwnd, nullptr, info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxSize.x,
+               info.ptMaxSize.y,
                kSwpFrameChanged | kSwpShowWindow | (activate ? 0 : kSwpNoActivate));
 }
 
@@ -488,7 +496,8 @@ bool ShowWindow(Hwnd hwnd, int command) {
     case kSwHide:
       if (!wasVisible) return false;
       if (!announce(false)) return true;
-      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, kSwpHideWindow | kSwpNoMove | kSwpNoSize | kSwpNoZOrder | kSwpNoActivate);
+      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                   kSwpHideWindow | kSwpNoMove | kSwpNoSize | kSwpNoZOrder | kSwpNoActivate);
       return true;
     case kSwShowMinimized:
     case kSwMinimize:
@@ -517,7 +526,8 @@ bool ShowWindow(Hwnd hwnd, int command) {
       break;
   }
   if (!announce(true)) return wasVisible;
-  bool activate = top && command != kSwShowNa && command != kSwShowNoActivate && command != kSwShowMinNoActive;
+  bool activate =
+      top && command != kSwShowNa && command != kSwShowNoActivate && command != kSwShowMinNoActive;
   uint32_t flags = kSwpShowWindow | kSwpNoMove | kSwpNoSize | (activate ? 0 : kSwpNoActivate) |
                    ((activate && top) ? 0 : kSwpNoZOrder);
   SetWindowPos(hwnd, kHwndTop, 0, 0, 0, 0, flags);
@@ -534,10 +544,13 @@ bool GetWindowPlacement(Hwnd hwnd, WindowPlacement* placement) {
   Window* w = Get(hwnd);
   if (!w || !placement) return false;
   placement->flags = 0;
-  placement->showCmd = (w->style & kWsMinimize) ? kSwShowMinimized : (w->style & kWsMaximize) ? kSwShowMaximized : kSwShowNormal;
+  placement->showCmd = (w->style & kWsMinimize)   ? kSwShowMinimized
+                       : (w->style & kWsMaximize) ? kSwShowMaximized
+                                                  : kSwShowNormal;
   placement->ptMinPosition = Point{-1, -1};
   placement->ptMaxPosition = Point{-1, -1};
-  placement->rcNormalPosition = (w->style & (kWsMinimize | kWsMaximize)) && w->hasNormal ? w->normal : ScreenWindowRect(w);
+  placement->rcNormalPosition =
+      (w->style & (kWsMinimize | kWsMaximize)) && w->hasNormal ? w->normal : ScreenWindowRect(w);
   return true;
 }
 
@@ -548,7 +561,8 @@ bool SetWindowPlacement(Hwnd hwnd, const WindowPlacement* placement) {
   w->normal = r;
   w->hasNormal = true;
   if (!(w->style & (kWsMinimize | kWsMaximize))) {
-    SetWindowPos(hwnd, nullptr, r.left, r.top, r.Width(), r.Height(), kSwpNoZOrder | kSwpNoActivate);
+    SetWindowPos(hwnd, nullptr, r.left, r.top, r.Width(), r.Height(),
+                 kSwpNoZOrder | kSwpNoActivate);
   }
   ShowWindow(hwnd, static_cast<int>(placement->showCmd));
   return true;
@@ -566,7 +580,9 @@ bool AdjustWindowRectEx(Rect* rect, uint32_t style, bool menu, uint32_t exStyle)
   return true;
 }
 
-bool AdjustWindowRect(Rect* rect, uint32_t style, bool menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+bool AdjustWindowRect(Rect* rect, uint32_t style, bool menu) {
+  return AdjustWindowRectEx(rect, style, menu, 0);
+}
 
 namespace win {
 
@@ -626,7 +642,8 @@ Hwnd WindowFromPoint(Point screenPoint) {
 Hwnd ChildWindowFromPointEx(Hwnd parent, Point clientPoint, uint32_t flags) {
   Window* w = Get(parent);
   if (!w) return nullptr;
-  if (clientPoint.x < 0 || clientPoint.y < 0 || clientPoint.x >= w->client.Width() || clientPoint.y >= w->client.Height()) {
+  if (clientPoint.x < 0 || clientPoint.y < 0 || clientPoint.x >= w->client.Width() ||
+      clientPoint.y >= w->client.Height()) {
     return nullptr;
   }
   for (Hwnd c : w->children) {
@@ -640,14 +657,17 @@ Hwnd ChildWindowFromPointEx(Hwnd parent, Point clientPoint, uint32_t flags) {
   return parent;
 }
 
-Hwnd ChildWindowFromPoint(Hwnd parent, Point clientPoint) { return ChildWindowFromPointEx(parent, clientPoint, kCwpAll); }
+Hwnd ChildWindowFromPoint(Hwnd parent, Point clientPoint) {
+  return ChildWindowFromPointEx(parent, clientPoint, kCwpAll);
+}
 
 Hwnd SetParent(Hwnd hwnd, Hwnd newParent) {
   State& s = S();
   Window* w = Get(hwnd);
   if (!w || hwnd == s.desktop) return nullptr;
   if (newParent == s.desktop) newParent = nullptr;
-  if (newParent && (!Get(newParent) || newParent == hwnd || IsChild(hwnd, newParent))) return nullptr;
+  if (newParent && (!Get(newParent) || newParent == hwnd || IsChild(hwnd, newParent)))
+    return nullptr;
   Hwnd old = w->parent ? w->parent : s.desktop;
   bool visible = (w->style & kWsVisible) != 0;
   if (visible) ShowWindow(hwnd, kSwHide);

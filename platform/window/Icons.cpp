@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/window/HandleTable.h"
+#include "platform/base/HandleTable.h"
 
 namespace plat {
 
@@ -25,7 +25,7 @@ IconObject* Lookup(Hicon icon) { return icon ? Icons().Get(HandleValue(icon)) : 
 // The arrow: '#' black, '.' white, ' ' transparent.
 const char* const kArrow[] = {
     "#           ", "##          ", "#.#         ", "#..#        ", "#...#       ", "#....#      ",
-    "#.....#     ", "#......#    ", "#.......#   ", "#........#  ", "#.....#####", "#..#..#     ",
+    "#.....#     ", "#......#    ", "#.......#   ", "#........#  ", "#.....#####",  "#..#..#     ",
     "#.# #..#    ", "##  #..#    ", "#    #..#   ", "     #..#   ", "      ##    ",
 };
 
@@ -113,7 +113,9 @@ Hcursor SystemCursor(uint16_t id) {
   if (s.cursorCount >= 32) return nullptr;
   // Every system cursor carries the arrow picture for off-screen use; the host shows its
   // own shape for the id.
-  Hcursor cursor = Add(FromPicture(kArrow, static_cast<int>(sizeof kArrow / sizeof kArrow[0]), Point{0, 0}), true, true, id);
+  Hcursor cursor =
+      Add(FromPicture(kArrow, static_cast<int>(sizeof kArrow / sizeof kArrow[0]), Point{0, 0}),
+          true, true, id);
   s.cursorIds[s.cursorCount] = id;
   s.cursors[s.cursorCount++] = cursor;
   return cursor;
@@ -136,11 +138,13 @@ Hcursor LoadCursor(Hinstance module, const char* name) {
   }
   IconImage image;
   ResourceProvider* provider = GetResourceProvider();
-  if (provider && provider->LoadCursorImage(module, name, &image) && image.width > 0 && image.height > 0 &&
+  if (provider && provider->LoadCursorImage(module, name, &image) && image.width > 0 &&
+      image.height > 0 &&
       image.pixels.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
     return Add(std::move(image), true, true, 0);
   }
-  if (IsIntResource(name) && IsSystemCursorId(IntResourceId(name))) return SystemCursor(IntResourceId(name));
+  if (IsIntResource(name) && IsSystemCursorId(IntResourceId(name)))
+    return SystemCursor(IntResourceId(name));
   return nullptr;
 }
 
@@ -149,8 +153,10 @@ Hicon LoadIcon(Hinstance module, const char* name) {
   if (module) {
     IconImage image;
     ResourceProvider* provider = GetResourceProvider();
-    if (provider && provider->LoadIconImage(module, name, &image) && image.width > 0 && image.height > 0 &&
-        image.pixels.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
+    if (provider && provider->LoadIconImage(module, name, &image) && image.width > 0 &&
+        image.height > 0 &&
+        image.pixels.size() ==
+            static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
       return Add(std::move(image), false, true, 0);
     }
     return nullptr;

@@ -2,8 +2,8 @@
 // from an image, plus the system's own shapes by their ids.
 #pragma once
 
-#include "platform/window/Resources.h"
-#include "platform/window/WinTypes.h"
+#include "platform/window/ResourceProvider.h"
+#include "platform/base/WinTypes.h"
 
 namespace plat {
 

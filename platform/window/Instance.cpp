@@ -102,7 +102,8 @@ Hwnd InstanceFindRemote(const char* className) {
   for (const std::string& name : Wanted()) known |= name == key;
   if (!known) Wanted().push_back(key);
   auto held = Locks().find(key);
-  if (held != Locks().end() && held->second.fd >= 0) return nullptr;  // ours, and no window of it now
+  if (held != Locks().end() && held->second.fd >= 0)
+    return nullptr;  // ours, and no window of it now
   int fd = ::open(LockPath(key).c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return nullptr;
   bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0;

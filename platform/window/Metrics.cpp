@@ -1,4 +1,4 @@
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,10 +54,12 @@ Size gDesktop{0, 0};
 
 void InitDesktopSize() {
   if (gDesktop.cx > 0) return;
-  gDesktop = Size{kClientWidth + 2 * kFixedFrame, kClientHeight + 2 * kFixedFrame + kCaption + kMenu};
+  gDesktop =
+      Size{kClientWidth + 2 * kFixedFrame, kClientHeight + 2 * kFixedFrame + kCaption + kMenu};
   const char* setting = std::getenv("KESTRO_DESKTOP");
   int w = 0, h = 0;
-  if (setting && std::sscanf(setting, "%dx%d", &w, &h) == 2 && w >= 320 && h >= 200 && w <= 8192 && h <= 8192) {
+  if (setting && std::sscanf(setting, "%dx%d", &w, &h) == 2 && w >= 320 && h >= 200 && w <= 8192 &&
+      h <= 8192) {
     gDesktop = Size{w, h};
   }
 }
@@ -84,7 +86,8 @@ Hbrush GetSysColorBrush(int index) {
 bool SetSysColors(int count, const int* indices, const ColorRef* colors) {
   if (count < 0 || (count > 0 && (!indices || !colors))) return false;
   for (int i = 0; i < count; ++i) {
-    if (indices[i] >= 0 && indices[i] < kSysColorCount) gSysColors[indices[i]] = colors[i] & 0xFFFFFF;
+    if (indices[i] >= 0 && indices[i] < kSysColorCount)
+      gSysColors[indices[i]] = colors[i] & 0xFFFFFF;
   }
   return true;
 }

@@ -7,7 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/menu/Menu.h"
 #include "platform/window/Icons.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 #include "platform/window/WindowImpl.h"
 
 namespace plat {
@@ -16,7 +16,8 @@ namespace win {
 namespace {
 
 int CaptionHeight(const Window* w) {
-  return (w->exStyle & kWsExToolWindow) ? GetSystemMetrics(kSmCySmCaption) : GetSystemMetrics(kSmCyCaption);
+  return (w->exStyle & kWsExToolWindow) ? GetSystemMetrics(kSmCySmCaption)
+                                        : GetSystemMetrics(kSmCyCaption);
 }
 
 int EdgeWidth(const Window* w) {
@@ -25,7 +26,8 @@ int EdgeWidth(const Window* w) {
 
 bool HasButtons(const Window* w) { return HasCaption(w) && (w->style & kWsSysMenu); }
 bool HasMinMax(const Window* w) {
-  return HasButtons(w) && (w->style & (kWsMinimizeBox | kWsMaximizeBox)) && !(w->exStyle & kWsExToolWindow);
+  return HasButtons(w) && (w->style & (kWsMinimizeBox | kWsMaximizeBox)) &&
+         !(w->exStyle & kWsExToolWindow);
 }
 
 struct FrameLayout {
@@ -61,8 +63,8 @@ FrameLayout Layout(const Window* w) {
       }
       if (!(w->exStyle & kWsExToolWindow)) {
         int s = GetSystemMetrics(kSmCxSmIcon);
-        f.icon = Rect{f.caption.left + 2, f.caption.top + (captionH - 1 - s) / 2, f.caption.left + 2 + s,
-                      f.caption.top + (captionH - 1 - s) / 2 + s};
+        f.icon = Rect{f.caption.left + 2, f.caption.top + (captionH - 1 - s) / 2,
+                      f.caption.left + 2 + s, f.caption.top + (captionH - 1 - s) / 2 + s};
       }
     }
   }
@@ -72,17 +74,20 @@ FrameLayout Layout(const Window* w) {
   OffsetRect(&client, -w->window.left, -w->window.top);
   f.clientArea = client;
   if (w->style & kWsVScroll) {
-    f.vscroll = Rect{client.right, client.top, client.right + GetSystemMetrics(kSmCxVScroll), client.bottom};
+    f.vscroll = Rect{client.right, client.top, client.right + GetSystemMetrics(kSmCxVScroll),
+                     client.bottom};
   }
   if (w->style & kWsHScroll) {
-    f.hscroll = Rect{client.left, client.bottom, client.right, client.bottom + GetSystemMetrics(kSmCyHScroll)};
+    f.hscroll = Rect{client.left, client.bottom, client.right,
+                     client.bottom + GetSystemMetrics(kSmCyHScroll)};
   }
   return f;
 }
 
 Hfont CaptionFont() {
   static Hfont font = nullptr;
-  if (!GetObjectType(font)) font = CreateFont(-11, 0, 0, 0, kFwBold, 0, 0, 0, kAnsiCharset, 0, 0, 0, 0, "Sans Serif");
+  if (!GetObjectType(font))
+    font = CreateFont(-11, 0, 0, 0, kFwBold, 0, 0, 0, kAnsiCharset, 0, 0, 0, 0, "Sans Serif");
   return font;
 }
 
@@ -165,14 +170,17 @@ void DrawCaption(Hdc dc, Window* w, const FrameLayout& f, bool active, int press
   Hgdiobj oldBrush = SelectObject(dc, GetStockObject(kDcBrush));
   for (int x = 0; x < c.Width(); ++x) {
     auto mix = [&](int a, int b) { return static_cast<uint8_t>(a + (b - a) * x / width); };
-    SetDCBrushColor(dc, Rgb(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)), mix(GetBValue(from), GetBValue(to))));
+    SetDCBrushColor(dc,
+                    Rgb(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)),
+                        mix(GetBValue(from), GetBValue(to))));
     PatBlt(dc, c.left + x, c.top, 1, c.Height(), kPatCopy);
   }
   SelectObject(dc, oldBrush);
   Fill(dc, Rect{c.left, c.bottom, c.right, c.bottom + 1}, kColor3dFace);
   int textLeft = c.left + 3;
   if (!f.icon.IsEmpty()) {
-    DrawIconEx(dc, f.icon.left, f.icon.top, SmallIconOf(w), f.icon.Width(), f.icon.Height(), 0, nullptr, kDiNormal);
+    DrawIconEx(dc, f.icon.left, f.icon.top, SmallIconOf(w), f.icon.Width(), f.icon.Height(), 0,
+               nullptr, kDiNormal);
     textLeft = f.icon.right + 3;
   }
   int textRight = c.right - 2;
@@ -184,10 +192,12 @@ void DrawCaption(Hdc dc, Window* w, const FrameLayout& f, bool active, int press
     SetBkMode(dc, kTransparent);
     SetTextColor(dc, GetSysColor(active ? kColorCaptionText : kColorInactiveCaptionText));
     Rect text{textLeft, c.top, textRight, c.bottom};
-    DrawText(dc, w->text.c_str(), -1, &text, kDtSingleLine | kDtVCenter | kDtEndEllipsis | kDtNoPrefix);
+    DrawText(dc, w->text.c_str(), -1, &text,
+             kDtSingleLine | kDtVCenter | kDtEndEllipsis | kDtNoPrefix);
     SelectObject(dc, old);
   }
-  DrawCaptionButton(dc, f.close, Glyph::Close, pressedHit == kHtClose, (w->cls->style & kCsNoClose) != 0);
+  DrawCaptionButton(dc, f.close, Glyph::Close, pressedHit == kHtClose,
+                    (w->cls->style & kCsNoClose) != 0);
   if (HasMinMax(w)) {
     DrawCaptionButton(dc, f.maximize, (w->style & kWsMaximize) ? Glyph::Restore : Glyph::Maximize,
                       pressedHit == kHtMaxButton, !(w->style & kWsMaximizeBox));
@@ -259,7 +269,8 @@ bool HasCaption(const Window* w) { return (w->style & kWsCaption) == kWsCaption;
 
 int FrameWidth(const Window* w) {
   if (w->style & kWsThickFrame) return GetSystemMetrics(kSmCxFrame);
-  if ((w->style & kWsDlgFrame) || (w->exStyle & kWsExDlgModalFrame)) return GetSystemMetrics(kSmCxDlgFrame);
+  if ((w->style & kWsDlgFrame) || (w->exStyle & kWsExDlgModalFrame))
+    return GetSystemMetrics(kSmCxDlgFrame);
   if (w->style & kWsBorder) return GetSystemMetrics(kSmCxBorder);
   return 0;
 }
@@ -361,10 +372,18 @@ void RunMoveSizeLoop(Hwnd hwnd, uint32_t command, Point start) {
         MinMaxInfo info;
         FillMinMaxInfo(Get(hwnd), &info);
         Send(hwnd, kWmGetMinMaxInfo, 0, reinterpret_cast<LParam>(&info));
-        int cw = std::clamp(r.Width(), static_cast<int>(info.ptMinTrackSize.x), std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
-        int ch = std::clamp(r.Height(), static_cast<int>(info.ptMinTrackSize.y), std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
-        if (edge == 1 || edge == 4 || edge == 7) r.left = r.right - cw; else r.right = r.left + cw;
-        if (edge == 3 || edge == 4 || edge == 5) r.top = r.bottom - ch; else r.bottom = r.top + ch;
+        int cw = std::clamp(r.Width(), static_cast<int>(info.ptMinTrackSize.x),
+                            std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
+        int ch = std::clamp(r.Height(), static_cast<int>(info.ptMinTrackSize.y),
+                            std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
+        if (edge == 1 || edge == 4 || edge == 7)
+          r.left = r.right - cw;
+        else
+          r.right = r.left + cw;
+        if (edge == 3 || edge == 4 || edge == 5)
+          r.top = r.bottom - ch;
+        else
+          r.bottom = r.top + ch;
       }
       Send(hwnd, moving ? kWmMoving : kWmSizing, edge, reinterpret_cast<LParam>(&r));
       SetWindowPos(hwnd, nullptr, r.left, r.top, r.Width(), r.Height(),
@@ -390,7 +409,8 @@ void RunMoveSizeLoop(Hwnd hwnd, uint32_t command, Point start) {
   }
   --s.modalDepth;
   if (cancelled && Get(hwnd)) {
-    SetWindowPos(hwnd, nullptr, original.left, original.top, original.Width(), original.Height(), kSwpNoZOrder | kSwpNoActivate);
+    SetWindowPos(hwnd, nullptr, original.left, original.top, original.Width(), original.Height(),
+                 kSwpNoZOrder | kSwpNoActivate);
   }
   if (GetCapture() == hwnd) ReleaseCapture();
   if (Get(hwnd)) Send(hwnd, kWmExitSizeMove, 0, 0);
@@ -401,7 +421,10 @@ void RunCaptionButton(Hwnd hwnd, int hit) {
   Window* w = Get(hwnd);
   if (!w) return;
   FrameLayout f = Layout(w);
-  Rect button = hit == kHtClose ? f.close : hit == kHtMaxButton ? f.maximize : hit == kHtMinButton ? f.minimize : f.help;
+  Rect button = hit == kHtClose       ? f.close
+                : hit == kHtMaxButton ? f.maximize
+                : hit == kHtMinButton ? f.minimize
+                                      : f.help;
   if (button.IsEmpty()) return;
   if (hit == kHtMaxButton && !(w->style & kWsMaximizeBox)) return;
   if (hit == kHtMinButton && !(w->style & kWsMinimizeBox)) return;
@@ -455,11 +478,11 @@ void RunCaptionButton(Hwnd hwnd, int hit) {
   PaintFrame(hwnd, hwnd == s.active, 0);
   if (!released || !inside) return;
   w = Get(hwnd);
-  uint32_t command = hit == kHtClose ? kScClose
-                     : hit == kHtMinButton ? kScMinimize
-                     : hit == kHtHelp ? kScContextHelp
+  uint32_t command = hit == kHtClose            ? kScClose
+                     : hit == kHtMinButton      ? kScMinimize
+                     : hit == kHtHelp           ? kScContextHelp
                      : (w->style & kWsMaximize) ? kScRestore
-                                               : kScMaximize;
+                                                : kScMaximize;
   Send(hwnd, kWmSysCommand, command, PointToLParam(last));
 }
 
@@ -486,11 +509,14 @@ void RunContextHelpMode(Hwnd hwnd) {
       where = msg.pt;
       Hwnd under = WindowUnderPoint(msg.pt);
       Window* top = TopLevelOf(Get(hwnd));
-      if (under && under != s.desktop && top && (under == top->handle || IsChild(top->handle, under))) target = under;
+      if (under && under != s.desktop && top &&
+          (under == top->handle || IsChild(top->handle, under)))
+        target = under;
       break;
     }
     if (msg.message == kWmRButtonDown || msg.message == kWmNcRButtonDown) break;
-    if ((msg.message == kWmKeyDown || msg.message == kWmSysKeyDown) && msg.wParam == kVkEscape) break;
+    if ((msg.message == kWmKeyDown || msg.message == kWmSysKeyDown) && msg.wParam == kVkEscape)
+      break;
     if ((msg.message >= kWmMouseFirst && msg.message <= kWmMouseLast) ||
         (msg.message >= kWmNcMouseMove && msg.message <= kWmNcMButtonDblClk) ||
         (msg.message >= kWmKeyFirst && msg.message <= kWmKeyLast)) {
@@ -518,7 +544,9 @@ void SystemMenuCommand(Hwnd hwnd, Point screen) {
   Hmenu menu = GetSystemMenu(hwnd, false);
   if (!menu) return;
   bool zoomed = (w->style & kWsMaximize) != 0, iconic = (w->style & kWsMinimize) != 0;
-  auto enable = [&](uint32_t id, bool on) { EnableMenuItem(menu, id, kMfByCommand | (on ? kMfEnabled : kMfGrayed)); };
+  auto enable = [&](uint32_t id, bool on) {
+    EnableMenuItem(menu, id, kMfByCommand | (on ? kMfEnabled : kMfGrayed));
+  };
   enable(kScRestore, zoomed || iconic);
   enable(kScMove, !zoomed);
   enable(kScSize, (w->style & kWsThickFrame) && !zoomed && !iconic);
@@ -527,9 +555,12 @@ void SystemMenuCommand(Hwnd hwnd, Point screen) {
   enable(kScClose, !(w->cls->style & kCsNoClose));
   FrameLayout f = Layout(w);
   Rect wr = ScreenWindowRect(w);
-  if (screen.x == 0 && screen.y == 0) screen = Point{wr.left + f.caption.left, wr.top + f.caption.bottom + 1};
-  intptr_t command = TrackPopupMenu(menu, kTpmReturnCmd | kTpmLeftAlign, screen.x, screen.y, 0, hwnd, nullptr);
-  if (command && Get(hwnd)) Send(hwnd, kWmSysCommand, static_cast<WParam>(command), PointToLParam(screen));
+  if (screen.x == 0 && screen.y == 0)
+    screen = Point{wr.left + f.caption.left, wr.top + f.caption.bottom + 1};
+  intptr_t command =
+      TrackPopupMenu(menu, kTpmReturnCmd | kTpmLeftAlign, screen.x, screen.y, 0, hwnd, nullptr);
+  if (command && Get(hwnd))
+    Send(hwnd, kWmSysCommand, static_cast<WParam>(command), PointToLParam(screen));
 }
 
 }  // namespace win

@@ -183,7 +183,8 @@ void EnsureSurface(Window* w) {
   if (w->surface) {
     // Keep what was there, as the original keeps the bits of a resized window.
     int cw = std::min(width, w->surface->Width()), ch = std::min(height, w->surface->Height());
-    for (int y = 0; y < ch; ++y) std::memcpy(surface->Row(y), w->surface->Row(y), static_cast<size_t>(cw) * 4);
+    for (int y = 0; y < ch; ++y)
+      std::memcpy(surface->Row(y), w->surface->Row(y), static_cast<size_t>(cw) * 4);
   }
   w->surface = std::move(surface);
   GeometryChanged();
@@ -221,7 +222,8 @@ void InvalidateWindow(Window* w, const Region* clientRegion, bool erase, int chi
     overFrame.Subtract(child->client);
     Region childClient = childArea;
     childClient.Offset(-child->client.left, -child->client.top);
-    InvalidateWindow(child, &childClient, erase, children == 1 ? 1 : 2, !overFrame.IsEmpty() || (frame && children == 1));
+    InvalidateWindow(child, &childClient, erase, children == 1 ? 1 : 2,
+                     !overFrame.IsEmpty() || (frame && children == 1));
   }
 }
 
@@ -475,8 +477,8 @@ int GetUpdateRgn(Hwnd hwnd, Hrgn region, bool erase) {
   return r->region.Rects().size() == 1 ? kSimpleRegion : kComplexRegion;
 }
 
-bool ScrollWindowEx(Hwnd hwnd, int dx, int dy, const Rect* scroll, const Rect* clip, Hrgn update, Rect* updateRect,
-                    uint32_t flags) {
+bool ScrollWindowEx(Hwnd hwnd, int dx, int dy, const Rect* scroll, const Rect* clip, Hrgn update,
+                    Rect* updateRect, uint32_t flags) {
   Window* w = Get(hwnd);
   if (!w) return false;
   Rect client{0, 0, w->client.Width(), w->client.Height()};

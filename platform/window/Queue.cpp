@@ -7,7 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/KeyboardImpl.h"
 #include "platform/kernel/Threads.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 #include "platform/window/WindowImpl.h"
 
 namespace plat {
@@ -83,12 +83,17 @@ bool ConvertMouse(const RawInput& r, Msg* out) {
   if (r.kind == RawInput::Kind::Wheel) {
     Hwnd target = GetFocus() ? GetFocus() : GetActiveWindow();
     if (!target) return false;
-    *out = Msg{target, kWmMouseWheel, MakeWParam(r.mk, static_cast<uint32_t>(r.wheel) & 0xFFFF),
-               PointToLParam(pt), r.time, pt};
+    *out = Msg{target,
+               kWmMouseWheel,
+               MakeWParam(r.mk, static_cast<uint32_t>(r.wheel) & 0xFFFF),
+               PointToLParam(pt),
+               r.time,
+               pt};
     return true;
   }
   bool down = r.kind == RawInput::Kind::Button && r.down;
-  uint32_t clientMessage = r.kind == RawInput::Kind::Move ? kWmMouseMove : ClientButtonMessage(r.button, r.down, false);
+  uint32_t clientMessage =
+      r.kind == RawInput::Kind::Move ? kWmMouseMove : ClientButtonMessage(r.button, r.down, false);
   Hwnd target;
   int hit = kHtClient;
   Hwnd capture = GetCapture();
@@ -103,10 +108,12 @@ bool ConvertMouse(const RawInput& r, Msg* out) {
     if (hit == kHtError) return false;
     if (down) {
       Window* top = TopLevelOf(Get(target));
-      if (top && top->handle != s.active && top->cls->atom != kMenuClassAtom && !(top->exStyle & kWsExNoActivate)) {
+      if (top && top->handle != s.active && top->cls->atom != kMenuClassAtom &&
+          !(top->exStyle & kWsExNoActivate)) {
         LResult ma = Send(target, kWmMouseActivate, reinterpret_cast<WParam>(top->handle),
                           MakeLParam(static_cast<uint32_t>(hit) & 0xFFFF, clientMessage));
-        if (ma == kMaActivate || ma == kMaActivateAndEat || ma == 0) Activate(top->handle, kWaClickActive);
+        if (ma == kMaActivate || ma == kMaActivateAndEat || ma == 0)
+          Activate(top->handle, kWaClickActive);
         if (ma == kMaActivateAndEat || ma == kMaNoActivateAndEat) return false;
         if (!Get(target)) return false;
       }
@@ -135,7 +142,12 @@ bool ConvertMouse(const RawInput& r, Msg* out) {
     ScreenToClient(target, &c);
     *out = Msg{target, clientMessage, r.mk, PointToLParam(c), r.time, pt};
   } else {
-    *out = Msg{target, NcMessage(clientMessage), static_cast<WParam>(static_cast<intptr_t>(hit)), PointToLParam(pt), r.time, pt};
+    *out = Msg{target,
+               NcMessage(clientMessage),
+               static_cast<WParam>(static_cast<intptr_t>(hit)),
+               PointToLParam(pt),
+               r.time,
+               pt};
   }
   return true;
 }
@@ -223,14 +235,16 @@ void QueueRawInput(const RawInput& input) {
     static const uint8_t kVk[3] = {kVkLButton, kVkRButton, kVkMButton};
     s.asyncKeys[kVk[std::clamp(r.button, 0, 2)]] = r.down ? 0x80 : 0;
   }
-  if (r.kind == RawInput::Kind::Move || r.kind == RawInput::Kind::Button || r.kind == RawInput::Kind::Wheel) {
+  if (r.kind == RawInput::Kind::Move || r.kind == RawInput::Kind::Button ||
+      r.kind == RawInput::Kind::Wheel) {
     s.cursor = Point{r.x, r.y};
   }
   r.alt = (s.asyncKeys[kVkMenu] & 0x80) != 0;
   r.ctrl = (s.asyncKeys[kVkControl] & 0x80) != 0;
   r.mk = ModifierFlags();
   // Only the latest of several moves in a row matters, as on the original.
-  if (r.kind == RawInput::Kind::Move && !s.raw.empty() && s.raw.back().kind == RawInput::Kind::Move) {
+  if (r.kind == RawInput::Kind::Move && !s.raw.empty() &&
+      s.raw.back().kind == RawInput::Kind::Move) {
     s.raw.back() = r;
     return;
   }
@@ -259,10 +273,12 @@ void PumpHost() {
         HostFocusChanged(false);
         break;
       case HostEvent::Type::Minimized:
-        if (Get(s.mainWindow) && !IsIconic(s.mainWindow)) PostMessage(s.mainWindow, kWmSysCommand, kScMinimize, 0);
+        if (Get(s.mainWindow) && !IsIconic(s.mainWindow))
+          PostMessage(s.mainWindow, kWmSysCommand, kScMinimize, 0);
         break;
       case HostEvent::Type::Restored:
-        if (Get(s.mainWindow) && IsIconic(s.mainWindow)) PostMessage(s.mainWindow, kWmSysCommand, kScRestore, 0);
+        if (Get(s.mainWindow) && IsIconic(s.mainWindow))
+          PostMessage(s.mainWindow, kWmSysCommand, kScRestore, 0);
         DesktopDirty();
         break;
       case HostEvent::Type::Exposed:
@@ -326,7 +342,9 @@ void PumpHost() {
 
 void RemoveTimers(Hwnd hwnd) {
   auto& timers = S().timers;
-  timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }), timers.end());
+  timers.erase(
+      std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
+      timers.end());
 }
 
 bool WaitForWork(ModalLoop loop, Hwnd hwnd) {
@@ -371,7 +389,8 @@ bool PostMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   if (mainThread && hwnd && !Get(hwnd)) return false;
   {
     std::lock_guard<std::mutex> lock(s.postedLock);
-    s.posted.push_back(Msg{hwnd, message, wParam, lParam, TimeGetTime(), mainThread ? s.cursor : Point{}});
+    s.posted.push_back(
+        Msg{hwnd, message, wParam, lParam, TimeGetTime(), mainThread ? s.cursor : Point{}});
   }
   if (!mainThread && s.hostOpen) GetHost()->Wake();
   return true;
@@ -523,7 +542,8 @@ LResult DispatchMessage(const Msg* msg) {
   if (msg->message == kWmTimer && msg->lParam) {
     // Only a procedure that a live timer names is called.
     for (const Timer& t : s.timers) {
-      if (t.hwnd == msg->hwnd && t.id == msg->wParam && reinterpret_cast<LParam>(t.proc) == msg->lParam) {
+      if (t.hwnd == msg->hwnd && t.id == msg->wParam &&
+          reinterpret_cast<LParam>(t.proc) == msg->lParam) {
         TimerProc proc = t.proc;
         proc(msg->hwnd, kWmTimer, msg->wParam, msg->time);
         return 0;

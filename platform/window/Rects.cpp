@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 namespace plat {
 
@@ -50,7 +50,8 @@ bool InflateRect(Rect* rect, int32_t dx, int32_t dy) {
 
 bool IntersectRect(Rect* result, const Rect* a, const Rect* b) {
   if (!result || !a || !b) return false;
-  Rect r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom)};
+  Rect r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+         std::min(a->bottom, b->bottom)};
   if (r.IsEmpty()) {
     *result = Rect{};
     return false;
@@ -85,11 +86,15 @@ bool SubtractRect(Rect* result, const Rect* a, const Rect* b) {
   Rect i;
   if (IntersectRect(&i, a, b)) {
     if (i.left == a->left && i.right == a->right) {
-      if (i.top == a->top) r.top = i.bottom;
-      else if (i.bottom == a->bottom) r.bottom = i.top;
+      if (i.top == a->top)
+        r.top = i.bottom;
+      else if (i.bottom == a->bottom)
+        r.bottom = i.top;
     } else if (i.top == a->top && i.bottom == a->bottom) {
-      if (i.left == a->left) r.left = i.right;
-      else if (i.right == a->right) r.right = i.left;
+      if (i.left == a->left)
+        r.left = i.right;
+      else if (i.right == a->right)
+        r.right = i.left;
     }
   }
   *result = r;

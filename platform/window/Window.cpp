@@ -10,7 +10,7 @@
 #include "platform/menu/Menu.h"
 #include "platform/menu/MenuImpl.h"
 #include "platform/window/Icons.h"
-#include "platform/window/Metrics.h"
+#include "platform/base/Metrics.h"
 #include "platform/window/WindowImpl.h"
 
 namespace plat {
@@ -79,7 +79,8 @@ LResult DesktopProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 Atom AddClass(const WndClassEx* wc, bool system, Atom fixedAtom) {
   State& s = S();
   if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
-  if (wc->cbClsExtra < 0 || wc->cbWndExtra < 0 || wc->cbClsExtra > 4096 || wc->cbWndExtra > 4096) return 0;
+  if (wc->cbClsExtra < 0 || wc->cbWndExtra < 0 || wc->cbClsExtra > 4096 || wc->cbWndExtra > 4096)
+    return 0;
   if (FindClass(wc->lpszClassName)) {
     DebugPrintf("RegisterClass: class %s exists already\n",
                 IsIntResource(wc->lpszClassName) ? "(atom)" : wc->lpszClassName);
@@ -96,8 +97,10 @@ Atom AddClass(const WndClassEx* wc, bool system, Atom fixedAtom) {
   }
   if (!atom) return 0;
   cls->atom = atom;
-  if (!IsIntResource(wc->lpszClassName)) cls->name = wc->lpszClassName;
-  else cls->name = IntegerAtomText(atom);
+  if (!IsIntResource(wc->lpszClassName))
+    cls->name = wc->lpszClassName;
+  else
+    cls->name = IntegerAtomText(atom);
   cls->style = wc->style;
   cls->proc = wc->lpfnWndProc;
   cls->clsExtra = wc->cbClsExtra;
@@ -108,8 +111,10 @@ Atom AddClass(const WndClassEx* wc, bool system, Atom fixedAtom) {
   cls->cursor = wc->hCursor;
   cls->background = wc->hbrBackground;
   if (wc->lpszMenuName) {
-    if (IsIntResource(wc->lpszMenuName)) cls->menuId = IntResourceId(wc->lpszMenuName);
-    else cls->menuName = wc->lpszMenuName;
+    if (IsIntResource(wc->lpszMenuName))
+      cls->menuId = IntResourceId(wc->lpszMenuName);
+    else
+      cls->menuName = wc->lpszMenuName;
   }
   cls->system = system;
   cls->extra.assign(static_cast<size_t>(wc->cbClsExtra), 0);
@@ -385,7 +390,8 @@ bool GetClassInfoEx(Hinstance instance, const char* className, WndClassEx* wc) {
   wc->hIcon = cls->icon;
   wc->hCursor = cls->cursor;
   wc->hbrBackground = cls->background;
-  wc->lpszMenuName = cls->menuId ? MakeIntResource(cls->menuId) : (cls->menuName.empty() ? nullptr : cls->menuName.c_str());
+  wc->lpszMenuName = cls->menuId ? MakeIntResource(cls->menuId)
+                                 : (cls->menuName.empty() ? nullptr : cls->menuName.c_str());
   wc->lpszClassName = cls->name.c_str();
   wc->hIconSm = cls->iconSm;
   return true;
@@ -442,7 +448,9 @@ uintptr_t GetClassLongPtr(Hwnd hwnd, int index) {
     case kGclpHModule:
       return reinterpret_cast<uintptr_t>(c->instance);
     case kGclpMenuName:
-      return c->menuId ? c->menuId : reinterpret_cast<uintptr_t>(c->menuName.empty() ? nullptr : c->menuName.c_str());
+      return c->menuId
+                 ? c->menuId
+                 : reinterpret_cast<uintptr_t>(c->menuName.empty() ? nullptr : c->menuName.c_str());
     default:
       if (index >= 0 && static_cast<size_t>(index) + sizeof(uintptr_t) <= c->extra.size()) {
         uintptr_t v;
@@ -487,20 +495,25 @@ uintptr_t SetClassLongPtr(Hwnd hwnd, int index, uintptr_t value) {
   return previous;
 }
 
-uint32_t GetClassLong(Hwnd hwnd, int index) { return static_cast<uint32_t>(GetClassLongPtr(hwnd, index)); }
+uint32_t GetClassLong(Hwnd hwnd, int index) {
+  return static_cast<uint32_t>(GetClassLongPtr(hwnd, index));
+}
 uint32_t SetClassLong(Hwnd hwnd, int index, uint32_t value) {
   return static_cast<uint32_t>(SetClassLongPtr(hwnd, index, value));
 }
 
 // ---- Creation and destruction ----
 
-Hwnd CreateWindowEx(uint32_t exStyle, const char* className, const char* windowName, uint32_t style, int x, int y,
-                    int width, int height, Hwnd parent, Hmenu menu, Hinstance instance, void* param) {
+Hwnd CreateWindowEx(uint32_t exStyle, const char* className, const char* windowName, uint32_t style,
+                    int x, int y, int width, int height, Hwnd parent, Hmenu menu,
+                    Hinstance instance, void* param) {
   EnsureStarted();
   State& s = S();
   WindowClass* cls = FindClass(className);
   if (!cls) {
-    DebugPrintf("CreateWindowEx: no class %s\n", !className ? "(null)" : IsIntResource(className) ? "(atom)" : className);
+    DebugPrintf("CreateWindowEx: no class %s\n", !className                 ? "(null)"
+                                                 : IsIntResource(className) ? "(atom)"
+                                                                            : className);
     return nullptr;
   }
   Hwnd owner = nullptr;
@@ -518,7 +531,9 @@ Hwnd CreateWindowEx(uint32_t exStyle, const char* className, const char* windowN
   }
   const uint32_t givenStyle = style;
   // Overlapped windows always have a caption and clip their siblings.
-  auto adjust = [](uint32_t st) { return (st & (kWsChild | kWsPopup)) ? st : st | kWsClipSiblings | kWsCaption; };
+  auto adjust = [](uint32_t st) {
+    return (st & (kWsChild | kWsPopup)) ? st : st | kWsClipSiblings | kWsCaption;
+  };
   style = adjust(style);
   if (x == kCwUseDefault) {
     if (style & kWsChild) {
@@ -571,7 +586,8 @@ Hwnd CreateWindowEx(uint32_t exStyle, const char* className, const char* windowN
   // The creation hook sees the window before any message reaches it, and may replace its
   // procedure or change its placement.
   CbtCreateWnd cbt{&cs, kHwndTop};
-  if (CallCbtHooks(kHcbtCreateWnd, reinterpret_cast<WParam>(hwnd), reinterpret_cast<LParam>(&cbt)) != 0) {
+  if (CallCbtHooks(kHcbtCreateWnd, reinterpret_cast<WParam>(hwnd),
+                   reinterpret_cast<LParam>(&cbt)) != 0) {
     AbandonWindow(hwnd, false);
     return nullptr;
   }
@@ -591,8 +607,10 @@ Hwnd CreateWindowEx(uint32_t exStyle, const char* className, const char* windowN
     Send(hwnd, kWmGetMinMaxInfo, 0, reinterpret_cast<LParam>(&info));
     w = Get(hwnd);
     if (!w) return nullptr;
-    int cx = std::clamp(w->window.Width(), static_cast<int>(info.ptMinTrackSize.x), std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
-    int cy = std::clamp(w->window.Height(), static_cast<int>(info.ptMinTrackSize.y), std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
+    int cx = std::clamp(w->window.Width(), static_cast<int>(info.ptMinTrackSize.x),
+                        std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
+    int cy = std::clamp(w->window.Height(), static_cast<int>(info.ptMinTrackSize.y),
+                        std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
     if (w->style & kWsThickFrame) {
       w->window.right = w->window.left + cx;
       w->window.bottom = w->window.top + cy;
@@ -621,14 +639,19 @@ Hwnd CreateWindowEx(uint32_t exStyle, const char* className, const char* windowN
   w = Get(hwnd);
   if (!w) return nullptr;
   if ((w->style & kWsChild) && !(w->exStyle & kWsExNoParentNotify)) {
-    Send(w->parent, kWmParentNotify, MakeWParam(kWmCreate, static_cast<uint32_t>(w->id)), reinterpret_cast<LParam>(hwnd));
+    Send(w->parent, kWmParentNotify, MakeWParam(kWmCreate, static_cast<uint32_t>(w->id)),
+         reinterpret_cast<LParam>(hwnd));
     w = Get(hwnd);
     if (!w) return nullptr;
   }
-  Send(hwnd, kWmSize, kSizeRestored, MakeLParam(static_cast<uint32_t>(w->client.Width()), static_cast<uint32_t>(w->client.Height())));
+  Send(hwnd, kWmSize, kSizeRestored,
+       MakeLParam(static_cast<uint32_t>(w->client.Width()),
+                  static_cast<uint32_t>(w->client.Height())));
   w = Get(hwnd);
   if (!w) return nullptr;
-  Send(hwnd, kWmMove, 0, MakeLParam(static_cast<uint32_t>(w->client.left) & 0xFFFF, static_cast<uint32_t>(w->client.top) & 0xFFFF));
+  Send(hwnd, kWmMove, 0,
+       MakeLParam(static_cast<uint32_t>(w->client.left) & 0xFFFF,
+                  static_cast<uint32_t>(w->client.top) & 0xFFFF));
   w = Get(hwnd);
   if (!w) return nullptr;
   if (!(w->style & (kWsChild | kWsPopup)) && !s.mainWindow) {
@@ -659,7 +682,8 @@ bool DestroyWindow(Hwnd hwnd) {
   w->destroying = true;
   if (w->style & kWsVisible) {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                 kSwpHideWindow | kSwpNoMove | kSwpNoSize | kSwpNoZOrder | (s.active == hwnd ? 0 : kSwpNoActivate));
+                 kSwpHideWindow | kSwpNoMove | kSwpNoSize | kSwpNoZOrder |
+                     (s.active == hwnd ? 0 : kSwpNoActivate));
     w = Get(hwnd);
     if (!w) return true;
   }
@@ -675,7 +699,8 @@ bool DestroyWindow(Hwnd hwnd) {
     if (!w) return true;
   }
   if ((w->style & kWsChild) && !(w->exStyle & kWsExNoParentNotify)) {
-    Send(w->parent, kWmParentNotify, MakeWParam(kWmDestroy, static_cast<uint32_t>(w->id)), reinterpret_cast<LParam>(hwnd));
+    Send(w->parent, kWmParentNotify, MakeWParam(kWmDestroy, static_cast<uint32_t>(w->id)),
+         reinterpret_cast<LParam>(hwnd));
   }
   // WM_DESTROY runs down the tree, parents first; WM_NCDESTROY runs up, children first.
   SendDestroyTree(hwnd);
@@ -738,7 +763,8 @@ intptr_t GetWindowLongPtr(Hwnd hwnd, int index) {
     case kGwlpHwndParent:
       return reinterpret_cast<intptr_t>((w->style & kWsChild) ? w->parent : w->owner);
     case kGwlpId:
-      return (w->style & kWsChild) ? w->id : static_cast<intptr_t>(reinterpret_cast<uintptr_t>(w->menu));
+      return (w->style & kWsChild) ? w->id
+                                   : static_cast<intptr_t>(reinterpret_cast<uintptr_t>(w->menu));
     case kGwlStyle:
       return static_cast<intptr_t>(static_cast<int32_t>(w->style));
     case kGwlExStyle:
@@ -759,7 +785,8 @@ namespace {
 void ChangeStyle(Hwnd hwnd, int which, uint32_t value) {
   Window* w = Get(hwnd);
   StyleStruct ss{which == kGwlStyle ? w->style : w->exStyle, value};
-  Send(hwnd, kWmStyleChanging, static_cast<WParam>(static_cast<intptr_t>(which)), reinterpret_cast<LParam>(&ss));
+  Send(hwnd, kWmStyleChanging, static_cast<WParam>(static_cast<intptr_t>(which)),
+       reinterpret_cast<LParam>(&ss));
   w = Get(hwnd);
   if (!w) return;
   if (which == kGwlStyle) {
@@ -769,7 +796,8 @@ void ChangeStyle(Hwnd hwnd, int which, uint32_t value) {
     w->exStyle = (ss.styleNew & ~kWsExTopmost) | (w->exStyle & kWsExTopmost);
   }
   GeometryChanged();
-  Send(hwnd, kWmStyleChanged, static_cast<WParam>(static_cast<intptr_t>(which)), reinterpret_cast<LParam>(&ss));
+  Send(hwnd, kWmStyleChanged, static_cast<WParam>(static_cast<intptr_t>(which)),
+       reinterpret_cast<LParam>(&ss));
 }
 }  // namespace
 
@@ -839,7 +867,8 @@ int32_t SetWindowLong(Hwnd hwnd, int index, int32_t value) {
     return previous;
   }
   if (index == kGwlStyle || index == kGwlExStyle) {
-    return static_cast<int32_t>(SetWindowLongPtr(hwnd, index, static_cast<intptr_t>(static_cast<uint32_t>(value))));
+    return static_cast<int32_t>(
+        SetWindowLongPtr(hwnd, index, static_cast<intptr_t>(static_cast<uint32_t>(value))));
   }
   return static_cast<int32_t>(SetWindowLongPtr(hwnd, index, value));
 }
@@ -855,7 +884,8 @@ int GetWindowText(Hwnd hwnd, char* text, int size) {
   if (!text || size <= 0) return 0;
   text[0] = 0;
   if (!Get(hwnd)) return 0;
-  return static_cast<int>(Send(hwnd, kWmGetText, static_cast<WParam>(size), reinterpret_cast<LParam>(text)));
+  return static_cast<int>(
+      Send(hwnd, kWmGetText, static_cast<WParam>(size), reinterpret_cast<LParam>(text)));
 }
 
 int GetWindowTextLength(Hwnd hwnd) {
@@ -909,7 +939,8 @@ Atom GlobalFindAtom(const char* name) {
   if (IntegerAtomName(name, &integer)) return integer;
   State& s = S();
   for (size_t i = 0; i < s.atoms.size(); ++i) {
-    if (s.atoms[i].count > 0 && NamesMatch(s.atoms[i].name, name)) return static_cast<Atom>(0xC000 + i);
+    if (s.atoms[i].count > 0 && NamesMatch(s.atoms[i].name, name))
+      return static_cast<Atom>(0xC000 + i);
   }
   return 0;
 }
@@ -1067,7 +1098,8 @@ Hwnd GetLastActivePopup(Hwnd owner) {
   Window* w = Get(owner);
   if (!w) return nullptr;
   Window* popup = Get(w->lastActivePopup);
-  if (popup && popup->owner == owner && (popup->style & kWsVisible) && !(popup->style & kWsDisabled)) {
+  if (popup && popup->owner == owner && (popup->style & kWsVisible) &&
+      !(popup->style & kWsDisabled)) {
     return popup->handle;
   }
   return owner;
@@ -1179,7 +1211,9 @@ Hhook SetWindowsHookEx(int idHook, HookProc proc, Hinstance module, uint64_t thr
   (void)threadId;
   EnsureStarted();
   if (idHook != kWhCbt || !proc) {
-    DebugPrintf("SetWindowsHookEx: only the computer-based-training hook exists here (asked for %d)\n", idHook);
+    DebugPrintf(
+        "SetWindowsHookEx: only the computer-based-training hook exists here (asked for %d)\n",
+        idHook);
     return nullptr;
   }
   State& s = S();

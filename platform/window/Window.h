@@ -9,7 +9,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/window/Messages.h"
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 namespace plat {
 
@@ -55,11 +55,14 @@ uint32_t SetClassLong(Hwnd hwnd, int index, uint32_t value);
 Atom RegisterSystemClass(const WndClassEx* wc, Atom fixedAtom = 0);
 
 // ---- Windows ----
-Hwnd CreateWindowEx(uint32_t exStyle, const char* className, const char* windowName, uint32_t style, int x, int y,
-                    int width, int height, Hwnd parent, Hmenu menu, Hinstance instance, void* param);
-inline Hwnd CreateWindow(const char* className, const char* windowName, uint32_t style, int x, int y, int width,
-                         int height, Hwnd parent, Hmenu menu, Hinstance instance, void* param) {
-  return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
+Hwnd CreateWindowEx(uint32_t exStyle, const char* className, const char* windowName, uint32_t style,
+                    int x, int y, int width, int height, Hwnd parent, Hmenu menu,
+                    Hinstance instance, void* param);
+inline Hwnd CreateWindow(const char* className, const char* windowName, uint32_t style, int x,
+                         int y, int width, int height, Hwnd parent, Hmenu menu, Hinstance instance,
+                         void* param) {
+  return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu,
+                        instance, param);
 }
 bool DestroyWindow(Hwnd hwnd);
 bool IsWindow(Hwnd hwnd);
@@ -153,12 +156,12 @@ bool GetUpdateRect(Hwnd hwnd, Rect* rect, bool erase);
 int GetUpdateRgn(Hwnd hwnd, Hrgn region, bool erase);
 Hdc BeginPaint(Hwnd hwnd, PaintStruct* paint);
 bool EndPaint(Hwnd hwnd, const PaintStruct* paint);
-Hdc GetDC(Hwnd hwnd);         // null: the desktop
-Hdc GetWindowDC(Hwnd hwnd);   // the whole window, frame included
+Hdc GetDC(Hwnd hwnd);        // null: the desktop
+Hdc GetWindowDC(Hwnd hwnd);  // the whole window, frame included
 int ReleaseDC(Hwnd hwnd, Hdc dc);
 Hwnd WindowFromDC(Hdc dc);
-bool ScrollWindowEx(Hwnd hwnd, int dx, int dy, const Rect* scroll, const Rect* clip, Hrgn update, Rect* updateRect,
-                    uint32_t flags);
+bool ScrollWindowEx(Hwnd hwnd, int dx, int dy, const Rect* scroll, const Rect* clip, Hrgn update,
+                    Rect* updateRect, uint32_t flags);
 constexpr uint32_t kSwInvalidate = 0x0002;
 constexpr uint32_t kSwErase = 0x0004;
 constexpr uint32_t kSwScrollChildren = 0x0001;

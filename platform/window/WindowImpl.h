@@ -12,7 +12,7 @@
 #include "platform/backend/Host.h"
 #include "platform/gdi/Region.h"
 #include "platform/gdi/Surface.h"
-#include "platform/window/HandleTable.h"
+#include "platform/base/HandleTable.h"
 #include "platform/window/Window.h"
 
 namespace plat::win {
@@ -77,15 +77,15 @@ struct Window {
   Hicon iconBig = nullptr;
   Hwnd lastActivePopup = nullptr;
   std::unique_ptr<Surface> surface;  // top-level windows own their pixels
-  Hdc ownDc = nullptr;                // CS_OWNDC
-  Hwnd dialogFocus = nullptr;         // dialogs give the focus back to this control
+  Hdc ownDc = nullptr;               // CS_OWNDC
+  Hwnd dialogFocus = nullptr;        // dialogs give the focus back to this control
   uint32_t dialogDefId = kIdOk;
   int menuLines = 1;
-  int menuHot = -1;  // menu bar item drawn pressed while its menu is open
+  int menuHot = -1;       // menu bar item drawn pressed while its menu is open
   bool ncActive = false;  // the frame is drawn active
   Hfont dialogFont = nullptr;
   Hmenu sysMenu = nullptr;
-  std::string remote;  // a stand-in for another copy's window (the lock key)
+  std::string remote;             // a stand-in for another copy's window (the lock key)
   bool restoreMaximized = false;  // a minimised window that was maximised before
 };
 
@@ -241,7 +241,8 @@ Rect MenuBarRectInWindow(Hwnd hwnd);  // window-relative; empty without a menu b
 void Activate(Hwnd hwnd, uint32_t how);
 void HostFocusChanged(bool gained);
 void FocusLostBy(Window* w);  // the window or an ancestor went away or was hidden or disabled
-void WindowGoing(Window* w);  // activation, focus and capture leave a window being destroyed or hidden
+void WindowGoing(
+    Window* w);  // activation, focus and capture leave a window being destroyed or hidden
 Hwnd NextToActivate(Hwnd leaving);
 Hwnd HitTestPoint(Point screen, int* hit);
 

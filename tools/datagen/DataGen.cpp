@@ -46,12 +46,17 @@ std::string Context::ProgramPath(const std::string& name) const {
 int main(int argc, char** argv) {
   datagen::Context context;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--out") == 0) context.outDir = argv[i + 1];
-    else if (std::strcmp(argv[i], "--staging") == 0) context.stagingDir = argv[i + 1];
-    else if (std::strcmp(argv[i], "--source") == 0) context.sourceDir = argv[i + 1];
+    if (std::strcmp(argv[i], "--out") == 0)
+      context.outDir = argv[i + 1];
+    else if (std::strcmp(argv[i], "--staging") == 0)
+      context.stagingDir = argv[i + 1];
+    else if (std::strcmp(argv[i], "--source") == 0)
+      context.sourceDir = argv[i + 1];
   }
   if (context.outDir.empty() || context.stagingDir.empty()) {
-    std::fprintf(stderr, "usage: kestro_datagen --out <program folder> --staging <folder> [--source <repo>]\n");
+    std::fprintf(
+        stderr,
+        "usage: kestro_datagen --out <program folder> --staging <folder> [--source <repo>]\n");
     return 2;
   }
   std::error_code ec;

@@ -33,6 +33,6 @@ struct EmitterRegistration {
 }  // namespace datagen
 
 #define KESTRO_DATAGEN_CONCAT2(a, b) a##b
-#define KESTRO_DATAGEN_CONCAT(a, b) KESTRO_DATAGEN_CONCAT2(a, b)
+#define KESTRO_DATAGEN_CONCAT(a, b)  KESTRO_DATAGEN_CONCAT2(a, b)
 #define KESTRO_DATAGEN_EMITTER(name, order, fn) \
   static ::datagen::EmitterRegistration KESTRO_DATAGEN_CONCAT(gEmitter, __LINE__)(name, order, fn)

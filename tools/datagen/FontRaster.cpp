@@ -36,7 +36,8 @@ u32 WindowsWesternToUnicode(u32 code) {
 }
 
 std::string FindDejaVuFont(const std::string& faceFile) {
-  for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/local/share/fonts"}) {
+  for (const char* dir :
+       {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/local/share/fonts"}) {
     const std::filesystem::path path = std::filesystem::path(dir) / faceFile;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) return path.string();
@@ -90,7 +91,8 @@ GFXFont* RasterizeFont(const RasterFontParams& params, std::string* error) {
     if (unicode == 0) continue;
     const FT_UInt index = FT_Get_Char_Index(ft.face, unicode);
     if (index == 0 && unicode != ' ') continue;
-    if (FT_Load_Glyph(ft.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME)) continue;
+    if (FT_Load_Glyph(ft.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
+      continue;
     const FT_GlyphSlot slot = ft.face->glyph;
     const i32 advance = std::max<i32>(1, static_cast<i32>((slot->advance.x + 32) >> 6));
     GFXBitmap* cell = GFXBitmap::Create(advance, cellHeight, 8);
@@ -108,8 +110,9 @@ GFXFont* RasterizeFont(const RasterFontParams& params, std::string* error) {
       for (u32 col = 0; col < ink.width; ++col) {
         const i32 x = slot->bitmap_left + static_cast<i32>(col);
         if (x < 0 || x >= advance) continue;
-        const bool on = ink.pixel_mode == FT_PIXEL_MODE_MONO ? (bitsRow[col >> 3] >> (7 - (col & 7))) & 1
-                                                              : bitsRow[col] >= 128;
+        const bool on = ink.pixel_mode == FT_PIXEL_MODE_MONO
+                            ? (bitsRow[col >> 3] >> (7 - (col & 7))) & 1
+                            : bitsRow[col] >= 128;
         if (on) *cell->GetAddress(x, y) = params.foreColour;
       }
     }

@@ -14,9 +14,9 @@ class GFXFont;
 namespace datagen {
 
 struct RasterFontParams {
-  std::string faceFile;     // a file name of the DejaVu family, looked up in the system's fonts
-  i32 pixelSize = 12;       // the em size in pixels
-  u32 first = 32;           // character codes of the Windows Western code page
+  std::string faceFile;  // a file name of the DejaVu family, looked up in the system's fonts
+  i32 pixelSize = 12;    // the em size in pixels
+  u32 first = 32;        // character codes of the Windows Western code page
   u32 last = 255;
   u8 foreColour = 255;
   bool withPalette = false;  // give the font a palette of its own (the world colours)

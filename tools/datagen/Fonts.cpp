@@ -41,7 +41,8 @@ bool EmitFonts(Context& context) {
     // What the program will read must read back: every glyph, under its character.
     MemRWStream in(static_cast<u32>(out.bytes.size()), out.bytes.data());
     std::unique_ptr<GFXFont> check(GFXFont::LoadStream(in));
-    if (!check || check->count != font->count || !check->GetBitmap('A') || !check->GetBitmap(0xE9)) {
+    if (!check || check->count != font->count || !check->GetBitmap('A') ||
+        !check->GetBitmap(0xE9)) {
       std::fprintf(stderr, "fonts: %s does not read back\n", plan.file);
       return false;
     }

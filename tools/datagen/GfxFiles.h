@@ -52,7 +52,8 @@ class VectorWStream : public StreamIO {
 
 inline bool WriteHostFile(const std::string& path, const std::vector<u8>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -71,7 +72,8 @@ bool SaveHostFile(const std::string& path, WriteFn&& write) {
 }
 
 inline bool SavePaletteFile(const GFXPalette& palette, const std::string& path, u32 flags) {
-  return SaveHostFile(path, [&](StreamIO& s) { return GFXPalette::SaveStream(&palette, s, flags); });
+  return SaveHostFile(path,
+                      [&](StreamIO& s) { return GFXPalette::SaveStream(&palette, s, flags); });
 }
 
 }  // namespace datagen

@@ -35,8 +35,8 @@ bool EmitBasicMaterials(Context& context) {
     GFXBitmap::Delete(checker, true);
     return false;
   }
-  const bool texture =
-      rkauthor::SaveTexture(checker, palette.get(), context.SetPath("Common", rkauthor::kCheckerTextureFile), true);
+  const bool texture = rkauthor::SaveTexture(
+      checker, palette.get(), context.SetPath("Common", rkauthor::kCheckerTextureFile), true);
   GFXBitmap::Delete(checker, true);
   std::unique_ptr<RKMaterialList> list(rkauthor::MakeBasicMaterials());
   std::vector<u8> bytes;

@@ -36,7 +36,8 @@ bool PackResourceSets(const Context& context) {
     for (const auto& entry : fs::directory_iterator(context.stagingDir, ec)) {
       const std::string name = entry.path().filename().string();
       if (entry.is_directory(ec) && !known.count(name)) {
-        std::fprintf(stderr, "kestro_datagen: staging folder \"%s\" is no resource set\n", name.c_str());
+        std::fprintf(stderr, "kestro_datagen: staging folder \"%s\" is no resource set\n",
+                     name.c_str());
         return false;
       }
     }

@@ -21,10 +21,12 @@ template <typename T>
 bool ReadsBackAs(std::vector<u8>& bytes) {
   MemRWStream stream(static_cast<u32>(bytes.size()), bytes.data());
   std::unique_ptr<ClassItem> item(ClassItem::Load(stream, 0));
-  return dynamic_cast<T*>(item.get()) != nullptr && static_cast<size_t>(stream.GetPosition()) == bytes.size();
+  return dynamic_cast<T*>(item.get()) != nullptr &&
+         static_cast<size_t>(stream.GetPosition()) == bytes.size();
 }
 
-bool WritePair(Context& context, const char* shapeFile, RKShape* made, const char* listFile, RKMaterialList* list) {
+bool WritePair(Context& context, const char* shapeFile, RKShape* made, const char* listFile,
+               RKMaterialList* list) {
   std::unique_ptr<RKShape> shape(made);
   std::unique_ptr<RKMaterialList> materials(list);
   std::vector<u8> shapeBytes;
@@ -41,16 +43,18 @@ bool WritePair(Context& context, const char* shapeFile, RKShape* made, const cha
 
 bool EmitShapes(Context& context) {
   RegisterEngineClasses();
-  if (!WritePair(context, rkauthor::kBoxShapeFile, rkauthor::MakeBoxShape(), rkauthor::kBoxMaterialsFile,
-                 rkauthor::MakeBoxMaterials())) {
+  if (!WritePair(context, rkauthor::kBoxShapeFile, rkauthor::MakeBoxShape(),
+                 rkauthor::kBoxMaterialsFile, rkauthor::MakeBoxMaterials())) {
     return false;
   }
   rkauthor::ComposeReport report;
   RKShape* aircraft = rkauthor::Make172RShape(&report);
   if (std::getenv("KESTRO_DATAGEN_VERBOSE")) {
-    std::fprintf(stderr, "shapes: %s: %u faces, %u meshes, %u animated parts; %u covering cases in %u views, %.1f%% of their area drawn wrong\n",
-                 rkauthor::k172RShapeFile, report.faces, report.meshes, report.animated, report.coveredViews,
-                 report.views, 100.0 * report.wrongShare);
+    std::fprintf(stderr,
+                 "shapes: %s: %u faces, %u meshes, %u animated parts; %u covering cases in %u "
+                 "views, %.1f%% of their area drawn wrong\n",
+                 rkauthor::k172RShapeFile, report.faces, report.meshes, report.animated,
+                 report.coveredViews, report.views, 100.0 * report.wrongShare);
   }
   return WritePair(context, rkauthor::k172RShapeFile, aircraft, rkauthor::k172RMaterialsFile,
                    rkauthor::Make172RMaterials());

@@ -81,8 +81,9 @@ std::array<Rgb, 256> MakeColours() {
   Ramp(c, kOrangeFirst, 2, {160, 80, 10}, {240, 130, 20});
   Ramp(c, kBrickFirst, 2, {110, 50, 30}, {160, 80, 50});
   const Rgb translucent[kTranslucentCount] = {
-      {0, 0, 0},       {255, 255, 255}, {255, 40, 20},   {128, 128, 128}, {240, 240, 244}, {180, 182, 190},
-      {120, 170, 220}, {255, 230, 90},  {80, 220, 80},   {255, 150, 40},  {40, 40, 40},    {40, 255, 60},
+      {0, 0, 0},       {255, 255, 255}, {255, 40, 20},   {128, 128, 128},
+      {240, 240, 244}, {180, 182, 190}, {120, 170, 220}, {255, 230, 90},
+      {80, 220, 80},   {255, 150, 40},  {40, 40, 40},    {40, 255, 60},
       {255, 200, 0},   {255, 32, 24},   {255, 255, 224}, {208, 208, 255},
   };
   for (int i = 0; i < kTranslucentCount; ++i) c[kTranslucentFirst + i] = translucent[i];
@@ -100,7 +101,8 @@ std::array<Rgb, 256> MakeColours() {
 }
 
 bool IsChroma(u32 i) {
-  return i == kShadowChroma || i == kRunwayChroma || i == kRunwayChromaPaved || i == kMoonChroma || i == kCloudySky;
+  return i == kShadowChroma || i == kRunwayChroma || i == kRunwayChromaPaved || i == kMoonChroma ||
+         i == kCloudySky;
 }
 
 u32 Dist(const GFXPaletteEntry& e, i32 r, i32 g, i32 b) {
@@ -110,7 +112,9 @@ u32 Dist(const GFXPaletteEntry& e, i32 r, i32 g, i32 b) {
 
 // Light level s of 0 .. 15 as a brightness; the darkest level keeps a little ambient light so
 // that a face the sun does not reach is dark, not black.
-float Brightness(u32 s) { return 0.25f + 0.75f * static_cast<float>(s) / static_cast<float>((1u << kShadeShift) - 1); }
+float Brightness(u32 s) {
+  return 0.25f + 0.75f * static_cast<float>(s) / static_cast<float>((1u << kShadeShift) - 1);
+}
 
 }  // namespace
 
@@ -135,7 +139,8 @@ bool IsMatchable(u32 index) {
 }
 
 bool IsWorldShadeTarget(u32 index) {
-  return index >= kWorldFirst && index <= kWorldLast && !IsChroma(index) && index != kTranslucentClear;
+  return index >= kWorldFirst && index <= kWorldLast && !IsChroma(index) &&
+         index != kTranslucentClear;
 }
 
 u8 NearestWorldColour(const GFXPalette& palette, u32 red, u32 green, u32 blue) {
@@ -143,7 +148,8 @@ u8 NearestWorldColour(const GFXPalette& palette, u32 red, u32 green, u32 blue) {
   u8 result = kWorldBlack;
   for (u32 i = kWorldFirst; i <= kWorldLast; ++i) {
     if (!IsWorldShadeTarget(i)) continue;
-    const u32 d = Dist(palette.entries[i], static_cast<i32>(red), static_cast<i32>(green), static_cast<i32>(blue));
+    const u32 d = Dist(palette.entries[i], static_cast<i32>(red), static_cast<i32>(green),
+                       static_cast<i32>(blue));
     if (d < best) {
       best = d;
       result = static_cast<u8>(i);
@@ -162,7 +168,8 @@ bool BuildWorldTables(GFXPalette& palette) {
     const float mix = static_cast<float>(h) / static_cast<float>(hazes - 1);
     for (u32 s = 0; s < shades; ++s) {
       const float light = Brightness(s);
-      u8* row = table.data() + (static_cast<size_t>(h) << (kShadeShift + 8)) + (static_cast<size_t>(s) << 8);
+      u8* row = table.data() + (static_cast<size_t>(h) << (kShadeShift + 8)) +
+                (static_cast<size_t>(s) << 8);
       for (u32 c = 0; c < 256; ++c) {
         if (c == kTransparent) {
           row[c] = kTransparent;
@@ -176,8 +183,8 @@ bool BuildWorldTables(GFXPalette& palette) {
             const float lit = static_cast<float>(v) * light;
             return static_cast<u32>(lit + (static_cast<float>(hv) - lit) * mix + 0.5f);
           };
-          row[c] = NearestWorldColour(palette, channel(e.red, haze.red), channel(e.green, haze.green),
-                                      channel(e.blue, haze.blue));
+          row[c] = NearestWorldColour(palette, channel(e.red, haze.red),
+                                      channel(e.green, haze.green), channel(e.blue, haze.blue));
         }
       }
     }
@@ -190,7 +197,8 @@ bool BuildWorldTables(GFXPalette& palette) {
   const u32 tables = kTranslucentLevels - 2;
   std::vector<u8> rows(static_cast<size_t>(tables) * kTranslucentCount * 256);
   for (u32 level = 1; level <= tables; ++level) {
-    const float opacity = 1.0f - static_cast<float>(level) / static_cast<float>(kTranslucentLevels - 1);
+    const float opacity =
+        1.0f - static_cast<float>(level) / static_cast<float>(kTranslucentLevels - 1);
     for (u32 k = 0; k < kTranslucentCount; ++k) {
       const u32 src = kTranslucentFirst + k;
       u8* row = rows.data() + (static_cast<size_t>(level - 1) * kTranslucentCount + k) * 256;
@@ -202,13 +210,16 @@ bool BuildWorldTables(GFXPalette& palette) {
         }
         const GFXPaletteEntry& e = palette.entries[d];
         auto blend = [&](u8 sv, u8 dv) {
-          return static_cast<u32>(static_cast<float>(sv) * opacity + static_cast<float>(dv) * (1.0f - opacity) + 0.5f);
+          return static_cast<u32>(static_cast<float>(sv) * opacity +
+                                  static_cast<float>(dv) * (1.0f - opacity) + 0.5f);
         };
-        row[d] = NearestWorldColour(palette, blend(s.red, e.red), blend(s.green, e.green), blend(s.blue, e.blue));
+        row[d] = NearestWorldColour(palette, blend(s.red, e.red), blend(s.green, e.green),
+                                    blend(s.blue, e.blue));
       }
     }
   }
-  if (!palette.SetTranslucencyTable(kTranslucentFirst, kTranslucentCount, kTranslucentLevels, rows.data())) {
+  if (!palette.SetTranslucencyTable(kTranslucentFirst, kTranslucentCount, kTranslucentLevels,
+                                    rows.data())) {
     return false;
   }
 
@@ -230,8 +241,11 @@ namespace {
 
 // Chroma colours must stay unique once the Glide back-end reduces them to 5-6-5.
 bool CheckChromaColours(const GFXPalette& palette) {
-  auto pack = [](const GFXPaletteEntry& e) { return (e.red >> 3) << 11 | (e.green >> 2) << 5 | (e.blue >> 3); };
-  for (u32 key : {u32{kShadowChroma}, u32{kRunwayChroma}, u32{kRunwayChromaPaved}, u32{kMoonChroma}, u32{kCloudySky}}) {
+  auto pack = [](const GFXPaletteEntry& e) {
+    return (e.red >> 3) << 11 | (e.green >> 2) << 5 | (e.blue >> 3);
+  };
+  for (u32 key : {u32{kShadowChroma}, u32{kRunwayChroma}, u32{kRunwayChromaPaved}, u32{kMoonChroma},
+                  u32{kCloudySky}}) {
     for (u32 i = 0; i < 256; ++i) {
       if (i != key && pack(palette.entries[i]) == pack(palette.entries[key])) {
         std::fprintf(stderr, "world palette: chroma colour %u equals entry %u\n", key, i);

@@ -17,7 +17,7 @@
 namespace {
 
 // The bars' colours: none equals a static colour, so the identity palette keeps them.
-constexpr u8 kBars[8][3] = {{200, 30, 30}, {30, 200, 30},  {30, 30, 200},  {200, 200, 30},
+constexpr u8 kBars[8][3] = {{200, 30, 30},  {30, 200, 30},  {30, 30, 200}, {200, 200, 30},
                             {30, 200, 200}, {200, 30, 200}, {120, 60, 20}, {20, 90, 160}};
 constexpr u32 kFirstIndex = 10;
 
@@ -77,9 +77,9 @@ int main(int argc, char** argv) {
   plat::RegisterClass(&wc);
   plat::Rect frame{0, 0, 640, 480};
   plat::AdjustWindowRect(&frame, plat::kWsOverlappedWindow, false);
-  plat::Hwnd window = plat::CreateWindowEx(0, "Kestro", "Kestro display check", plat::kWsOverlappedWindow, 0, 0,
-                                           frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                           nullptr, nullptr);
+  plat::Hwnd window = plat::CreateWindowEx(
+      0, "Kestro", "Kestro display check", plat::kWsOverlappedWindow, 0, 0,
+      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
   if (!window) return 2;
   plat::SetMainWindow(window);
   plat::ShowWindow(window, plat::kSwShow);
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
   if (!SwitchDisplay(kDisplayWindowed, 0) || gDisplayMode != kDisplayWindowed) return 3;
   GFXPalette palette;
   for (auto& e : palette.entries) e = GFXPaletteEntry{0, 0, 0, 0};
-  for (u32 i = 0; i < 8; ++i) palette.entries[kFirstIndex + i] = GFXPaletteEntry{kBars[i][0], kBars[i][1], kBars[i][2], 0};
+  for (u32 i = 0; i < 8; ++i)
+    palette.entries[kFirstIndex + i] = GFXPaletteEntry{kBars[i][0], kBars[i][1], kBars[i][2], 0};
   gWindowedSurface->SetWholePalette(&palette, 1);
 
   int result = 0;

@@ -21,9 +21,10 @@ namespace {
 
 // Windows-1252 to Unicode; 0 marks a code without a character.
 uint32_t Cp1252ToUnicode(int code) {
-  static const uint16_t kHigh[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                     0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  static const uint16_t kHigh[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   if (code < 32 || code == 127) return 0;
   if (code >= 128 && code < 160) return kHigh[code - 128];
   return static_cast<uint32_t>(code);
@@ -44,8 +45,8 @@ bool Fail(const char* what, const std::string& detail) {
 
 // One strike. forcedAdvance > 0 gives every glyph that advance (the fixed cell face);
 // forcedAscent/Descent > 0 set the cell.
-bool Strike(FT_Library library, const std::string& file, int family, int style, int em, int forcedAdvance,
-            int forcedAscent, int forcedDescent, Writer& out) {
+bool Strike(FT_Library library, const std::string& file, int family, int style, int em,
+            int forcedAdvance, int forcedAscent, int forcedDescent, Writer& out) {
   FT_Face face;
   if (FT_New_Face(library, file.c_str(), 0, &face)) return Fail("cannot open", file);
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em))) {
@@ -58,9 +59,12 @@ bool Strike(FT_Library library, const std::string& file, int family, int style, 
     return Fail("no OS/2 table in", file);
   }
   double scale = static_cast<double>(em) / face->units_per_EM;
-  int ascent = forcedAscent > 0 ? forcedAscent : static_cast<int>(std::lround(os2->usWinAscent * scale));
-  int descent = forcedDescent > 0 ? forcedDescent : static_cast<int>(std::lround(os2->usWinDescent * scale));
-  int aveWidth = forcedAdvance > 0 ? forcedAdvance : static_cast<int>(std::lround(os2->xAvgCharWidth * scale));
+  int ascent =
+      forcedAscent > 0 ? forcedAscent : static_cast<int>(std::lround(os2->usWinAscent * scale));
+  int descent =
+      forcedDescent > 0 ? forcedDescent : static_cast<int>(std::lround(os2->usWinDescent * scale));
+  int aveWidth =
+      forcedAdvance > 0 ? forcedAdvance : static_cast<int>(std::lround(os2->xAvgCharWidth * scale));
   struct Glyph {
     int advance, left, top, width, height;
     std::vector<uint8_t> bits;
@@ -86,8 +90,8 @@ bool Strike(FT_Library library, const std::string& file, int family, int style, 
     g.top = slot->bitmap_top;
     g.width = static_cast<int>(slot->bitmap.width);
     g.height = static_cast<int>(slot->bitmap.rows);
-    if (g.advance > 255 || g.width > 255 || g.height > 255 || g.left < -128 || g.left > 127 || g.top < -128 ||
-        g.top > 127) {
+    if (g.advance > 255 || g.width > 255 || g.height > 255 || g.left < -128 || g.left > 127 ||
+        g.top < -128 || g.top > 127) {
       FT_Done_Face(face);
       return Fail("glyph out of range in", file);
     }
@@ -144,7 +148,8 @@ bool WriteSource(const std::string& path, const std::vector<uint8_t>& blob) {
       column = 0;
     }
   }
-  text += "\";\nconst unsigned int kFontBlobSize = " + std::to_string(blob.size()) + "u;\n}  // namespace plat::fontdata\n";
+  text += "\";\nconst unsigned int kFontBlobSize = " + std::to_string(blob.size()) +
+          "u;\n}  // namespace plat::fontdata\n";
   std::string temp = path + ".tmp";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return Fail("cannot write", temp);
@@ -178,10 +183,12 @@ int main(int argc, char** argv) {
   const std::string sans[2] = {fonts + "/DejaVuSans.ttf", fonts + "/DejaVuSans-Bold.ttf"};
   const std::string mono[2] = {fonts + "/DejaVuSansMono.ttf", fonts + "/DejaVuSansMono-Bold.ttf"};
   for (int style = 0; style < 4 && ok; ++style) {
-    for (int em = kFirstEm; em <= kLastEm && ok; ++em) ok = Strike(library, sans[style & 1], 0, style, em, 0, 0, 0, blob);
+    for (int em = kFirstEm; em <= kLastEm && ok; ++em)
+      ok = Strike(library, sans[style & 1], 0, style, em, 0, 0, 0, blob);
   }
   // The terminal face: a 6-pixel cell 16 pixels high with the baseline at 12.
-  for (int style = 0; style < 4 && ok; ++style) ok = Strike(library, mono[style & 1], 1, style, 10, 6, 12, 4, blob);
+  for (int style = 0; style < 4 && ok; ++style)
+    ok = Strike(library, mono[style & 1], 1, style, 10, 6, 12, 4, blob);
   FT_Done_FreeType(library);
   if (!ok) return 1;
   return WriteSource(out, blob.bytes) ? 0 : 1;

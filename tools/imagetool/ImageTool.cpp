@@ -22,7 +22,8 @@ const char kUsage[] =
     "                                       the colour table as the bitmap's own palette)\n"
     "  toriff <palette> <out.pal>           a PPAL palette as a RIFF palette\n"
     "  fromriff <in.pal> <out>              a RIFF palette as a PPAL palette\n"
-    "  info <file>                          the header of a bitmap, bitmap array, font or palette\n";
+    "  info <file>                          the header of a bitmap, bitmap array, font or "
+    "palette\n";
 
 struct BitmapDeleter {
   void operator()(GFXBitmap* b) const { GFXBitmap::Delete(b, true); }
@@ -56,7 +57,8 @@ bool Write(const std::string& path, const std::vector<u8>& bytes, std::ostream& 
 }
 
 int Damaged(const std::string& path, const char* what, std::ostream& err) {
-  err << "kestro_imagetool: " << path << ": not a readable " << what << " (damaged or another kind of file)\n";
+  err << "kestro_imagetool: " << path << ": not a readable " << what
+      << " (damaged or another kind of file)\n";
   return 1;
 }
 
@@ -66,11 +68,13 @@ int ToBmp(const std::string& in, const std::string& outPath, std::ostream& err) 
   BitmapPtr bitmap(GFXBitmap::LoadStream(file.stream, kBitmapLoadPalette, 0));
   if (!bitmap) return Damaged(in, "bitmap", err);
   datagen::VectorWStream out;
-  if (!GFXBitmap::SaveStream(bitmap.get(), out, kBitmapSaveWindows)) return Damaged(in, "bitmap", err);
+  if (!GFXBitmap::SaveStream(bitmap.get(), out, kBitmapSaveWindows))
+    return Damaged(in, "bitmap", err);
   return Write(outPath, out.bytes, err) ? 0 : 1;
 }
 
-int FromBmp(const std::string& in, const std::string& outPath, bool keepPalette, std::ostream& err) {
+int FromBmp(const std::string& in, const std::string& outPath, bool keepPalette,
+            std::ostream& err) {
   InputFile file;
   if (!file.Open(in, err)) return 1;
   if ((file.Tag() & 0xFFFF) != 0x4D42) return Damaged(in, "Windows bitmap", err);
@@ -81,12 +85,14 @@ int FromBmp(const std::string& in, const std::string& outPath, bool keepPalette,
   return Write(outPath, out.bytes, err) ? 0 : 1;
 }
 
-int ConvertPalette(const std::string& in, const std::string& outPath, bool toRiff, std::ostream& err) {
+int ConvertPalette(const std::string& in, const std::string& outPath, bool toRiff,
+                   std::ostream& err) {
   InputFile file;
   if (!file.Open(in, err)) return 1;
   const bool isRiff = file.Tag() == kTagRIFF;
   if (isRiff == toRiff) {
-    err << "kestro_imagetool: " << in << " is " << (isRiff ? "already a RIFF palette" : "not a RIFF palette") << "\n";
+    err << "kestro_imagetool: " << in << " is "
+        << (isRiff ? "already a RIFF palette" : "not a RIFF palette") << "\n";
     return 1;
   }
   std::unique_ptr<GFXPalette> palette(GFXPalette::LoadStream(file.stream, 0));
@@ -99,13 +105,15 @@ int ConvertPalette(const std::string& in, const std::string& outPath, bool toRif
 void DescribePalette(const GFXPalette& p, std::ostream& out) {
   char line[200];
   if (p.HasShadeTable()) {
-    std::snprintf(line, sizeof line, "  shade table: %u light levels, %u haze levels; haze colour %u\n", p.GetMaxShade() + 1,
-                  p.GetMaxHaze() + 1, p.GetHazeColor());
+    std::snprintf(line, sizeof line,
+                  "  shade table: %u light levels, %u haze levels; haze colour %u\n",
+                  p.GetMaxShade() + 1, p.GetMaxHaze() + 1, p.GetHazeColor());
     out << line;
   }
   if (p.HasTranslucency()) {
-    std::snprintf(line, sizeof line, "  translucency: colours %u to %u, %u levels\n", p.translucentBase,
-                  p.translucentBase + p.translucentCount - 1, p.translucentLevels);
+    std::snprintf(line, sizeof line, "  translucency: colours %u to %u, %u levels\n",
+                  p.translucentBase, p.translucentBase + p.translucentCount - 1,
+                  p.translucentLevels);
     out << line;
   }
   if (p.GetAllowedMask()) {
@@ -117,8 +125,10 @@ void DescribePalette(const GFXPalette& p, std::ostream& out) {
 
 void DescribeBitmap(const GFXBitmap& b, const char* form, std::ostream& out) {
   char line[200];
-  std::snprintf(line, sizeof line, "bitmap (%s): %d x %d, %d bits, stride %d, flags 0x%X, %u level%s", form, b.width,
-                b.height, b.depth, b.stride, b.flags & ~kBitmapOwnsPixels, b.levelCount, b.levelCount == 1 ? "" : "s");
+  std::snprintf(line, sizeof line,
+                "bitmap (%s): %d x %d, %d bits, stride %d, flags 0x%X, %u level%s", form, b.width,
+                b.height, b.depth, b.stride, b.flags & ~kBitmapOwnsPixels, b.levelCount,
+                b.levelCount == 1 ? "" : "s");
   out << line;
   for (u32 i = 1; i < b.levelCount && i < static_cast<u32>(kBitmapMaxLevels); ++i) {
     if (!b.levels[i]) out << " (level " << i << " absent)";
@@ -145,10 +155,12 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
     if (!font) return Damaged(path, "font", err);
     char line[240];
     std::snprintf(line, sizeof line,
-                  "font: cell %d high, width %d, flags 0x%X, justify 0x%X, colours %u on %u, baseline %d, scale "
+                  "font: cell %d high, width %d, flags 0x%X, justify 0x%X, colours %u on %u, "
+                  "baseline %d, scale "
                   "0x%X x 0x%X, spacing %d%s\n",
-                  font->height, font->width, font->flags, font->justify, font->foreColor, font->backColor,
-                  font->baseline, font->scale.x, font->scale.y, font->spacing, font->palette ? ", own palette" : "");
+                  font->height, font->width, font->flags, font->justify, font->foreColor,
+                  font->backColor, font->baseline, font->scale.x, font->scale.y, font->spacing,
+                  font->palette ? ", own palette" : "");
     out << line;
     DescribeArray(*font, out);
     return 0;
@@ -183,7 +195,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   const std::string command = args.empty() ? "" : args[0];
   const size_t n = args.size();
   if (command == "tobmp" && n == 3) return ToBmp(args[1], args[2], err);
-  if (command == "frombmp" && (n == 3 || (n == 4 && args[3] == "--palette"))) return FromBmp(args[1], args[2], n == 4, err);
+  if (command == "frombmp" && (n == 3 || (n == 4 && args[3] == "--palette")))
+    return FromBmp(args[1], args[2], n == 4, err);
   if (command == "toriff" && n == 3) return ConvertPalette(args[1], args[2], true, err);
   if (command == "fromriff" && n == 3) return ConvertPalette(args[1], args[2], false, err);
   if (command == "info" && n == 2) return Info(args[1], out, err);

@@ -26,14 +26,29 @@ bool CheckStore(const std::vector<uint8_t>& bytes, const std::string& label) {
     plat::StoreImage image;
     std::vector<uint8_t> dib;
     switch (r.type.id) {
-      case plat::kRtMenu: ok = store->GetMenu(r.name, &menu); break;
-      case plat::kRtAccelerator: ok = store->GetAccelerators(r.name, &accel); break;
-      case plat::kRtDialog: ok = store->GetDialog(r.name, &dialog); break;
-      case plat::kRtCursor: ok = store->GetCursor(r.name, &image); break;
-      case plat::kRtIcon: ok = store->GetIcon(r.name, &image); break;
-      case plat::kRtBitmap: ok = store->GetBitmap(r.name, &dib); break;
-      case 0: ok = plat::CheckRiffPalette(store->Data(r), r.size); break;
-      default: break;
+      case plat::kRtMenu:
+        ok = store->GetMenu(r.name, &menu);
+        break;
+      case plat::kRtAccelerator:
+        ok = store->GetAccelerators(r.name, &accel);
+        break;
+      case plat::kRtDialog:
+        ok = store->GetDialog(r.name, &dialog);
+        break;
+      case plat::kRtCursor:
+        ok = store->GetCursor(r.name, &image);
+        break;
+      case plat::kRtIcon:
+        ok = store->GetIcon(r.name, &image);
+        break;
+      case plat::kRtBitmap:
+        ok = store->GetBitmap(r.name, &dib);
+        break;
+      case 0:
+        ok = plat::CheckRiffPalette(store->Data(r), r.size);
+        break;
+      default:
+        break;
     }
     if (!ok) {
       std::fprintf(stderr, "kestro_rescomp: %s: a resource does not read back\n", label.c_str());
@@ -79,7 +94,8 @@ int main(int argc, char** argv) {
   std::string temporary = out + ".tmp";
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     if (!file) {
       std::fprintf(stderr, "kestro_rescomp: cannot write %s\n", temporary.c_str());
       return 1;

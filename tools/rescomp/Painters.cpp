@@ -39,7 +39,8 @@ class Figure {
       for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
         const Pt& a = poly[i];
         const Pt& b = poly[j];
-        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+          inside = !inside;
       }
       if (inside) return true;
     }
@@ -76,7 +77,8 @@ void PaintFigure(plat::StoreImage* image, const Figure& figure, uint32_t outline
       for (int dy = -1; dy <= 1 && !edge; ++dy) {
         for (int dx = -1; dx <= 1 && !edge; ++dx) {
           int nx = x + dx, ny = y + dy;
-          edge = nx < 0 || ny < 0 || nx >= image->width || ny >= image->height || !figure.ContainsPixel(nx, ny);
+          edge = nx < 0 || ny < 0 || nx >= image->width || ny >= image->height ||
+                 !figure.ContainsPixel(nx, ny);
         }
       }
       image->pixels[static_cast<size_t>(y) * image->width + x] = edge ? outline : fill(x, y);
@@ -94,7 +96,8 @@ std::vector<Pt> Rotated(const std::vector<Pt>& points, double degrees, Pt centre
   double a = degrees * 3.14159265358979323846 / 180.0;
   double c = std::cos(a), s = std::sin(a);
   std::vector<Pt> out;
-  for (const Pt& p : points) out.push_back({centre.x + p.x * c - p.y * s, centre.y + p.x * s + p.y * c});
+  for (const Pt& p : points)
+    out.push_back({centre.x + p.x * c - p.y * s, centre.y + p.x * s + p.y * c});
   return out;
 }
 
@@ -120,7 +123,16 @@ plat::StoreImage ArrowCursor() {
 plat::StoreImage WaitCursor() {
   plat::StoreImage image = Blank(32, 15, 15);
   Figure glass;
-  glass.Polygon({{9, 5}, {23, 5}, {23, 9}, {17.5, 16}, {23, 23}, {23, 27}, {9, 27}, {9, 23}, {14.5, 16}, {9, 9}});
+  glass.Polygon({{9, 5},
+                 {23, 5},
+                 {23, 9},
+                 {17.5, 16},
+                 {23, 23},
+                 {23, 27},
+                 {9, 27},
+                 {9, 23},
+                 {14.5, 16},
+                 {9, 9}});
   const uint32_t sand = 0xFFD8B050u;
   PaintFigure(&image, glass, kBlack, [&](int x, int y) {
     (void)x;
@@ -135,13 +147,13 @@ plat::StoreImage WaitCursor() {
 plat::StoreImage HandCursor() {
   plat::StoreImage image = Blank(32, 7, 1);
   Figure f;
-  f.Rect(5, 2.5, 10, 16).Disc(7.5, 2.5, 2.5);      // index finger, pointing up
-  f.Rect(10, 8.5, 14.5, 16).Disc(12.25, 8.5, 2.25);  // middle
-  f.Rect(14.5, 10, 19, 17).Disc(16.75, 10, 2.25);    // ring
-  f.Rect(19, 12, 23, 18).Disc(21, 12, 2);            // little
-  f.Rect(5, 15, 23, 25).Disc(14, 24, 9);             // palm
+  f.Rect(5, 2.5, 10, 16).Disc(7.5, 2.5, 2.5);                    // index finger, pointing up
+  f.Rect(10, 8.5, 14.5, 16).Disc(12.25, 8.5, 2.25);              // middle
+  f.Rect(14.5, 10, 19, 17).Disc(16.75, 10, 2.25);                // ring
+  f.Rect(19, 12, 23, 18).Disc(21, 12, 2);                        // little
+  f.Rect(5, 15, 23, 25).Disc(14, 24, 9);                         // palm
   f.Polygon({{5, 16}, {1.5, 11.5}, {0, 13}, {2, 19}, {5, 23}});  // thumb
-  f.Rect(8, 25, 21, 31);                             // wrist
+  f.Rect(8, 25, 21, 31);                                         // wrist
   PaintFigure(&image, f, kBlack, [](int, int) { return kWhite; });
   for (int y = 12; y <= 16; ++y) SetPixel(&image, 10, y, kBlack);  // gaps between the fingers
   for (int y = 14; y <= 17; ++y) SetPixel(&image, 14, y, kBlack);
@@ -178,10 +190,12 @@ struct Rgb {
 };
 
 // The system's twenty static colours, as the first and last ten entries of a palette.
-const Rgb kStaticLow[10] = {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-                            {128, 0, 128}, {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240}};
-const Rgb kStaticHigh[10] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},
-                             {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+const Rgb kStaticLow[10] = {{0, 0, 0},       {128, 0, 0},    {0, 128, 0},   {128, 128, 0},
+                            {0, 0, 128},     {128, 0, 128},  {0, 128, 128}, {192, 192, 192},
+                            {192, 220, 192}, {166, 202, 240}};
+const Rgb kStaticHigh[10] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},
+                             {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},
+                             {0, 255, 255},   {255, 255, 255}};
 
 std::vector<Rgb> Ramp(uint32_t base) {
   std::vector<Rgb> entries(256);
@@ -214,7 +228,8 @@ void Put16(std::vector<uint8_t>* out, uint16_t v) {
   out->push_back(static_cast<uint8_t>(v >> 8));
 }
 
-bool BaseColour(const std::vector<int64_t>& args, size_t index, uint32_t* colour, std::string* error) {
+bool BaseColour(const std::vector<int64_t>& args, size_t index, uint32_t* colour,
+                std::string* error) {
   if (args.size() <= index || args[index] < 0 || args[index] > 0xFFFFFF) {
     *error = "expected a base colour 0xRRGGBB";
     return false;
@@ -225,16 +240,23 @@ bool BaseColour(const std::vector<int64_t>& args, size_t index, uint32_t* colour
 
 }  // namespace
 
-bool PaintCursor(const std::string& painter, const std::vector<int64_t>& args, plat::StoreImage* out,
-                 std::string* error) {
+bool PaintCursor(const std::string& painter, const std::vector<int64_t>& args,
+                 plat::StoreImage* out, std::string* error) {
   if (!NoArguments(args, painter, error)) return false;
-  if (painter == "arrow") *out = ArrowCursor();
-  else if (painter == "wait") *out = WaitCursor();
-  else if (painter == "hand") *out = HandCursor();
-  else if (painter == "size_ew") *out = SizeCursor(0);
-  else if (painter == "size_ns") *out = SizeCursor(90);
-  else if (painter == "size_nesw") *out = SizeCursor(-45);
-  else if (painter == "size_nwse") *out = SizeCursor(45);
+  if (painter == "arrow")
+    *out = ArrowCursor();
+  else if (painter == "wait")
+    *out = WaitCursor();
+  else if (painter == "hand")
+    *out = HandCursor();
+  else if (painter == "size_ew")
+    *out = SizeCursor(0);
+  else if (painter == "size_ns")
+    *out = SizeCursor(90);
+  else if (painter == "size_nesw")
+    *out = SizeCursor(-45);
+  else if (painter == "size_nwse")
+    *out = SizeCursor(45);
   else {
     *error = "no cursor painter " + painter;
     return false;
@@ -253,8 +275,8 @@ bool PaintIcon(const std::string& painter, const std::vector<int64_t>& args, pla
   return true;
 }
 
-bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args, std::vector<uint8_t>* dib,
-                 std::string* error) {
+bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args,
+                 std::vector<uint8_t>* dib, std::string* error) {
   if (painter != "panel") {
     *error = "no bitmap painter " + painter;
     return false;
@@ -292,9 +314,12 @@ bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args, s
       uint8_t index = 0;
       if (x < width) {
         int y = row;
-        if (y < 2 || x < 2) index = 225;
-        else if (y >= height - 2 || x >= width - 2) index = 50;
-        else index = static_cast<uint8_t>(160 - (60 * y) / height);
+        if (y < 2 || x < 2)
+          index = 225;
+        else if (y >= height - 2 || x >= width - 2)
+          index = 50;
+        else
+          index = static_cast<uint8_t>(160 - (60 * y) / height);
       }
       dib->push_back(index);
     }
@@ -302,8 +327,8 @@ bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args, s
   return true;
 }
 
-bool PaintPalette(const std::string& painter, const std::vector<int64_t>& args, std::vector<uint8_t>* riff,
-                  std::string* error) {
+bool PaintPalette(const std::string& painter, const std::vector<int64_t>& args,
+                  std::vector<uint8_t>* riff, std::string* error) {
   if (painter != "ramp") {
     *error = "no palette painter " + painter;
     return false;

@@ -14,18 +14,18 @@ namespace rescomp {
 
 // Cursors: "arrow", "wait", "hand", "size_ew", "size_ns", "size_nesw", "size_nwse"
 // (32 by 32, with their usual hot spots). No arguments.
-bool PaintCursor(const std::string& painter, const std::vector<int64_t>& args, plat::StoreImage* out,
-                 std::string* error);
+bool PaintCursor(const std::string& painter, const std::vector<int64_t>& args,
+                 plat::StoreImage* out, std::string* error);
 // Icons: "kestro" (32 by 32). No arguments.
 bool PaintIcon(const std::string& painter, const std::vector<int64_t>& args, plat::StoreImage* out,
                std::string* error);
 // Bitmaps: "panel" (width, height, base colour 0xRRGGBB): an 8-bit shaded panel with a
 // bevelled edge, whose colour table is the "ramp" palette of the same base colour.
-bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args, std::vector<uint8_t>* dib,
-                 std::string* error);
+bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args,
+                 std::vector<uint8_t>* dib, std::string* error);
 // Palettes: "ramp" (base colour 0xRRGGBB): 256 entries, the system's 20 static colours at
 // 0 to 9 and 246 to 255 and a dark-to-light ramp through the base colour between them.
-bool PaintPalette(const std::string& painter, const std::vector<int64_t>& args, std::vector<uint8_t>* riff,
-                  std::string* error);
+bool PaintPalette(const std::string& painter, const std::vector<int64_t>& args,
+                  std::vector<uint8_t>* riff, std::string* error);
 
 }  // namespace rescomp

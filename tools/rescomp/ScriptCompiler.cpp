@@ -28,51 +28,154 @@ const std::map<std::string, int64_t>& BuiltinSymbols() {
   static const std::map<std::string, int64_t> table = [] {
     std::map<std::string, int64_t> t = {
         // Window styles.
-        {"WS_OVERLAPPED", 0}, {"WS_POPUP", 0x80000000LL}, {"WS_CHILD", 0x40000000}, {"WS_MINIMIZE", 0x20000000},
-        {"WS_VISIBLE", 0x10000000}, {"WS_DISABLED", 0x08000000}, {"WS_CLIPSIBLINGS", 0x04000000},
-        {"WS_CLIPCHILDREN", 0x02000000}, {"WS_MAXIMIZE", 0x01000000}, {"WS_CAPTION", 0x00C00000},
-        {"WS_BORDER", 0x00800000}, {"WS_DLGFRAME", 0x00400000}, {"WS_VSCROLL", 0x00200000},
-        {"WS_HSCROLL", 0x00100000}, {"WS_SYSMENU", 0x00080000}, {"WS_THICKFRAME", 0x00040000},
-        {"WS_GROUP", 0x00020000}, {"WS_TABSTOP", 0x00010000}, {"WS_MINIMIZEBOX", 0x00020000},
+        {"WS_OVERLAPPED", 0},
+        {"WS_POPUP", 0x80000000LL},
+        {"WS_CHILD", 0x40000000},
+        {"WS_MINIMIZE", 0x20000000},
+        {"WS_VISIBLE", 0x10000000},
+        {"WS_DISABLED", 0x08000000},
+        {"WS_CLIPSIBLINGS", 0x04000000},
+        {"WS_CLIPCHILDREN", 0x02000000},
+        {"WS_MAXIMIZE", 0x01000000},
+        {"WS_CAPTION", 0x00C00000},
+        {"WS_BORDER", 0x00800000},
+        {"WS_DLGFRAME", 0x00400000},
+        {"WS_VSCROLL", 0x00200000},
+        {"WS_HSCROLL", 0x00100000},
+        {"WS_SYSMENU", 0x00080000},
+        {"WS_THICKFRAME", 0x00040000},
+        {"WS_GROUP", 0x00020000},
+        {"WS_TABSTOP", 0x00010000},
+        {"WS_MINIMIZEBOX", 0x00020000},
         {"WS_MAXIMIZEBOX", 0x00010000},
-        {"WS_EX_DLGMODALFRAME", 0x1}, {"WS_EX_TOPMOST", 0x8}, {"WS_EX_TRANSPARENT", 0x20},
-        {"WS_EX_TOOLWINDOW", 0x80}, {"WS_EX_CLIENTEDGE", 0x200}, {"WS_EX_CONTEXTHELP", 0x400},
+        {"WS_EX_DLGMODALFRAME", 0x1},
+        {"WS_EX_TOPMOST", 0x8},
+        {"WS_EX_TRANSPARENT", 0x20},
+        {"WS_EX_TOOLWINDOW", 0x80},
+        {"WS_EX_CLIENTEDGE", 0x200},
+        {"WS_EX_CONTEXTHELP", 0x400},
         {"WS_EX_STATICEDGE", 0x20000},
         // Dialog styles.
-        {"DS_ABSALIGN", 0x1}, {"DS_SYSMODAL", 0x2}, {"DS_3DLOOK", 0x4}, {"DS_FIXEDSYS", 0x8},
-        {"DS_SETFONT", 0x40}, {"DS_MODALFRAME", 0x80}, {"DS_NOIDLEMSG", 0x100}, {"DS_SETFOREGROUND", 0x200},
-        {"DS_CONTROL", 0x400}, {"DS_CENTER", 0x800}, {"DS_CENTERMOUSE", 0x1000}, {"DS_CONTEXTHELP", 0x2000},
+        {"DS_ABSALIGN", 0x1},
+        {"DS_SYSMODAL", 0x2},
+        {"DS_3DLOOK", 0x4},
+        {"DS_FIXEDSYS", 0x8},
+        {"DS_SETFONT", 0x40},
+        {"DS_MODALFRAME", 0x80},
+        {"DS_NOIDLEMSG", 0x100},
+        {"DS_SETFOREGROUND", 0x200},
+        {"DS_CONTROL", 0x400},
+        {"DS_CENTER", 0x800},
+        {"DS_CENTERMOUSE", 0x1000},
+        {"DS_CONTEXTHELP", 0x2000},
         // Static styles.
-        {"SS_LEFT", 0x0}, {"SS_CENTER", 0x1}, {"SS_RIGHT", 0x2}, {"SS_ICON", 0x3}, {"SS_BLACKRECT", 0x4},
-        {"SS_GRAYRECT", 0x5}, {"SS_WHITERECT", 0x6}, {"SS_BLACKFRAME", 0x7}, {"SS_SIMPLE", 0xB},
-        {"SS_LEFTNOWORDWRAP", 0xC}, {"SS_OWNERDRAW", 0xD}, {"SS_BITMAP", 0xE}, {"SS_ETCHEDHORZ", 0x10},
-        {"SS_NOPREFIX", 0x80}, {"SS_NOTIFY", 0x100}, {"SS_CENTERIMAGE", 0x200}, {"SS_RIGHTJUST", 0x400},
-        {"SS_REALSIZEIMAGE", 0x800}, {"SS_SUNKEN", 0x1000}, {"SS_ENDELLIPSIS", 0x4000},
+        {"SS_LEFT", 0x0},
+        {"SS_CENTER", 0x1},
+        {"SS_RIGHT", 0x2},
+        {"SS_ICON", 0x3},
+        {"SS_BLACKRECT", 0x4},
+        {"SS_GRAYRECT", 0x5},
+        {"SS_WHITERECT", 0x6},
+        {"SS_BLACKFRAME", 0x7},
+        {"SS_SIMPLE", 0xB},
+        {"SS_LEFTNOWORDWRAP", 0xC},
+        {"SS_OWNERDRAW", 0xD},
+        {"SS_BITMAP", 0xE},
+        {"SS_ETCHEDHORZ", 0x10},
+        {"SS_NOPREFIX", 0x80},
+        {"SS_NOTIFY", 0x100},
+        {"SS_CENTERIMAGE", 0x200},
+        {"SS_RIGHTJUST", 0x400},
+        {"SS_REALSIZEIMAGE", 0x800},
+        {"SS_SUNKEN", 0x1000},
+        {"SS_ENDELLIPSIS", 0x4000},
         {"SS_PATHELLIPSIS", 0x8000},
         // Button styles.
-        {"BS_PUSHBUTTON", 0x0}, {"BS_DEFPUSHBUTTON", 0x1}, {"BS_CHECKBOX", 0x2}, {"BS_AUTOCHECKBOX", 0x3},
-        {"BS_RADIOBUTTON", 0x4}, {"BS_3STATE", 0x5}, {"BS_AUTO3STATE", 0x6}, {"BS_GROUPBOX", 0x7},
-        {"BS_AUTORADIOBUTTON", 0x9}, {"BS_OWNERDRAW", 0xB}, {"BS_LEFTTEXT", 0x20}, {"BS_ICON", 0x40},
-        {"BS_BITMAP", 0x80}, {"BS_LEFT", 0x100}, {"BS_RIGHT", 0x200}, {"BS_CENTER", 0x300}, {"BS_TOP", 0x400},
-        {"BS_BOTTOM", 0x800}, {"BS_VCENTER", 0xC00}, {"BS_PUSHLIKE", 0x1000}, {"BS_MULTILINE", 0x2000},
-        {"BS_NOTIFY", 0x4000}, {"BS_FLAT", 0x8000},
+        {"BS_PUSHBUTTON", 0x0},
+        {"BS_DEFPUSHBUTTON", 0x1},
+        {"BS_CHECKBOX", 0x2},
+        {"BS_AUTOCHECKBOX", 0x3},
+        {"BS_RADIOBUTTON", 0x4},
+        {"BS_3STATE", 0x5},
+        {"BS_AUTO3STATE", 0x6},
+        {"BS_GROUPBOX", 0x7},
+        {"BS_AUTORADIOBUTTON", 0x9},
+        {"BS_OWNERDRAW", 0xB},
+        {"BS_LEFTTEXT", 0x20},
+        {"BS_ICON", 0x40},
+        {"BS_BITMAP", 0x80},
+        {"BS_LEFT", 0x100},
+        {"BS_RIGHT", 0x200},
+        {"BS_CENTER", 0x300},
+        {"BS_TOP", 0x400},
+        {"BS_BOTTOM", 0x800},
+        {"BS_VCENTER", 0xC00},
+        {"BS_PUSHLIKE", 0x1000},
+        {"BS_MULTILINE", 0x2000},
+        {"BS_NOTIFY", 0x4000},
+        {"BS_FLAT", 0x8000},
         // Edit, list and combo box styles.
-        {"ES_LEFT", 0x0}, {"ES_CENTER", 0x1}, {"ES_RIGHT", 0x2}, {"ES_MULTILINE", 0x4}, {"ES_AUTOVSCROLL", 0x40},
-        {"ES_AUTOHSCROLL", 0x80}, {"ES_READONLY", 0x800}, {"ES_WANTRETURN", 0x1000}, {"ES_NUMBER", 0x2000},
-        {"LBS_NOTIFY", 0x1}, {"LBS_SORT", 0x2}, {"LBS_OWNERDRAWFIXED", 0x10}, {"LBS_HASSTRINGS", 0x40},
-        {"LBS_NOINTEGRALHEIGHT", 0x100}, {"CBS_DROPDOWN", 0x2}, {"CBS_DROPDOWNLIST", 0x3}, {"CBS_SORT", 0x100},
+        {"ES_LEFT", 0x0},
+        {"ES_CENTER", 0x1},
+        {"ES_RIGHT", 0x2},
+        {"ES_MULTILINE", 0x4},
+        {"ES_AUTOVSCROLL", 0x40},
+        {"ES_AUTOHSCROLL", 0x80},
+        {"ES_READONLY", 0x800},
+        {"ES_WANTRETURN", 0x1000},
+        {"ES_NUMBER", 0x2000},
+        {"LBS_NOTIFY", 0x1},
+        {"LBS_SORT", 0x2},
+        {"LBS_OWNERDRAWFIXED", 0x10},
+        {"LBS_HASSTRINGS", 0x40},
+        {"LBS_NOINTEGRALHEIGHT", 0x100},
+        {"CBS_DROPDOWN", 0x2},
+        {"CBS_DROPDOWNLIST", 0x3},
+        {"CBS_SORT", 0x100},
         {"CBS_HASSTRINGS", 0x200},
         // Dialog result ids.
-        {"IDOK", 1}, {"IDCANCEL", 2}, {"IDABORT", 3}, {"IDRETRY", 4}, {"IDIGNORE", 5}, {"IDYES", 6},
-        {"IDNO", 7}, {"IDC_STATIC", -1},
+        {"IDOK", 1},
+        {"IDCANCEL", 2},
+        {"IDABORT", 3},
+        {"IDRETRY", 4},
+        {"IDIGNORE", 5},
+        {"IDYES", 6},
+        {"IDNO", 7},
+        {"IDC_STATIC", -1},
         // Virtual keys.
-        {"VK_LBUTTON", 0x01}, {"VK_RBUTTON", 0x02}, {"VK_MBUTTON", 0x04}, {"VK_BACK", 0x08}, {"VK_TAB", 0x09},
-        {"VK_CLEAR", 0x0C}, {"VK_RETURN", 0x0D}, {"VK_SHIFT", 0x10}, {"VK_CONTROL", 0x11}, {"VK_MENU", 0x12},
-        {"VK_PAUSE", 0x13}, {"VK_CAPITAL", 0x14}, {"VK_ESCAPE", 0x1B}, {"VK_SPACE", 0x20}, {"VK_PRIOR", 0x21},
-        {"VK_NEXT", 0x22}, {"VK_END", 0x23}, {"VK_HOME", 0x24}, {"VK_LEFT", 0x25}, {"VK_UP", 0x26},
-        {"VK_RIGHT", 0x27}, {"VK_DOWN", 0x28}, {"VK_SNAPSHOT", 0x2C}, {"VK_INSERT", 0x2D}, {"VK_DELETE", 0x2E},
-        {"VK_HELP", 0x2F}, {"VK_MULTIPLY", 0x6A}, {"VK_ADD", 0x6B}, {"VK_SEPARATOR", 0x6C},
-        {"VK_SUBTRACT", 0x6D}, {"VK_DECIMAL", 0x6E}, {"VK_DIVIDE", 0x6F}, {"VK_NUMLOCK", 0x90},
+        {"VK_LBUTTON", 0x01},
+        {"VK_RBUTTON", 0x02},
+        {"VK_MBUTTON", 0x04},
+        {"VK_BACK", 0x08},
+        {"VK_TAB", 0x09},
+        {"VK_CLEAR", 0x0C},
+        {"VK_RETURN", 0x0D},
+        {"VK_SHIFT", 0x10},
+        {"VK_CONTROL", 0x11},
+        {"VK_MENU", 0x12},
+        {"VK_PAUSE", 0x13},
+        {"VK_CAPITAL", 0x14},
+        {"VK_ESCAPE", 0x1B},
+        {"VK_SPACE", 0x20},
+        {"VK_PRIOR", 0x21},
+        {"VK_NEXT", 0x22},
+        {"VK_END", 0x23},
+        {"VK_HOME", 0x24},
+        {"VK_LEFT", 0x25},
+        {"VK_UP", 0x26},
+        {"VK_RIGHT", 0x27},
+        {"VK_DOWN", 0x28},
+        {"VK_SNAPSHOT", 0x2C},
+        {"VK_INSERT", 0x2D},
+        {"VK_DELETE", 0x2E},
+        {"VK_HELP", 0x2F},
+        {"VK_MULTIPLY", 0x6A},
+        {"VK_ADD", 0x6B},
+        {"VK_SEPARATOR", 0x6C},
+        {"VK_SUBTRACT", 0x6D},
+        {"VK_DECIMAL", 0x6E},
+        {"VK_DIVIDE", 0x6F},
+        {"VK_NUMLOCK", 0x90},
         {"VK_SCROLL", 0x91},
     };
     for (int i = 0; i <= 9; ++i) t["VK_NUMPAD" + std::to_string(i)] = 0x60 + i;
@@ -103,7 +206,8 @@ std::string Upper(std::string text) {
 
 class Compiler {
  public:
-  Compiler(plat::ResourceStoreWriter* writer, CompileResult* result) : writer_(writer), result_(result) {}
+  Compiler(plat::ResourceStoreWriter* writer, CompileResult* result)
+      : writer_(writer), result_(result) {}
 
   void Error(const std::string& where, const std::string& message) {
     result_->ok = false;
@@ -111,7 +215,8 @@ class Compiler {
   }
 
   // Tokenises a file into tokens_, running #include and #define.
-  void Lex(const std::string& text, const std::string& label, const std::string& folder, int depth) {
+  void Lex(const std::string& text, const std::string& label, const std::string& folder,
+           int depth) {
     if (depth > 16) {
       Error(label, "#include nested too deeply");
       return;
@@ -142,13 +247,15 @@ class Compiler {
           Error(where(), "comment without its end");
           return;
         }
-        line += static_cast<int>(std::count(text.begin() + static_cast<long>(i), text.begin() + static_cast<long>(end), '\n'));
+        line += static_cast<int>(std::count(text.begin() + static_cast<long>(i),
+                                            text.begin() + static_cast<long>(end), '\n'));
         i = end + 2;
         continue;
       }
       if (c == '#' && lineStart) {
         size_t end = text.find('\n', i);
-        std::string directive = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+        std::string directive =
+            text.substr(i, end == std::string::npos ? std::string::npos : end - i);
         i = end == std::string::npos ? text.size() : end;
         Directive(directive, where(), folder, depth);
         continue;
@@ -180,7 +287,7 @@ class Compiler {
         size_t digits = 0;
         while (i < text.size()) {
           char d = text[i];
-          int v = (d >= '0' && d <= '9') ? d - '0'
+          int v = (d >= '0' && d <= '9')                 ? d - '0'
                   : (base == 16 && d >= 'a' && d <= 'f') ? d - 'a' + 10
                   : (base == 16 && d >= 'A' && d <= 'F') ? d - 'A' + 10
                                                          : -1;
@@ -193,7 +300,9 @@ class Compiler {
           ++digits;
           ++i;
         }
-        while (i < text.size() && (text[i] == 'L' || text[i] == 'l' || text[i] == 'U' || text[i] == 'u')) ++i;
+        while (i < text.size() &&
+               (text[i] == 'L' || text[i] == 'l' || text[i] == 'U' || text[i] == 'u'))
+          ++i;
         if (digits == 0 || (i < text.size() && IsIdentChar(text[i]))) {
           Error(t.where, "bad number \"" + text.substr(start, i - start + 1) + "\"");
           while (i < text.size() && IsIdentChar(text[i])) ++i;
@@ -219,14 +328,25 @@ class Compiler {
           if (d == '\\' && i < text.size()) {
             char e = text[i++];
             switch (e) {
-              case 'n': value += '\n'; break;
-              case 't': value += '\t'; break;
-              case 'r': value += '\r'; break;
-              case '\\': value += '\\'; break;
-              case '"': value += '"'; break;
+              case 'n':
+                value += '\n';
+                break;
+              case 't':
+                value += '\t';
+                break;
+              case 'r':
+                value += '\r';
+                break;
+              case '\\':
+                value += '\\';
+                break;
+              case '"':
+                value += '"';
+                break;
               case 'x': {
                 int v = 0, n = 0;
-                while (i < text.size() && n < 2 && std::isxdigit(static_cast<unsigned char>(text[i]))) {
+                while (i < text.size() && n < 2 &&
+                       std::isxdigit(static_cast<unsigned char>(text[i]))) {
                   char h = text[i++];
                   v = v * 16 + ((h >= '0' && h <= '9') ? h - '0' : (h | 0x20) - 'a' + 10);
                   ++n;
@@ -241,7 +361,8 @@ class Compiler {
                 }
                 break;
               }
-              default: Error(t.where, std::string("unknown escape \\") + e);
+              default:
+                Error(t.where, std::string("unknown escape \\") + e);
             }
             continue;
           }
@@ -263,7 +384,8 @@ class Compiler {
     }
   }
 
-  void Directive(const std::string& directive, const std::string& where, const std::string& folder, int depth) {
+  void Directive(const std::string& directive, const std::string& where, const std::string& folder,
+                 int depth) {
     std::istringstream in(directive.substr(1));
     std::string word;
     in >> word;
@@ -318,7 +440,9 @@ class Compiler {
     return t;
   }
   std::string Where() const { return Peek().kind == Tok::End ? last_ : Peek().where; }
-  bool IsWord(const Token& t, const char* word) const { return t.kind == Tok::Ident && Upper(t.text) == word; }
+  bool IsWord(const Token& t, const char* word) const {
+    return t.kind == Tok::Ident && Upper(t.text) == word;
+  }
   bool IsPunct(const Token& t, char c) const { return t.kind == Tok::Punct && t.text[0] == c; }
   bool AcceptPunct(char c) {
     if (IsPunct(Peek(), c)) {
@@ -376,10 +500,14 @@ class Compiler {
   int64_t Expression() {
     int64_t value = Primary();
     for (;;) {
-      if (AcceptPunct('|')) value |= Primary();
-      else if (AcceptPunct('+')) value += Primary();
-      else if (AcceptPunct('-')) value -= Primary();
-      else return value;
+      if (AcceptPunct('|'))
+        value |= Primary();
+      else if (AcceptPunct('+'))
+        value += Primary();
+      else if (AcceptPunct('-'))
+        value -= Primary();
+      else
+        return value;
     }
   }
   // A style: the default bits, then each "|" term added or, after NOT, removed.
@@ -387,8 +515,10 @@ class Compiler {
     do {
       bool negate = AcceptWord("NOT");
       uint32_t bits = static_cast<uint32_t>(Primary());
-      if (negate) value &= ~bits;
-      else value |= bits;
+      if (negate)
+        value &= ~bits;
+      else
+        value |= bits;
     } while (AcceptPunct('|'));
     return value;
   }
@@ -435,7 +565,8 @@ class Compiler {
   }
   std::string Text_(const Token& t) {
     std::string converted;
-    if (!ToWindows1252(t.text, &converted)) Error(t.where, "text has a character outside Windows-1252");
+    if (!ToWindows1252(t.text, &converted))
+      Error(t.where, "text has a character outside Windows-1252");
     return converted;
   }
 
@@ -449,14 +580,22 @@ class Compiler {
       ResourceKey name = Name();
       if (failed_) break;
       const Token kind = Next();
-      if (IsWord(kind, "MENU")) Menu(name);
-      else if (IsWord(kind, "ACCELERATORS")) Accelerators(name);
-      else if (IsWord(kind, "DIALOG") || IsWord(kind, "DIALOGEX")) Dialog(name);
-      else if (IsWord(kind, "CURSOR")) Image(name, plat::kRtCursor);
-      else if (IsWord(kind, "ICON")) Image(name, plat::kRtIcon);
-      else if (IsWord(kind, "BITMAP")) Bitmap(name);
-      else if (IsWord(kind, "PALETTE")) Palette(name);
-      else Fail("unknown resource kind " + kind.text);
+      if (IsWord(kind, "MENU"))
+        Menu(name);
+      else if (IsWord(kind, "ACCELERATORS"))
+        Accelerators(name);
+      else if (IsWord(kind, "DIALOG") || IsWord(kind, "DIALOGEX"))
+        Dialog(name);
+      else if (IsWord(kind, "CURSOR"))
+        Image(name, plat::kRtCursor);
+      else if (IsWord(kind, "ICON"))
+        Image(name, plat::kRtIcon);
+      else if (IsWord(kind, "BITMAP"))
+        Bitmap(name);
+      else if (IsWord(kind, "PALETTE"))
+        Palette(name);
+      else
+        Fail("unknown resource kind " + kind.text);
     }
   }
 
@@ -483,14 +622,22 @@ class Compiler {
     uint16_t flags = 0;
     for (;;) {
       AcceptPunct(',');
-      if (AcceptWord("CHECKED")) flags |= plat::kStoreMenuChecked;
-      else if (AcceptWord("GRAYED")) flags |= plat::kStoreMenuGrayed;
-      else if (AcceptWord("INACTIVE")) flags |= plat::kStoreMenuDisabled;
-      else if (AcceptWord("HELP")) flags |= plat::kStoreMenuHelp;
-      else if (AcceptWord("MENUBREAK")) flags |= plat::kStoreMenuBreak;
-      else if (AcceptWord("MENUBARBREAK")) flags |= plat::kStoreMenuBarBreak;
-      else if (AcceptWord("RADIOCHECK")) *type |= plat::kStoreMenuRadioCheck;
-      else return flags;
+      if (AcceptWord("CHECKED"))
+        flags |= plat::kStoreMenuChecked;
+      else if (AcceptWord("GRAYED"))
+        flags |= plat::kStoreMenuGrayed;
+      else if (AcceptWord("INACTIVE"))
+        flags |= plat::kStoreMenuDisabled;
+      else if (AcceptWord("HELP"))
+        flags |= plat::kStoreMenuHelp;
+      else if (AcceptWord("MENUBREAK"))
+        flags |= plat::kStoreMenuBreak;
+      else if (AcceptWord("MENUBARBREAK"))
+        flags |= plat::kStoreMenuBarBreak;
+      else if (AcceptWord("RADIOCHECK"))
+        *type |= plat::kStoreMenuRadioCheck;
+      else
+        return flags;
     }
   }
 
@@ -551,13 +698,20 @@ class Compiler {
       ExpectComma();
       a.cmd = Id16();
       while (AcceptPunct(',')) {
-        if (AcceptWord("VIRTKEY")) a.fVirt |= plat::kStoreAccelVirtKey;
-        else if (AcceptWord("ASCII")) a.fVirt &= static_cast<uint8_t>(~plat::kStoreAccelVirtKey);
-        else if (AcceptWord("SHIFT")) a.fVirt |= plat::kStoreAccelShift;
-        else if (AcceptWord("CONTROL")) a.fVirt |= plat::kStoreAccelControl;
-        else if (AcceptWord("ALT")) a.fVirt |= plat::kStoreAccelAlt;
-        else if (AcceptWord("NOINVERT")) a.fVirt |= plat::kStoreAccelNoInvert;
-        else Fail("unknown accelerator option " + Peek().text);
+        if (AcceptWord("VIRTKEY"))
+          a.fVirt |= plat::kStoreAccelVirtKey;
+        else if (AcceptWord("ASCII"))
+          a.fVirt &= static_cast<uint8_t>(~plat::kStoreAccelVirtKey);
+        else if (AcceptWord("SHIFT"))
+          a.fVirt |= plat::kStoreAccelShift;
+        else if (AcceptWord("CONTROL"))
+          a.fVirt |= plat::kStoreAccelControl;
+        else if (AcceptWord("ALT"))
+          a.fVirt |= plat::kStoreAccelAlt;
+        else if (AcceptWord("NOINVERT"))
+          a.fVirt |= plat::kStoreAccelNoInvert;
+        else
+          Fail("unknown accelerator option " + Peek().text);
       }
       // A virtual key named by a letter is the upper-case letter's key code.
       if ((a.fVirt & plat::kStoreAccelVirtKey) && fromText && a.key >= 'a' && a.key <= 'z') {
@@ -570,12 +724,15 @@ class Compiler {
       table.push_back(a);
     }
     if (table.empty()) Fail("an accelerator table needs at least one key");
-    if (!failed_) writer_->Add(ResourceKey::Number(plat::kRtAccelerator), name, plat::EncodeAccelerators(table));
+    if (!failed_)
+      writer_->Add(ResourceKey::Number(plat::kRtAccelerator), name,
+                   plat::EncodeAccelerators(table));
   }
 
   static NameOrOrdinal ClassField(const std::string& text) {
     static const std::map<std::string, uint16_t> predefined = {
-        {"BUTTON", 0x80}, {"EDIT", 0x81}, {"STATIC", 0x82}, {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
+        {"BUTTON", 0x80},  {"EDIT", 0x81},      {"STATIC", 0x82},
+        {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
     NameOrOrdinal field;
     auto it = predefined.find(Upper(text));
     if (it != predefined.end()) {
@@ -630,12 +787,12 @@ class Compiler {
       bool hasText;
     };
     static const Shorthand shorthands[] = {
-        {"LTEXT", 0x82, 0x00020000u, true},        {"CTEXT", 0x82, 0x00020001u, true},
-        {"RTEXT", 0x82, 0x00020002u, true},        {"PUSHBUTTON", 0x80, 0x00010000u, true},
+        {"LTEXT", 0x82, 0x00020000u, true},         {"CTEXT", 0x82, 0x00020001u, true},
+        {"RTEXT", 0x82, 0x00020002u, true},         {"PUSHBUTTON", 0x80, 0x00010000u, true},
         {"DEFPUSHBUTTON", 0x80, 0x00010001u, true}, {"GROUPBOX", 0x80, 0x00000007u, true},
-        {"CHECKBOX", 0x80, 0x00010002u, true},     {"AUTOCHECKBOX", 0x80, 0x00010003u, true},
-        {"RADIOBUTTON", 0x80, 0x00000004u, true},  {"AUTORADIOBUTTON", 0x80, 0x00000009u, true},
-        {"EDITTEXT", 0x81, 0x00810000u, false},    {"LISTBOX", 0x83, 0x00800001u, false},
+        {"CHECKBOX", 0x80, 0x00010002u, true},      {"AUTOCHECKBOX", 0x80, 0x00010003u, true},
+        {"RADIOBUTTON", 0x80, 0x00000004u, true},   {"AUTORADIOBUTTON", 0x80, 0x00000009u, true},
+        {"EDITTEXT", 0x81, 0x00810000u, false},     {"LISTBOX", 0x83, 0x00800001u, false},
         {"COMBOBOX", 0x85, 0x00010000u, false},
     };
     if (AcceptWord("CONTROL")) {
@@ -707,12 +864,16 @@ class Compiler {
         if (AcceptPunct(',')) d.italic = static_cast<uint8_t>(Expression() != 0);
         if (AcceptPunct(',')) d.charset = static_cast<uint8_t>(Expression());
       } else if (AcceptWord("CLASS")) {
-        if (Peek().kind == Tok::String) d.windowClass.text = Text();
-        else d.windowClass = Ordinal(Id16());
+        if (Peek().kind == Tok::String)
+          d.windowClass.text = Text();
+        else
+          d.windowClass = Ordinal(Id16());
       } else if (AcceptWord("MENU")) {
         ResourceKey menu = Name();
-        if (menu.id) d.menu = Ordinal(menu.id);
-        else d.menu.text = menu.name;
+        if (menu.id)
+          d.menu = Ordinal(menu.id);
+        else
+          d.menu.text = menu.name;
       } else {
         Fail("expected a dialog option or BEGIN");
         return;
@@ -759,7 +920,8 @@ class Compiler {
       image.hotX = static_cast<int>(Expression());
       ExpectComma();
       image.hotY = static_cast<int>(Expression());
-      if (image.hotX < 0 || image.hotY < 0 || image.hotX >= image.width || image.hotY >= image.height) {
+      if (image.hotX < 0 || image.hotY < 0 || image.hotX >= image.width ||
+          image.hotY >= image.height) {
         Fail("hot spot outside the image");
         return;
       }
@@ -807,11 +969,12 @@ class Compiler {
 
 bool ToWindows1252(const std::string& utf8, std::string* out) {
   static const std::map<uint32_t, uint8_t> specials = {
-      {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-      {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-      {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
-      {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-      {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F}};
+      {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
+      {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
+      {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
+      {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
+      {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
+      {0x017E, 0x9E}, {0x0178, 0x9F}};
   out->clear();
   for (size_t i = 0; i < utf8.size();) {
     uint8_t c = static_cast<uint8_t>(utf8[i]);
@@ -850,8 +1013,8 @@ bool ToWindows1252(const std::string& utf8, std::string* out) {
   return true;
 }
 
-CompileResult CompileText(const std::string& text, const std::string& label, const std::string& folder,
-                          plat::ResourceStoreWriter* writer) {
+CompileResult CompileText(const std::string& text, const std::string& label,
+                          const std::string& folder, plat::ResourceStoreWriter* writer) {
   CompileResult result;
   Compiler compiler(writer, &result);
   compiler.Lex(text, label, folder, 0);
@@ -875,7 +1038,8 @@ std::vector<std::string> ScriptsInFolder(const std::string& folder) {
   std::vector<std::string> files;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".rc") files.push_back(entry.path().string());
+    if (entry.is_regular_file() && entry.path().extension() == ".rc")
+      files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
   return files;

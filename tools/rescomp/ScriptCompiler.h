@@ -33,8 +33,8 @@ struct CompileResult {
 // Compiles the scripts in order into the writer; a later resource of the same type and
 // name replaces an earlier one, which is how a language's scripts override the base set.
 CompileResult CompileFile(const std::string& path, plat::ResourceStoreWriter* writer);
-CompileResult CompileText(const std::string& text, const std::string& label, const std::string& folder,
-                          plat::ResourceStoreWriter* writer);
+CompileResult CompileText(const std::string& text, const std::string& label,
+                          const std::string& folder, plat::ResourceStoreWriter* writer);
 
 // Every "*.rc" file of the folder, in name order.
 std::vector<std::string> ScriptsInFolder(const std::string& folder);

@@ -48,7 +48,8 @@ bool SaveObject(const ClassItem* object, std::vector<u8>* bytes, u32 version) {
 
 bool WriteHostFile(const std::string& hostPath, const std::vector<u8>& bytes) {
   std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -89,7 +90,9 @@ RKMaterial* MakeRGBMaterial(u8 red, u8 green, u8 blue, u32 type) {
 }
 
 RKMaterial* MakeTextureMaterial(const char* textureName, u32 type, u32 mapping, u32 flags) {
-  if (!textureName || !textureName[0] || std::strlen(textureName) >= kMaterialNameSize || mapping > 7) return nullptr;
+  if (!textureName || !textureName[0] || std::strlen(textureName) >= kMaterialNameSize ||
+      mapping > 7)
+    return nullptr;
   RKMaterial* m = NewMaterial(kMaterialTexture, type);
   if (!m) return nullptr;
   m->SetName(textureName);
@@ -108,7 +111,8 @@ MaterialListBuilder& MaterialListBuilder::Add(RKMaterial* material) {
 }
 
 RKMaterialList* MaterialListBuilder::Build() {
-  if (failed || perLevel <= 0 || materials.empty() || materials.size() % static_cast<size_t>(perLevel) != 0) {
+  if (failed || perLevel <= 0 || materials.empty() ||
+      materials.size() % static_cast<size_t>(perLevel) != 0) {
     return nullptr;
   }
   auto** array = static_cast<RKMaterial**>(PersistAlloc(sizeof(RKMaterial*) * materials.size()));
@@ -173,7 +177,8 @@ RKPartList* MakePartList(i32 id, const std::vector<RKPartBase*>& children) {
 
 // ---- Textures ----
 
-bool SaveTexture(GFXBitmap* bitmap, const GFXPalette* palette, const std::string& hostPath, bool windowsBitmap) {
+bool SaveTexture(GFXBitmap* bitmap, const GFXPalette* palette, const std::string& hostPath,
+                 bool windowsBitmap) {
   if (!bitmap || bitmap->GetBitDepth() != 8) return false;
   GFXPalette* own = bitmap->palette;
   GFXPalette* copy = nullptr;
@@ -185,7 +190,8 @@ bool SaveTexture(GFXBitmap* bitmap, const GFXPalette* palette, const std::string
     bitmap->palette = copy;
   }
   MemoryWriter writer;
-  const bool ok = GFXBitmap::SaveStream(bitmap, writer, windowsBitmap ? kBitmapSaveWindows : kBitmapSavePalette);
+  const bool ok = GFXBitmap::SaveStream(bitmap, writer,
+                                        windowsBitmap ? kBitmapSaveWindows : kBitmapSavePalette);
   bitmap->palette = own;
   GFXPalette::Delete(copy, true);
   return ok && WriteHostFile(hostPath, writer.bytes);
@@ -215,8 +221,8 @@ Point3F AuthorFace::Centre() const {
   return c;
 }
 
-AuthorFace MakeFace(const std::vector<Point3F>& corners, const std::vector<Point2F>& uv, i32 material,
-                    const Point3F& outward) {
+AuthorFace MakeFace(const std::vector<Point3F>& corners, const std::vector<Point2F>& uv,
+                    i32 material, const Point3F& outward) {
   AuthorFace face;
   const size_t n = corners.size();
   if (n < 3 || n > 4) return face;
@@ -252,7 +258,8 @@ AuthorFace MakeFace(const std::vector<Point3F>& corners, i32 material, const Poi
 
 i32 MeshBuilder::VertexOf(const Point3F& position, const Point3F& normal) {
   for (size_t i = 0; i < vertices.size(); ++i) {
-    if (vertices[i].position == position && vertices[i].normal == normal) return static_cast<i32>(i);
+    if (vertices[i].position == position && vertices[i].normal == normal)
+      return static_cast<i32>(i);
   }
   vertices.push_back({position, normal});
   return static_cast<i32>(vertices.size() - 1);
@@ -296,8 +303,8 @@ RKMesh* MeshBuilder::Build(i32 id) const {
   } else {
     for (RKMeshFace& f : stored) f.texCoord[0] = f.texCoord[1] = f.texCoord[2] = f.texCoord[3] = 0;
   }
-  if (!mesh->SetArrays(vertices.data(), static_cast<i32>(vertices.size()), uv, uvCount, stored.data(),
-                       static_cast<i32>(stored.size()))) {
+  if (!mesh->SetArrays(vertices.data(), static_cast<i32>(vertices.size()), uv, uvCount,
+                       stored.data(), static_cast<i32>(stored.size()))) {
     delete mesh;
     return nullptr;
   }

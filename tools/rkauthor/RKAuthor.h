@@ -93,8 +93,8 @@ struct AuthorFace {
 // of count 0.
 AuthorFace MakeFace(const std::vector<Point3F>& corners, i32 material, const Point3F& outward);
 // The same with texture coordinates per corner (kept with their corners when re-wound).
-AuthorFace MakeFace(const std::vector<Point3F>& corners, const std::vector<Point2F>& uv, i32 material,
-                    const Point3F& outward);
+AuthorFace MakeFace(const std::vector<Point3F>& corners, const std::vector<Point2F>& uv,
+                    i32 material, const Point3F& outward);
 
 // Collects faces into one mesh: corners carry their face's normal (flat faces), every face
 // gets its own centre vertex with the outward normal, equal vertices are shared.
@@ -125,6 +125,7 @@ void FitTreeBounds(RKPartBase* part);
 // ---- Textures ----
 // Writes an 8-bit bitmap as a Windows bitmap (or "PBMP" when windowsBitmap is false) whose
 // colour table is the palette it was authored against.
-bool SaveTexture(GFXBitmap* bitmap, const GFXPalette* palette, const std::string& hostPath, bool windowsBitmap);
+bool SaveTexture(GFXBitmap* bitmap, const GFXPalette* palette, const std::string& hostPath,
+                 bool windowsBitmap);
 
 }  // namespace rkauthor

@@ -34,7 +34,9 @@ struct Point2 {
   f64 x, y;
 };
 
-f64 Cross2(const Point2& o, const Point2& a, const Point2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+f64 Cross2(const Point2& o, const Point2& a, const Point2& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 // A small convex polygon on the stack: clipping two faces of at most four corners gives at
 // most eight.
@@ -92,7 +94,8 @@ const std::vector<Direction>& ViewDirections() {
       const f64 r = std::sqrt(1.0 - z * z);
       const f64 a = golden * i;
       Direction dir;
-      dir.d = Point3F(static_cast<f32>(r * std::cos(a)), static_cast<f32>(r * std::sin(a)), static_cast<f32>(z));
+      dir.d = Point3F(static_cast<f32>(r * std::cos(a)), static_cast<f32>(r * std::sin(a)),
+                      static_cast<f32>(z));
       const Point3F helper = std::fabs(z) < 0.9 ? Point3F(0, 0, 1) : Point3F(1, 0, 0);
       dir.u = Unit3(Cross3(helper, dir.d));
       dir.v = Cross3(dir.d, dir.u);
@@ -114,7 +117,8 @@ FaceView See(const AuthorFace& f, const Direction& dir) {
   FaceView view;
   view.front = Dot3(f.normal, dir.d) > 1e-6;
   if (!view.front) return view;
-  for (i32 i = 0; i < f.count; ++i) view.outline.p[view.outline.n++] = {Dot3(f.corners[i], dir.u), Dot3(f.corners[i], dir.v)};
+  for (i32 i = 0; i < f.count; ++i)
+    view.outline.p[view.outline.n++] = {Dot3(f.corners[i], dir.u), Dot3(f.corners[i], dir.v)};
   if (Area(view.outline) < 0) std::reverse(view.outline.p, view.outline.p + view.outline.n);
   view.minX = view.maxX = view.outline.p[0].x;
   view.minY = view.maxY = view.outline.p[0].y;
@@ -131,7 +135,9 @@ FaceView See(const AuthorFace& f, const Direction& dir) {
 // How far towards the eye the face's plane lies at a point of the view.
 f64 Nearness(const AuthorFace& f, const Direction& dir, const Point2& at) {
   const f64 nd = Dot3(f.normal, dir.d);
-  return (Dot3(f.normal, f.corners[0]) - at.x * Dot3(f.normal, dir.u) - at.y * Dot3(f.normal, dir.v)) / nd;
+  return (Dot3(f.normal, f.corners[0]) - at.x * Dot3(f.normal, dir.u) -
+          at.y * Dot3(f.normal, dir.v)) /
+         nd;
 }
 
 // Where the outlines of two faces seen from one direction overlap: the area of the overlap
@@ -141,10 +147,12 @@ struct Overlap {
   int nearer = 0;
 };
 
-Overlap Compare(const AuthorFace& f, const FaceView& fv, const AuthorFace& g, const FaceView& gv, const Direction& dir) {
+Overlap Compare(const AuthorFace& f, const FaceView& fv, const AuthorFace& g, const FaceView& gv,
+                const Direction& dir) {
   Overlap result;
   if (!gv.front || !fv.front) return result;
-  if (gv.maxX <= fv.minX || fv.maxX <= gv.minX || gv.maxY <= fv.minY || fv.maxY <= gv.minY) return result;
+  if (gv.maxX <= fv.minX || fv.maxX <= gv.minX || gv.maxY <= fv.minY || fv.maxY <= gv.minY)
+    return result;
   const Outline overlap = ClipConvex(fv.outline, gv.outline);
   const f64 area = overlap.n < 3 ? 0.0 : Area(overlap);
   if (area < kOverlapEpsilon) return result;
@@ -163,7 +171,8 @@ Overlap Compare(const AuthorFace& f, const FaceView& fv, const AuthorFace& g, co
 }
 
 // The area of f that g lies in front of in this view (0 when none).
-f64 Covers(const AuthorFace& g, const FaceView& gv, const AuthorFace& f, const FaceView& fv, const Direction& dir) {
+f64 Covers(const AuthorFace& g, const FaceView& gv, const AuthorFace& f, const FaceView& fv,
+           const Direction& dir) {
   const Overlap o = Compare(f, fv, g, gv, dir);
   return o.nearer < 0 ? o.area : 0.0;
 }
@@ -195,7 +204,8 @@ RKCellAnimPart* MakeAnimatedPart(i32 node, const std::vector<std::vector<AuthorF
   for (size_t i = 0; i < frames.size(); ++i) {
     MeshBuilder builder;
     for (i32 slot : slots) {
-      if (static_cast<size_t>(slot) < frames[i].size()) builder.Add(frames[i][static_cast<size_t>(slot)]);
+      if (static_cast<size_t>(slot) < frames[i].size())
+        builder.Add(frames[i][static_cast<size_t>(slot)]);
     }
     RKMesh* mesh = builder.Build(node);
     if (!mesh || !part->AppendChild(mesh)) {
@@ -237,7 +247,8 @@ CoverTable CoverAreas(const std::vector<Node>& nodes, ComposeReport* report) {
     // A sweep along x: only outlines whose x ranges overlap are compared.
     std::vector<u32> byX(seen.size());
     for (size_t i = 0; i < seen.size(); ++i) byX[i] = static_cast<u32>(i);
-    std::sort(byX.begin(), byX.end(), [&](u32 a, u32 b) { return seen[a].view.minX < seen[b].view.minX; });
+    std::sort(byX.begin(), byX.end(),
+              [&](u32 a, u32 b) { return seen[a].view.minX < seen[b].view.minX; });
     for (size_t a = 0; a < byX.size(); ++a) {
       const Entry& ea = seen[byX[a]];
       for (size_t b = a + 1; b < byX.size() && seen[byX[b]].view.minX < ea.view.maxX; ++b) {
@@ -383,7 +394,8 @@ void ShapeComposer::AddAnimated(i32 node, const std::vector<std::vector<AuthorFa
   pieces.push_back(std::move(p));
 }
 
-RKShape* ShapeComposer::Build(const std::vector<u32>& sequenceLengths, ComposeReport* report) const {
+RKShape* ShapeComposer::Build(const std::vector<u32>& sequenceLengths,
+                              ComposeReport* report) const {
   ComposeReport r;
   std::vector<Node> nodes;
   for (size_t i = 0; i < pieces.size(); ++i) {

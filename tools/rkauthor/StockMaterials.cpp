@@ -27,12 +27,22 @@ constexpr StockMaterial kLevel0[kBasicMaterialsPerLevel] = {
     {kMaterialTexture, kMaterialUnlit, 0, 0, 0, {0, 0, 0}},
     {kMaterialTexture, kMaterialFlat, 0, 3, 0, {0, 0, 0}},
     {kMaterialTexture, kMaterialSmooth, kMaterialPerspective, 4, 0, {0, 0, 0}},
-    {kMaterialTexture, kMaterialFlat, kMaterialPerspective | kMaterialTransparent | kMaterialClamp, 6, 0, {0, 0, 0}},
+    {kMaterialTexture,
+     kMaterialFlat,
+     kMaterialPerspective | kMaterialTransparent | kMaterialClamp,
+     6,
+     0,
+     {0, 0, 0}},
 };
 
 // The far level keeps the colours and fills the textured faces with the checker's mean grey.
 constexpr StockMaterial kLevel1[kBasicMaterialsPerLevel] = {
-    kLevel0[0], kLevel0[1], kLevel0[2], kLevel0[3], kLevel0[4], kLevel0[5],
+    kLevel0[0],
+    kLevel0[1],
+    kLevel0[2],
+    kLevel0[3],
+    kLevel0[4],
+    kLevel0[5],
     {kMaterialPalette, kMaterialUnlit, 0, 0, kCheckerMid, {0, 0, 0}},
     {kMaterialPalette, kMaterialFlat, 0, 0, kCheckerMid, {0, 0, 0}},
     {kMaterialPalette, kMaterialSmooth, 0, 0, kCheckerMid, {0, 0, 0}},
@@ -41,10 +51,14 @@ constexpr StockMaterial kLevel1[kBasicMaterialsPerLevel] = {
 
 RKMaterial* Make(const StockMaterial& s) {
   switch (s.kind) {
-    case kMaterialPalette: return MakePaletteMaterial(s.colourIndex, s.type);
-    case kMaterialRGB: return MakeRGBMaterial(s.rgb[0], s.rgb[1], s.rgb[2], s.type);
-    case kMaterialTexture: return MakeTextureMaterial(kCheckerTextureFile, s.type, s.mapping, s.flags);
-    default: return MakeNullMaterial();
+    case kMaterialPalette:
+      return MakePaletteMaterial(s.colourIndex, s.type);
+    case kMaterialRGB:
+      return MakeRGBMaterial(s.rgb[0], s.rgb[1], s.rgb[2], s.type);
+    case kMaterialTexture:
+      return MakeTextureMaterial(kCheckerTextureFile, s.type, s.mapping, s.flags);
+    default:
+      return MakeNullMaterial();
   }
 }
 
@@ -52,7 +66,9 @@ RKMaterial* Make(const StockMaterial& s) {
 
 const StockMaterial& BasicMaterial(i32 level, i32 index) {
   const StockMaterial* table = level == 0 ? kLevel0 : kLevel1;
-  return table[index < 0 ? 0 : (index >= kBasicMaterialsPerLevel ? kBasicMaterialsPerLevel - 1 : index)];
+  return table[index < 0
+                   ? 0
+                   : (index >= kBasicMaterialsPerLevel ? kBasicMaterialsPerLevel - 1 : index)];
 }
 
 GFXBitmap* MakeCheckerTexture() {

@@ -22,7 +22,7 @@ constexpr i32 kCheckerHeight = 32;
 struct StockMaterial {
   u32 kind;
   u32 type;
-  u32 flags;       // without the mapping bits
+  u32 flags;  // without the mapping bits
   u32 mapping;
   u32 colourIndex;  // palette materials
   u8 rgb[3];        // RGB materials

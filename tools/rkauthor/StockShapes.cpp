@@ -53,7 +53,8 @@ Point3F Rotate(const Point3F& p, const Point3F& origin, const Point3F& axis, f32
   const f64 s = std::sin(angle);
   const Point3F kv = Cross(k, v);
   const f64 kd = Dot(k, v) * (1.0 - c);
-  const Point3F r(static_cast<f32>(v.x * c + kv.x * s + k.x * kd), static_cast<f32>(v.y * c + kv.y * s + k.y * kd),
+  const Point3F r(static_cast<f32>(v.x * c + kv.x * s + k.x * kd),
+                  static_cast<f32>(v.y * c + kv.y * s + k.y * kd),
                   static_cast<f32>(v.z * c + kv.z * s + k.z * kd));
   return origin + r;
 }
@@ -64,8 +65,8 @@ void Add(Faces& faces, const AuthorFace& f) {
 
 // A four-corner face when its corners lie in one plane, else two triangles; outward is
 // measured from inside, the point the face looks away from.
-void AddQuad(Faces& faces, const Point3F& a, const Point3F& b, const Point3F& c, const Point3F& d, i32 material,
-             const Point3F& inside) {
+void AddQuad(Faces& faces, const Point3F& a, const Point3F& b, const Point3F& c, const Point3F& d,
+             i32 material, const Point3F& inside) {
   const Point3F centre = Mean({a, b, c, d});
   const Point3F outward = centre - inside;
   const Point3F n = Unit(Cross(b - a, c - a));
@@ -79,7 +80,8 @@ void AddQuad(Faces& faces, const Point3F& a, const Point3F& b, const Point3F& c,
 }
 
 // A convex planar polygon as quads (and a last triangle) around its first corner.
-void AddPolygon(Faces& faces, const std::vector<Point3F>& ring, i32 material, const Point3F& outward) {
+void AddPolygon(Faces& faces, const std::vector<Point3F>& ring, i32 material,
+                const Point3F& outward) {
   // Corners in line with their neighbours add nothing to the outline and would make pieces
   // with three corners in a row.
   std::vector<Point3F> corners;
@@ -87,12 +89,14 @@ void AddPolygon(Faces& faces, const std::vector<Point3F>& ring, i32 material, co
     const Point3F& prev = ring[(i + ring.size() - 1) % ring.size()];
     const Point3F& next = ring[(i + 1) % ring.size()];
     const f64 span = (next - prev).Length();
-    if (Cross(ring[i] - prev, next - prev).Length() > 1e-6 * span * span) corners.push_back(ring[i]);
+    if (Cross(ring[i] - prev, next - prev).Length() > 1e-6 * span * span)
+      corners.push_back(ring[i]);
   }
   const size_t n = corners.size();
   for (size_t i = 1; i + 1 < n; i += 2) {
     if (i + 2 < n) {
-      Add(faces, MakeFace({corners[0], corners[i], corners[i + 1], corners[i + 2]}, material, outward));
+      Add(faces,
+          MakeFace({corners[0], corners[i], corners[i + 1], corners[i + 2]}, material, outward));
     } else {
       Add(faces, MakeFace({corners[0], corners[i], corners[i + 1]}, material, outward));
     }
@@ -100,7 +104,8 @@ void AddPolygon(Faces& faces, const std::vector<Point3F>& ring, i32 material, co
 }
 
 // A box along three axes about a centre (half sizes along them).
-void AddBox(Faces& faces, const Point3F& centre, const Point3F& ax, const Point3F& ay, const Point3F& az, i32 material) {
+void AddBox(Faces& faces, const Point3F& centre, const Point3F& ax, const Point3F& ay,
+            const Point3F& az, i32 material) {
   Point3F c[8];
   for (int i = 0; i < 8; ++i) {
     Point3F p = centre;
@@ -109,19 +114,21 @@ void AddBox(Faces& faces, const Point3F& centre, const Point3F& ax, const Point3
     p += Scaled(az, (i & 4) ? 1.0 : -1.0);
     c[i] = p;
   }
-  const int quads[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3}, {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
+  const int quads[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
+                           {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
   for (const auto& q : quads) AddQuad(faces, c[q[0]], c[q[1]], c[q[2]], c[q[3]], material, centre);
 }
 
 // A bar of rectangular section from a to b; width lies across `across`.
-void AddBar(Faces& faces, const Point3F& a, const Point3F& b, f64 width, f64 depth, const Point3F& across, i32 material) {
+void AddBar(Faces& faces, const Point3F& a, const Point3F& b, f64 width, f64 depth,
+            const Point3F& across, i32 material) {
   const Point3F axis = b - a;
   const Point3F e1 = Unit(Cross(axis, across));
   const Point3F e2 = Unit(Cross(e1, axis));
   Point3F centre = a + b;
   centre *= 0.5f;
-  AddBox(faces, centre, Scaled(axis, 0.5), Scaled(e2, width / 2 * kUnitsPerMetre), Scaled(e1, depth / 2 * kUnitsPerMetre),
-         material);
+  AddBox(faces, centre, Scaled(axis, 0.5), Scaled(e2, width / 2 * kUnitsPerMetre),
+         Scaled(e1, depth / 2 * kUnitsPerMetre), material);
 }
 
 // A wheel: an octagonal prism about an axis along x.
@@ -131,8 +138,10 @@ void AddWheel(Faces& faces, const Point3F& centre, f64 radius, f64 halfWidth, i3
     const f64 a = (i + 0.5) * kPi / 4.0;
     const Point3F ring(0.0f, static_cast<f32>(std::cos(a) * radius * kUnitsPerMetre),
                        static_cast<f32>(std::sin(a) * radius * kUnitsPerMetre));
-    left.push_back(centre + Point3F(static_cast<f32>(-halfWidth * kUnitsPerMetre), 0.0f, 0.0f) + ring);
-    right.push_back(centre + Point3F(static_cast<f32>(halfWidth * kUnitsPerMetre), 0.0f, 0.0f) + ring);
+    left.push_back(centre + Point3F(static_cast<f32>(-halfWidth * kUnitsPerMetre), 0.0f, 0.0f) +
+                   ring);
+    right.push_back(centre + Point3F(static_cast<f32>(halfWidth * kUnitsPerMetre), 0.0f, 0.0f) +
+                    ring);
   }
   for (int i = 0; i < 8; ++i) {
     const int j = (i + 1) % 8;
@@ -144,8 +153,8 @@ void AddWheel(Faces& faces, const Point3F& centre, f64 radius, f64 halfWidth, i3
 
 // Faces between two rings of equal length; materialOf gives each side's material.
 template <typename MaterialOf>
-void AddLoft(Faces& faces, const std::vector<Point3F>& a, const std::vector<Point3F>& b, const Point3F& insideA,
-             const Point3F& insideB, MaterialOf materialOf) {
+void AddLoft(Faces& faces, const std::vector<Point3F>& a, const std::vector<Point3F>& b,
+             const Point3F& insideA, const Point3F& insideB, MaterialOf materialOf) {
   Point3F inside = insideA + insideB;
   inside *= 0.5f;
   const size_t n = a.size();
@@ -162,13 +171,11 @@ struct Station {
   f64 y, w, b, t;
 };
 constexpr Station kStations[] = {
-    {2.35, 0.40, -0.32, 0.10},  // cowl front
-    {1.55, 0.52, -0.55, 0.45},  // firewall, foot of the windscreen
-    {1.20, 0.55, -0.57, 0.60},
-    {0.60, 0.56, -0.58, 0.86},  // top of the windscreen
-    {-0.90, 0.555, -0.55, 0.86}, // back of the roof
-    {-1.60, 0.49, -0.43, 0.79},
-    {-5.60, 0.06, 0.26, 0.40},  // tail
+    {2.35, 0.40, -0.32, 0.10},                               // cowl front
+    {1.55, 0.52, -0.55, 0.45},                               // firewall, foot of the windscreen
+    {1.20, 0.55, -0.57, 0.60},   {0.60, 0.56, -0.58, 0.86},  // top of the windscreen
+    {-0.90, 0.555, -0.55, 0.86},                             // back of the roof
+    {-1.60, 0.49, -0.43, 0.79},  {-5.60, 0.06, 0.26, 0.40},  // tail
 };
 constexpr int kStationCount = sizeof kStations / sizeof kStations[0];
 
@@ -205,9 +212,9 @@ Faces Fuselage() {
       const bool windowBand = side == 3 || side == 7;
       const bool upper = side == 4 || side == 5 || side == 6;
       if (side == 2 || side == 8) return seg == kStationCount - 2 ? kMatTailStripe : kMatStripe;
-      if ((seg == 1 || seg == 2) && upper) return kMatGlass;      // the windscreen
-      if (seg >= 2 && seg <= 4 && windowBand) return kMatGlass;   // side windows
-      if (seg == 4 && upper) return kMatGlass;                    // the rear window
+      if ((seg == 1 || seg == 2) && upper) return kMatGlass;     // the windscreen
+      if (seg >= 2 && seg <= 4 && windowBand) return kMatGlass;  // side windows
+      if (seg == 4 && upper) return kMatGlass;                   // the rear window
       return kMatPaint;
     };
     AddLoft(faces, Ring(kStations[seg]), Ring(kStations[seg + 1]), RingCentre(kStations[seg]),
@@ -231,7 +238,8 @@ Faces Spinner() {
   std::vector<Point3F> base;
   for (int i = 0; i < 8; ++i) {
     const f64 a = i * kPi / 4.0;
-    base.push_back(M(std::cos(a) * kSpinnerRadius, kSpinnerY, kThrustLineZ + std::sin(a) * kSpinnerRadius));
+    base.push_back(
+        M(std::cos(a) * kSpinnerRadius, kSpinnerY, kThrustLineZ + std::sin(a) * kSpinnerRadius));
   }
   for (int i = 0; i < 8; ++i) {
     const Point3F& p = base[i];
@@ -285,7 +293,9 @@ std::vector<Point3F> Section(const SurfaceStation& s) {
   return points;
 }
 
-Point3F SectionCentre(const SurfaceStation& s) { return M(s.span, s.le - 0.45 * s.chord, s.z0 + 0.5 * s.thickness); }
+Point3F SectionCentre(const SurfaceStation& s) {
+  return M(s.span, s.le - 0.45 * s.chord, s.z0 + 0.5 * s.thickness);
+}
 
 // A slab through its stations (ordered by span), capped at both ends.
 Faces Slab(const std::vector<SurfaceStation>& stations, i32 material) {
@@ -295,8 +305,10 @@ Faces Slab(const std::vector<SurfaceStation>& stations, i32 material) {
             SectionCentre(stations[i + 1]), [material](i32) { return material; });
   }
   const bool increasing = stations.back().span > stations.front().span;
-  AddPolygon(faces, Section(stations.front()), material, Point3F(increasing ? -1.0f : 1.0f, 0.0f, 0.0f));
-  AddPolygon(faces, Section(stations.back()), material, Point3F(increasing ? 1.0f : -1.0f, 0.0f, 0.0f));
+  AddPolygon(faces, Section(stations.front()), material,
+             Point3F(increasing ? -1.0f : 1.0f, 0.0f, 0.0f));
+  AddPolygon(faces, Section(stations.back()), material,
+             Point3F(increasing ? 1.0f : -1.0f, 0.0f, 0.0f));
   return faces;
 }
 
@@ -325,7 +337,8 @@ SurfaceStation WingStation(f64 x) {
 
 Faces Wing() {
   std::vector<SurfaceStation> stations;
-  for (f64 x : {-kWingTip, -kTaperStart, -kWingRoot, kWingRoot, kTaperStart, kWingTip}) stations.push_back(WingStation(x));
+  for (f64 x : {-kWingTip, -kTaperStart, -kWingRoot, kWingRoot, kTaperStart, kWingTip})
+    stations.push_back(WingStation(x));
   return Slab(stations, kMatPaint);
 }
 
@@ -336,7 +349,8 @@ struct HingeEnd {
   Point3F top, bottom, trailing;
 };
 
-Faces Wedge(const HingeEnd& a, const HingeEnd& b, f32 angle, i32 material, const Point3F& axisSign) {
+Faces Wedge(const HingeEnd& a, const HingeEnd& b, f32 angle, i32 material,
+            const Point3F& axisSign) {
   Point3F axis = (a.top + a.bottom) - (b.top + b.bottom);
   axis = Scaled(axis, -0.5);
   if (Dot(axis, axisSign) < 0.0) axis.Negate();
@@ -377,7 +391,9 @@ Faces Flaps(f64 degrees) {
   return faces;
 }
 
-Faces Aileron(f64 side, f64 degrees) { return WingSurface(side * (kTaperStart + 0.05), side * (kWingTip - 0.08), degrees, kMatPaint); }
+Faces Aileron(f64 side, f64 degrees) {
+  return WingSurface(side * (kTaperStart + 0.05), side * (kWingTip - 0.08), degrees, kMatPaint);
+}
 
 // The tailplane and its elevator.
 constexpr f64 kStabRoot = 0.17;
@@ -396,7 +412,8 @@ Faces Stabiliser(f64 side) {
 }
 
 HingeEnd StabHinge(f64 x, f64 trailingChord) {
-  const SurfaceStation s = StabStation(std::fabs(x) < kStabRoot ? (x < 0 ? -kStabRoot : kStabRoot) : x);
+  const SurfaceStation s =
+      StabStation(std::fabs(x) < kStabRoot ? (x < 0 ? -kStabRoot : kStabRoot) : x);
   const f64 hingeY = s.le - s.chord;
   return {M(x, hingeY, s.z0 + 0.55 * s.thickness), M(x, hingeY, s.z0 + 0.10 * s.thickness),
           M(x, hingeY - trailingChord, s.z0 + 0.30 * s.thickness)};
@@ -405,8 +422,8 @@ HingeEnd StabHinge(f64 x, f64 trailingChord) {
 Faces Elevator(f64 degrees) {
   Faces faces;
   for (f64 side : {1.0, -1.0}) {
-    Faces half = Wedge(StabHinge(side * 0.12, 0.42), StabHinge(side * kStabTip, 0.30), Radians(degrees), kMatPaint,
-                       Point3F(1.0f, 0.0f, 0.0f));
+    Faces half = Wedge(StabHinge(side * 0.12, 0.42), StabHinge(side * kStabTip, 0.30),
+                       Radians(degrees), kMatPaint, Point3F(1.0f, 0.0f, 0.0f));
     faces.insert(faces.end(), half.begin(), half.end());
   }
   return faces;
@@ -456,8 +473,9 @@ constexpr f64 kRudderTopZ = 1.92;
 
 Faces Rudder(f64 degrees) {
   // About +z a positive turn takes -y (the trailing edge) towards +x: to the right.
-  return Wedge(RudderHinge(kRudderBottomZ, -5.40, 0.50, 0.036), RudderHinge(kRudderTopZ, -5.56, 0.40, 0.021),
-               Radians(degrees), kMatPaint, Point3F(0.0f, 0.0f, 1.0f));
+  return Wedge(RudderHinge(kRudderBottomZ, -5.40, 0.50, 0.036),
+               RudderHinge(kRudderTopZ, -5.56, 0.40, 0.021), Radians(degrees), kMatPaint,
+               Point3F(0.0f, 0.0f, 1.0f));
 }
 
 // A point of the rudder turned with it.
@@ -472,11 +490,12 @@ Point3F OnRudder(const Point3F& p, f64 degrees) {
 Faces Gear() {
   Faces faces;
   for (f64 side : {1.0, -1.0}) {
-    AddBar(faces, M(side * 0.44, -0.35, -0.53), M(side * 1.17, -0.40, -1.02), 0.10, 0.04, Point3F(0.0f, 1.0f, 0.0f),
-           kMatMetal);
+    AddBar(faces, M(side * 0.44, -0.35, -0.53), M(side * 1.17, -0.40, -1.02), 0.10, 0.04,
+           Point3F(0.0f, 1.0f, 0.0f), kMatMetal);
     AddWheel(faces, M(side * 1.25, -0.40, -1.05), 0.25, 0.08, kMatTyre);
   }
-  AddBar(faces, M(0.0, 1.95, -0.42), M(0.0, 2.05, -0.97), 0.07, 0.07, Point3F(1.0f, 0.0f, 0.0f), kMatMetal);
+  AddBar(faces, M(0.0, 1.95, -0.42), M(0.0, 2.05, -0.97), 0.07, 0.07, Point3F(1.0f, 0.0f, 0.0f),
+         kMatMetal);
   AddWheel(faces, M(0.0, 2.05, -1.10), 0.20, 0.07, kMatTyre);
   return faces;
 }
@@ -484,8 +503,8 @@ Faces Gear() {
 Faces Struts() {
   Faces faces;
   for (f64 side : {1.0, -1.0}) {
-    AddBar(faces, M(side * 0.54, -0.05, -0.34), M(side * 2.55, 0.02, 0.90), 0.10, 0.035, Point3F(0.0f, 1.0f, 0.0f),
-           kMatMetal);
+    AddBar(faces, M(side * 0.54, -0.05, -0.34), M(side * 2.55, 0.02, 0.90), 0.10, 0.035,
+           Point3F(0.0f, 1.0f, 0.0f), kMatMetal);
   }
   return faces;
 }
@@ -494,8 +513,8 @@ Faces Struts() {
 Faces Lamp(const Point3F& p, f64 hx, f64 hy, f64 hz, i32 material) {
   Faces faces;
   AddBox(faces, p, Point3F(static_cast<f32>(hx * kUnitsPerMetre), 0.0f, 0.0f),
-         Point3F(0.0f, static_cast<f32>(hy * kUnitsPerMetre), 0.0f), Point3F(0.0f, 0.0f, static_cast<f32>(hz * kUnitsPerMetre)),
-         material);
+         Point3F(0.0f, static_cast<f32>(hy * kUnitsPerMetre), 0.0f),
+         Point3F(0.0f, 0.0f, static_cast<f32>(hz * kUnitsPerMetre)), material);
   return faces;
 }
 
@@ -511,15 +530,17 @@ f64 TipZ() { return WingStation(kWingTip).z0 + 0.05; }
 // ---- Box ----
 
 u32 BoxColourIndex(i32 material) {
-  const u32 colours[kBoxMaterialCount] = {wp::kRedFirst + 3, wp::kBlueFirst + 2, wp::kGrassFirst + 12,
-                                          wp::kYellowFirst + 2, wp::kOrangeFirst + 1, wp::kGreyFirst + 12};
-  return colours[material < 0 ? 0 : (material >= kBoxMaterialCount ? kBoxMaterialCount - 1 : material)];
+  const u32 colours[kBoxMaterialCount] = {wp::kRedFirst + 3,    wp::kBlueFirst + 2,
+                                          wp::kGrassFirst + 12, wp::kYellowFirst + 2,
+                                          wp::kOrangeFirst + 1, wp::kGreyFirst + 12};
+  return colours[material < 0 ? 0
+                              : (material >= kBoxMaterialCount ? kBoxMaterialCount - 1 : material)];
 }
 
 RKShape* MakeBoxShape() {
   const f32 h = kBoxHalfSize;
-  const Point3F axes[6] = {Point3F(1, 0, 0), Point3F(-1, 0, 0), Point3F(0, 1, 0),
-                           Point3F(0, -1, 0), Point3F(0, 0, 1), Point3F(0, 0, -1)};
+  const Point3F axes[6] = {Point3F(1, 0, 0),  Point3F(-1, 0, 0), Point3F(0, 1, 0),
+                           Point3F(0, -1, 0), Point3F(0, 0, 1),  Point3F(0, 0, -1)};
   MeshBuilder builder;
   for (i32 i = 0; i < 6; ++i) {
     const Point3F n = axes[i];
@@ -527,8 +548,9 @@ RKShape* MakeBoxShape() {
     const Point3F u = std::fabs(n.x) > 0.5f ? Point3F(0, 1, 0) : Point3F(1, 0, 0);
     const Point3F v = Cross(n, u);
     const Point3F c = Scaled(n, h);
-    std::vector<Point3F> corners = {c + Scaled(u, -h) + Scaled(v, -h), c + Scaled(u, h) + Scaled(v, -h),
-                                    c + Scaled(u, h) + Scaled(v, h), c + Scaled(u, -h) + Scaled(v, h)};
+    std::vector<Point3F> corners = {
+        c + Scaled(u, -h) + Scaled(v, -h), c + Scaled(u, h) + Scaled(v, -h),
+        c + Scaled(u, h) + Scaled(v, h), c + Scaled(u, -h) + Scaled(v, h)};
     builder.Add(MakeFace(corners, i, n));
   }
   RKMesh* mesh = builder.Build(1);
@@ -545,7 +567,8 @@ RKShape* MakeBoxShape() {
 
 RKMaterialList* MakeBoxMaterials() {
   MaterialListBuilder builder(kBoxMaterialCount);
-  for (i32 i = 0; i < kBoxMaterialCount; ++i) builder.Add(MakePaletteMaterial(BoxColourIndex(i), kMaterialFlat));
+  for (i32 i = 0; i < kBoxMaterialCount; ++i)
+    builder.Add(MakePaletteMaterial(BoxColourIndex(i), kMaterialFlat));
   return builder.Build();
 }
 
@@ -586,7 +609,8 @@ RKShape* Make172RShape(ComposeReport* report) {
   // far enough round to blur.
   std::vector<Faces> propeller;
   for (int i = 0; i < 12; ++i) propeller.push_back(PropellerFrame(i * kPi / 12.0));
-  for (int i = 0; i < 12; ++i) propeller.push_back(PropellerFrame(i * 7.0 * kPi / 12.0 + kPi / 24.0));
+  for (int i = 0; i < 12; ++i)
+    propeller.push_back(PropellerFrame(i * 7.0 * kPi / 12.0 + kPi / 24.0));
   composer.AddAnimated(kNodePropeller, propeller);
 
   // Ailerons: frames 1..3 trailing edge up, 4..6 down.
@@ -619,22 +643,29 @@ RKShape* Make172RShape(ComposeReport* report) {
                              Lamp(M(5.53, 0.30, tipZ), 0.03, 0.06, 0.03, kMatGreenLensOff)),
                         Join(Lamp(M(-5.53, 0.30, tipZ), 0.035, 0.07, 0.035, kMatNavRedOn),
                              Lamp(M(5.53, 0.30, tipZ), 0.035, 0.07, 0.035, kMatNavGreenOn))});
-  composer.AddAnimated(kNodeStrobes, {Join(Lamp(M(-5.53, 0.12, tipZ), 0.025, 0.04, 0.025, kMatLensOff),
-                                           Lamp(M(5.53, 0.12, tipZ), 0.025, 0.04, 0.025, kMatLensOff)),
-                                      Join(Lamp(M(-5.55, 0.12, tipZ), 0.06, 0.08, 0.06, kMatStrobeOn),
-                                           Lamp(M(5.55, 0.12, tipZ), 0.06, 0.08, 0.06, kMatStrobeOn))});
-  composer.AddAnimated(kNodeBeacon, {Lamp(M(0.0, -5.30, kFinTopZ + 0.04), 0.03, 0.05, 0.04, kMatRedLensOff),
-                                     Lamp(M(0.0, -5.30, kFinTopZ + 0.05), 0.045, 0.07, 0.05, kMatNavRedOn)});
+  composer.AddAnimated(kNodeStrobes,
+                       {Join(Lamp(M(-5.53, 0.12, tipZ), 0.025, 0.04, 0.025, kMatLensOff),
+                             Lamp(M(5.53, 0.12, tipZ), 0.025, 0.04, 0.025, kMatLensOff)),
+                        Join(Lamp(M(-5.55, 0.12, tipZ), 0.06, 0.08, 0.06, kMatStrobeOn),
+                             Lamp(M(5.55, 0.12, tipZ), 0.06, 0.08, 0.06, kMatStrobeOn))});
+  composer.AddAnimated(kNodeBeacon,
+                       {Lamp(M(0.0, -5.30, kFinTopZ + 0.04), 0.03, 0.05, 0.04, kMatRedLensOff),
+                        Lamp(M(0.0, -5.30, kFinTopZ + 0.05), 0.045, 0.07, 0.05, kMatNavRedOn)});
   const SurfaceStation lampStation = WingStation(-1.7);
   const f64 lampZ = lampStation.z0 + 0.35 * lampStation.thickness;
-  composer.AddAnimated(kNodeLandingLight, {Lamp(M(-1.60, lampStation.le + 0.015, lampZ), 0.06, 0.015, 0.03, kMatLensOff),
-                                           Lamp(M(-1.60, lampStation.le + 0.02, lampZ), 0.065, 0.02, 0.035, kMatWhiteOn)});
-  composer.AddAnimated(kNodeTaxiLight, {Lamp(M(-1.80, lampStation.le + 0.015, lampZ), 0.05, 0.015, 0.03, kMatLensOff),
-                                        Lamp(M(-1.80, lampStation.le + 0.02, lampZ), 0.055, 0.02, 0.035, kMatWhiteOn)});
+  composer.AddAnimated(
+      kNodeLandingLight,
+      {Lamp(M(-1.60, lampStation.le + 0.015, lampZ), 0.06, 0.015, 0.03, kMatLensOff),
+       Lamp(M(-1.60, lampStation.le + 0.02, lampZ), 0.065, 0.02, 0.035, kMatWhiteOn)});
+  composer.AddAnimated(
+      kNodeTaxiLight,
+      {Lamp(M(-1.80, lampStation.le + 0.015, lampZ), 0.05, 0.015, 0.03, kMatLensOff),
+       Lamp(M(-1.80, lampStation.le + 0.02, lampZ), 0.055, 0.02, 0.035, kMatWhiteOn)});
   // The tail light rides on the rudder's trailing edge: lit on the rudder's frames, then off.
   std::vector<Faces> tail;
   const Point3F tailLamp = M(0.0, -5.98, kRudderTopZ - 0.12);
-  for (f64 d : rudderDegrees) tail.push_back(Lamp(OnRudder(tailLamp, d), 0.025, 0.03, 0.03, kMatWhiteOn));
+  for (f64 d : rudderDegrees)
+    tail.push_back(Lamp(OnRudder(tailLamp, d), 0.025, 0.03, 0.03, kMatWhiteOn));
   tail.push_back(Lamp(tailLamp, 0.02, 0.025, 0.025, kMatLensOff));
   composer.AddAnimated(kNodeTailLight, tail);
 
@@ -646,21 +677,21 @@ RKMaterialList* Make172RMaterials() {
   // all carry the face's normal come out evenly lit, face by face.
   const u32 shaded = kMaterialSmooth;
   MaterialListBuilder builder(kMat172RCount);
-  builder.Add(MakePaletteMaterial(wp::kWorldWhite, shaded));         // paint
-  builder.Add(MakePaletteMaterial(wp::kBlueFirst + 2, shaded));      // stripe
-  builder.Add(MakePaletteMaterial(wp::kSkyFirst + 2, shaded));       // glass
-  builder.Add(MakePaletteMaterial(wp::kGreyFirst + 3, shaded));      // propeller
-  builder.Add(MakePaletteMaterial(wp::kRedFirst + 3, shaded));       // spinner
-  builder.Add(MakePaletteMaterial(wp::kWorldBlack + 3, shaded));     // tyres
-  builder.Add(MakePaletteMaterial(wp::kGreyFirst + 11, shaded));     // struts and legs
-  builder.Add(MakePaletteMaterial(wp::kLightRed, kMaterialUnlit));   // lit red
-  builder.Add(MakePaletteMaterial(wp::kLightGreen, kMaterialUnlit)); // lit green
-  builder.Add(MakePaletteMaterial(wp::kLightWhite, kMaterialUnlit)); // lit white
-  builder.Add(MakePaletteMaterial(wp::kGreyFirst + 8, shaded));      // dark lens
-  builder.Add(MakePaletteMaterial(wp::kRedFirst + 1, shaded));       // dark red lens
-  builder.Add(MakePaletteMaterial(wp::kGrassFirst + 6, shaded));     // dark green lens
-  builder.Add(MakePaletteMaterial(wp::kLightStrobe, kMaterialUnlit)); // strobe flash
-  builder.Add(MakePaletteMaterial(wp::kRedFirst + 3, shaded));       // tail stripe
+  builder.Add(MakePaletteMaterial(wp::kWorldWhite, shaded));           // paint
+  builder.Add(MakePaletteMaterial(wp::kBlueFirst + 2, shaded));        // stripe
+  builder.Add(MakePaletteMaterial(wp::kSkyFirst + 2, shaded));         // glass
+  builder.Add(MakePaletteMaterial(wp::kGreyFirst + 3, shaded));        // propeller
+  builder.Add(MakePaletteMaterial(wp::kRedFirst + 3, shaded));         // spinner
+  builder.Add(MakePaletteMaterial(wp::kWorldBlack + 3, shaded));       // tyres
+  builder.Add(MakePaletteMaterial(wp::kGreyFirst + 11, shaded));       // struts and legs
+  builder.Add(MakePaletteMaterial(wp::kLightRed, kMaterialUnlit));     // lit red
+  builder.Add(MakePaletteMaterial(wp::kLightGreen, kMaterialUnlit));   // lit green
+  builder.Add(MakePaletteMaterial(wp::kLightWhite, kMaterialUnlit));   // lit white
+  builder.Add(MakePaletteMaterial(wp::kGreyFirst + 8, shaded));        // dark lens
+  builder.Add(MakePaletteMaterial(wp::kRedFirst + 1, shaded));         // dark red lens
+  builder.Add(MakePaletteMaterial(wp::kGrassFirst + 6, shaded));       // dark green lens
+  builder.Add(MakePaletteMaterial(wp::kLightStrobe, kMaterialUnlit));  // strobe flash
+  builder.Add(MakePaletteMaterial(wp::kRedFirst + 3, shaded));         // tail stripe
   return builder.Build();
 }
 

@@ -32,18 +32,18 @@ constexpr const char* k172RMaterialsFile = "172R.rkm";
 constexpr f32 kUnitsPerMetre = 2.5451f;
 
 // Animated nodes of the aircraft shape.
-constexpr i32 kNodePropeller = 0;      // 0..11 starting, 12..23 running
-constexpr i32 kNodeNavLights = 2;      // 0 off, 1 on
+constexpr i32 kNodePropeller = 0;  // 0..11 starting, 12..23 running
+constexpr i32 kNodeNavLights = 2;  // 0 off, 1 on
 constexpr i32 kNodeStrobes = 3;
 constexpr i32 kNodeBeacon = 4;
 constexpr i32 kNodeLandingLight = 5;
 constexpr i32 kNodeTaxiLight = 6;
-constexpr i32 kNodeLeftAileron = 14;   // 0 neutral, 1..3 trailing edge up, 4..6 down
+constexpr i32 kNodeLeftAileron = 14;  // 0 neutral, 1..3 trailing edge up, 4..6 down
 constexpr i32 kNodeRightAileron = 15;
-constexpr i32 kNodeElevator = 16;      // 0 neutral, 1..4 up, 5..8 down
-constexpr i32 kNodeRudder = 17;        // 0 neutral, 1..5 right, 6..10 left
-constexpr i32 kNodeFlaps = 18;         // 0 up .. 12 full (2.5 degrees a frame)
-constexpr i32 kNodeTailLight = 23;     // 0..10 lit on the rudder's frames, 11 off
+constexpr i32 kNodeElevator = 16;   // 0 neutral, 1..4 up, 5..8 down
+constexpr i32 kNodeRudder = 17;     // 0 neutral, 1..5 right, 6..10 left
+constexpr i32 kNodeFlaps = 18;      // 0 up .. 12 full (2.5 degrees a frame)
+constexpr i32 kNodeTailLight = 23;  // 0..10 lit on the rudder's frames, 11 off
 constexpr i32 k172RSequenceCount = 24;
 
 // The frame count of every node (1 for the nodes this aircraft does not move).

@@ -50,20 +50,21 @@ Point3F Unit(Point3F p) {
 }
 
 void Usage() {
-  std::fprintf(stderr,
-               "usage: kestro_shapetool [options] <shape name> <out.bmp>\n"
-               "  --data DIR          program folder holding Common.Vol (default the build's data)\n"
-               "  --size WxH          image size (640x480)\n"
-               "  --azimuth DEG       eye round the shape from ahead towards its right (35)\n"
-               "  --elevation DEG     eye above the shape's horizon (15)\n"
-               "  --distance UNITS    eye distance (0: fit the shape)\n"
-               "  --heading/--pitch/--bank DEG   the shape's attitude\n"
-               "  --light X,Y,Z       the way the light travels (default: from above the eye's left)\n"
-               "  --light-level L     0..1 (0.9)     --ambient A   0..1 (0.2)\n"
-               "  --frame NODE=FRAME  set an animation frame (repeatable)\n"
-               "  --frames NODE       one image per frame of NODE: <out>-NN.bmp\n"
-               "  --background INDEX  palette index of the background (244)\n"
-               "  --bounds            outline the bounding boxes as well\n");
+  std::fprintf(
+      stderr,
+      "usage: kestro_shapetool [options] <shape name> <out.bmp>\n"
+      "  --data DIR          program folder holding Common.Vol (default the build's data)\n"
+      "  --size WxH          image size (640x480)\n"
+      "  --azimuth DEG       eye round the shape from ahead towards its right (35)\n"
+      "  --elevation DEG     eye above the shape's horizon (15)\n"
+      "  --distance UNITS    eye distance (0: fit the shape)\n"
+      "  --heading/--pitch/--bank DEG   the shape's attitude\n"
+      "  --light X,Y,Z       the way the light travels (default: from above the eye's left)\n"
+      "  --light-level L     0..1 (0.9)     --ambient A   0..1 (0.2)\n"
+      "  --frame NODE=FRAME  set an animation frame (repeatable)\n"
+      "  --frames NODE       one image per frame of NODE: <out>-NN.bmp\n"
+      "  --background INDEX  palette index of the background (244)\n"
+      "  --bounds            outline the bounding boxes as well\n");
 }
 
 bool ParseTriple(const char* text, Point3F* out) {
@@ -137,7 +138,8 @@ bool RenderShape(RKShape* shape, const View& view, GFXMemSurface* surface, Rende
   cameraToWorld.t = eye;
 
   const f32 window[4] = {-halfWidth, kHalfHeight, halfWidth, -kHalfHeight};
-  RKPerspectiveCamera camera(RectI(0, 0, view.width - 1, view.height - 1), window, kNear, kFocal, 0);
+  RKPerspectiveCamera camera(RectI(0, 0, view.width - 1, view.height - 1), window, kNear, kFocal,
+                             0);
   camera.SetViewTransform(cameraToWorld);
 
   RKLight sun;
@@ -200,14 +202,16 @@ bool SaveSurface(GFXMemSurface* surface, GFXPalette* palette, const std::string&
   bitmap->palette = palette;
   // Headers, the colour table and the rows padded to four bytes.
   const i32 rows = bitmap->height < 0 ? -bitmap->height : bitmap->height;
-  std::vector<u8> bytes(2048 + static_cast<size_t>((bitmap->width + 3) & ~3) * static_cast<size_t>(rows));
+  std::vector<u8> bytes(2048 +
+                        static_cast<size_t>((bitmap->width + 3) & ~3) * static_cast<size_t>(rows));
   MemRWStream stream(static_cast<u32>(bytes.size()), bytes.data());
   bool ok = !bytes.empty() && GFXBitmap::SaveStream(bitmap, stream, kBitmapSaveWindows);
   bitmap->palette = own;
   if (!ok) return false;
   bytes.resize(static_cast<size_t>(stream.GetPosition()));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -234,23 +238,34 @@ int Run(int argc, char** argv) {
     } else if (a.rfind("--", 0) == 0) {
       if (!(v = next(a.c_str()))) return 2;
       bool ok = true;
-      if (a == "--data") data = v;
-      else if (a == "--size") ok = std::sscanf(v, "%dx%d", &view.width, &view.height) == 2 && view.width > 0 &&
-                                  view.height > 0 && view.width <= 4096 && view.height <= 4096;
-      else if (a == "--azimuth") view.azimuth = std::strtof(v, nullptr);
-      else if (a == "--elevation") view.elevation = std::strtof(v, nullptr);
-      else if (a == "--distance") view.distance = std::strtof(v, nullptr);
-      else if (a == "--heading") view.heading = std::strtof(v, nullptr);
-      else if (a == "--pitch") view.pitch = std::strtof(v, nullptr);
-      else if (a == "--bank") view.bank = std::strtof(v, nullptr);
+      if (a == "--data")
+        data = v;
+      else if (a == "--size")
+        ok = std::sscanf(v, "%dx%d", &view.width, &view.height) == 2 && view.width > 0 &&
+             view.height > 0 && view.width <= 4096 && view.height <= 4096;
+      else if (a == "--azimuth")
+        view.azimuth = std::strtof(v, nullptr);
+      else if (a == "--elevation")
+        view.elevation = std::strtof(v, nullptr);
+      else if (a == "--distance")
+        view.distance = std::strtof(v, nullptr);
+      else if (a == "--heading")
+        view.heading = std::strtof(v, nullptr);
+      else if (a == "--pitch")
+        view.pitch = std::strtof(v, nullptr);
+      else if (a == "--bank")
+        view.bank = std::strtof(v, nullptr);
       else if (a == "--light") {
         ok = ParseTriple(v, &view.light);
         view.lightFromEye = false;
-      }
-      else if (a == "--light-level") view.lightLevel = std::strtof(v, nullptr);
-      else if (a == "--ambient") view.ambient = std::strtof(v, nullptr);
-      else if (a == "--background") view.background = static_cast<u32>(std::strtoul(v, nullptr, 10)) & 255;
-      else if (a == "--frames") sequenceNode = static_cast<i32>(std::strtol(v, nullptr, 10));
+      } else if (a == "--light-level")
+        view.lightLevel = std::strtof(v, nullptr);
+      else if (a == "--ambient")
+        view.ambient = std::strtof(v, nullptr);
+      else if (a == "--background")
+        view.background = static_cast<u32>(std::strtoul(v, nullptr, 10)) & 255;
+      else if (a == "--frames")
+        sequenceNode = static_cast<i32>(std::strtol(v, nullptr, 10));
       else if (a == "--frame") {
         int node = 0;
         unsigned frame = 0;
@@ -289,7 +304,8 @@ int Run(int argc, char** argv) {
     palette.reset(GFXPalette::LoadStream(*file, 0));
     ResourceFinder::Close(file);
   }
-  std::unique_ptr<RKShape> shape(palette ? RKShape::Load(positional[0].c_str(), palette.get()) : nullptr);
+  std::unique_ptr<RKShape> shape(palette ? RKShape::Load(positional[0].c_str(), palette.get())
+                                         : nullptr);
   if (!palette) {
     std::fprintf(stderr, "kestro_shapetool: the world palette world.ppl is missing\n");
   } else if (!shape) {
@@ -316,7 +332,8 @@ int Run(int argc, char** argv) {
     for (const auto& [path, v] : images) {
       if (result != 0) break;
       RenderStats stats;
-      if (!RenderShape(shape.get(), v, surface, &stats) || !SaveSurface(surface, palette.get(), path)) {
+      if (!RenderShape(shape.get(), v, surface, &stats) ||
+          !SaveSurface(surface, palette.get(), path)) {
         std::fprintf(stderr, "kestro_shapetool: cannot write %s\n", path.c_str());
         result = 1;
         break;
@@ -328,8 +345,7 @@ int Run(int argc, char** argv) {
     delete surface;
   }
   shape.reset();
-  while (ResourceFinder::PopProvider()) {
-  }
+  while (ResourceFinder::PopProvider()) {}
   common.CloseVolume();
   return result;
 }

@@ -32,10 +32,14 @@ class CountingStream : public StreamIO {
 
 u32 ChooseCompression(Coding coding, const std::vector<u8>& data) {
   switch (coding) {
-    case Coding::Stored: return kVolumeStored;
-    case Coding::RunLength: return kVolumeRunLength;
-    case Coding::LZH: return kVolumeLZH;
-    case Coding::Auto: break;
+    case Coding::Stored:
+      return kVolumeStored;
+    case Coding::RunLength:
+      return kVolumeRunLength;
+    case Coding::LZH:
+      return kVolumeLZH;
+    case Coding::Auto:
+      break;
   }
   if (data.size() < 64) return kVolumeStored;
   CountingStream sink;
@@ -43,7 +47,8 @@ u32 ChooseCompression(Coding coding, const std::vector<u8>& data) {
   coder.Write(static_cast<u32>(data.size()), data.data());
   coder.Flush();
   // Coding must save a tenth to be worth the decoding time.
-  return static_cast<u64>(sink.count) * 10 < static_cast<u64>(data.size()) * 9 ? kVolumeLZH : kVolumeStored;
+  return static_cast<u64>(sink.count) * 10 < static_cast<u64>(data.size()) * 9 ? kVolumeLZH
+                                                                               : kVolumeStored;
 }
 
 bool ReadHostFile(const fs::path& path, std::vector<u8>* out) {
@@ -75,7 +80,9 @@ bool IsIdName(const std::string& name, u32* id) {
   return true;
 }
 
-std::string HostPath(const std::string& p) { return fs::absolute(fs::path(p)).lexically_normal().string(); }
+std::string HostPath(const std::string& p) {
+  return fs::absolute(fs::path(p)).lexically_normal().string();
+}
 
 struct SourceFile {
   fs::path path;
@@ -93,7 +100,8 @@ bool SafeRelativePath(const std::string& name, fs::path* out) {
     size_t stop = name.find_first_of("\\/", start);
     if (stop == std::string::npos) stop = name.size();
     const std::string part = name.substr(start, stop - start);
-    if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos) return false;
+    if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos)
+      return false;
     result /= part;
     start = stop + 1;
   }
@@ -138,7 +146,8 @@ int Pack(int argc, char** argv, std::FILE* out, std::FILE* err) {
       const std::string rule = argv[++k];
       const size_t eq = rule.rfind('=');
       Coding c;
-      if (eq == std::string::npos || eq == 0 || !ParseCoding(rule.substr(eq + 1), &c)) return Usage(err);
+      if (eq == std::string::npos || eq == 0 || !ParseCoding(rule.substr(eq + 1), &c))
+        return Usage(err);
       options.rules.emplace_back(rule.substr(0, eq), c);
     } else if (arg == "--ids") {
       options.ids = true;
@@ -173,14 +182,16 @@ int List(int argc, char** argv, std::FILE* out, std::FILE* err) {
     const VolumeEntry& e = d.entries[k];
     const u32 stored = v.GetStoredSize(&e);
     if (stored == kVolumeNoSize) {
-      std::fprintf(out, "%-40s %10u %10s  %s\n", EntryLabel(v, e).c_str(), e.size, "damaged", CodingName(e.compression));
+      std::fprintf(out, "%-40s %10u %10s  %s\n", EntryLabel(v, e).c_str(), e.size, "damaged",
+                   CodingName(e.compression));
       ++bad;
     } else {
-      std::fprintf(out, "%-40s %10u %10u  %s\n", EntryLabel(v, e).c_str(), e.size, stored, CodingName(e.compression));
+      std::fprintf(out, "%-40s %10u %10u  %s\n", EntryLabel(v, e).c_str(), e.size, stored,
+                   CodingName(e.compression));
     }
   }
-  std::fprintf(out, "%u entries, %zu slots, %u of %zu name bytes used\n", d.liveCount, d.entries.size(),
-               d.usedLength, d.strings.size());
+  std::fprintf(out, "%u entries, %zu slots, %u of %zu name bytes used\n", d.liveCount,
+               d.entries.size(), d.usedLength, d.strings.size());
   if (bad) {
     std::fprintf(err, "kestro_voltool: %d entries of %s are damaged\n", bad, argv[2]);
     return 1;
@@ -193,7 +204,9 @@ bool ExtractEntry(VolumeRStream& v, const VolumeEntry& e, const fs::path& folder
   fs::path relative;
   if (e.named) {
     if (!SafeRelativePath(v.GetEntryName(e), &relative)) {
-      std::fprintf(err, "kestro_voltool: entry \"%s\" has a name that is not a plain path; skipped\n", label.c_str());
+      std::fprintf(err,
+                   "kestro_voltool: entry \"%s\" has a name that is not a plain path; skipped\n",
+                   label.c_str());
       return false;
     }
   } else {
@@ -202,7 +215,9 @@ bool ExtractEntry(VolumeRStream& v, const VolumeEntry& e, const fs::path& folder
     relative = text;
   }
   if (!v.OpenEntry(&e)) {
-    std::fprintf(err, "kestro_voltool: entry \"%s\" cannot be opened: its chunk is damaged or its coding unknown\n",
+    std::fprintf(err,
+                 "kestro_voltool: entry \"%s\" cannot be opened: its chunk is damaged or its "
+                 "coding unknown\n",
                  label.c_str());
     return false;
   }
@@ -226,8 +241,10 @@ bool ExtractEntry(VolumeRStream& v, const VolumeEntry& e, const fs::path& folder
   v.Close();
   file.close();
   if (!ok) {
-    std::fprintf(err, "kestro_voltool: entry \"%s\" ends before its size of %u bytes: its data are damaged\n",
-                 label.c_str(), e.size);
+    std::fprintf(
+        err,
+        "kestro_voltool: entry \"%s\" ends before its size of %u bytes: its data are damaged\n",
+        label.c_str(), e.size);
   } else if (!file) {
     std::fprintf(err, "kestro_voltool: writing %s failed\n", target.string().c_str());
     ok = false;
@@ -275,7 +292,8 @@ int Extract(int argc, char** argv, std::FILE* out, std::FILE* err) {
       failed = true;
     }
   }
-  std::fprintf(out, "extracted %d of %zu entries into %s\n", done, wanted.size(), folder.string().c_str());
+  std::fprintf(out, "extracted %d of %zu entries into %s\n", done, wanted.size(),
+               folder.string().c_str());
   return failed ? 1 : 0;
 }
 
@@ -298,10 +316,14 @@ bool ParseCoding(const std::string& text, Coding* out) {
 
 const char* CodingName(u32 compression) {
   switch (compression) {
-    case kVolumeStored: return "stored";
-    case kVolumeRunLength: return "rle";
-    case kVolumeLZH: return "lzh";
-    default: return "unknown";
+    case kVolumeStored:
+      return "stored";
+    case kVolumeRunLength:
+      return "rle";
+    case kVolumeLZH:
+      return "lzh";
+    default:
+      return "unknown";
   }
 }
 
@@ -313,15 +335,15 @@ void UseHostPaths() {
   plat::SetUserFolder(cwd);
 }
 
-bool PackFolder(const std::string& folder, const std::string& volumePath, const PackOptions& options,
-                std::string* error) {
+bool PackFolder(const std::string& folder, const std::string& volumePath,
+                const PackOptions& options, std::string* error) {
   std::vector<SourceFile> files;
   std::error_code ec;
   const fs::path root = fs::path(folder);
   if (fs::is_directory(root, ec)) {
     // Linked folders are not followed, so a link back up the tree cannot loop.
-    for (fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
+         !ec && it != end; it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
       SourceFile f;
       f.path = it->path();
@@ -330,7 +352,8 @@ bool PackFolder(const std::string& folder, const std::string& volumePath, const 
         if (!f.name.empty()) f.name += '\\';
         f.name += part.string();
       }
-      if (options.ids && rel.has_filename() && rel.parent_path().empty()) f.byId = IsIdName(f.name, &f.id);
+      if (options.ids && rel.has_filename() && rel.parent_path().empty())
+        f.byId = IsIdName(f.name, &f.id);
       files.push_back(std::move(f));
     }
     if (ec) {
@@ -341,11 +364,13 @@ bool PackFolder(const std::string& folder, const std::string& volumePath, const 
     *error = folder + " is not a folder";
     return false;
   }
-  std::sort(files.begin(), files.end(),
-            [](const SourceFile& a, const SourceFile& b) { return CompareVolumeNames(a.name.c_str(), b.name.c_str()) < 0; });
+  std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) {
+    return CompareVolumeNames(a.name.c_str(), b.name.c_str()) < 0;
+  });
   for (size_t k = 1; k < files.size(); ++k) {
     if (CompareVolumeNames(files[k - 1].name.c_str(), files[k].name.c_str()) == 0) {
-      *error = "two files differ only in letter case: " + files[k - 1].name + " and " + files[k].name;
+      *error =
+          "two files differ only in letter case: " + files[k - 1].name + " and " + files[k].name;
       return false;
     }
   }
@@ -375,7 +400,8 @@ bool PackFolder(const std::string& folder, const std::string& volumePath, const 
   };
   for (const auto& f : files) {
     std::vector<u8> data;
-    if (!ReadHostFile(f.path, &data) || data.size() > 0x7FFFFFF0u) return fail("cannot read " + f.path.string());
+    if (!ReadHostFile(f.path, &data) || data.size() > 0x7FFFFFF0u)
+      return fail("cannot read " + f.path.string());
     Coding coding = options.coding;
     for (const auto& rule : options.rules) {
       if (plat::WildcardMatch(rule.first.c_str(), f.name.c_str())) {
@@ -385,7 +411,8 @@ bool PackFolder(const std::string& folder, const std::string& volumePath, const 
     }
     const u32 compression = ChooseCompression(coding, data);
     const u32 size = static_cast<u32>(data.size());
-    bool ok = f.byId ? volume.AddById(f.id, compression, size) : volume.AddByName(f.name.c_str(), compression, size);
+    bool ok = f.byId ? volume.AddById(f.id, compression, size)
+                     : volume.AddByName(f.name.c_str(), compression, size);
     ok = ok && (data.empty() || volume.Write(size, data.data()));
     ok = volume.CloseEntry() && ok;
     if (!ok) return fail("writing entry " + f.name + " into " + volumePath + " failed");

@@ -33,8 +33,8 @@ struct PackOptions {
 // Packs every file under folder (sub-folders included; names relative to the folder with
 // "\" between the parts) into a new volume at volumePath, replacing any file there. A
 // missing folder packs an empty volume. Paths are host paths.
-bool PackFolder(const std::string& folder, const std::string& volumePath, const PackOptions& options,
-                std::string* error);
+bool PackFolder(const std::string& folder, const std::string& volumePath,
+                const PackOptions& options, std::string* error);
 
 // Makes the kernel use host paths as they stand: relative names from the process's working
 // directory, writes where they are named.

@@ -34,7 +34,8 @@ TEST(BlitTransparent8, KeepsTheDestinationUnderSourceZeroEvenInsideAGroupOfFour)
   std::memset(dst, 9, sizeof dst);
   const u8 src[10] = {1, 0, 0, 4, 0, 6, 7, 0, 0, 1};
   BlitTransparent8(dst + 1, src, 10, 1, 0, 0, 0);
-  EXPECT_EQ(std::vector<int>(dst, dst + 12), (std::vector<int>{9, 1, 9, 9, 4, 9, 6, 7, 9, 9, 1, 9}));
+  EXPECT_EQ(std::vector<int>(dst, dst + 12),
+            (std::vector<int>{9, 1, 9, 9, 4, 9, 6, 7, 9, 9, 1, 9}));
 }
 
 TEST(BlitTranslucent8, LooksEveryPixelUpWithTheDestination) {
@@ -78,7 +79,8 @@ TEST(BlitStretch8, RepeatsOrSkipsSourcePixels) {
   const u8 src[4] = {1, 2, 3, 4};
   u8 dst[16] = {};
   BlitStretch8(Stretch(src, 2, 2, dst, 4, 4));
-  EXPECT_EQ(std::vector<int>(dst, dst + 16), (std::vector<int>{1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}));
+  EXPECT_EQ(std::vector<int>(dst, dst + 16),
+            (std::vector<int>{1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}));
   u8 half[2] = {};
   BlitStretch8(Stretch(src, 4, 1, half, 2, 1));
   EXPECT_EQ(std::vector<int>(half, half + 2), (std::vector<int>{1, 3}));
@@ -127,7 +129,8 @@ TEST(SpanListBlitters, CopyEveryRowOfARectangleFromItsSource) {
   list.aStep = 1;
   alignas(16) u8 pixels[2 * 8] = {};
   SpanBlitCopy8(pixels, 8, list, source);
-  EXPECT_EQ(std::vector<int>(pixels, pixels + 16), (std::vector<int>{0, 2, 3, 4, 0, 0, 0, 0, 0, 6, 7, 8, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<int>(pixels, pixels + 16),
+            (std::vector<int>{0, 2, 3, 4, 0, 0, 0, 0, 0, 6, 7, 8, 0, 0, 0, 0}));
   // Backwards, from the end of each source row.
   list.aStep = -1;
   for (i32 i = 0; i < 2; ++i) list.records[i].a = 3;
@@ -157,7 +160,8 @@ TEST(FillBytes, FillsRowsAndStepsByTheGap) {
   alignas(16) u8 area[32];
   std::memset(area, 0, sizeof area);
   FillBytes(area + 1, 1, 5, 0, 0x1234);
-  EXPECT_EQ(std::vector<int>(area, area + 8), (std::vector<int>{0, 0x34, 0x34, 0x34, 0x34, 0x34, 0, 0}));
+  EXPECT_EQ(std::vector<int>(area, area + 8),
+            (std::vector<int>{0, 0x34, 0x34, 0x34, 0x34, 0x34, 0, 0}));
   std::memset(area, 0, sizeof area);
   FillBytes(area + 2, 3, 8, 2, 7);  // rows of 8 bytes starting every 10 bytes
   for (int i = 0; i < 32; ++i) {
@@ -201,7 +205,7 @@ TEST(CursorOverlay, DrawsAndRestoresOnlyThePixelsInsideTheSurface) {
   CursorOverlay::Restore(c.get());
   EXPECT_EQ(c.Rows(), before);
   EXPECT_TRUE(c->TestFlags(GFXSurface::RectClip));  // the restore leaves RectClip set
-  CursorOverlay::Restore(c.get());  // may run again: the same pixels
+  CursorOverlay::Restore(c.get());                  // may run again: the same pixels
   EXPECT_EQ(c.Rows(), before);
 
   // Without an image the overlay draws and restores nothing.

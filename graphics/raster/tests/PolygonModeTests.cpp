@@ -50,24 +50,24 @@ struct Poly {
 
 // Texel (u, v) = 1 + u + 10 v, with texel 0 in column 3 of the keyed tile.
 GFXBitmap* Tile(bool keyed) {
-  return rastertest::MakeTile([keyed](int u, int v) { return (keyed && u == 3) ? 0 : (1 + u + 10 * v) & 255; });
+  return rastertest::MakeTile(
+      [keyed](int u, int v) { return (keyed && u == 3) ? 0 : (1 + u + 10 * v) & 255; });
 }
 
 struct ModeBench {
   std::unique_ptr<GFXPalette> palette = rastertest::MakeShadePalette();
   GFXBitmap* plain = Tile(false);
   GFXBitmap* keyed = Tile(true);
-  ModeBench() {
-    rastertest::AddTranslucency(*palette);
-  }
+  ModeBench() { rastertest::AddTranslucency(*palette); }
   ~ModeBench() {
     GFXBitmap::Delete(plain, true);
     GFXBitmap::Delete(keyed, true);
   }
   // The 8 by 2 quadrilateral (or its first triangle) in `flags`, on a canvas filled with `fill`.
-  std::vector<std::string> Draw(u32 flags, u8 fill, bool keyedTile = false, i32 intensity = 0x8000,
-                                i32 haze = 0, const std::vector<std::pair<i32, i32>>& points = {{0, 0}, {8, 0}, {8, 2}, {0, 2}},
-                                i32 level = 1) {
+  std::vector<std::string> Draw(
+      u32 flags, u8 fill, bool keyedTile = false, i32 intensity = 0x8000, i32 haze = 0,
+      const std::vector<std::pair<i32, i32>>& points = {{0, 0}, {8, 0}, {8, 2}, {0, 2}},
+      i32 level = 1) {
     Canvas c(8, 2);
     c->SetWholePalette(palette.get(), 0);
     ClearSurface(c.get(), fill);
@@ -130,8 +130,9 @@ TEST(PolygonModes, EveryFillModeOnATriangle) {
     std::vector<std::string> expected = k.image;
     const char fillChar = rastertest::PixelChar(k.fill);
     for (int x = 4; x < 8; ++x) expected[1][x] = fillChar;
-    EXPECT_EQ(rastertest::Joined(b.Draw(k.flags, k.fill, k.keyed, 0x8000, 0, {{0, 0}, {8, 0}, {0, 2}})),
-              rastertest::Joined(expected))
+    EXPECT_EQ(
+        rastertest::Joined(b.Draw(k.flags, k.fill, k.keyed, 0x8000, 0, {{0, 0}, {8, 0}, {0, 2}})),
+        rastertest::Joined(expected))
         << "flags 0x" << std::hex << k.flags;
   }
 }
@@ -203,7 +204,8 @@ TEST(PolygonRequests, EmptyModesDrawNothingAndTranslucentOnesDropTheirShading) {
   for (u32 mode = 0; mode < 64; ++mode) {
     const std::vector<std::string> image = b.Draw(mode, 1);
     const bool changed = rastertest::Joined(image) != rastertest::Joined({"11111111", "11111111"});
-    const bool expected = std::find(drawn.begin(), drawn.end(), static_cast<int>(mode)) != drawn.end();
+    const bool expected =
+        std::find(drawn.begin(), drawn.end(), static_cast<int>(mode)) != drawn.end();
     EXPECT_EQ(changed, expected) << "mode " << mode;
   }
   // A translucent texture under Gouraud or flat shading is drawn as the plain translucent one.
@@ -217,7 +219,8 @@ TEST(PolygonRequests, WalkerAndFillerMustAgree) {
   // Per-pixel haze without flat shading, or with an interpolated shade: no walker publishes
   // what these fillers read.
   for (u32 flags : {0x200u, 0x201u, 0x202u, 0x206u, 0x11u, 0x17u, 0x212u}) {
-    EXPECT_EQ(rastertest::Joined(b.Draw(flags, 1, false, 0x8000, 0xC000)), untouched) << std::hex << flags;
+    EXPECT_EQ(rastertest::Joined(b.Draw(flags, 1, false, 0x8000, 0xC000)), untouched)
+        << std::hex << flags;
   }
   // z interpolation only concerns the clipper.
   EXPECT_EQ(b.Draw(0x102, 0), b.Draw(0x02, 0));
@@ -226,7 +229,8 @@ TEST(PolygonRequests, WalkerAndFillerMustAgree) {
 TEST(PolygonRequests, ShadeLevelsOutOfRangeStayInsideTheTable) {
   ModeBench b;
   // Intensities far above 1.0 and below 0 select the last and the first shade rows.
-  EXPECT_EQ(b.Draw(0x01, 0, false, 0x70000), (std::vector<std::string>{"zzzzzzzz", "zzzzzzzz"}));  // 5 + 30
+  EXPECT_EQ(b.Draw(0x01, 0, false, 0x70000),
+            (std::vector<std::string>{"zzzzzzzz", "zzzzzzzz"}));  // 5 + 30
   EXPECT_EQ(b.Draw(0x01, 0, false, -0x70000), (std::vector<std::string>{"55555555", "55555555"}));
   EXPECT_EQ(b.Draw(0x12, 0, false, 0x70000), (std::vector<std::string>{"vwxyzABC", "FGHIJKLM"}));
   EXPECT_EQ(b.Draw(0x03, 0, false, 0x1000000), b.Draw(0x03, 0, false, 0x70000));
@@ -332,7 +336,8 @@ TEST(PolygonRequests, LargePolygonsAreDrawnAsAFanOfPieces) {
     std::vector<std::pair<i32, i32>> points;
     for (int k = 0; k < n; ++k) {
       const f64 a = 2 * M_PI * k / n;
-      points.push_back({160 + static_cast<i32>(140 * std::cos(a)), 160 + static_cast<i32>(140 * std::sin(a))});
+      points.push_back(
+          {160 + static_cast<i32>(140 * std::cos(a)), 160 + static_cast<i32>(140 * std::sin(a))});
     }
     return points;
   };
@@ -427,7 +432,8 @@ TEST(ClipRasterPolygon, KeepsAnInsidePolygonAndCutsTheRest) {
 }
 
 TEST(ClipRasterPolygon, InterpolatesFromTheOutsideEndAndCarriesTheAttributes) {
-  ClipBench b({{-10, 0}, {10, 0}, {10, 10}}, PolyGouraud | PolyTextured | PolyHazePixel | PolyInterpZ);
+  ClipBench b({{-10, 0}, {10, 0}, {10, 10}},
+              PolyGouraud | PolyTextured | PolyHazePixel | PolyInterpZ);
   b.h[0].shade = 0;
   b.h[1].shade = 1000;
   b.h[0].haze = 200;

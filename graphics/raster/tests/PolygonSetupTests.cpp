@@ -29,7 +29,8 @@ struct TestPolygon {
     for (auto [x, y] : points) v.push_back({x, y, 0, 1.0f});
     Link(flags, colour);
   }
-  explicit TestPolygon(const std::vector<std::pair<i32, i32>>& points, u32 flags = 0, u32 colour = 1) {
+  explicit TestPolygon(const std::vector<std::pair<i32, i32>>& points, u32 flags = 0,
+                       u32 colour = 1) {
     for (auto [x, y] : points) v.push_back({x, y, 0, 1.0f});
     Link(flags, colour);
   }
@@ -61,12 +62,12 @@ TEST(PolygonSetup, FlatTopTriangleWalksOneSegment) {
   Canvas c(24, 17);
   TestPolygon p({{10, 5}, {20, 5}, {15, 15}}, 0, 7);
   Draw(c, p);
-  EXPECT_IMAGE(c, "........................", "........................", "........................",
-               "........................", "........................", "..........7777777777....",
-               "...........777777777....", "...........77777777.....", "............7777777.....",
-               "............777777......", ".............77777......", ".............7777.......",
-               "..............777.......", "..............77........", "...............7........",
-               "........................", "........................");
+  EXPECT_IMAGE(c, "........................", "........................",
+               "........................", "........................", "........................",
+               "..........7777777777....", "...........777777777....", "...........77777777.....",
+               "............7777777.....", "............777777......", ".............77777......",
+               ".............7777.......", "..............777.......", "..............77........",
+               "...............7........", "........................", "........................");
 }
 
 TEST(PolygonSetup, TheSameTriangleListedCounterClockwiseDrawsNothing) {
@@ -88,16 +89,16 @@ TEST(PolygonSetup, RowsAreTheCeilingOfYAndSamplesLieOnWholeRows) {
   TestPolygon flat({{0, 24}, {100, 24}, {40, 31}}, PolySubpixel, 5);
   flat.polygon.subpixelBits = 3;
   Draw(c, flat);
-  EXPECT_IMAGE(c, "................", "................", "................", "5555555555555...", "................",
-               "................", "................", "................");
+  EXPECT_IMAGE(c, "................", "................", "................", "5555555555555...",
+               "................", "................", "................", "................");
 
   // A top vertex at y = 2.5 starts on row 3, half a pixel down its edges.
   Canvas d(16, 8);
   TestPolygon top({{40, 20}, {80, 56}, {8, 56}}, PolySubpixel, 5);
   top.polygon.subpixelBits = 3;
   Draw(d, top);
-  EXPECT_IMAGE(d, "................", "................", "................", ".....5..........", "....555.........",
-               "...55555........", "..5555555.......", "................");
+  EXPECT_IMAGE(d, "................", "................", "................", ".....5..........",
+               "....555.........", "...55555........", "..5555555.......", "................");
 }
 
 TEST(PolygonSetup, SubpixelVerticesArePlacedByTheirFractionBits) {
@@ -200,7 +201,8 @@ TEST(Coverage, RandomTrianglesFollowTheTopLeftRule) {
         y[i] &= ~7;
       }
     }
-    const i64 cross = static_cast<i64>(x[1] - x[0]) * (y[2] - y[0]) - static_cast<i64>(y[1] - y[0]) * (x[2] - x[0]);
+    const i64 cross = static_cast<i64>(x[1] - x[0]) * (y[2] - y[0]) -
+                      static_cast<i64>(y[1] - y[0]) * (x[2] - x[0]);
     if (cross == 0) continue;
     if (cross < 0) {
       std::swap(x[1], x[2]);
@@ -221,8 +223,8 @@ TEST(Coverage, RandomTrianglesFollowTheTopLeftRule) {
         }
         ++compared;
         ASSERT_EQ(c.At(px, py) != 0, rule == Rule::In)
-            << "triangle " << n << " (" << x[0] << "," << y[0] << ") (" << x[1] << "," << y[1] << ") (" << x[2]
-            << "," << y[2] << ") pixel " << px << "," << py;
+            << "triangle " << n << " (" << x[0] << "," << y[0] << ") (" << x[1] << "," << y[1]
+            << ") (" << x[2] << "," << y[2] << ") pixel " << px << "," << py;
       }
     }
   }
@@ -239,7 +241,8 @@ std::unique_ptr<GFXPalette> CountingPalette() {
   return palette;
 }
 
-void DrawCounting(Canvas& c, GFXPalette* palette, const std::vector<std::pair<i32, i32>>& points, const RectI& clip) {
+void DrawCounting(Canvas& c, GFXPalette* palette, const std::vector<std::pair<i32, i32>>& points,
+                  const RectI& clip) {
   TestPolygon p(points, PolySubpixel | PolyTranslucent, 1);
   p.polygon.subpixelBits = 3;
   p.h[0].alphaLevel = 1;
@@ -261,7 +264,8 @@ TEST(Coverage, TrianglesSharingAnEdgeFillItOnceAndMatchTheirQuad) {
     const f64 r = std::uniform_real_distribution<f64>(40, 200)(random);
     f64 angle = start;
     for (int k = 0; k < 4; ++k) {
-      quad.push_back({static_cast<i32>(cx + r * std::cos(angle)), static_cast<i32>(cy + r * std::sin(angle))});
+      quad.push_back(
+          {static_cast<i32>(cx + r * std::cos(angle)), static_cast<i32>(cy + r * std::sin(angle))});
       if (k < 3) angle += std::uniform_real_distribution<f64>(0.6, 1.6)(random);
     }
     if (angle - start <= M_PI) continue;
@@ -273,7 +277,8 @@ TEST(Coverage, TrianglesSharingAnEdgeFillItOnceAndMatchTheirQuad) {
     for (i32 y = 0; y < 40; ++y) {
       for (i32 x = 0; x < 40; ++x) {
         ASSERT_LE(pair.At(x, y), 1) << "quad " << n << " pixel " << x << "," << y;
-        const bool inClip = x >= clip.Left() && x <= clip.Right() && y >= clip.Top() && y <= clip.Bottom();
+        const bool inClip =
+            x >= clip.Left() && x <= clip.Right() && y >= clip.Top() && y <= clip.Bottom();
         if (!inClip) {
           ASSERT_EQ(pair.At(x, y), 0);
         }
@@ -293,9 +298,11 @@ TEST(Coverage, AFanAroundAVertexLeavesNoGapAndNoOverlap) {
   std::vector<std::pair<i32, i32>> ring;
   for (int k = 0; k < 9; ++k) {
     const f64 a = 2 * M_PI * k / 9;  // clockwise on screen
-    ring.push_back({cx + static_cast<i32>(150 * std::cos(a)), cy + static_cast<i32>(150 * std::sin(a))});
+    ring.push_back(
+        {cx + static_cast<i32>(150 * std::cos(a)), cy + static_cast<i32>(150 * std::sin(a))});
   }
-  for (int k = 0; k < 9; ++k) DrawCounting(c, palette.get(), {{cx, cy}, ring[k], ring[(k + 1) % 9]}, clip);
+  for (int k = 0; k < 9; ++k)
+    DrawCounting(c, palette.get(), {{cx, cy}, ring[k], ring[(k + 1) % 9]}, clip);
   Canvas whole(40, 40);
   DrawCounting(whole, palette.get(), ring, clip);
   for (i32 y = 0; y < 40; ++y) {

@@ -59,8 +59,12 @@ class Canvas {
   GFXMemSurface* operator->() { return surface.get(); }
   GFXMemSurface* get() { return surface.get(); }
 
-  u8 At(i32 x, i32 y) const { return surface->GetBitmap()->bits[y * surface->GetBitmap()->stride + x]; }
-  void Set(i32 x, i32 y, u8 v) { surface->GetBitmap()->bits[y * surface->GetBitmap()->stride + x] = v; }
+  u8 At(i32 x, i32 y) const {
+    return surface->GetBitmap()->bits[y * surface->GetBitmap()->stride + x];
+  }
+  void Set(i32 x, i32 y, u8 v) {
+    surface->GetBitmap()->bits[y * surface->GetBitmap()->stride + x] = v;
+  }
   u16 At16(i32 x, i32 y) const {
     const u8* p = surface->GetBitmap()->bits + y * surface->GetBitmap()->stride + 2 * x;
     return static_cast<u16>(p[0] | (p[1] << 8));
@@ -79,7 +83,8 @@ class Canvas {
   // Fills the surface from rows of characters.
   void Load(const std::vector<std::string>& rows) {
     for (size_t y = 0; y < rows.size(); ++y) {
-      for (size_t x = 0; x < rows[y].size(); ++x) Set(static_cast<i32>(x), static_cast<i32>(y), CharPixel(rows[y][x]));
+      for (size_t x = 0; x < rows[y].size(); ++x)
+        Set(static_cast<i32>(x), static_cast<i32>(y), CharPixel(rows[y][x]));
     }
   }
   // Every byte of the bitmap's rows, padding included, must lie in [begin, end) of a row
@@ -100,7 +105,8 @@ inline std::string Joined(const std::vector<std::string>& rows) {
   return s;
 }
 
-#define EXPECT_IMAGE(canvas, ...) EXPECT_EQ(::rastertest::Joined((canvas).Rows()), ::rastertest::Joined({__VA_ARGS__}))
+#define EXPECT_IMAGE(canvas, ...) \
+  EXPECT_EQ(::rastertest::Joined((canvas).Rows()), ::rastertest::Joined({__VA_ARGS__}))
 
 // A bitmap from rows of characters (8-bit).
 inline GFXBitmap* MakeBitmap(const std::vector<std::string>& rows, u32 flags = 0) {
@@ -132,7 +138,8 @@ inline std::unique_ptr<GFXPalette> MakeShadePalette() {
   std::vector<u8> table(1u << (2 + 1 + 8));
   for (u32 h = 0; h < 2; ++h) {
     for (u32 s = 0; s < 4; ++s) {
-      for (u32 c = 0; c < 256; ++c) table[(h << 10) + (s << 8) + c] = static_cast<u8>(c + 10 * s + 100 * h);
+      for (u32 c = 0; c < 256; ++c)
+        table[(h << 10) + (s << 8) + c] = static_cast<u8>(c + 10 * s + 100 * h);
     }
   }
   p->SetShadeTable(2, 1, table.data());

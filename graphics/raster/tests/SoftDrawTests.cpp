@@ -37,7 +37,8 @@ TEST(SoftClear, FillsEveryPixelAndOnlyThePixelsOfEachRow) {
   ClearSurface(view, 4);
   view->ReleaseLock();
   for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(wide->bits[y * 8 + x], (x >= 2 && x <= 4) ? 4 : 0) << x << "," << y;
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(wide->bits[y * 8 + x], (x >= 2 && x <= 4) ? 4 : 0) << x << "," << y;
   }
   delete view;
   GFXBitmap::Delete(part, true);
@@ -73,7 +74,8 @@ TEST(SoftDrawPoint, DrawsOnlyInsideTheClipAndTheSurface) {
     DrawPointOnSurface(c.get(), &p, 9);
   }
   c->ClearFlags(GFXSurface::RectClip);  // without RectClip the surface still bounds it
-  for (Point2I p : {Point2I(0, 2), Point2I(4, 0), Point2I(0, 3), Point2I(-1, -1), Point2I(100000, 5)}) {
+  for (Point2I p :
+       {Point2I(0, 2), Point2I(4, 0), Point2I(0, 3), Point2I(-1, -1), Point2I(100000, 5)}) {
     DrawPointOnSurface(c.get(), &p, 8);
   }
   EXPECT_IMAGE(c, "....", "..9.", "8...");
@@ -202,13 +204,14 @@ TEST(SoftEllipses, EmptyTallAndInvertedRectanglesDrawNothing) {
 
 TEST(SoftDrawBitmap, CopiesWithEveryFlip) {
   GFXBitmap* b = MakeBitmap({"1234", "5678"});
-  const char* expected[4][2] = {{"1234", "5678"}, {"4321", "8765"}, {"5678", "1234"}, {"8765", "4321"}};
+  const char* expected[4][2] = {
+      {"1234", "5678"}, {"4321", "8765"}, {"5678", "1234"}, {"8765", "4321"}};
   for (u32 flags = 0; flags < 4; ++flags) {
     Canvas c(8, 4);
     Point2I at(2, 1);
     DrawBitmapOnSurface(c.get(), b, &at, flags);
-    EXPECT_IMAGE(c, "........", std::string("..") + expected[flags][0] + "..", std::string("..") + expected[flags][1] + "..",
-                 "........");
+    EXPECT_IMAGE(c, "........", std::string("..") + expected[flags][0] + "..",
+                 std::string("..") + expected[flags][1] + "..", "........");
     EXPECT_EQ(c->drawnBounds, RectI(2, 1, 5, 2));
   }
   GFXBitmap::Delete(b, true);
@@ -326,14 +329,16 @@ TEST(SoftStretchBitmap, AClippedStretchContinuesTheUnclippedOne) {
     StretchBitmapOnSurface(whole.get(), b, &origin, &size, flags);
     StretchBitmapOnSurface(part.get(), b, &shifted, &size, flags);
     for (int y = 0; y < 4; ++y) {
-      for (int x = 0; x < 6; ++x) EXPECT_EQ(part.At(x, y), whole.At(x + 3, y + 2)) << flags << " " << x << "," << y;
+      for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(part.At(x, y), whole.At(x + 3, y + 2)) << flags << " " << x << "," << y;
     }
     // And from the other side.
     Canvas right(5, 4);
     Point2I left(-8, -3);
     StretchBitmapOnSurface(right.get(), b, &left, &size, flags);
     for (int y = 0; y < 4; ++y) {
-      for (int x = 0; x < 5; ++x) EXPECT_EQ(right.At(x, y), whole.At(x + 8, y + 3)) << flags << " " << x << "," << y;
+      for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(right.At(x, y), whole.At(x + 8, y + 3)) << flags << " " << x << "," << y;
     }
   }
   GFXBitmap::Delete(b, true);

@@ -43,7 +43,8 @@ TEST(SpanSolid, FillsExactlyTheRangeAtEveryAlignment) {
       const i32 start = 8 + align;
       b.Span(&SpanSolidSetup, start, start + length);
       for (i32 x = 0; x < 64; ++x) {
-        EXPECT_EQ(b.row[x], (x >= start && x < start + length) ? 0x34 : 0) << "length " << length << " x " << x;
+        EXPECT_EQ(b.row[x], (x >= start && x < start + length) ? 0x34 : 0)
+            << "length " << length << " x " << x;
       }
       EXPECT_EQ(b.s.fillColour, 0x34343434u);
     }
@@ -61,7 +62,8 @@ TEST(SpanSolid16, WritesTheTablePixelToExactlyThosePixels) {
       b.Span(&SpanSolid16Setup, start, start + length);
       for (i32 x = 0; x < 16; ++x) {
         const u16 v = static_cast<u16>(b.row[2 * x] | (b.row[2 * x + 1] << 8));
-        EXPECT_EQ(v, (x >= start && x < start + length) ? 0x1234 : 0) << length << " " << start << " " << x;
+        EXPECT_EQ(v, (x >= start && x < start + length) ? 0x1234 : 0)
+            << length << " " << start << " " << x;
       }
       EXPECT_EQ(b.s.fillColour, 0x12341234u);
     }
@@ -85,8 +87,8 @@ TEST(SpanShade, LevelStepsFromTheSpanStartAndStaysInsideTheTable) {
   b.s.maxShade = 3;
   b.s.fillColour = 2;
   b.s.edgeX = 3 << 16;
-  b.s.spanShade = 0x8000;         // level 0.5 at edgeX
-  b.s.spanShadeStepX = 0x8000;    // +0.5 per pixel
+  b.s.spanShade = 0x8000;          // level 0.5 at edgeX
+  b.s.spanShadeStepX = 0x8000;     // +0.5 per pixel
   b.Span(&SpanShadeSetup, 4, 14);  // starts one pixel right of edgeX: level 1.0
   // Levels 1, 1.5, 2, ... 5.5: the rows above 3 are held at the last row of the table.
   EXPECT_EQ(b.Values(4, 10), (std::vector<int>{12, 12, 22, 22, 32, 32, 32, 32, 32, 32}));
@@ -115,8 +117,8 @@ TEST(SpanHazeRamp, PairsShareARampSampleInsideAlignedGroups) {
   b.s.shadeTable = rows.table.data();
   b.s.hazeMask = 0xFF00;
   b.s.fillColour = 0;
-  b.s.spanHaze = 0x1000;       // row 16
-  b.s.spanHazeStepX = 0x101;   // moved toward zero: 0x100, one row per pixel
+  b.s.spanHaze = 0x1000;      // row 16
+  b.s.spanHazeStepX = 0x101;  // moved toward zero: 0x100, one row per pixel
   b.Span(&SpanHazeRampSetup, 0, 12);
   EXPECT_EQ(b.Values(0, 12), (std::vector<int>{16, 16, 18, 18, 20, 20, 22, 22, 24, 25, 26, 27}));
 
@@ -173,14 +175,15 @@ TEST(SpanTex, CoordinatesWrapAroundTheTileInBothDirections) {
   TileBench n(MakeTile([](int u, int v) { return (u + 3 * v) & 255; }));
   n.Coords(1.5f, -1.0f, 0.5f, -1.0f);  // column 1, 0, 255, ...; row 0, 255, 254, ...
   n.Span(&SpanTexSetup, 0, 4);
-  EXPECT_EQ(n.Values(0, 4), (std::vector<int>{1, (0 + 3 * 255) & 255, (255 + 3 * 254) & 255, (254 + 3 * 253) & 255}));
+  EXPECT_EQ(n.Values(0, 4), (std::vector<int>{1, (0 + 3 * 255) & 255, (255 + 3 * 254) & 255,
+                                              (254 + 3 * 253) & 255}));
 }
 
 TEST(SpanTex, APieceRightOfTheEdgeStartsAtItsOwnCoordinates) {
   TileBench b(MakeTile([](int u, int) { return u; }));
   b.s.edgeX = 2 << 16;
   b.Coords(10.0f, 2.0f, 0.0f, 0.0f);  // column 10 at edgeX
-  b.Span(&SpanTexSetup, 7, 9);         // five pixels on: column 20
+  b.Span(&SpanTexSetup, 7, 9);        // five pixels on: column 20
   EXPECT_EQ(b.Values(7, 2), (std::vector<int>{20, 22}));
 }
 
@@ -223,11 +226,13 @@ TEST(SpanTexTranslucent, ModesThirtyFourAndFortyTwoAgreeAndSkipTexelZero) {
     results[k] = b.Values(0, 8);
   }
   EXPECT_EQ(results[0], results[1]);
-  EXPECT_EQ(results[0], (std::vector<int>{0x50, 0x51 ^ 1, 0x52 ^ 2, 0x53 ^ 3, 0x54, 0x55 ^ 1, 0x56 ^ 2, 0x57 ^ 3}));
+  EXPECT_EQ(results[0], (std::vector<int>{0x50, 0x51 ^ 1, 0x52 ^ 2, 0x53 ^ 3, 0x54, 0x55 ^ 1,
+                                          0x56 ^ 2, 0x57 ^ 3}));
 }
 
 TEST(SpanFillerTable, PopulatedModesAreExactlyTheDocumentedOnes) {
-  const std::vector<int> populated = {0, 1, 2, 3, 6, 7, 10, 11, 14, 15, 16, 17, 18, 22, 23, 26, 30, 32, 34, 38, 42, 46};
+  const std::vector<int> populated = {0,  1,  2,  3,  6,  7,  10, 11, 14, 15, 16,
+                                      17, 18, 22, 23, 26, 30, 32, 34, 38, 42, 46};
   for (int mode = 0; mode < 64; ++mode) {
     const bool expected = std::find(populated.begin(), populated.end(), mode) != populated.end();
     EXPECT_EQ(SpanFillerTable[mode] != nullptr, expected) << mode;
@@ -270,8 +275,8 @@ TEST(SpanPersp, SubSpanStartsAreExactQuotientsAndTheLastStepIsLeftInTheState) {
     std::vector<i32> lengths;
   };
   // Sub-span lengths by alignment of the first pixel.
-  const Case cases[] = {{8, 24, {24}}, {8, 25, {24, 1}}, {11, 25, {21, 4}}, {9, 60, {23, 24, 13}}, {5, 1, {1}},
-                        {6, 1, {1}}};
+  const Case cases[] = {{8, 24, {24}},         {8, 25, {24, 1}}, {11, 25, {21, 4}},
+                        {9, 60, {23, 24, 13}}, {5, 1, {1}},      {6, 1, {1}}};
   for (const Case& c : cases) {
     PerspBench b(MakeTile([](int u, int) { return u; }));
     b.s.edgeX = c.start << 16;
@@ -285,7 +290,8 @@ TEST(SpanPersp, SubSpanStartsAreExactQuotientsAndTheLastStepIsLeftInTheState) {
     }
     const i32 last = c.lengths.back();
     const i32 lastStart = c.n - last;
-    const f64 step = (b.Exact(c.n) - b.Exact(lastStart)) * static_cast<f64>(1.0f / static_cast<f32>(last));
+    const f64 step =
+        (b.Exact(c.n) - b.Exact(lastStart)) * static_cast<f64>(1.0f / static_cast<f32>(last));
     EXPECT_NEAR(b.s.spanUStepXInt, step, 2.0) << c.start << "/" << c.n;
   }
 }

@@ -58,8 +58,10 @@ TEST(BuildLineSpans, EveryLineIsContiguousAndEndsOnItsPoints) {
     const SpanRecord& last = records[rows - 1];
     EXPECT_EQ(first.flags, 0u);
     EXPECT_EQ(last.next, nullptr);
-    ASSERT_TRUE(top.x >= first.x && top.x <= first.x + first.length) << a.x << "," << a.y << " " << b.x << "," << b.y;
-    ASSERT_TRUE(bottom.x >= last.x && bottom.x <= last.x + last.length) << a.x << "," << a.y << " " << b.x << "," << b.y;
+    ASSERT_TRUE(top.x >= first.x && top.x <= first.x + first.length)
+        << a.x << "," << a.y << " " << b.x << "," << b.y;
+    ASSERT_TRUE(bottom.x >= last.x && bottom.x <= last.x + last.length)
+        << a.x << "," << a.y << " " << b.x << "," << b.y;
     // Neighbouring rows touch or overlap by their ends, without a gap.
     i32 total = 0;
     for (i32 i = 0; i < rows; ++i) {

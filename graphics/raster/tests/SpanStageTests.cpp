@@ -15,8 +15,8 @@ namespace {
 std::vector<std::string>* gLog = nullptr;
 
 RasterNext RecordFill(RasterState& s) {
-  gLog->push_back("fill " + std::to_string(s.spanY) + " " + std::to_string(s.pieceStart >> 16) + "-" +
-                  std::to_string((s.pieceEnd >> 16) - 1));
+  gLog->push_back("fill " + std::to_string(s.spanY) + " " + std::to_string(s.pieceStart >> 16) +
+                  "-" + std::to_string((s.pieceEnd >> 16) - 1));
   return {s.spanContinue};
 }
 RasterNext RecordNext(RasterState&) {
@@ -88,7 +88,8 @@ struct StageBench {
   // One scanline of the span [edge, edge + width) through the current stage.
   void Scanline(i32 y, i32 edge16, i32 width16) {
     // What the walker's step does: the region row follows the scanline.
-    if (s.spanRegion && s.regionState != RegionStageState::FirstScanline) s.regionRow = y - s.spanRegion->top;
+    if (s.spanRegion && s.regionState != RegionStageState::FirstScanline)
+      s.regionRow = y - s.spanRegion->top;
     s.spanY = y;
     s.edgeX = edge16;
     s.spanWidth = width16;
@@ -121,12 +122,13 @@ TEST(SpanStageClip, HandsOnTheIntersectionsWithTheRowsRunsLeftToRight) {
   StageBench b;
   b.s.spanRegion = &r.region;
   SpanStageClipSetup(b.s);
-  b.Scanline(8, 0, 5 << 16);    // above the region
+  b.Scanline(8, 0, 5 << 16);  // above the region
   b.Scanline(10, 5 << 16, 20 << 16);
   b.Scanline(11, 10 << 16, 10 << 16);  // between the runs
-  b.Scanline(12, 0, 5 << 16);   // below: the walk stops
+  b.Scanline(12, 0, 5 << 16);          // below: the walk stops
   b.Scanline(13, 0, 5 << 16);
-  EXPECT_EQ(b.log, (std::vector<std::string>{"next", "fill 10 5-9", "fill 10 20-24", "next", "next", "stop", "stop"}));
+  EXPECT_EQ(b.log, (std::vector<std::string>{"next", "fill 10 5-9", "fill 10 20-24", "next", "next",
+                                             "stop", "stop"}));
 }
 
 TEST(SpanStageCover, TakesWhatItDrawsOutOfTheRegion) {
@@ -206,7 +208,10 @@ struct PolygonOf {
 };
 
 TEST(PolygonTouchesRegion, AnswersFromTheRowsThePolygonCovers) {
-  Region r(10, {{{0, 3}}, {{0, 3}}, {{0, 3}}, {{0, 3}}, {{0, 3}}, {{0, 3}}, {{0, 3}}, {{0, 3}}, {{30, 40}}}, 0);
+  Region r(
+      10,
+      {{{0, 3}}, {{0, 3}}, {{0, 3}}, {{0, 3}}, {{0, 3}}, {{0, 3}}, {{0, 3}}, {{0, 3}}, {{30, 40}}},
+      0);
   RasterState s;
   PolygonOf above({{0, 0}, {20, 0}, {20, 5}});
   EXPECT_FALSE(PolygonTouchesRegion(s, above.polygon, r.region));
@@ -229,7 +234,8 @@ RasterNext RecordStage(RasterState& s) {
 }
 
 RasterNext RecordFillShadeStep(RasterState& s) {
-  gLog->push_back("fill " + std::to_string(s.pieceStart >> 16) + " step " + std::to_string(s.spanShadeStepX));
+  gLog->push_back("fill " + std::to_string(s.pieceStart >> 16) + " step " +
+                  std::to_string(s.spanShadeStepX));
   s.spanShadeStepX = 12345;  // a Gradient stage run again would overwrite this
   return {s.spanContinue};
 }
@@ -297,7 +303,8 @@ TEST(EdgeWalkers, TheGradientStageRunsOncePerScanlineHoweverManyPiecesItHas) {
   s.rightShade = 13 << 16;
   s.segmentEnd = 1;
   RunRasterChain(s, s.walkEdges);
-  EXPECT_EQ(log, (std::vector<std::string>{"fill 0 step 65536", "fill 5 step 12345", "fill 10 step 12345"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"fill 0 step 65536", "fill 5 step 12345",
+                                           "fill 10 step 12345"}));
   EXPECT_EQ(s.scanline, 1);
   gLog = nullptr;
 }

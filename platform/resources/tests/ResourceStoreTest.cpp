@@ -11,7 +11,9 @@
 namespace plat {
 namespace {
 
-const char* IntName(uint16_t id) { return reinterpret_cast<const char*>(static_cast<uintptr_t>(id)); }
+const char* IntName(uint16_t id) {
+  return reinterpret_cast<const char*>(static_cast<uintptr_t>(id));
+}
 
 std::vector<StoreMenuItem> SampleMenu() {
   StoreMenuItem file;
@@ -124,8 +126,10 @@ std::vector<uint8_t> SampleStore() {
   w.AddString(56, "OK");
   w.Add(ResourceKey::Number(kRtMenu), ResourceKey::Named("MAINPULLDOWN"), EncodeMenu(SampleMenu()));
   w.Add(ResourceKey::Number(kRtAccelerator), ResourceKey::Named("KESTROACCEL"),
-        EncodeAccelerators({{kStoreAccelVirtKey | kStoreAccelControl, 'O', 109}, {kStoreAccelVirtKey, 0x13, 464}}));
-  w.Add(ResourceKey::Number(kRtDialog), ResourceKey::Named("GENERIC"), EncodeDialog(SampleDialog()));
+        EncodeAccelerators({{kStoreAccelVirtKey | kStoreAccelControl, 'O', 109},
+                            {kStoreAccelVirtKey, 0x13, 464}}));
+  w.Add(ResourceKey::Number(kRtDialog), ResourceKey::Named("GENERIC"),
+        EncodeDialog(SampleDialog()));
   w.Add(ResourceKey::Number(kRtCursor), ResourceKey::Number(631), EncodeImage(SampleImage()));
   w.Add(ResourceKey::Number(kRtIcon), ResourceKey::Named("kestro"), EncodeImage(SampleImage()));
   w.Add(ResourceKey::Number(kRtBitmap), ResourceKey::Number(745), SampleDib());
@@ -136,8 +140,8 @@ std::vector<uint8_t> SampleStore() {
 bool SameMenu(const std::vector<StoreMenuItem>& a, const std::vector<StoreMenuItem>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].flags != b[i].flags || a[i].type != b[i].type || a[i].id != b[i].id || a[i].text != b[i].text ||
-        !SameMenu(a[i].children, b[i].children)) {
+    if (a[i].flags != b[i].flags || a[i].type != b[i].type || a[i].id != b[i].id ||
+        a[i].text != b[i].text || !SameMenu(a[i].children, b[i].children)) {
       return false;
     }
   }
@@ -287,13 +291,19 @@ TEST(ResourceStoreTest, DamagedDirectoriesAreRefused) {
   EXPECT_EQ(withHeader([](StoreHeader& h) { h.entryCount += 1; }), nullptr);
   EXPECT_EQ(withHeader([](StoreHeader& h) { h.directoryOffset = 0xFFFFFFF0u; }), nullptr);
   EXPECT_EQ(withEntry(0, [](StoreEntry& e) { e.dataSize = 0xFFFFFFFFu; }), nullptr);
-  EXPECT_EQ(withEntry(0, [](StoreEntry& e) { e.dataOffset = 0xFFFFFFF0u; e.dataSize = 0x20; }), nullptr);
+  EXPECT_EQ(withEntry(0,
+                      [](StoreEntry& e) {
+                        e.dataOffset = 0xFFFFFFF0u;
+                        e.dataSize = 0x20;
+                      }),
+            nullptr);
   EXPECT_EQ(withEntry(0, [](StoreEntry& e) { e.nameOffset = 8; }), nullptr);  // both id and name
   EXPECT_EQ(withEntry(0, [](StoreEntry& e) { e.nameId = 70000; }), nullptr);
   EXPECT_EQ(withEntry(0, [](StoreEntry& e) { e.typeId = 0; }), nullptr);  // neither
   EXPECT_EQ(withEntry(1, [](StoreEntry& e) { e.nameId = 2; }), nullptr);  // string 2 twice
   EXPECT_EQ(withEntry(2, [&](StoreEntry& e) { e.nameOffset = header.fileSize - 1; }), nullptr);
-  EXPECT_NE(withEntry(0, [](StoreEntry& e) { e.dataSize = 0; }), nullptr);  // an empty string is fine
+  EXPECT_NE(withEntry(0, [](StoreEntry& e) { e.dataSize = 0; }),
+            nullptr);  // an empty string is fine
 }
 
 TEST(ResourceStoreTest, DamagedPayloadsReadAsAbsent) {
@@ -301,7 +311,8 @@ TEST(ResourceStoreTest, DamagedPayloadsReadAsAbsent) {
   std::vector<uint8_t> bytes = EncodeMenu(SampleMenu());
   EXPECT_TRUE(DecodeMenu(bytes.data(), static_cast<uint32_t>(bytes.size()), &menu));
   bytes.push_back(0);
-  EXPECT_FALSE(DecodeMenu(bytes.data(), static_cast<uint32_t>(bytes.size()), &menu));  // trailing bytes
+  EXPECT_FALSE(
+      DecodeMenu(bytes.data(), static_cast<uint32_t>(bytes.size()), &menu));  // trailing bytes
   bytes = EncodeMenu(SampleMenu());
   bytes[0] = 0xFF;  // more items than the data holds
   EXPECT_FALSE(DecodeMenu(bytes.data(), static_cast<uint32_t>(bytes.size()), &menu));
@@ -361,11 +372,11 @@ TEST(ResourceStoreTest, BitmapAndPaletteChecks) {
     std::memcpy(d.data() + at, &value, 4);
     return CheckPackedDib(d.data(), static_cast<uint32_t>(d.size()));
   };
-  EXPECT_FALSE(changed(0, 0xFFFFFFFFu));  // header size
-  EXPECT_FALSE(changed(4, 0x7FFFFFFFu));  // width
-  EXPECT_FALSE(changed(8, 0));            // height
-  EXPECT_FALSE(changed(32, 300));         // more colours than 8 bits have
-  EXPECT_FALSE(changed(16, 1));           // run-length compressed
+  EXPECT_FALSE(changed(0, 0xFFFFFFFFu));               // header size
+  EXPECT_FALSE(changed(4, 0x7FFFFFFFu));               // width
+  EXPECT_FALSE(changed(8, 0));                         // height
+  EXPECT_FALSE(changed(32, 300));                      // more colours than 8 bits have
+  EXPECT_FALSE(changed(16, 1));                        // run-length compressed
   EXPECT_TRUE(changed(8, static_cast<uint32_t>(-2)));  // a top-down image is fine
 
   std::vector<uint8_t> pal = SamplePalette(20);

@@ -41,14 +41,17 @@ void MakeBitmapFile(const std::string& path, bool withPalette) {
     b->palette = new GFXPalette;
     for (u32 i = 0; i < 256; ++i) b->palette->entries[i] = {static_cast<u8>(i), 1, 2, 0};
   }
-  WriteFileBytes(path, WriteToBytes([&](StreamIO& s) { return GFXBitmap::SaveStream(b, s, kBitmapSavePalette); }));
+  WriteFileBytes(path, WriteToBytes([&](StreamIO& s) {
+                   return GFXBitmap::SaveStream(b, s, kBitmapSavePalette);
+                 }));
   GFXBitmap::Delete(b, true);
 }
 
 std::unique_ptr<GFXBitmap, void (*)(GFXBitmap*)> LoadBitmapFile(const std::string& path) {
   const auto bytes = ReadFileBytes(path);
   gfxtest::ReadStream rs(bytes);
-  return {GFXBitmap::LoadStream(rs.stream, kBitmapLoadPalette, 0), [](GFXBitmap* b) { GFXBitmap::Delete(b, true); }};
+  return {GFXBitmap::LoadStream(rs.stream, kBitmapLoadPalette, 0),
+          [](GFXBitmap* b) { GFXBitmap::Delete(b, true); }};
 }
 
 }  // namespace
@@ -114,7 +117,8 @@ TEST(ImageTool, PaletteFormsAndInfo) {
 TEST(ImageTool, BadFilesAndCommandLines) {
   TempFolder dir;
   const std::string junk = dir.File("junk.bmp"), empty = dir.File("empty");
-  WriteFileBytes(junk, {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 40, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F});
+  WriteFileBytes(
+      junk, {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 40, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F});
   WriteFileBytes(empty, {});
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"tobmp", junk, dir.File("o")},

@@ -14,7 +14,8 @@ namespace {
 
 using plat::ResourceKey;
 
-std::unique_ptr<plat::ResourceStore> Compile(const std::string& text, CompileResult* result = nullptr) {
+std::unique_ptr<plat::ResourceStore> Compile(const std::string& text,
+                                             CompileResult* result = nullptr) {
   plat::ResourceStoreWriter writer;
   CompileResult r = CompileText(text, "test.rc", ".", &writer);
   if (result) *result = r;
@@ -188,8 +189,11 @@ TEST(ScriptCompilerTest, ErrorsNameTheLine) {
 
 TEST(ScriptCompilerTest, LaterScriptsReplaceEarlierResources) {
   plat::ResourceStoreWriter writer;
-  ASSERT_TRUE(CompileText("STRINGTABLE BEGIN 53, \"Cancel\" 56, \"OK\" END M MENU BEGIN MENUITEM \"a\", 1 END",
-                          "base.rc", ".", &writer).ok);
+  ASSERT_TRUE(
+      CompileText(
+          "STRINGTABLE BEGIN 53, \"Cancel\" 56, \"OK\" END M MENU BEGIN MENUITEM \"a\", 1 END",
+          "base.rc", ".", &writer)
+          .ok);
   ASSERT_TRUE(CompileText("STRINGTABLE BEGIN 53, \"Annuler\" END", "french.rc", ".", &writer).ok);
   auto store = plat::ResourceStore::FromBytes(writer.Finish(), "overlay");
   ASSERT_NE(store, nullptr);
@@ -201,11 +205,13 @@ TEST(ScriptCompilerTest, LaterScriptsReplaceEarlierResources) {
 }
 
 TEST(ScriptCompilerTest, IncludeFindsFilesBesideTheScript) {
-  auto folder = std::filesystem::temp_directory_path() / ("kestro-rescomp-" + std::to_string(::getpid()));
+  auto folder =
+      std::filesystem::temp_directory_path() / ("kestro-rescomp-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "common");
   std::filesystem::create_directories(folder / "english");
   std::ofstream(folder / "common" / "ids.h") << "#define CMD_EXIT 168\n#define NESTED CMD_EXIT\n";
-  std::ofstream(folder / "english" / "b.rc") << "#include \"../common/ids.h\"\nM MENU BEGIN MENUITEM \"x\", NESTED END\n";
+  std::ofstream(folder / "english" / "b.rc")
+      << "#include \"../common/ids.h\"\nM MENU BEGIN MENUITEM \"x\", NESTED END\n";
   std::ofstream(folder / "english" / "a.rc") << "STRINGTABLE BEGIN 1, \"first\" END\n";
   std::ofstream(folder / "english" / "notes.txt") << "not a script";
   std::vector<std::string> scripts = ScriptsInFolder((folder / "english").string());
@@ -228,7 +234,8 @@ TEST(ScriptCompilerTest, Windows1252Conversion) {
   std::string out;
   ASSERT_TRUE(ToWindows1252("plain", &out));
   EXPECT_EQ(out, "plain");
-  ASSERT_TRUE(ToWindows1252("D\xC3\xA9j\xC3\xA0 \xE2\x82\xAC \xE2\x80\x93 \xC3\x9F", &out));  // Déjà € – ß
+  ASSERT_TRUE(
+      ToWindows1252("D\xC3\xA9j\xC3\xA0 \xE2\x82\xAC \xE2\x80\x93 \xC3\x9F", &out));  // Déjà € – ß
   EXPECT_EQ(out, "D\xE9j\xE0 \x80 \x96 \xDF");
   EXPECT_FALSE(ToWindows1252("\xE2\x86\x92", &out));  // an arrow has no code
   EXPECT_FALSE(ToWindows1252("\xC3", &out));          // cut sequence
@@ -241,8 +248,9 @@ TEST(PaintersTest, CursorsHaveTheirHotSpotsOnTheShape) {
     const char* painter;
     int hotX, hotY;
   };
-  const Case cases[] = {{"arrow", 0, 0},   {"wait", 15, 15},    {"hand", 7, 1},       {"size_ew", 15, 15},
-                        {"size_ns", 15, 15}, {"size_nesw", 15, 15}, {"size_nwse", 15, 15}};
+  const Case cases[] = {{"arrow", 0, 0},      {"wait", 15, 15},    {"hand", 7, 1},
+                        {"size_ew", 15, 15},  {"size_ns", 15, 15}, {"size_nesw", 15, 15},
+                        {"size_nwse", 15, 15}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.painter);
     plat::StoreImage image;
@@ -254,8 +262,8 @@ TEST(PaintersTest, CursorsHaveTheirHotSpotsOnTheShape) {
     EXPECT_EQ(image.hotY, c.hotY);
     uint32_t hot = image.pixels[static_cast<size_t>(c.hotY) * 32 + c.hotX];
     EXPECT_EQ(hot >> 24, 0xFFu) << "the hot spot lies on the drawn shape";
-    size_t opaque = static_cast<size_t>(
-        std::count_if(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return (p >> 24) != 0; }));
+    size_t opaque = static_cast<size_t>(std::count_if(image.pixels.begin(), image.pixels.end(),
+                                                      [](uint32_t p) { return (p >> 24) != 0; }));
     EXPECT_GT(opaque, 60u);
     EXPECT_LT(opaque, 32u * 32u / 2);
   }

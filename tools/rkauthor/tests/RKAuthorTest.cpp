@@ -31,7 +31,8 @@ std::vector<u8> ReadHost(const std::string& path) {
 // A palette whose entry i is (i, 255 - i, i / 2).
 GFXPalette* MakeRampPalette() {
   GFXPaletteEntry entries[256];
-  for (int i = 0; i < 256; ++i) entries[i] = {static_cast<u8>(i), static_cast<u8>(255 - i), static_cast<u8>(i / 2), 0};
+  for (int i = 0; i < 256; ++i)
+    entries[i] = {static_cast<u8>(i), static_cast<u8>(255 - i), static_cast<u8>(i / 2), 0};
   return GFXPalette::CreateFromEntries(entries);
 }
 
@@ -40,7 +41,9 @@ class RKAuthorTest : public ::testing::Test {
   void SetUp() override {
     std::random_device rd;
     for (;;) {
-      root_ = (std::filesystem::temp_directory_path() / ("kestro-rka-" + std::to_string(rd()) + std::to_string(rd()))).string();
+      root_ = (std::filesystem::temp_directory_path() /
+               ("kestro-rka-" + std::to_string(rd()) + std::to_string(rd())))
+                  .string();
       if (std::filesystem::create_directory(root_)) break;
     }
     std::filesystem::create_directories(root_ + "/program");
@@ -52,8 +55,7 @@ class RKAuthorTest : public ::testing::Test {
     MaterialTextureCache::SetTextureMode(kTextureModeSoftware);
   }
   void TearDown() override {
-    while (ResourceFinder::PopProvider()) {
-    }
+    while (ResourceFinder::PopProvider()) {}
     MaterialTextureCache::SetTextureMode(kTextureModeSoftware);
     EXPECT_EQ(MaterialTextureCache::GetEntryCount(), 0u);
     ClassRegistry::Reset();
@@ -62,7 +64,8 @@ class RKAuthorTest : public ::testing::Test {
   }
 
   // The stock list and texture as the generator writes them.
-  static void MakeStockFiles(std::vector<u8>* list, std::vector<u8>* texture, const std::string& texturePath) {
+  static void MakeStockFiles(std::vector<u8>* list, std::vector<u8>* texture,
+                             const std::string& texturePath) {
     std::unique_ptr<RKMaterialList> made(rkauthor::MakeBasicMaterials());
     ASSERT_TRUE(made);
     ASSERT_TRUE(rkauthor::SaveObject(made.get(), list));
@@ -125,7 +128,8 @@ TEST_F(RKAuthorTest, TheStockListLoadsFromAnArchiveWithItsShadingModesAndMapping
         EXPECT_EQ(m->colourIndex, stock.colourIndex);
       }
       if (stock.kind == kMaterialRGB) {
-        EXPECT_EQ(m->colourIndex, palette->FindClosestNonStatic(stock.rgb[0] | (stock.rgb[1] << 8) | (stock.rgb[2] << 16)));
+        EXPECT_EQ(m->colourIndex, palette->FindClosestNonStatic(stock.rgb[0] | (stock.rgb[1] << 8) |
+                                                                (stock.rgb[2] << 16)));
       }
       if (stock.kind != kMaterialTexture) {
         EXPECT_TRUE(m->IsDrawable() || stock.kind == kMaterialNull);
@@ -174,7 +178,8 @@ TEST_F(RKAuthorTest, TheGeneratorsFilesAreTheStockContent) {
   EXPECT_EQ(b->GetBitDepth(), 8);
   GFXBitmap* mine = rkauthor::MakeCheckerTexture();
   for (i32 y = 0; y < rkauthor::kCheckerHeight; ++y) {
-    EXPECT_EQ(std::memcmp(b->GetAddress(0, y), mine->GetAddress(0, y), rkauthor::kCheckerWidth), 0) << y;
+    EXPECT_EQ(std::memcmp(b->GetAddress(0, y), mine->GetAddress(0, y), rkauthor::kCheckerWidth), 0)
+        << y;
   }
   GFXBitmap::Delete(mine, true);
   GFXBitmap::Delete(b, true);
@@ -194,7 +199,9 @@ TEST_F(RKAuthorTest, TheGeneratorsFilesAreTheStockContent) {
   ASSERT_TRUE(loaded);
   for (i32 i = 0; i < rkauthor::kBasicMaterialsPerLevel; ++i) {
     const RKMaterial* m = loaded->GetMaterial(i);
-    EXPECT_EQ(m->shadingMode, ShadingModeFor(m->kind, (m->flags & kMaterialPerspective) != 0, m->type)) << i;
+    EXPECT_EQ(m->shadingMode,
+              ShadingModeFor(m->kind, (m->flags & kMaterialPerspective) != 0, m->type))
+        << i;
     EXPECT_EQ(m->IsDrawable(), m->kind != kMaterialNull) << i;
     if (m->kind == kMaterialRGB) {
       EXPECT_GE(m->colourIndex, 10u) << i;  // a colour of the world, never a static one
@@ -208,7 +215,8 @@ TEST_F(RKAuthorTest, BuildersRefuseWhatTheFilesCannotHold) {
   EXPECT_EQ(rkauthor::MakeTextureMaterial("a_name_of_twenty_chr", kMaterialFlat, 0, 0), nullptr);
   EXPECT_EQ(rkauthor::MakeTextureMaterial("ok.bmp", kMaterialFlat, 8, 0), nullptr);
   EXPECT_EQ(rkauthor::MakeTextureMaterial("", kMaterialFlat, 0, 0), nullptr);
-  std::unique_ptr<RKMaterial> t(rkauthor::MakeTextureMaterial("ok.bmp", kMaterialSmooth, 5, kMaterialFilter | kMaterialMappingMask));
+  std::unique_ptr<RKMaterial> t(rkauthor::MakeTextureMaterial(
+      "ok.bmp", kMaterialSmooth, 5, kMaterialFilter | kMaterialMappingMask));
   ASSERT_TRUE(t);
   EXPECT_EQ(t->GetMapping(), 5u);
   EXPECT_EQ(t->flags & kMaterialFilter, kMaterialFilter);
@@ -220,7 +228,8 @@ TEST_F(RKAuthorTest, BuildersRefuseWhatTheFilesCannotHold) {
   missing.Add(nullptr);
   EXPECT_EQ(missing.Build(), nullptr);
   rkauthor::MaterialListBuilder good(2);
-  good.Add(rkauthor::MakePaletteMaterial(300, kMaterialFlat)).Add(rkauthor::MakeRGBMaterial(1, 2, 3, kMaterialUnlit));
+  good.Add(rkauthor::MakePaletteMaterial(300, kMaterialFlat))
+      .Add(rkauthor::MakeRGBMaterial(1, 2, 3, kMaterialUnlit));
   std::unique_ptr<RKMaterialList> list(good.Build());
   ASSERT_TRUE(list);
   EXPECT_EQ(list->GetMaterial(0)->colourIndex, 300u & 255);

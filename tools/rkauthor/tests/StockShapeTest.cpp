@@ -24,7 +24,9 @@ namespace {
 Point3F Cross(const Point3F& a, const Point3F& b) {
   return Point3F(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
-f64 Dot(const Point3F& a, const Point3F& b) { return static_cast<f64>(a.x) * b.x + static_cast<f64>(a.y) * b.y + static_cast<f64>(a.z) * b.z; }
+f64 Dot(const Point3F& a, const Point3F& b) {
+  return static_cast<f64>(a.x) * b.x + static_cast<f64>(a.y) * b.y + static_cast<f64>(a.z) * b.z;
+}
 
 void Meshes(const RKPartBase* part, std::vector<const RKMesh*>& out) {
   if (const auto* m = dynamic_cast<const RKMesh*>(part)) out.push_back(m);
@@ -39,7 +41,8 @@ void ExpectSpheresHold(const RKPartBase* part) {
   Meshes(part, meshes);
   for (const RKMesh* m : meshes) {
     for (i32 i = 0; i < m->GetVertexCount(); ++i) {
-      ASSERT_LE((m->GetVertices()[i].position - part->GetCenter()).Length(), part->GetRadius()) << part->fIDnumber;
+      ASSERT_LE((m->GetVertices()[i].position - part->GetCenter()).Length(), part->GetRadius())
+          << part->fIDnumber;
     }
   }
   if (const auto* l = dynamic_cast<const RKPartList*>(part)) {
@@ -60,8 +63,9 @@ void ExpectFacesWellMade(const RKMesh* m) {
     const Point3F& p1 = m->GetVertices()[face.vertex[1]].position;
     const Point3F& p2 = m->GetVertices()[face.vertex[2]].position;
     EXPECT_LT(Dot(Cross(p1 - p0, p2 - p0), c.normal), 0.0)
-        << "face " << f << " of mesh " << m->fIDnumber << ": " << p0.x << "," << p0.y << "," << p0.z << " / " << p1.x << ","
-        << p1.y << "," << p1.z << " / " << p2.x << "," << p2.y << "," << p2.z;
+        << "face " << f << " of mesh " << m->fIDnumber << ": " << p0.x << "," << p0.y << "," << p0.z
+        << " / " << p1.x << "," << p1.y << "," << p1.z << " / " << p2.x << "," << p2.y << ","
+        << p2.z;
     EXPECT_NEAR(Dot(c.position - p0, c.normal), 0.0, 1e-3);
     for (i32 k = 0; k < 4; ++k) {
       const RKMeshVertex& v = m->GetVertices()[face.vertex[k]];
@@ -84,8 +88,8 @@ TEST(StockShapes, TheBoxIsACubeOfSixColours) {
   ASSERT_EQ(meshes.size(), 1u);
   ASSERT_EQ(meshes[0]->GetFaceCount(), 6);
   ExpectFacesWellMade(meshes[0]);
-  const Point3F normals[6] = {Point3F(1, 0, 0), Point3F(-1, 0, 0), Point3F(0, 1, 0),
-                              Point3F(0, -1, 0), Point3F(0, 0, 1), Point3F(0, 0, -1)};
+  const Point3F normals[6] = {Point3F(1, 0, 0),  Point3F(-1, 0, 0), Point3F(0, 1, 0),
+                              Point3F(0, -1, 0), Point3F(0, 0, 1),  Point3F(0, 0, -1)};
   for (i32 f = 0; f < 6; ++f) {
     const RKMeshFace& face = meshes[0]->GetFaces()[f];
     EXPECT_EQ(face.material, f);
@@ -116,10 +120,12 @@ TEST_F(AircraftTest, CarriesTheNodesAndFrameCountsTheAircraftAnimates) {
   ASSERT_NE(shape, nullptr);
   const std::vector<u32>& lengths = rkauthor::Get172RSequenceLengths();
   ASSERT_EQ(shape->GetSequenceCount(), rkauthor::k172RSequenceCount);
-  for (i32 i = 0; i < shape->GetSequenceCount(); ++i) EXPECT_EQ(shape->GetSequenceLengths()[i], lengths[i]) << i;
-  const std::map<i32, u32> expected = {{0, 24}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {14, 7},
-                                       {15, 7}, {16, 9}, {17, 11}, {18, 13}, {23, 12}};
-  for (const auto& [node, frames] : expected) EXPECT_EQ(lengths[static_cast<size_t>(node)], frames) << node;
+  for (i32 i = 0; i < shape->GetSequenceCount(); ++i)
+    EXPECT_EQ(shape->GetSequenceLengths()[i], lengths[i]) << i;
+  const std::map<i32, u32> expected = {{0, 24}, {2, 2},  {3, 2},  {4, 2},   {5, 2},   {6, 2},
+                                       {14, 7}, {15, 7}, {16, 9}, {17, 11}, {18, 13}, {23, 12}};
+  for (const auto& [node, frames] : expected)
+    EXPECT_EQ(lengths[static_cast<size_t>(node)], frames) << node;
   // Every animated piece is drawn by cell-animation parts of its node, one child per frame.
   std::set<i32> animated;
   for (i32 i = 0; i < shape->GetCount(); ++i) {
@@ -129,7 +135,8 @@ TEST_F(AircraftTest, CarriesTheNodesAndFrameCountsTheAircraftAnimates) {
       continue;
     }
     animated.insert(cells->animSequence);
-    ASSERT_EQ(static_cast<u32>(cells->cellCount), lengths[static_cast<size_t>(cells->animSequence)]);
+    ASSERT_EQ(static_cast<u32>(cells->cellCount),
+              lengths[static_cast<size_t>(cells->animSequence)]);
     ASSERT_EQ(cells->GetCount(), cells->cellCount);
     for (i32 c = 0; c < cells->cellCount; ++c) EXPECT_EQ(cells->cells[c], static_cast<u32>(c));
   }
@@ -158,7 +165,8 @@ TEST_F(AircraftTest, StoresVersionOneAndReadsBackWhole) {
   ASSERT_NE(shape, nullptr);
   std::vector<u8> bytes;
   ASSERT_TRUE(rkauthor::SaveObject(shape, &bytes));
-  EXPECT_EQ(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<u32>(bytes[3]) << 24, RKShape::kClassTag);
+  EXPECT_EQ(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<u32>(bytes[3]) << 24,
+            RKShape::kClassTag);
   EXPECT_EQ(bytes[8], 1);
   MemRWStream stream(static_cast<u32>(bytes.size()), bytes.data());
   std::unique_ptr<ClassItem> item(ClassItem::Load(stream, 0));
@@ -170,7 +178,8 @@ TEST_F(AircraftTest, StoresVersionOneAndReadsBackWhole) {
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) {
     ASSERT_EQ(a[i]->GetVertexCount(), b[i]->GetVertexCount());
-    for (i32 v = 0; v < a[i]->GetVertexCount(); ++v) ASSERT_EQ(a[i]->GetVertices()[v].position, b[i]->GetVertices()[v].position);
+    for (i32 v = 0; v < a[i]->GetVertexCount(); ++v)
+      ASSERT_EQ(a[i]->GetVertices()[v].position, b[i]->GetVertices()[v].position);
     // Each mesh writes its own version word, 1.
     std::vector<u8> mesh;
     ASSERT_TRUE(rkauthor::SaveObject(a[i], &mesh));
@@ -185,9 +194,11 @@ TEST(Composer, CoveringFollowsThePlanes) {
   // A small square a little in front of a large one (both facing +y): seen from +y it covers
   // it; from the other side neither faces the eye.
   const rkauthor::AuthorFace big = rkauthor::MakeFace(
-      {Point3F(-2, 0, -2), Point3F(2, 0, -2), Point3F(2, 0, 2), Point3F(-2, 0, 2)}, 0, Point3F(0, 1, 0));
+      {Point3F(-2, 0, -2), Point3F(2, 0, -2), Point3F(2, 0, 2), Point3F(-2, 0, 2)}, 0,
+      Point3F(0, 1, 0));
   const rkauthor::AuthorFace small = rkauthor::MakeFace(
-      {Point3F(-1, 1, -1), Point3F(1, 1, -1), Point3F(1, 1, 1), Point3F(-1, 1, 1)}, 0, Point3F(0, 1, 0));
+      {Point3F(-1, 1, -1), Point3F(1, 1, -1), Point3F(1, 1, 1), Point3F(-1, 1, 1)}, 0,
+      Point3F(0, 1, 0));
   EXPECT_GT(rkauthor::ShapeComposer::CoverViews(small, big), 0u);
   EXPECT_EQ(rkauthor::ShapeComposer::CoverViews(big, small), 0u);
   // A composed pair stores the covered face first.

@@ -35,7 +35,8 @@ std::vector<u8> Saved(const ClassItem* object) {
 // A greyscale palette: index i is (i, i, i); no shade tables, so shaded faces keep their index.
 GFXPalette* PlainPalette() {
   GFXPaletteEntry entries[256];
-  for (int i = 0; i < 256; ++i) entries[i] = {static_cast<u8>(i), static_cast<u8>(i), static_cast<u8>(i), 0};
+  for (int i = 0; i < 256; ++i)
+    entries[i] = {static_cast<u8>(i), static_cast<u8>(i), static_cast<u8>(i), 0};
   return GFXPalette::CreateFromEntries(entries);
 }
 
@@ -73,20 +74,22 @@ class ShapeToolTest : public e3dtest::DataFolderTest {
     ResourceFinder::PushProvider(&volume);
   }
   void TearDown() override {
-    while (ResourceFinder::PopProvider()) {
-    }
+    while (ResourceFinder::PopProvider()) {}
     volume.CloseVolume();
     ClassRegistry::Reset();
     DataFolderTest::TearDown();
   }
 
   // Draws the shape as the view says; the pixels, row by row.
-  std::vector<u8> Draw(RKShape* shape, const shapetool::View& view, shapetool::RenderStats* stats = nullptr) {
-    std::unique_ptr<GFXMemSurface> surface(shapetool::MakeSurface(view.width, view.height, palette.get()));
+  std::vector<u8> Draw(RKShape* shape, const shapetool::View& view,
+                       shapetool::RenderStats* stats = nullptr) {
+    std::unique_ptr<GFXMemSurface> surface(
+        shapetool::MakeSurface(view.width, view.height, palette.get()));
     EXPECT_TRUE(shapetool::RenderShape(shape, view, surface.get(), stats));
     std::vector<u8> pixels;
     GFXBitmap* b = surface->GetBitmap();
-    for (i32 y = 0; y < view.height; ++y) pixels.insert(pixels.end(), b->GetAddress(0, y), b->GetAddress(0, y) + view.width);
+    for (i32 y = 0; y < view.height; ++y)
+      pixels.insert(pixels.end(), b->GetAddress(0, y), b->GetAddress(0, y) + view.width);
     return pixels;
   }
 
@@ -97,7 +100,9 @@ class ShapeToolTest : public e3dtest::DataFolderTest {
 
 std::vector<e3dtest::VolumeFile>* ShapeToolTest::files = nullptr;
 
-std::set<u8> Colours(const std::vector<u8>& pixels) { return std::set<u8>(pixels.begin(), pixels.end()); }
+std::set<u8> Colours(const std::vector<u8>& pixels) {
+  return std::set<u8>(pixels.begin(), pixels.end());
+}
 
 TEST_F(ShapeToolTest, TheCubeLoadsByNameAndShowsItsFacesFlat) {
   std::unique_ptr<RKShape> box(RKShape::Load("box", palette.get()));
@@ -112,7 +117,8 @@ TEST_F(ShapeToolTest, TheCubeLoadsByNameAndShowsItsFacesFlat) {
   shapetool::RenderStats stats;
   std::set<u8> seen = Colours(Draw(box.get(), view, &stats));
   EXPECT_EQ(stats.facesVisible, 3u);
-  EXPECT_EQ(seen, (std::set<u8>{1, static_cast<u8>(rkauthor::BoxColourIndex(0)), static_cast<u8>(rkauthor::BoxColourIndex(2)),
+  EXPECT_EQ(seen, (std::set<u8>{1, static_cast<u8>(rkauthor::BoxColourIndex(0)),
+                                static_cast<u8>(rkauthor::BoxColourIndex(2)),
                                 static_cast<u8>(rkauthor::BoxColourIndex(4))}));
   // Straight from ahead only the +y face shows, and it covers the middle of the image.
   view.azimuth = 0;
@@ -158,21 +164,25 @@ TEST_F(ShapeToolTest, AnimatedNodesStepThroughTheirFrames) {
   view.azimuth = 35;
   view.elevation = 15;
   RKShapeInstance probe(aircraft.get(), 1);
-  const i32 nodes[] = {rkauthor::kNodePropeller,    rkauthor::kNodeLeftAileron, rkauthor::kNodeRightAileron,
-                       rkauthor::kNodeElevator,     rkauthor::kNodeRudder,      rkauthor::kNodeFlaps,
-                       rkauthor::kNodeNavLights,    rkauthor::kNodeStrobes,     rkauthor::kNodeBeacon,
-                       rkauthor::kNodeLandingLight, rkauthor::kNodeTaxiLight,   rkauthor::kNodeTailLight};
+  const i32 nodes[] = {
+      rkauthor::kNodePropeller,    rkauthor::kNodeLeftAileron, rkauthor::kNodeRightAileron,
+      rkauthor::kNodeElevator,     rkauthor::kNodeRudder,      rkauthor::kNodeFlaps,
+      rkauthor::kNodeNavLights,    rkauthor::kNodeStrobes,     rkauthor::kNodeBeacon,
+      rkauthor::kNodeLandingLight, rkauthor::kNodeTaxiLight,   rkauthor::kNodeTailLight};
   for (i32 node : nodes) {
     const i32 frames = probe.GetNodeFrameCount(node);
-    ASSERT_EQ(static_cast<u32>(frames), rkauthor::Get172RSequenceLengths()[static_cast<size_t>(node)]) << node;
+    ASSERT_EQ(static_cast<u32>(frames),
+              rkauthor::Get172RSequenceLengths()[static_cast<size_t>(node)])
+        << node;
     // Seen from where the piece shows, every frame draws something other than frame 0.
     shapetool::View v = view;
-    if (node == rkauthor::kNodeElevator || node == rkauthor::kNodeRudder || node == rkauthor::kNodeTailLight ||
-        node == rkauthor::kNodeBeacon) {
+    if (node == rkauthor::kNodeElevator || node == rkauthor::kNodeRudder ||
+        node == rkauthor::kNodeTailLight || node == rkauthor::kNodeBeacon) {
       v.azimuth = 150;
       v.elevation = 25;
     }
-    if (node == rkauthor::kNodeFlaps || node == rkauthor::kNodeLeftAileron || node == rkauthor::kNodeRightAileron) {
+    if (node == rkauthor::kNodeFlaps || node == rkauthor::kNodeLeftAileron ||
+        node == rkauthor::kNodeRightAileron) {
       v.azimuth = 180;
       v.elevation = 10;
     }
@@ -198,8 +208,8 @@ TEST_F(ShapeToolTest, TheCommandLineWritesABitmap) {
   ResourceFinder::PopProvider();
   volume.CloseVolume();
   const std::string out = Path("box.bmp");
-  std::vector<std::string> args = {"kestro_shapetool", "--data", work_, "--size", "64x48", "--azimuth", "30",
-                                   "box", out};
+  std::vector<std::string> args = {"kestro_shapetool", "--data", work_, "--size", "64x48",
+                                   "--azimuth",        "30",     "box", out};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   ASSERT_EQ(shapetool::Run(static_cast<int>(argv.size()), argv.data()), 0);
@@ -209,7 +219,8 @@ TEST_F(ShapeToolTest, TheCommandLineWritesABitmap) {
   EXPECT_EQ(image->GetHeight(), 48);
   GFXBitmap::Delete(image, true);
   // One image per frame of a node.
-  args = {"kestro_shapetool", "--data", work_, "--size", "32x24", "--frames", "18", "172R", Path("flaps.bmp")};
+  args = {"kestro_shapetool", "--data", work_,  "--size",         "32x24",
+          "--frames",         "18",     "172R", Path("flaps.bmp")};
   argv.clear();
   for (std::string& a : args) argv.push_back(a.data());
   ASSERT_EQ(shapetool::Run(static_cast<int>(argv.size()), argv.data()), 0);

@@ -19,8 +19,8 @@ TEST(DataFolder, EveryMountedVolumeOpens) {
   const struct {
     const char* volume;
     const char* folder;
-  } sets[] = {{"Common.Vol", "Common"},   {"USA.vol", "USA"},         {"Europe.vol", "Europe"},
-              {"English.Vol", "English"}, {"French.Vol", "French"},   {"German.Vol", "German"},
+  } sets[] = {{"Common.Vol", "Common"},   {"USA.vol", "USA"},        {"Europe.vol", "Europe"},
+              {"English.Vol", "English"}, {"French.Vol", "French"},  {"German.Vol", "German"},
               {"Italian.Vol", "Italian"}, {"Spanish.Vol", "Spanish"}};
   for (const auto& s : sets) {
     SCOPED_TRACE(s.volume);

@@ -51,8 +51,8 @@ TEST_F(VolTool, PackListExtractRoundTrip) {
   WriteHost(Path("src/sub/deeper/tile.raw"), std::vector<u8>(4000, 3));
   WriteHost(Path("src/0000ABCD.bmp"), std::vector<u8>{1, 2, 3});
   WriteHost(Path("src/empty.dat"), std::vector<u8>());
-  ToolRun r = Tool({"pack", Path("src"), Path("out/set.vol"), "--coding", "lzh", "--code", "*.raw=rle", "--code",
-                "*.bin=stored", "--ids"});
+  ToolRun r = Tool({"pack", Path("src"), Path("out/set.vol"), "--coding", "lzh", "--code",
+                    "*.raw=rle", "--code", "*.bin=stored", "--ids"});
   ASSERT_EQ(r.code, 0) << r.err;
 
   r = Tool({"list", Path("out/set.vol")});
@@ -120,8 +120,8 @@ TEST_F(VolTool, DamagedVolumesAreReportedNeverCrash) {
   ASSERT_TRUE(corrupt::WriteGoodVolume(Path("good.vol")));
   const auto good = ReadHost(Path("good.vol"));
   VolumeDirectory dir;
-  ASSERT_TRUE(ParseVolumeDirectory(good.data(), static_cast<u32>(good.size()), static_cast<u32>(good.size()),
-                                   "good.vol", &dir));
+  ASSERT_TRUE(ParseVolumeDirectory(good.data(), static_cast<u32>(good.size()),
+                                   static_cast<u32>(good.size()), "good.vol", &dir));
   for (const auto& c : corrupt::Cases()) {
     SCOPED_TRACE(c.name);
     std::vector<u8> bad = good;

@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 namespace plat {
 
 // One menu entry of a template: an item with an id, a separator, or a pop-up with children.
 struct MenuTemplateItem {
-  uint32_t flags = 0;  // kMf* flags: kMfPopup, kMfSeparator, kMfChecked, kMfGrayed, kMfDisabled, kMfHelp ...
-  uint32_t type = 0;   // kMft* bits such as kMftRadioCheck
+  uint32_t flags =
+      0;  // kMf* flags: kMfPopup, kMfSeparator, kMfChecked, kMfGrayed, kMfDisabled, kMfHelp ...
+  uint32_t type = 0;  // kMft* bits such as kMftRadioCheck
   uint32_t id = 0;
-  std::string text;    // "&File", "&Open...\tCtrl+O"
+  std::string text;  // "&File", "&Open...\tCtrl+O"
   std::vector<MenuTemplateItem> children;
 };
 

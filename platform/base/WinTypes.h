@@ -94,10 +94,14 @@ inline bool operator==(const Rect& a, const Rect& b) {
 
 // Packing helpers with the system's bit layouts.
 constexpr uint16_t LoWord(uintptr_t value) { return static_cast<uint16_t>(value & 0xFFFFu); }
-constexpr uint16_t HiWord(uintptr_t value) { return static_cast<uint16_t>((value >> 16) & 0xFFFFu); }
+constexpr uint16_t HiWord(uintptr_t value) {
+  return static_cast<uint16_t>((value >> 16) & 0xFFFFu);
+}
 constexpr uint8_t LoByte(uintptr_t value) { return static_cast<uint8_t>(value & 0xFFu); }
 constexpr uint8_t HiByte(uintptr_t value) { return static_cast<uint8_t>((value >> 8) & 0xFFu); }
-constexpr uint32_t MakeLong(uint32_t low, uint32_t high) { return (low & 0xFFFFu) | ((high & 0xFFFFu) << 16); }
+constexpr uint32_t MakeLong(uint32_t low, uint32_t high) {
+  return (low & 0xFFFFu) | ((high & 0xFFFFu) << 16);
+}
 constexpr WParam MakeWParam(uint32_t low, uint32_t high) { return MakeLong(low, high); }
 // An LPARAM built from two words is a 32-bit value sign-extended, as the system's code
 // reads it back with 16-bit or 32-bit casts.
@@ -106,8 +110,12 @@ constexpr LParam MakeLParam(uint32_t low, uint32_t high) {
 }
 constexpr LResult MakeLResult(uint32_t low, uint32_t high) { return MakeLParam(low, high); }
 // Signed coordinates of a mouse message.
-constexpr int32_t GetXLParam(LParam lp) { return static_cast<int16_t>(LoWord(static_cast<uintptr_t>(lp))); }
-constexpr int32_t GetYLParam(LParam lp) { return static_cast<int16_t>(HiWord(static_cast<uintptr_t>(lp))); }
+constexpr int32_t GetXLParam(LParam lp) {
+  return static_cast<int16_t>(LoWord(static_cast<uintptr_t>(lp)));
+}
+constexpr int32_t GetYLParam(LParam lp) {
+  return static_cast<int16_t>(HiWord(static_cast<uintptr_t>(lp)));
+}
 inline LParam PointToLParam(Point p) {
   return MakeLParam(static_cast<uint32_t>(p.x) & 0xFFFFu, static_cast<uint32_t>(p.y) & 0xFFFFu);
 }
@@ -117,7 +125,9 @@ inline const char* MakeIntResource(uint32_t id) {
   return reinterpret_cast<const char*>(static_cast<uintptr_t>(id & 0xFFFFu));
 }
 inline const char* MakeIntAtom(Atom atom) { return MakeIntResource(atom); }
-inline bool IsIntResource(const char* name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
+inline bool IsIntResource(const char* name) {
+  return (reinterpret_cast<uintptr_t>(name) >> 16) == 0;
+}
 inline uint16_t IntResourceId(const char* name) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name) & 0xFFFFu);
 }

@@ -58,7 +58,9 @@ class HandleTable {
   template <class F>
   void ForEach(F&& f) const {
     for (size_t i = 1; i < slots_.size(); ++i) {
-      if (slots_[i].object) f(static_cast<uint32_t>(i) | (static_cast<uint32_t>(slots_[i].generation) << 16), slots_[i].object.get());
+      if (slots_[i].object)
+        f(static_cast<uint32_t>(i) | (static_cast<uint32_t>(slots_[i].generation) << 16),
+          slots_[i].object.get());
     }
   }
 

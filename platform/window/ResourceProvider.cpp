@@ -1,4 +1,4 @@
-#include "platform/window/Resources.h"
+#include "platform/window/ResourceProvider.h"
 
 namespace plat {
 

@@ -16,6 +16,7 @@
 #include "platform/kernel/System.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
+#include "resources/common/ids.h"
 
 SimCommand* gPendingSimCommand = nullptr;
 int32_t gMainWindowFocus = 1;
@@ -573,9 +574,10 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
         svc::ContextHelp::RunWinHelp(window, 1, kHelpTopics[id - 698]);
         break;
       }
-      svc::ShowErrorBox(window, "Not yet implemented!", nullptr, 0x40);
+      svc::ShowErrorBox(window, svc::PackText(IDS_NOT_IMPLEMENTED).c_str(), nullptr, 0x40);
       break;
   }
+  svc::SayIfCommandPartMissing(window, id);
 }
 
 }  // namespace MainWindow

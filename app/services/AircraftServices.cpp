@@ -1,6 +1,7 @@
 #include "app/services/AircraftServices.h"
 
 #include "app/services/UiServices.h"
+#include "resources/common/ids.h"
 
 namespace svc {
 
@@ -13,7 +14,7 @@ int AircraftService::GetPanelTop() { return 480; }
 
 int FlightFileService::Open(plat::Hwnd window, int full) {
   NoteCall("FlightFile::Open(%d)", full);
-  ShowNotInThisBuild(window, "Opening a saved flight");
+  ShowNotInThisBuild(window, IDS_PART_OPEN_FLIGHT);
   return 0;
 }
 int FlightFileService::LoadByName(const char* name, int full) {

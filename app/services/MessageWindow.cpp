@@ -1,16 +1,21 @@
 // A plain modal window that asks the program's questions until the UI framework's message
-// box exists: the text, and one to three buttons drawn and hit-tested here. Enter presses
-// the first button, Escape the cancelling one; closing the window counts as Escape.
+// box exists: the text, and one to three buttons drawn in the platform's raised look and
+// hit-tested here, their words from the language pack. Enter presses the first button,
+// Escape the cancelling one, a button's underlined letter that button; closing the window
+// counts as Escape. The title bar carries the program's icon.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
 #include "app/services/UiServices.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/input/Input.h"
 #include "platform/window/Icons.h"
 #include "platform/base/Metrics.h"
+#include "platform/window/Messages.h"
 #include "platform/window/Window.h"
+#include "resources/common/ids.h"
 
 namespace svc {
 
@@ -23,9 +28,11 @@ constexpr int kMargin = 16;
 
 struct Button {
   int id;  // 6, 7 or 2 as the message box numbers its buttons
-  const char* text;
+  std::string text;
   plat::Rect rect;
 };
+
+Button MakeButton(int id, uint32_t textId) { return Button{id, PackText(textId), {}}; }
 
 struct Box {
   std::string text;
@@ -40,20 +47,35 @@ std::vector<Button> ButtonsFor(uint32_t style, int* escape) {
   switch (style & 7u) {
     case 1:
       *escape = 2;
-      return {{6, "OK", {}}, {2, "Cancel", {}}};
+      return {MakeButton(6, IDS_BUTTON_OK), MakeButton(2, IDS_BUTTON_CANCEL)};
     case 3:
       *escape = 2;
-      return {{6, "Yes", {}}, {7, "No", {}}, {2, "Cancel", {}}};
+      return {MakeButton(6, IDS_BUTTON_YES), MakeButton(7, IDS_BUTTON_NO),
+              MakeButton(2, IDS_BUTTON_CANCEL)};
     case 4:
       *escape = 7;
-      return {{6, "Yes", {}}, {7, "No", {}}};
+      return {MakeButton(6, IDS_BUTTON_YES), MakeButton(7, IDS_BUTTON_NO)};
     case 5:
       *escape = 2;
-      return {{6, "Retry", {}}, {2, "Cancel", {}}};
+      return {MakeButton(6, IDS_BUTTON_RETRY), MakeButton(2, IDS_BUTTON_CANCEL)};
     default:
       *escape = 6;
-      return {{6, "OK", {}}};
+      return {MakeButton(6, IDS_BUTTON_OK)};
   }
+}
+
+// The letter after a single "&", upper-cased; 0 without one.
+int MnemonicOf(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    unsigned char c = static_cast<unsigned char>(text[i + 1]);
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+  }
+  return 0;
 }
 
 Box* BoxOf(plat::Hwnd window) {
@@ -83,23 +105,41 @@ void Paint(plat::Hwnd window, Box* box) {
     plat::DrawText(dc, box->text.c_str(), -1, &text, plat::kDtWordBreak | plat::kDtNoPrefix);
     for (size_t i = 0; i < box->buttons.size(); ++i) {
       const Button& b = box->buttons[i];
+      bool pressed = static_cast<int>(i) == box->pressed;
       plat::Rect r = b.rect;
-      plat::FillRect(
-          dc, &r,
-          plat::GetSysColorBrush(static_cast<int>(i) == box->pressed ? plat::kColorBtnShadow
-                                                                     : plat::kColorBtnHighlight));
-      plat::FrameRect(dc, &r,
-                      plat::HandleCast<plat::Hbrush>(plat::GetStockObject(plat::kBlackBrush)));
+      // The first button is the default one: a dark ring around its raised face.
       if (i == 0) {
-        plat::Rect inner = r;
-        plat::InflateRect(&inner, -3, -3);
-        plat::DrawFocusRect(dc, &inner);
+        plat::FrameRect(dc, &r,
+                        plat::HandleCast<plat::Hbrush>(plat::GetStockObject(plat::kBlackBrush)));
+        plat::InflateRect(&r, -1, -1);
       }
-      plat::DrawText(dc, b.text, -1, &r, plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+      plat::FillRect(dc, &r, plat::GetSysColorBrush(plat::kColorBtnFace));
+      plat::Rect edge = r;
+      plat::DrawEdge(dc, &edge, pressed ? plat::kEdgeSunken : plat::kEdgeRaised, plat::kBfRect);
+      plat::Rect label = r;
+      if (pressed) plat::OffsetRect(&label, 1, 1);
+      plat::DrawText(dc, b.text.c_str(), -1, &label,
+                     plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+      if (i == 0) {
+        plat::Rect focus = r;
+        plat::InflateRect(&focus, -4, -4);
+        plat::DrawFocusRect(dc, &focus);
+      }
     }
     plat::SelectObject(dc, oldFont);
   }
   plat::EndPaint(window, &paint);
+}
+
+// The program's icon from the pack, loaded once per pack.
+plat::Hicon ProgramIcon() {
+  static plat::Hinstance loadedFrom = nullptr;
+  static plat::Hicon icon = nullptr;
+  if (!icon || loadedFrom != gApplication.resourceLibrary) {
+    loadedFrom = gApplication.resourceLibrary;
+    icon = loadedFrom ? plat::LoadIcon(loadedFrom, "kestro") : nullptr;
+  }
+  return icon;
 }
 
 int ButtonAt(Box* box, int x, int y) {
@@ -137,6 +177,19 @@ plat::LResult MessageWindowProc(plat::Hwnd window, uint32_t message, plat::WPara
     case plat::kWmKeyDown:
       if (box && wParam == plat::kVkReturn) Finish(window, box->buttons.front().id);
       if (box && wParam == plat::kVkEscape) Finish(window, box->escapeButton);
+      return 0;
+    case plat::kWmChar:
+    case plat::kWmSysChar:
+      if (box) {
+        int key = static_cast<int>(wParam);
+        if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+        for (const Button& b : box->buttons) {
+          if (key != 0 && MnemonicOf(b.text) == key) {
+            Finish(window, b.id);
+            break;
+          }
+        }
+      }
       return 0;
     case plat::kWmClose:
       if (box) Finish(window, box->escapeButton);
@@ -189,12 +242,14 @@ int AskWithMessageWindow(const MessageBoxRequest& request) {
   if (owner) plat::GetWindowRect(owner, &over);
   int left = over.left + (over.Width() - frame.Width()) / 2;
   int top = over.top + (over.Height() - frame.Height()) / 2;
-  std::string title = request.title.empty() ? "Velantro 07" : request.title;
+  std::string title = request.title.empty() ? PackText(IDS_PRODUCT_NAME) : request.title;
   plat::Hwnd window = plat::CreateWindowEx(
       plat::kWsExDlgModalFrame | plat::kWsExTopmost, kClassName, title.c_str(), style, left, top,
       frame.Width(), frame.Height(), owner, nullptr, nullptr, nullptr);
   if (!window) return MapMessageBoxResult(request.style, box.escapeButton);
   plat::SetWindowLongPtr(window, plat::kGwlpUserData, reinterpret_cast<intptr_t>(&box));
+  plat::SendMessage(window, plat::kWmSetIcon, plat::kIconSmall,
+                    static_cast<plat::LParam>(reinterpret_cast<intptr_t>(ProgramIcon())));
   bool ownerWasEnabled = owner && plat::IsWindowEnabled(owner);
   if (ownerWasEnabled) plat::EnableWindow(owner, false);
   plat::ShowWindow(window, plat::kSwShow);

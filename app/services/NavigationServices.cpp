@@ -1,33 +1,34 @@
 #include "app/services/NavigationServices.h"
 
 #include "app/services/UiServices.h"
+#include "resources/common/ids.h"
 
 namespace svc {
 
 int NavigationService::RunAirportsWizard(plat::Hwnd window) {
   NoteCall("FacilityDirectory::RunAirportsWizard()");
-  ShowNotInThisBuild(window, "The airport directory");
+  ShowNotInThisBuild(window, IDS_PART_AIRPORTS);
   return 0;
 }
 int NavigationService::RunNavAidDialog(plat::Hwnd window) {
   NoteCall("FacilityDirectory::RunNavAidDialog()");
-  ShowNotInThisBuild(window, "The navigation aid directory");
+  ShowNotInThisBuild(window, IDS_PART_NAV_AIDS);
   return 0;
 }
 int NavigationService::RunDialog(NavigationDialog dialog, plat::Hwnd parent) {
   bool wizard = dialog == NavigationDialog::NewFlightPlan;
   NoteCall("%s::DoModal()", wizard ? "NewFlightPlan" : "FlightLogDialog");
-  ShowNotInThisBuild(parent, wizard ? "Flight planning" : "The navigation log");
+  ShowNotInThisBuild(parent, wizard ? IDS_PART_FLIGHT_PLANNING : IDS_PART_FLIGHT_LOG);
   return 0;
 }
 bool NavigationService::OpenFlightPlanFile(const char* name) {
   NoteCall("OpenFlightPlanFile(%s)", name ? name : "null");
-  ShowNotInThisBuild(nullptr, "Opening a flight plan");
+  ShowNotInThisBuild(nullptr, IDS_PART_OPEN_PLAN);
   return false;
 }
 int NavigationService::SaveFlightPlanAs(plat::Hwnd parent) {
   NoteCall("SaveFlightPlanAs()");
-  ShowNotInThisBuild(parent, "Saving a flight plan");
+  ShowNotInThisBuild(parent, IDS_PART_SAVE_PLAN);
   return 0;
 }
 bool NavigationService::HasFlightPlan() { return false; }

@@ -1,6 +1,7 @@
 #include "app/services/SceneryServices.h"
 
 #include "app/services/UiServices.h"
+#include "resources/common/ids.h"
 
 namespace svc {
 
@@ -32,9 +33,8 @@ void SceneryService::UpdateWeatherSky() { NoteCall("World::UpdateWeatherSky()");
 int SceneryService::RunDialog(WeatherDialog dialog, plat::Hwnd parent) {
   static const char* const names[] = {"WindsAloftDialog", "CloudsAndVisibilityDialog",
                                       "SurfaceConditionsDialog", "WxBriefingDialog"};
-  static const char* const features[] = {"The winds aloft dialog",
-                                         "The clouds and visibility dialog",
-                                         "The surface conditions dialog", "The weather briefing"};
+  static const uint32_t features[] = {IDS_PART_WINDS_ALOFT, IDS_PART_CLOUDS, IDS_PART_SURFACE,
+                                      IDS_PART_BRIEFING};
   int index = static_cast<int>(dialog);
   NoteCall("%s::DoModal()", names[index]);
   ShowNotInThisBuild(parent, features[index]);

@@ -3,32 +3,33 @@
 #include <cstdio>
 
 #include "app/services/UiServices.h"
+#include "resources/common/ids.h"
 
 namespace svc {
 
 namespace {
 struct DialogText {
   const char* name;
-  const char* feature;
+  uint32_t part;  // IDS_PART_*
 };
 const DialogText kDialogs[] = {
-    {"SystemReliabilityDialog", "The system reliability dialog"},
-    {"FuelAndCabinLoadingDialog", "The fuel and cabin loading dialog"},
-    {"ControlSensitivityDialog", "The control sensitivity dialog"},
-    {"PartialPanelDialog", "The partial panel dialog"},
-    {"AircraftSelectionDialog", "Aircraft selection"},
-    {"PositionAircraftDialog", "Positioning the aircraft"},
-    {"LogbooksDialog", "The logbooks"},
-    {"AirTrafficDialog", "The air traffic dialog"},
-    {"DateAndTimeDialog", "The date and time dialog"},
-    {"ATCCommunicationDialog", "The ATC communication dialog"},
-    {"SoundDialog", "The sound dialog"},
-    {"AboutDialog", "The about box"},
-    {"SelectPilotDialog", "Pilot selection"},
-    {"CopilotAssitanceDialog", "The co-pilot assistance dialog"},
-    {"PilotStatusDialog", "The pilot status dialog"},
-    {"BrightnessDialog", "The brightness dialog"},
-    {"ExitDialog", "The exit dialog"},
+    {"SystemReliabilityDialog", IDS_PART_RELIABILITY},
+    {"FuelAndCabinLoadingDialog", IDS_PART_FUEL_LOADING},
+    {"ControlSensitivityDialog", IDS_PART_SENSITIVITY},
+    {"PartialPanelDialog", IDS_PART_PARTIAL_PANEL},
+    {"AircraftSelectionDialog", IDS_PART_AIRCRAFT_SELECTION},
+    {"PositionAircraftDialog", IDS_PART_POSITION},
+    {"LogbooksDialog", IDS_PART_LOGBOOKS},
+    {"AirTrafficDialog", IDS_PART_AIR_TRAFFIC},
+    {"DateAndTimeDialog", IDS_PART_DATE_TIME},
+    {"ATCCommunicationDialog", IDS_PART_ATC},
+    {"SoundDialog", IDS_PART_SOUND},
+    {"AboutDialog", IDS_PART_ABOUT},
+    {"SelectPilotDialog", IDS_PART_SELECT_PILOT},
+    {"CopilotAssitanceDialog", IDS_PART_COPILOT},
+    {"PilotStatusDialog", IDS_PART_PILOT_STATUS},
+    {"BrightnessDialog", IDS_PART_BRIGHTNESS},
+    {"ExitDialog", 0},
 };
 }  // namespace
 
@@ -38,16 +39,16 @@ intptr_t SetupService::RunDialog(SetupDialog dialog, plat::Hwnd parent) {
   NoteCall("%s::DoModal()", SetupDialogName(dialog));
   if (dialog == SetupDialog::ExitDialog) {
     // The exit dialog's whole task is the confirmation, which a question gives as well.
-    return ShowMessageBox(parent, "Exit Velantro 07?", 4) == 6 ? 1 : 0;
+    return ShowMessageBox(parent, PackText(IDS_EXIT_QUESTION).c_str(), 4) == 6 ? 1 : 0;
   }
-  ShowNotInThisBuild(parent, kDialogs[static_cast<int>(dialog)].feature);
+  ShowNotInThisBuild(parent, kDialogs[static_cast<int>(dialog)].part);
   if (dialog == SetupDialog::AircraftSelectionDialog) return -1;  // no type chosen
   return 0;
 }
 
 int SetupService::RunGraphicsDialog(plat::Hwnd parent, SceneryGraphicsSettings*) {
   NoteCall("GraphicsDialog::DoModal()");
-  ShowNotInThisBuild(parent, "The graphics dialog");
+  ShowNotInThisBuild(parent, IDS_PART_GRAPHICS);
   return 0;
 }
 
@@ -68,7 +69,7 @@ void SetupService::SetPilotCopilotMode(int mode) {
 void SetupService::SavePilot() { NoteCall("PilotRecord::Save()"); }
 void SetupService::RunGroundLessons(int lesson) {
   NoteCall("RunGroundLessons(%d)", lesson);
-  ShowNotInThisBuild(nullptr, "The ground lessons");
+  ShowNotInThisBuild(nullptr, IDS_PART_GROUND_LESSONS);
 }
 
 }  // namespace svc

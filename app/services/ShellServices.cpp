@@ -10,6 +10,7 @@
 #include "app/services/SceneryServices.h"
 #include "app/services/ServiceLog.h"
 #include "app/services/UiServices.h"
+#include "resources/common/ids.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/menu/Menu.h"
 #include "platform/window/Icons.h"
@@ -180,7 +181,8 @@ int OnCreate(plat::Hwnd window) {
   svc::SetDisplayMode(640, 480, 8);
   if (!svc::SwitchDisplay(svc::kDisplayWindowed, 1)) return 0;
   if (plat::SetTimer(window, 1, 250, nullptr) != 1) {
-    svc::ShowErrorBox(window, "Could not start timer.", "Timer Error", 0x30);
+    svc::ShowErrorBox(window, svc::PackText(IDS_TIMER_ERROR).c_str(),
+                      svc::PackText(IDS_TIMER_ERROR_TITLE).c_str(), 0x30);
     return 0;
   }
   return 1;
@@ -223,7 +225,7 @@ void OnPaletteChanged(plat::Hwnd, plat::Hwnd) {}
 
 void EnterBestFullScreen(plat::Hwnd window) {
   NoteCall("MainWindow::EnterBestFullScreen()");
-  svc::ShowNotInThisBuild(window, "Full-screen mode");
+  svc::ShowNotInThisBuild(window, IDS_PART_FULL_SCREEN);
 }
 
 void SwitchToWindowed(plat::Hwnd) { NoteCall("MainWindow::SwitchToWindowed()"); }

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <deque>
 
+#include "app/Application.h"
 #include "app/services/ServiceLog.h"
 #include "platform/kernel/System.h"
+#include "platform/resources/Resources.h"
+#include "resources/common/ids.h"
 
 namespace svc {
 
@@ -30,6 +33,36 @@ int DefaultHandler(const MessageBoxRequest& request) {
   }
   return MapMessageBoxResult(request.style, button);
 }
+
+// Commands whose part is not in this build, by ranges of command ids.
+struct MissingCommand {
+  int first, last;
+  uint32_t part;
+};
+constexpr MissingCommand kMissingCommands[] = {
+    {CMD_PILOT_IN_COMMAND, CMD_PILOT_IN_COMMAND, IDS_PART_COPILOT},
+    {CMD_MAGNETIC_COMPASS, CMD_MAGNETIC_COMPASS, IDS_PART_COMPASS},
+    {CMD_DAWN, CMD_NIGHT, IDS_PART_TIME_OF_DAY},
+    {CMD_SLEW, CMD_SLEW, IDS_PART_SLEW},
+    {CMD_PAUSE, CMD_PAUSE, IDS_PART_PAUSE},
+    {CMD_RATE_1, CMD_RATE_16, IDS_PART_SIM_RATE},
+    {CMD_HANDBOOK, CMD_HANDBOOK, IDS_PART_HANDBOOK},
+    {CMD_CRASH_DETECTION, CMD_CRASH_DETECTION, IDS_PART_CRASH_DETECTION},
+    {CMD_RESTART_FLIGHT, CMD_RESTART_FLIGHT, IDS_PART_RESTART},
+    {CMD_AUTO_COORDINATION, CMD_AUTO_COORDINATION, IDS_PART_AUTO_RUDDER},
+    {CMD_LINKED_ENGINES, CMD_LINKED_ENGINES, IDS_PART_LINKED_ENGINES},
+    {CMD_AUTO_DETAIL, CMD_AUTO_DETAIL, IDS_PART_AUTO_DETAIL},
+    {CMD_ALTERNATE_GRAPHICS, CMD_ALTERNATE_GRAPHICS, IDS_PART_ALTERNATE_GRAPHICS},
+    {CMD_DIGITAL_READOUT, CMD_DIGITAL_READOUT, IDS_PART_DIGITAL_READOUT},
+    {CMD_TOGGLE_PANEL, CMD_TOGGLE_PANEL, IDS_PART_COCKPIT_VIEWS},
+    {CMD_FREEZE, CMD_FREEZE, IDS_PART_FREEZE},
+    {CMD_SPEECH_LANGUAGE, CMD_SPEECH_LANGUAGE, IDS_PART_ATC_LANGUAGE},
+    {CMD_VIEW_FULL_PANEL, CMD_VIEW_NO_PANEL, IDS_PART_COCKPIT_VIEWS},
+    {CMD_GPS, CMD_GPS, IDS_PART_GPS},
+    {CMD_OUTSIDE_VIEW_1, CMD_OUTSIDE_VIEW_4, IDS_PART_OUTSIDE_VIEWS},
+    {CMD_TOWER_VIEW, CMD_TOWER_VIEW, IDS_PART_TOWER_VIEW},
+    {CMD_PAN_CAMERA, CMD_PAN_CAMERA, IDS_PART_PANNING},
+};
 
 int Show(plat::Hwnd parent, const char* text, const char* title, uint32_t style) {
   MessageBoxRequest request;
@@ -63,22 +96,35 @@ int ShowErrorBox(plat::Hwnd parent, const char* text, const char* title, uint32_
 }
 
 int AskSaveFlightPlan(plat::Hwnd parent) {
-  return Show(parent,
-              "Your flight plan has changed since it was last saved. Save it before it is closed?",
-              "Flight Plan", 3);
+  return Show(parent, PackText(IDS_FP_SAVE_QUESTION).c_str(),
+              PackText(IDS_FLIGHT_PLAN_TITLE).c_str(), 3);
 }
 
 int AskCloseFlightPlan(plat::Hwnd parent) {
-  int answer =
-      Show(parent, "A flight plan is active. Close it and start the new flight without it?",
-           "Flight Plan", 1);
+  int answer = Show(parent, PackText(IDS_FP_CLOSE_QUESTION).c_str(),
+                    PackText(IDS_FLIGHT_PLAN_TITLE).c_str(), 1);
   return answer == 1 ? 1 : 0;
 }
 
-void ShowNotInThisBuild(plat::Hwnd parent, const char* feature) {
-  char text[256];
-  std::snprintf(text, sizeof text, "%s is not in this build of Velantro 07.", feature);
-  Show(parent, text, "Velantro 07", 0x40);
+std::string PackText(uint32_t id) { return plat::LoadStringText(gApplication.resourceLibrary, id); }
+
+void ShowNotInThisBuild(plat::Hwnd parent, uint32_t partString) {
+  std::string sentence = PackText(IDS_NOT_IN_BUILD);
+  std::string part = PackText(partString);
+  // The pack tests hold every language's sentence to one "%s"; a pack without it still
+  // names the part rather than saying nothing.
+  size_t at = sentence.find("%s");
+  std::string text = at == std::string::npos ? part : sentence.replace(at, 2, part);
+  Show(parent, text.c_str(), PackText(IDS_PRODUCT_NAME).c_str(), 0x40);
+}
+
+void SayIfCommandPartMissing(plat::Hwnd window, int command) {
+  for (const MissingCommand& m : kMissingCommands) {
+    if (command >= m.first && command <= m.last) {
+      ShowNotInThisBuild(window, m.part);
+      return;
+    }
+  }
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { gHandler = handler; }
@@ -99,7 +145,7 @@ void RunWinHelp(plat::Hwnd window, uint32_t command, uintptr_t data) {
   } else {
     NoteCall("ContextHelp::RunWinHelp(%u, %u)", command, static_cast<uint32_t>(data));
   }
-  ShowNotInThisBuild(window, "The help viewer");
+  ShowNotInThisBuild(window, IDS_PART_HELP);
 }
 
 bool IsShownInOverlay() { return false; }

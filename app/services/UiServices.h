@@ -22,8 +22,14 @@ int ShowErrorBox(plat::Hwnd parent, const char* text, const char* title, uint32_
 int AskSaveFlightPlan(plat::Hwnd parent);
 // 1 close the plan, 0 leave it active.
 int AskCloseFlightPlan(plat::Hwnd parent);
-// Tells the user that a feature asked for is not part of this build.
-void ShowNotInThisBuild(plat::Hwnd parent, const char* feature);
+// Tells the user that a part of the program asked for is not in this build; the part is
+// named by its string (IDS_PART_*), worded to stand in the pack's IDS_NOT_IN_BUILD.
+void ShowNotInThisBuild(plat::Hwnd parent, uint32_t partString);
+// After the window procedure ran a command whose part is not in this build yet, says so.
+// A part that lands takes its commands out of the table behind this.
+void SayIfCommandPartMissing(plat::Hwnd window, int command);
+// A text of the current language pack; empty when the pack lacks it.
+std::string PackText(uint32_t id);
 
 // Everything above reaches the screen through one function, which the message box of
 // the UI framework replaces. The default asks with a plain window of its own; on the

@@ -24,6 +24,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
+#include "resources/common/ids.h"
 
 namespace {
 
@@ -297,9 +298,81 @@ TEST_F(CommandTableTest, UnknownCommandsSaySo) {
 TEST_F(CommandTableTest, UnbuiltDialogsSayTheyAreNotInThisBuild) {
   Command(119);
   ASSERT_EQ(RecordedMessages().size(), 1u);
-  EXPECT_NE(RecordedMessages()[0].text.find("not in this build"), std::string::npos);
+  EXPECT_EQ(RecordedMessages()[0].text,
+            "This build of Velantro\xA0"
+            "07 does not include the system reliability settings.");
+  EXPECT_EQ(RecordedMessages()[0].title,
+            "Velantro\xA0"
+            "07");
   Command(1686);
   EXPECT_EQ(RecordedMessages().size(), 1u);
+}
+
+void CollectCommands(const std::vector<plat::StoreMenuItem>& items, std::vector<int>* ids) {
+  for (const auto& item : items) {
+    if (item.flags & plat::kStoreMenuPopup)
+      CollectCommands(item.children, ids);
+    else if (!(item.flags & plat::kStoreMenuSeparator))
+      ids->push_back(item.id);
+  }
+}
+
+// No menu command is silent: with the services as they stand before their subsystems
+// exist, each command of the menu either asks its question or says, once, in the pack's
+// words, that its part is not in this build. A part that lands takes its command out of
+// the stand-ins' table and gives it a row in EveryCommandReachesItsHandler.
+TEST_F(CommandTableTest, NoMenuCommandIsSilent) {
+  std::vector<plat::StoreMenuItem> menu;
+  ASSERT_TRUE(plat::LoadMenuResource(gApplication.resourceLibrary, "MAINPULLDOWN", &menu));
+  std::vector<int> ids;
+  CollectCommands(menu, &ids);
+  ASSERT_GT(ids.size(), 50u);
+  const std::string notInBuild =
+      plat::LoadStringText(gApplication.resourceLibrary, IDS_NOT_IN_BUILD).substr(0, 20);
+  const std::string exitQuestion =
+      plat::LoadStringText(gApplication.resourceLibrary, IDS_EXIT_QUESTION);
+  // The program runs windowed, as after its start.
+  svc::SetDisplayWindow(window, nullptr, 2, 1);
+  ASSERT_TRUE(svc::SwitchDisplay(svc::kDisplayWindowed, 1));
+  for (int id : ids) {
+    SCOPED_TRACE("command " + std::to_string(id));
+    gWorld = World();
+    gWorld.Init(window);
+    svc::ClearRecordedMessages();
+    svc::QueueMessageBoxButton(7);  // the exit question is answered No
+    Command(id);
+    ASSERT_EQ(RecordedMessages().size(), 1u);
+    const std::string& text = RecordedMessages()[0].text;
+    EXPECT_TRUE(text.rfind(notInBuild, 0) == 0 || (id == CMD_EXIT && text == exitQuestion)) << text;
+    EXPECT_EQ(text.find("%s"), std::string::npos) << text;
+  }
+  svc::SwitchDisplay(svc::kDisplayOff, 1);
+}
+
+// The messages come from the current pack: in German the same command says it in German.
+TEST_F(CommandTableTest, MessagesSpeakThePacksLanguage) {
+  plat::ForgetResourceLibraries();
+  gApplication.resourceLibrary = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/gResources");
+  ASSERT_NE(gApplication.resourceLibrary, nullptr);
+  Command(CMD_GPS);
+  Command(CMD_LOGBOOKS);
+  Command(0);
+  ASSERT_EQ(RecordedMessages().size(), 3u);
+  EXPECT_EQ(RecordedMessages()[0].text,
+            "Diese Version von Velantro\xA0"
+            "07 enth\xE4lt den GPS-Empf\xE4nger nicht.");
+  EXPECT_EQ(RecordedMessages()[1].text,
+            "Diese Version von Velantro\xA0"
+            "07 enth\xE4lt die Logb\xFC"
+            "cher nicht.");
+  EXPECT_EQ(RecordedMessages()[2].text,
+            "Noch nicht verf\xFC"
+            "gbar!");
+  svc::QueueMessageBoxButton(7);
+  MainWindow::OnClose(window);
+  EXPECT_EQ(RecordedMessages().back().text,
+            "Velantro\xA0"
+            "07 beenden?");
 }
 
 TEST_F(CommandTableTest, OutOfSceneryNoticeUsesTheStoreTextsAndPausesTheClock) {
@@ -518,7 +591,7 @@ TEST_F(CommandTableTest, FullScreenCommandFollowsTheDisplayMode) {
   ASSERT_TRUE(svc::SwitchDisplay(svc::kDisplayWindowed, 1));
   Command(677);
   EXPECT_TRUE(WasCalled("MainWindow::EnterBestFullScreen()"));
-  EXPECT_TRUE(ShownMessage("Full-screen mode is not in this build"));
+  EXPECT_TRUE(ShownMessage("does not include full-screen mode."));
   svc::SwitchDisplay(svc::kDisplayOff, 1);
 }
 
@@ -547,7 +620,9 @@ TEST_F(CommandTableTest, ExitRunsTheCloseSequenceOnlyWhenConfirmed) {
 TEST_F(CommandTableTest, DefaultExitDialogAsks) {
   svc::QueueMessageBoxButton(7);  // No
   MainWindow::OnClose(window);
-  EXPECT_TRUE(ShownMessage("Exit Velantro 07?"));
+  EXPECT_TRUE(
+      ShownMessage("Exit Velantro\xA0"
+                   "07?"));
   EXPECT_TRUE(gWorld.IsInitialised());
   svc::QueueMessageBoxButton(6);  // Yes
   MainWindow::OnClose(window);

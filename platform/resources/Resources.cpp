@@ -1,7 +1,9 @@
 #include "platform/resources/Resources.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,6 +70,16 @@ std::string FindStoreFile(const char* name, const std::string& base) {
   return std::string();
 }
 
+// Where FindStoreFile looked, for the one line that tells a user which file is missing.
+std::string PlacesLookedIn(const char* name, const std::string& base) {
+  std::string given(name);
+  size_t cut = given.find_last_of("\\/");
+  if (cut != std::string::npos) return given.substr(0, cut + 1) + base;
+  std::error_code ec;
+  std::string here = std::filesystem::current_path(ec).string();
+  return GetProgramFolder() + "/" + base + " and " + (ec ? std::string(".") : here) + "/" + base;
+}
+
 const ResourceStore* StoreOf(ModuleHandle module) {
   if (!module) return nullptr;
   LibraryState& state = Libraries();
@@ -99,6 +111,10 @@ ModuleHandle LoadResourceLibrary(const char* name) {
   std::string path = FindStoreFile(name, base);
   if (path.empty()) {
     DebugPrintf("LoadLibrary: %s not found\n", name);
+    // Without its language pack the program ends before it can show anything, so this line
+    // is all a user learns of why.
+    std::fprintf(stderr, "kestro: the language pack %s is missing (looked for %s)\n",
+                 base.c_str(), PlacesLookedIn(name, base).c_str());
     SetLastError(kErrorModNotFound);
     return nullptr;
   }

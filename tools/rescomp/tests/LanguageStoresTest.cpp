@@ -1,9 +1,11 @@
 // The six stores the build puts beside the program hold what the program asks of them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 
@@ -132,25 +134,203 @@ INSTANTIATE_TEST_SUITE_P(AllLanguages, LanguageStoresTest,
                          ::testing::Values("eResources", "fResources", "gResources", "iResources",
                                            "sResources", "uResources"));
 
-TEST(LanguageStoresTest, TranslationsReplaceOnlyWhatTheyTranslate) {
+std::string Describe(const plat::ResourceStore::Resource& r) {
+  auto key = [](const ResourceKey& k) { return k.id ? std::to_string(k.id) : k.name; };
+  return "type " + key(r.type) + " resource " + key(r.name);
+}
+
+// The conversions of a printf format in order, each as written ("%03d", "%s"); "%%" is
+// text, not a conversion.
+std::vector<std::string> Conversions(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    if (i + 1 < text.size() && text[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && std::strchr("-+ #0123456789.*hlLqjzt", text[end])) ++end;
+    out.push_back(text.substr(i, end + 1 - i));
+    i = end;
+  }
+  return out;
+}
+
+// Within one menu level no two items share their underlined letter.
+void ExpectDistinctMnemonics(const std::vector<plat::StoreMenuItem>& items,
+                             const std::string& where) {
+  std::map<int, std::string> taken;
+  for (const auto& item : items) {
+    size_t amp = item.text.find('&');
+    EXPECT_EQ(item.text.find('&', amp == std::string::npos ? amp : amp + 1), std::string::npos)
+        << where << ": more than one mnemonic in \"" << item.text << "\"";
+    if (amp != std::string::npos && amp + 1 < item.text.size()) {
+      int c = std::toupper(static_cast<unsigned char>(item.text[amp + 1]));
+      auto [it, fresh] = taken.emplace(c, item.text);
+      EXPECT_TRUE(fresh) << where << ": \"" << item.text << "\" and \"" << it->second
+                         << "\" share their mnemonic";
+    }
+    if (item.flags & plat::kStoreMenuPopup)
+      ExpectDistinctMnemonics(item.children, where + " > " + item.text);
+  }
+}
+
+// The same commands in the same places, with the same check style, and every item worded.
+void ExpectSameMenuShape(const std::vector<plat::StoreMenuItem>& english,
+                         const std::vector<plat::StoreMenuItem>& other, const std::string& where) {
+  ASSERT_EQ(english.size(), other.size()) << where;
+  for (size_t i = 0; i < english.size(); ++i) {
+    const auto& e = english[i];
+    const auto& o = other[i];
+    EXPECT_EQ(e.id, o.id) << where << " item " << i;
+    EXPECT_EQ(e.flags, o.flags) << where << " item " << i;
+    EXPECT_EQ(e.type, o.type) << where << " item " << i;
+    EXPECT_EQ(e.text.empty(), o.text.empty()) << where << " item " << i;
+    ExpectSameMenuShape(e.children, o.children, where + " > " + o.text);
+  }
+}
+
+void ExpectSameDialogShape(const plat::DialogTemplate& e, const plat::DialogTemplate& o) {
+  EXPECT_EQ(e.style, o.style);
+  EXPECT_EQ(e.cx, o.cx);
+  EXPECT_EQ(e.cy, o.cy);
+  ASSERT_EQ(e.items.size(), o.items.size());
+  for (size_t i = 0; i < e.items.size(); ++i) {
+    EXPECT_EQ(e.items[i].id, o.items[i].id) << "control " << i;
+    EXPECT_EQ(e.items[i].style, o.items[i].style) << "control " << i;
+    EXPECT_EQ(e.items[i].windowClass.ordinal, o.items[i].windowClass.ordinal) << "control " << i;
+    EXPECT_EQ(e.items[i].windowClass.text, o.items[i].windowClass.text) << "control " << i;
+    EXPECT_EQ(e.items[i].text.isOrdinal, o.items[i].text.isOrdinal) << "control " << i;
+  }
+}
+
+class PackWalkTest : public ::testing::TestWithParam<const char*> {};
+
+// Each pack is whole: what English holds, every other pack holds in its own words, with
+// the same numbers, commands, controls and printf conversions; and nothing English lacks.
+TEST_P(PackWalkTest, HoldsEveryResourceOfTheEnglishPack) {
   auto english = LoadStore("eResources");
-  auto german = LoadStore("gResources");
+  auto pack = LoadStore(GetParam());
   ASSERT_NE(english, nullptr);
-  ASSERT_NE(german, nullptr);
-  std::string en, de;
-  ASSERT_TRUE(english->GetString(53, &en));
-  ASSERT_TRUE(german->GetString(53, &de));
-  EXPECT_EQ(en, "Cancel");
-  EXPECT_EQ(de, "Abbrechen");
-  ASSERT_TRUE(german->GetString(58, &de));
-  EXPECT_EQ(de,
+  ASSERT_NE(pack, nullptr);
+  for (const auto& r : english->Resources()) {
+    SCOPED_TRACE(Describe(r));
+    const auto* mine = pack->Find(r.type, r.name);
+    ASSERT_NE(mine, nullptr) << GetParam() << " lacks it";
+    switch (r.type.id) {
+      case plat::kRtString: {
+        std::string e, o;
+        ASSERT_TRUE(english->GetString(r.name.id, &e));
+        ASSERT_TRUE(pack->GetString(r.name.id, &o));
+        EXPECT_EQ(Conversions(e), Conversions(o)) << "\"" << e << "\" against \"" << o << "\"";
+        EXPECT_EQ(e.empty(), o.empty());
+        break;
+      }
+      case plat::kRtMenu: {
+        std::vector<plat::StoreMenuItem> e, o;
+        ASSERT_TRUE(english->GetMenu(r.name, &e));
+        ASSERT_TRUE(pack->GetMenu(r.name, &o));
+        ExpectSameMenuShape(e, o, "menu");
+        break;
+      }
+      case plat::kRtAccelerator: {
+        std::vector<plat::StoreAccel> e, o;
+        ASSERT_TRUE(english->GetAccelerators(r.name, &e));
+        ASSERT_TRUE(pack->GetAccelerators(r.name, &o));
+        ASSERT_EQ(e.size(), o.size());
+        for (size_t i = 0; i < e.size(); ++i) {
+          EXPECT_EQ(e[i].fVirt, o[i].fVirt);
+          EXPECT_EQ(e[i].key, o[i].key);
+          EXPECT_EQ(e[i].cmd, o[i].cmd);
+        }
+        break;
+      }
+      case plat::kRtDialog: {
+        plat::DialogTemplate e, o;
+        ASSERT_TRUE(english->GetDialog(r.name, &e));
+        ASSERT_TRUE(pack->GetDialog(r.name, &o));
+        ExpectSameDialogShape(e, o);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  for (const auto& r : pack->Resources())
+    EXPECT_NE(english->Find(r.type, r.name), nullptr) << Describe(r) << " is not in English";
+}
+
+TEST_P(PackWalkTest, MenuMnemonicsAreDistinctWithinEachMenu) {
+  auto pack = LoadStore(GetParam());
+  ASSERT_NE(pack, nullptr);
+  std::vector<plat::StoreMenuItem> menu;
+  ASSERT_TRUE(pack->GetMenu(ResourceKey::Named("MAINPULLDOWN"), &menu));
+  ExpectDistinctMnemonics(menu, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLanguages, PackWalkTest,
+                         ::testing::Values("eResources", "fResources", "gResources", "iResources",
+                                           "sResources", "uResources"));
+
+TEST(LanguageStoresTest, EachLanguageSpeaksItsOwnWords) {
+  auto english = LoadStore("eResources");
+  ASSERT_NE(english, nullptr);
+  // The exit question and the File menu's title: what a user sees first in each language.
+  struct Case {
+    const char* store;
+    const char* cancel;
+    const char* file;
+  };
+  const Case cases[] = {{"fResources", "Annuler", "&Fichier"},
+                        {"gResources", "Abbrechen", "&Datei"},
+                        {"iResources", "Annulla", "&File"},
+                        {"sResources", "Cancelar", "&Archivo"},
+                        {"uResources", "Cancel", "&File"}};
+  std::string exitEnglish;
+  ASSERT_TRUE(english->GetString(16601, &exitEnglish));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.store);
+    auto pack = LoadStore(c.store);
+    ASSERT_NE(pack, nullptr);
+    std::string text;
+    ASSERT_TRUE(pack->GetString(53, &text));
+    EXPECT_EQ(text, c.cancel);
+    std::vector<plat::StoreMenuItem> menu;
+    ASSERT_TRUE(pack->GetMenu(ResourceKey::Named("MAINPULLDOWN"), &menu));
+    EXPECT_EQ(menu.front().text, c.file);
+    ASSERT_TRUE(pack->GetString(16601, &text));
+    EXPECT_EQ(text == exitEnglish, std::string(c.store) == "uResources") << text;
+    ASSERT_TRUE(pack->GetString(2, &text));
+    EXPECT_EQ(text, "Bold");  // style names match the font registry in every language
+    // The product name keeps its two words on one line wherever it stands.
+    ASSERT_TRUE(pack->GetString(16603, &text));
+    EXPECT_NE(text.find("Velantro\xA0"
+                        "07"),
+              std::string::npos)
+        << text;
+  }
+  std::string german;
+  ASSERT_TRUE(LoadStore("gResources")->GetString(58, &german));
+  EXPECT_EQ(german,
             "Au\xDF"
             "erhalb der Szenerie");  // Windows-1252
-  ASSERT_TRUE(english->GetString(470, &en));
-  ASSERT_TRUE(german->GetString(470, &de));
-  EXPECT_EQ(en, de);  // not translated yet: the English text stands
-  ASSERT_TRUE(german->GetString(2, &de));
-  EXPECT_EQ(de, "Bold");  // style names match the font registry in every language
+}
+
+// UK English is English wherever British usage agrees: only the texts listed here differ.
+TEST(LanguageStoresTest, UkEnglishDiffersOnlyWhereBritishUsageDoes) {
+  auto english = LoadStore("eResources");
+  auto uk = LoadStore("uResources");
+  ASSERT_NE(english, nullptr);
+  ASSERT_NE(uk, nullptr);
+  const std::set<uint16_t> british = {477, 480};
+  for (const auto& r : english->Resources()) {
+    const auto* mine = uk->Find(r.type, r.name);
+    ASSERT_NE(mine, nullptr) << Describe(r);
+    bool same = r.size == mine->size && std::memcmp(english->Data(r), uk->Data(*mine), r.size) == 0;
+    bool listed = r.type.id == plat::kRtString && british.count(r.name.id) != 0;
+    EXPECT_EQ(same, !listed) << Describe(r);
+  }
 }
 
 }  // namespace

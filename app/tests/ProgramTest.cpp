@@ -143,9 +143,16 @@ TEST_F(ProgramTest, MissingLanguageStoreEndsWithMinusOne) {
 
   ResetProgram();
   InstallStores({"eResources"});
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(Run("kestro -Lg"), -1);  // German asked for, and only English there
+  std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(gApplication.resourceLibraryName, "gResources.dll");
   EXPECT_EQ(gApplication.mainWindow, nullptr);
+  // One line that names the missing file and the places it was looked for.
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+  EXPECT_NE(said.find("gResources is missing"), std::string::npos) << said;
+  EXPECT_NE(said.find(plat::GetProgramFolder() + "/gResources"), std::string::npos) << said;
 }
 
 TEST_F(ProgramTest, SecondCopyHandsTheFocusToTheFirst) {

@@ -204,6 +204,23 @@ TEST(Text, DrawTextBreaksAtBlanksAndMeasuresExactly) {
   r = Rect{0, 0, 5, 0};
   DrawText(c.dc, "unbreakable", -1, &r, kDtCalcRect | kDtWordBreak);
   EXPECT_EQ(r.right, c.Width("unbreakable"));
+  // A non-breaking space (0xA0 in the code page) joins its words: the line breaks before
+  // them, where a plain blank would have let the second word go on alone.
+  std::string joined =
+      "flight of Velantro\xA0"
+      "07";
+  int upToName = c.Width("flight of Velantro");
+  r = Rect{0, 0, upToName, 0};
+  EXPECT_EQ(DrawText(c.dc, "flight of Velantro 07", -1, &r, kDtCalcRect | kDtWordBreak),
+            2 * lineHeight);
+  EXPECT_EQ(r.right, upToName);
+  r = Rect{0, 0, upToName, 0};
+  EXPECT_EQ(DrawText(c.dc, joined.c_str(), -1, &r, kDtCalcRect | kDtWordBreak), 2 * lineHeight);
+  EXPECT_EQ(r.right, c.Width("Velantro\xA0"
+                             "07"));
+  EXPECT_EQ(c.Width("Velantro\xA0"
+                    "07"),
+            c.Width("Velantro 07"));  // drawn as a blank
   // Line ends start new lines; without word breaking the widest line sets the width.
   r = Rect{0, 0, 0, 0};
   EXPECT_EQ(DrawText(c.dc, "one\r\ntwo three\nfour", -1, &r, kDtCalcRect), 3 * lineHeight);

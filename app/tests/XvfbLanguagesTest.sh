@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The program in each of its six languages in a real window: under Xvfb with the SDL
+# back-end, kestro -L<letter> opens its File menu from the keyboard (F10, Down) and its exit
+# question (Alt+F4), and screenshots of both go to the output folder. A translated pack
+# shows other words than English, so its screenshots differ from the English ones; UK
+# English words these two as English does, so its screenshots are the same. The exit
+# question is answered Yes and the program ends with exit code 0.
+#
+# usage: XvfbLanguagesTest.sh <program folder> <output folder>
+# Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+set -u
+
+program_dir=$1
+out_dir=$2
+mkdir -p "$out_dir"
+
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$tool is not installed: skipping the language window test"
+    exit 77
+  fi
+done
+if [ ! -x /usr/bin/import ] || [ ! -x /usr/bin/compare ]; then
+  echo "ImageMagick's import or compare is not installed: skipping the language window test"
+  exit 77
+fi
+
+work=$(mktemp -d)
+xvfb_pid=""
+kestro_pid=""
+cleanup() {
+  [ -n "$kestro_pid" ] && kill "$kestro_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+display_file="$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+[ -s "$display_file" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$display_file")"
+for _ in $(seq 1 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+export SDL_AUDIODRIVER=dummy
+unset KESTRO_PLATFORM
+cd "$program_dir" || exit 1
+
+# Waits until the screen stops changing, so that a screenshot shows what was drawn.
+settle() {
+  local previous="" now
+  for _ in $(seq 1 20); do
+    sleep 0.3
+    now=$(import -window root -depth 8 rgb:- 2>/dev/null | md5sum)
+    [ "$now" = "$previous" ] && return 0
+    previous=$now
+  done
+  return 0
+}
+
+# Runs one language: screenshots <letter>-file-menu.png and <letter>-exit.png.
+run_language() {
+  local letter=$1
+  # A fresh user folder each time, so that no language inherits another's placement.
+  export XDG_DATA_HOME="$work/home-$letter"
+  mkdir -p "$XDG_DATA_HOME"
+  ./kestro "-L$letter" >"$out_dir/$letter-stdout.txt" 2>"$out_dir/$letter-stderr.txt" &
+  kestro_pid=$!
+  local window
+  window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
+  [ -n "$window" ] || fail "-L$letter: no window appeared"
+  settle
+  xdotool key --window "$window" F10
+  sleep 0.3
+  xdotool key --window "$window" Down
+  settle
+  import -window root "$out_dir/$letter-file-menu.png" || fail "-L$letter: screenshot of the menu"
+  xdotool key --window "$window" Escape
+  sleep 0.3
+  xdotool key --window "$window" Escape
+  settle
+  xdotool key --window "$window" alt+F4
+  settle
+  import -window root "$out_dir/$letter-exit.png" || fail "-L$letter: screenshot of the exit question"
+  xdotool key Return
+  for _ in $(seq 1 100); do
+    kill -0 "$kestro_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$kestro_pid" 2>/dev/null && fail "-L$letter: still running after the exit question"
+  wait "$kestro_pid"
+  local status=$?
+  kestro_pid=""
+  [ "$status" -eq 0 ] || fail "-L$letter: ended with $status"
+}
+
+# The count of pixels in which two screenshots differ.
+differing() {
+  compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'
+}
+
+for letter in e f g i s u; do
+  run_language "$letter"
+done
+
+for shot in file-menu exit; do
+  # English itself must show something: a menu and a box over the black frame.
+  for letter in f g i s; do
+    n=$(differing "$out_dir/e-$shot.png" "$out_dir/$letter-$shot.png")
+    [ "$n" -gt 0 ] || fail "-L$letter: the $shot screenshot is the same as in English"
+    echo "-L$letter $shot: $n pixels differ from English"
+  done
+  n=$(differing "$out_dir/e-$shot.png" "$out_dir/u-$shot.png")
+  [ "$n" -eq 0 ] || fail "-Lu: the $shot screenshot differs from English in $n pixels"
+done
+# The menu and the box are really there: each shot differs from the plain window.
+n=$(differing "$out_dir/e-file-menu.png" "$out_dir/e-exit.png")
+[ "$n" -gt 0 ] || fail "the menu and the exit question look the same"
+echo "passed: six languages; screenshots in $out_dir"
+exit 0

@@ -113,8 +113,8 @@ ModuleHandle LoadResourceLibrary(const char* name) {
     DebugPrintf("LoadLibrary: %s not found\n", name);
     // Without its language pack the program ends before it can show anything, so this line
     // is all a user learns of why.
-    std::fprintf(stderr, "kestro: the language pack %s is missing (looked for %s)\n",
-                 base.c_str(), PlacesLookedIn(name, base).c_str());
+    std::fprintf(stderr, "kestro: the language pack %s is missing (looked for %s)\n", base.c_str(),
+                 PlacesLookedIn(name, base).c_str());
     SetLastError(kErrorModNotFound);
     return nullptr;
   }

@@ -1,7 +1,7 @@
 // kestro_rescomp --out <store> <script folder>...
 // Compiles every "*.rc" script of each folder, in folder order and then name order, into one
 // language resource store; a later folder's resources replace the earlier ones of the same
-// type and name, so a language folder only holds what it translates.
+// type and name. The build gives each store the shared pictures and its language's folder.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

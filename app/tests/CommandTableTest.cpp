@@ -22,6 +22,7 @@
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
 #include "platform/backend/Headless.h"
+#include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
@@ -368,6 +369,13 @@ TEST_F(CommandTableTest, MessagesSpeakThePacksLanguage) {
   EXPECT_EQ(RecordedMessages()[2].text,
             "Noch nicht verf\xFC"
             "gbar!");
+  // The window system speaks the pack's language too: its window menu.
+  char close[64];
+  plat::GetMenuString(plat::GetSystemMenu(window, false), plat::kScClose, close, sizeof close,
+                      plat::kMfByCommand);
+  EXPECT_STREQ(close,
+               "&Schlie\xDF"
+               "en\tAlt+F4");
   svc::QueueMessageBoxButton(7);
   MainWindow::OnClose(window);
   EXPECT_EQ(RecordedMessages().back().text,

@@ -152,6 +152,7 @@ TEST_F(ProgramTest, MissingLanguageStoreEndsWithMinusOne) {
   ASSERT_FALSE(said.empty());
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
   EXPECT_NE(said.find("gResources is missing"), std::string::npos) << said;
+  EXPECT_NE(said.find(plat::GetUserFolder() + "/gResources"), std::string::npos) << said;
   EXPECT_NE(said.find(plat::GetProgramFolder() + "/gResources"), std::string::npos) << said;
 }
 

@@ -455,13 +455,26 @@ Hmenu GetSystemMenu(Hwnd hwnd, bool revert) {
   }
   if (Lookup(w->sysMenu)) return w->sysMenu;
   Hmenu menu = CreatePopupMenu();
-  AppendMenu(menu, kMfString, kScRestore, "&Restore");
-  AppendMenu(menu, kMfString, kScMove, "&Move");
-  AppendMenu(menu, kMfString, kScSize, "&Size");
-  AppendMenu(menu, kMfString, kScMinimize, "Mi&nimize");
-  AppendMenu(menu, kMfString, kScMaximize, "Ma&ximize");
-  AppendMenu(menu, kMfSeparator, 0, nullptr);
-  AppendMenu(menu, kMfString, kScClose, "&Close\tAlt+F4");
+  MenuTemplate words;
+  ResourceProvider* provider = GetResourceProvider();
+  if (provider && provider->LoadWindowMenuTemplate(&words) && !words.items.empty() &&
+      !words.items.front().children.empty()) {
+    for (const MenuTemplateItem& item : words.items.front().children) {
+      if (item.flags & kMfSeparator) {
+        AppendMenu(menu, kMfSeparator, 0, nullptr);
+      } else {
+        AppendMenu(menu, kMfString, item.id, item.text.c_str());
+      }
+    }
+  } else {
+    AppendMenu(menu, kMfString, kScRestore, "&Restore");
+    AppendMenu(menu, kMfString, kScMove, "&Move");
+    AppendMenu(menu, kMfString, kScSize, "&Size");
+    AppendMenu(menu, kMfString, kScMinimize, "Mi&nimize");
+    AppendMenu(menu, kMfString, kScMaximize, "Ma&ximize");
+    AppendMenu(menu, kMfSeparator, 0, nullptr);
+    AppendMenu(menu, kMfString, kScClose, "&Close\tAlt+F4");
+  }
   SetMenuDefaultItem(menu, kScClose, false);
   Lookup(menu)->system = true;
   w->sysMenu = menu;

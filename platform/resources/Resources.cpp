@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +23,7 @@ struct Attached {
 struct LibraryState {
   std::mutex mutex;
   std::map<ModuleHandle, Attached> byHandle;
+  ModuleHandle current = nullptr;
 };
 
 LibraryState& Libraries() {
@@ -70,14 +70,18 @@ std::string FindStoreFile(const char* name, const std::string& base) {
   return std::string();
 }
 
-// Where FindStoreFile looked, for the one line that tells a user which file is missing.
+// Where FindStoreFile looked, for the one line that tells a user which file is missing: a
+// bare name goes through the user folder and the program folder, then the current
+// directory when that is elsewhere.
 std::string PlacesLookedIn(const char* name, const std::string& base) {
   std::string given(name);
   size_t cut = given.find_last_of("\\/");
   if (cut != std::string::npos) return given.substr(0, cut + 1) + base;
-  std::error_code ec;
-  std::string here = std::filesystem::current_path(ec).string();
-  return GetProgramFolder() + "/" + base + " and " + (ec ? std::string(".") : here) + "/" + base;
+  std::string places = GetUserFolder() + "/" + base + ", " + GetProgramFolder() + "/" + base;
+  std::string current = GetCurrentDirectory();
+  std::replace(current.begin(), current.end(), '\\', '/');
+  if (current != GetProgramFolder()) places += ", " + current + "/" + base;
+  return places;
 }
 
 const ResourceStore* StoreOf(ModuleHandle module) {
@@ -105,7 +109,10 @@ ModuleHandle LoadResourceLibrary(const char* name) {
   {
     std::lock_guard<std::mutex> lock(state.mutex);
     for (auto& [handle, attached] : state.byHandle) {
-      if (attached.key == key) return LoadLibrary(base.c_str());
+      if (attached.key == key) {
+        state.current = handle;
+        return LoadLibrary(base.c_str());
+      }
     }
   }
   std::string path = FindStoreFile(name, base);
@@ -129,7 +136,14 @@ ModuleHandle LoadResourceLibrary(const char* name) {
   if (!handle) return nullptr;
   std::lock_guard<std::mutex> lock(state.mutex);
   state.byHandle[handle] = Attached{key, std::move(store)};
+  state.current = handle;
   return handle;
+}
+
+ModuleHandle GetCurrentResourceLibrary() {
+  LibraryState& state = Libraries();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.current;
 }
 
 const ResourceStore* GetResourceStore(ModuleHandle module) { return StoreOf(module); }
@@ -138,6 +152,7 @@ void ForgetResourceLibraries() {
   LibraryState& state = Libraries();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.byHandle.clear();
+  state.current = nullptr;
 }
 
 Hrsrc FindResource(ModuleHandle module, const char* name, const char* type) {

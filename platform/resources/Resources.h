@@ -22,6 +22,9 @@ constexpr uint32_t kErrorBadExeFormat = 193;
 
 // The stores live until the process ends; FreeLibrary only drops the load count.
 ModuleHandle LoadResourceLibrary(const char* name);
+// The pack loaded last, whose words the window system speaks too (its window menu); null
+// before any.
+ModuleHandle GetCurrentResourceLibrary();
 // The store behind a module handle, or null (the program's own module holds none).
 const ResourceStore* GetResourceStore(ModuleHandle module);
 // Forgets every attached store, so that the next load reads its file again. For tests.

@@ -62,6 +62,10 @@ class StoreProvider : public ResourceProvider {
     CopyImage(image, out);
     return true;
   }
+  bool LoadWindowMenuTemplate(MenuTemplate* out) override {
+    ModuleHandle pack = GetCurrentResourceLibrary();
+    return pack && LoadMenuTemplate(pack, "SYSMENU", out);
+  }
   bool LoadBitmapData(Hinstance module, const char* name, std::vector<uint8_t>* out) override {
     return LoadBitmapResource(module, name, out);
   }

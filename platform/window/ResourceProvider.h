@@ -60,6 +60,13 @@ class ResourceProvider {
     (void)module, (void)name, (void)out;
     return false;
   }
+  // The window menu of every caption (restore, move, size, minimise, maximise, close) in
+  // the words of the pack the program runs in: one pop-up whose items carry the system
+  // command ids. False leaves the window system's own words.
+  virtual bool LoadWindowMenuTemplate(MenuTemplate* out) {
+    (void)out;
+    return false;
+  }
   // A bitmap resource as BMP data: a file image ("BM") or a packed DIB.
   virtual bool LoadBitmapData(Hinstance module, const char* name, std::vector<uint8_t>* out) {
     (void)module, (void)name, (void)out;

@@ -76,6 +76,14 @@
 #define CMD_TOWER_VIEW          1933
 #define CMD_PAN_CAMERA          1942
 
+// The window menu's system commands, numbered as the window system numbers them.
+#define SC_SIZE     0xF000
+#define SC_MOVE     0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE    0xF060
+#define SC_RESTORE  0xF120
+
 // Controls shared by every dialog.
 #define IDC_STATIC_BKGND 1715
 #define IDC_WIZARD_BACK  1716

@@ -328,7 +328,8 @@ TEST(LanguageStoresTest, UkEnglishDiffersOnlyWhereBritishUsageDoes) {
     const auto* mine = uk->Find(r.type, r.name);
     ASSERT_NE(mine, nullptr) << Describe(r);
     bool same = r.size == mine->size && std::memcmp(english->Data(r), uk->Data(*mine), r.size) == 0;
-    bool listed = r.type.id == plat::kRtString && british.count(r.name.id) != 0;
+    bool listed = (r.type.id == plat::kRtString && british.count(r.name.id) != 0) ||
+                  (r.type.id == plat::kRtMenu && r.name.name == "SYSMENU");  // minimise
     EXPECT_EQ(same, !listed) << Describe(r);
   }
 }

@@ -5,7 +5,6 @@
 
 #include "platform/backend/Host.h"
 #include "platform/input/Input.h"
-#include "platform/input/KeyboardImpl.h"
 #include "platform/kernel/Threads.h"
 #include "platform/base/Metrics.h"
 #include "platform/window/WindowImpl.h"

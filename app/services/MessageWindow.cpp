@@ -22,7 +22,7 @@ constexpr int kButtonHeight = 26;
 constexpr int kMargin = 16;
 
 struct Button {
-  int id;  // 6, 7 or 2 as the message box numbers its buttons
+  int id;  // kIdYes, kIdNo or kIdCancel as the message box numbers its buttons
   const char* text;
   plat::Rect rect;
 };
@@ -30,29 +30,32 @@ struct Button {
 struct Box {
   std::string text;
   std::vector<Button> buttons;
-  int escapeButton = 2;
+  int escapeButton = plat::kIdCancel;
   int result = 0;
   bool done = false;
   int pressed = -1;
 };
 
 std::vector<Button> ButtonsFor(uint32_t style, int* escape) {
-  switch (style & 7u) {
-    case 1:
-      *escape = 2;
-      return {{6, "OK", {}}, {2, "Cancel", {}}};
-    case 3:
-      *escape = 2;
-      return {{6, "Yes", {}}, {7, "No", {}}, {2, "Cancel", {}}};
-    case 4:
-      *escape = 7;
-      return {{6, "Yes", {}}, {7, "No", {}}};
-    case 5:
-      *escape = 2;
-      return {{6, "Retry", {}}, {2, "Cancel", {}}};
+  using plat::kIdCancel;
+  using plat::kIdNo;
+  using plat::kIdYes;
+  switch (style & kMessageBoxButtonBits) {
+    case plat::kMbOkCancel:
+      *escape = kIdCancel;
+      return {{kIdYes, "OK", {}}, {kIdCancel, "Cancel", {}}};
+    case plat::kMbYesNoCancel:
+      *escape = kIdCancel;
+      return {{kIdYes, "Yes", {}}, {kIdNo, "No", {}}, {kIdCancel, "Cancel", {}}};
+    case plat::kMbYesNo:
+      *escape = kIdNo;
+      return {{kIdYes, "Yes", {}}, {kIdNo, "No", {}}};
+    case plat::kMbRetryCancel:
+      *escape = kIdCancel;
+      return {{kIdYes, "Retry", {}}, {kIdCancel, "Cancel", {}}};
     default:
-      *escape = 6;
-      return {{6, "OK", {}}};
+      *escape = kIdYes;
+      return {{kIdYes, "OK", {}}};
   }
 }
 

@@ -180,7 +180,7 @@ int OnCreate(plat::Hwnd window) {
   svc::SetDisplayMode(640, 480, 8);
   if (!svc::SwitchDisplay(svc::kDisplayWindowed, 1)) return 0;
   if (plat::SetTimer(window, 1, 250, nullptr) != 1) {
-    svc::ShowErrorBox(window, "Could not start timer.", "Timer Error", 0x30);
+    svc::ShowErrorBox(window, "Could not start timer.", "Timer Error", plat::kMbIconExclamation);
     return 0;
   }
   return 1;

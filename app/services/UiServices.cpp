@@ -23,7 +23,7 @@ int DefaultHandler(const MessageBoxRequest& request) {
   gRecorded.push_back(request);
   plat::DebugPrintf("Message box: %s\n", request.text.c_str());
   if (plat::GetBackend() == plat::Backend::Sdl) return AskWithMessageWindow(request);
-  int button = 6;
+  int button = plat::kIdYes;
   if (!gQueuedButtons.empty()) {
     button = gQueuedButtons.front();
     gQueuedButtons.pop_front();
@@ -43,12 +43,12 @@ int Show(plat::Hwnd parent, const char* text, const char* title, uint32_t style)
 }  // namespace
 
 int MapMessageBoxResult(uint32_t style, int button) {
-  switch (style & 7u) {
-    case 0:
-    case 1:
-      return button == 6 ? 1 : button;
-    case 5:
-      return button == 6 ? 4 : button;
+  switch (style & kMessageBoxButtonBits) {
+    case plat::kMbOk:
+    case plat::kMbOkCancel:
+      return button == plat::kIdYes ? plat::kIdOk : button;
+    case plat::kMbRetryCancel:
+      return button == plat::kIdYes ? plat::kIdRetry : button;
     default:
       return button;
   }
@@ -65,20 +65,20 @@ int ShowErrorBox(plat::Hwnd parent, const char* text, const char* title, uint32_
 int AskSaveFlightPlan(plat::Hwnd parent) {
   return Show(parent,
               "Your flight plan has changed since it was last saved. Save it before it is closed?",
-              "Flight Plan", 3);
+              "Flight Plan", plat::kMbYesNoCancel);
 }
 
 int AskCloseFlightPlan(plat::Hwnd parent) {
   int answer =
       Show(parent, "A flight plan is active. Close it and start the new flight without it?",
-           "Flight Plan", 1);
-  return answer == 1 ? 1 : 0;
+           "Flight Plan", plat::kMbOkCancel);
+  return answer == plat::kIdOk ? 1 : 0;
 }
 
 void ShowNotInThisBuild(plat::Hwnd parent, const char* feature) {
   char text[256];
   std::snprintf(text, sizeof text, "%s is not in this build of Velantro 07.", feature);
-  Show(parent, text, "Velantro 07", 0x40);
+  Show(parent, text, "Velantro 07", plat::kMbIconInformation);
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { gHandler = handler; }

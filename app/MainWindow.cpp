@@ -312,7 +312,7 @@ void OnClose(plat::Hwnd window) {
   gWorld.Shutdown();
   svc::Navigation().FreeNavAidData();
   svc::Cockpit().ReleaseImages();
-  svc::SwitchDisplay(svc::kDisplayOff, 1);
+  svc::SwitchDisplay(kDisplayNone, 1);
   svc::SpanList::Free();
   plat::PostMessage(window, kMsgDestroyMainWindow, 0, 0);
 }
@@ -324,7 +324,7 @@ void EmergencyExit() {
   // What a normal exit would write to the settings is written before the process ends.
   svc::Aircraft().SaveOnExit();
   plat::KillTimer(window, 1);
-  svc::SwitchDisplay(svc::kDisplayOff, 1);
+  svc::SwitchDisplay(kDisplayNone, 1);
   svc::SpanList::Free();
   if (window) plat::DestroyWindow(window);
   gSoundSystem.Shutdown();
@@ -492,7 +492,7 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       StoreCopilotModeInPilot();
       break;
     case CMD_FULL_SCREEN:
-      if (svc::GetDisplayMode() == svc::kDisplayWindowed) {
+      if (svc::GetDisplayMode() == kDisplayWindowed) {
         EnterBestFullScreen(window);
       } else {
         SwitchToWindowed(window);

@@ -178,7 +178,7 @@ int OnCreate(plat::Hwnd window) {
   svc::SpanList::Init(3000);
   svc::SetDisplayWindow(window, nullptr, 2, 1);
   svc::SetDisplayMode(640, 480, 8);
-  if (!svc::SwitchDisplay(svc::kDisplayWindowed, 1)) return 0;
+  if (!svc::SwitchDisplay(kDisplayWindowed, 1)) return 0;
   if (plat::SetTimer(window, 1, 250, nullptr) != 1) {
     svc::ShowErrorBox(window, "Could not start timer.", "Timer Error", plat::kMbIconExclamation);
     return 0;

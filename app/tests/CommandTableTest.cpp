@@ -516,11 +516,11 @@ TEST_F(CommandTableTest, PauseAndFreezeExcludeEachOther) {
 
 TEST_F(CommandTableTest, FullScreenCommandFollowsTheDisplayMode) {
   svc::SetDisplayWindow(window, nullptr, 2, 1);
-  ASSERT_TRUE(svc::SwitchDisplay(svc::kDisplayWindowed, 1));
+  ASSERT_TRUE(svc::SwitchDisplay(kDisplayWindowed, 1));
   Command(CMD_FULL_SCREEN);
   EXPECT_TRUE(WasCalled("MainWindow::EnterBestFullScreen()"));
   EXPECT_TRUE(ShownMessage("Full-screen mode is not in this build"));
-  svc::SwitchDisplay(svc::kDisplayOff, 1);
+  svc::SwitchDisplay(kDisplayNone, 1);
 }
 
 TEST_F(CommandTableTest, ExitRunsTheCloseSequenceOnlyWhenConfirmed) {
@@ -537,7 +537,7 @@ TEST_F(CommandTableTest, ExitRunsTheCloseSequenceOnlyWhenConfirmed) {
   EXPECT_TRUE(WasCalled("World::Shutdown()"));
   EXPECT_TRUE(WasCalled("FreeNavAidData()"));
   EXPECT_TRUE(WasCalled("Panel172R::ReleaseImages()"));
-  EXPECT_EQ(svc::GetDisplayMode(), svc::kDisplayOff);
+  EXPECT_EQ(svc::GetDisplayMode(), kDisplayNone);
   EXPECT_EQ(GetSpanList()->records, nullptr);
   EXPECT_FALSE(gWorld.IsInitialised());
   plat::Msg msg;

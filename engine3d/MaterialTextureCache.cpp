@@ -218,10 +218,10 @@ MaterialTextureEntry* MaterialTextureCache::Acquire(const char* name, GFXBitmap*
   }
   const bool loaded = bitmap == nullptr;
   if (loaded) {
-    StreamIO* stream = ResourceFinder::Open(name);
+    ResourceStream stream = ResourceFinder::Open(name);
     if (!stream) return nullptr;
     bitmap = GFXBitmap::LoadStream(*stream, 0, 0);
-    ResourceFinder::Close(stream);
+    stream.reset();
     if (!bitmap) {
       plat::DebugPrintf("MaterialTextureCache: the texture \"%s\" cannot be read\n", name);
       return nullptr;

@@ -297,14 +297,14 @@ bool RKMaterialList::SetMaterials(RKMaterial** array, i32 perLevel, i32 levels) 
   return true;
 }
 
-RKMaterialList* RKMaterialList::Load(const char* name, const GFXPalette* palette,
-                                     bool loadTextures) {
+std::unique_ptr<RKMaterialList> RKMaterialList::Load(const char* name, const GFXPalette* palette,
+                                                     bool loadTextures) {
   SearchPathScope scope(name);
   if (!scope.IsValid()) return nullptr;
-  StreamIO* stream = ResourceFinder::Open(scope.GetFileName());
+  ResourceStream stream = ResourceFinder::Open(scope.GetFileName());
   if (!stream) return nullptr;
-  ClassItem* item = ClassItem::Load(*stream, 0);
-  ResourceFinder::Close(stream);
+  std::unique_ptr<ClassItem> item = ClassItem::Load(*stream, 0);
+  stream.reset();
   if (!item) {
     plat::DebugPrintf("RKMaterialList: \"%s\" holds no readable material list\n", name);
     return nullptr;
@@ -312,10 +312,9 @@ RKMaterialList* RKMaterialList::Load(const char* name, const GFXPalette* palette
   if (item->GetClassTag() != kClassTag) {
     plat::DebugPrintf("RKMaterialList: \"%s\" holds class 0x%08x, not a material list\n", name,
                       item->GetClassTag());
-    delete item;
     return nullptr;
   }
-  auto* list = static_cast<RKMaterialList*>(item);
+  std::unique_ptr<RKMaterialList> list(static_cast<RKMaterialList*>(item.release()));
   // Still inside the scope: the textures are found beside the list.
   if (loadTextures) list->LoadTextures(palette);
   return list;
@@ -361,14 +360,13 @@ bool RKMaterialList::Read(StreamIO& stream, u32 version) {
   };
   for (; loaded < total; ++loaded) {
     if (!GrowPersistArray(&array, &capacity, loaded, static_cast<u32>(total))) return fail();
-    ClassItem* item = ClassItem::Load(stream, version);
+    std::unique_ptr<ClassItem> item = ClassItem::Load(stream, version);
     const ReadFrame* frame = GetCurrentFrame();
     if ((frame && frame->failed) || !item || item->GetClassTag() != RKMaterial::kClassTag) {
-      delete item;
       if (frame && !frame->failed) FailCurrentLoad("a material list slot holds no material");
       return fail();
     }
-    array[loaded] = static_cast<RKMaterial*>(item);
+    array[loaded] = static_cast<RKMaterial*>(item.release());
   }
   materials = array;
   materialsPerLevel = static_cast<i32>(perLevel);

@@ -133,7 +133,8 @@ class RKMaterialList : public ClassItem {
   // The list stored in the named file (found through the resource finder inside a scope of
   // the name's directory), its textures prepared when loadTextures is set; null when the
   // file is not found or holds no material list.
-  static RKMaterialList* Load(const char* name, const GFXPalette* palette, bool loadTextures);
+  static std::unique_ptr<RKMaterialList> Load(const char* name, const GFXPalette* palette,
+                                              bool loadTextures);
 
   u32 GetClassTag() const override { return kClassTag; }
   // The two counts and every material's whole chunk.

@@ -454,20 +454,16 @@ bool RKPartList::Read(StreamIO& stream, u32 version) {
   u32 capacity = 0;
   for (u32 i = 0; i < count; ++i) {
     if (!GrowPersistArray(&fParts, &capacity, i, count)) return false;
-    ClassItem* item = Load(stream, version);
+    std::unique_ptr<ClassItem> item = Load(stream, version);
     const ReadFrame* frame = GetCurrentFrame();
-    if (frame && frame->failed) {
-      delete item;
-      return false;
-    }
+    if (frame && frame->failed) return false;
     if (item) {
-      auto* part = dynamic_cast<RKPartBase*>(item);
+      std::unique_ptr<RKPartBase> part = OwnedAs<RKPartBase>(std::move(item));
       if (!part) {
-        delete item;
         FailCurrentLoad("a part list holds an object that is not a part");
         return false;
       }
-      fParts[i] = part;
+      fParts[i] = part.release();
     }
     fnParts = static_cast<i32>(i + 1);
     if (stream.GetStatus() != kStreamOk && i + 1 < count) return false;

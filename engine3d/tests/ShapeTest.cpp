@@ -100,7 +100,7 @@ TEST_F(ShapeTest, LoadTriesTheShapeExtensionsAndTakesTheMaterialList) {
   EXPECT_EQ(loaded->GetSequenceCount(), 2);
   EXPECT_EQ(loaded->GetSequenceLengths()[0], 4u);
   ASSERT_NE(loaded->GetMaterialList(), nullptr);
-  EXPECT_EQ(loaded->ownsMaterialList, 1);
+  EXPECT_TRUE(loaded->OwnsMaterialList());
   EXPECT_EQ(loaded->GetMaterialList()->GetMaterial(0)->shadingMode, 1u);  // prepared
   // Given with an extension, only that file; the list still comes from the base name.
   std::unique_ptr<RKShape> named(RKShape::Load("plane.rks", nullptr));
@@ -155,7 +155,7 @@ TEST_F(ShapeTest, SavedSizeCountsVersionSequencesAndTheList) {
 
 TEST_F(ShapeTest, RenderingInsideTheViewSwitchesRectangleClippingOffAndBack) {
   std::unique_ptr<RKShape> shape(ShapeOf({Square(1)}));
-  shape->AdoptMaterialList(OneMaterial(21));
+  shape->AdoptMaterialList(std::unique_ptr<RKMaterialList>(OneMaterial(21)));
   RKShapeInstance instance(shape.get(), 1);
   surface.AddFlags(GFXSurface::RectClip);
   instance.Render(kRenderClassifySelf);
@@ -174,7 +174,7 @@ TEST_F(ShapeTest, RenderingInsideTheViewSwitchesRectangleClippingOffAndBack) {
 TEST_F(ShapeTest, AnOverrideListDrawsWithoutTouchingTheShapesOwnList) {
   std::unique_ptr<RKShape> shape(ShapeOf({Square(1)}));
   RKMaterialList* own = OneMaterial(21);
-  shape->AdoptMaterialList(own);
+  shape->AdoptMaterialList(std::unique_ptr<RKMaterialList>(own));
   std::unique_ptr<RKMaterialList> other(OneMaterial(99));
   RKShapeInstance instance(shape.get(), 1);
   instance.SetMaterialOverride(other.get());
@@ -182,7 +182,7 @@ TEST_F(ShapeTest, AnOverrideListDrawsWithoutTouchingTheShapesOwnList) {
   ASSERT_EQ(surface.polygons.size(), 1u);
   EXPECT_EQ(surface.polygons[0].colour, 99u);
   EXPECT_EQ(shape->GetMaterialList(), own);
-  EXPECT_EQ(shape->ownsMaterialList, 1);
+  EXPECT_TRUE(shape->OwnsMaterialList());
   // A shape without a list draws with the target's, and without one draws no faces.
   std::unique_ptr<RKShape> bare(ShapeOf({Square(1)}));
   RKShapeInstance plain(bare.get(), 1);
@@ -192,10 +192,16 @@ TEST_F(ShapeTest, AnOverrideListDrawsWithoutTouchingTheShapesOwnList) {
   plain.Render(kRenderClassifySelf);
   EXPECT_EQ(surface.polygons.size(), 2u);
   PolygonTarget::SwapMaterialList(&target, nullptr);
-  // SetMaterialList hands back the old list and the shape no longer owns what it holds.
+  // SetMaterialList hands back the old list, and the shape does not own what it holds now;
+  // its own list stays alive, so attaching it again draws with it.
   EXPECT_EQ(shape->SetMaterialList(other.get()), own);
-  EXPECT_EQ(shape->ownsMaterialList, 0);
-  delete own;
+  EXPECT_FALSE(shape->OwnsMaterialList());
+  EXPECT_EQ(shape->SetMaterialList(own), other.get());
+  EXPECT_TRUE(shape->OwnsMaterialList());
+  plain.SetShape(shape.get());
+  plain.Render(kRenderClassifySelf);
+  ASSERT_EQ(surface.polygons.size(), 3u);
+  EXPECT_EQ(surface.polygons[2].colour, 21u);
 }
 
 TEST_F(ShapeTest, InstancesKeepTheirOwnAnimationState) {

@@ -190,10 +190,10 @@ TEST_F(RKAuthorTest, TheGeneratorsFilesAreTheStockContent) {
   VolumeRStream volume;
   ASSERT_TRUE(volume.Open(common.c_str()));
   ResourceFinder::PushProvider(&volume);
-  StreamIO* paletteFile = ResourceFinder::Open("world.ppl");
+  ResourceStream paletteFile = ResourceFinder::Open("world.ppl");
   ASSERT_NE(paletteFile, nullptr);
   std::unique_ptr<GFXPalette> world(GFXPalette::LoadStream(*paletteFile, 0));
-  ResourceFinder::Close(paletteFile);
+  paletteFile.reset();
   ASSERT_TRUE(world);
   std::unique_ptr<RKMaterialList> loaded(RKMaterialList::Load("BASIC.RKM", world.get(), true));
   ASSERT_TRUE(loaded);

@@ -159,13 +159,13 @@ class RKMaterialList : public ClassItem {
   // from PersistAlloc.
   bool SetMaterials(RKMaterial** array, i32 perLevel, i32 levels);
 
+ private:
   i32 materialsPerLevel = 0;
   i32 detailLevels = 1;
-  RKMaterial** materials = nullptr;
+  RKMaterial** materials = nullptr;  // perLevel x levels, level 0 first, from PersistAlloc
   i32 currentLevel = 0;
   i32 currentOffset = 0;
 
- private:
   void DeleteMaterials();
   i32 TotalCount() const { return materialsPerLevel * detailLevels; }
 };

@@ -347,14 +347,14 @@ bool RKPartList::AppendChild(RKPartBase* part) {
 
 bool RKPartList::AddPart(RKPartBase* part) {
   if (!part || !AppendChild(part)) return false;
-  Point3F d = part->fCenter - fCenter;
+  Point3F d = part->GetCenter() - fCenter;
   const f64 distance = d.Length();
   const f64 r1 = fRadius;
-  const f64 r2 = part->fRadius;
+  const f64 r2 = part->GetRadius();
   if (distance + r2 <= r1) return true;
   if (distance + r1 <= r2) {
-    fCenter = part->fCenter;
-    fRadius = part->fRadius;
+    fCenter = part->GetCenter();
+    fRadius = part->GetRadius();
     return true;
   }
   const f64 radius = (distance + r1 + r2) / 2;
@@ -401,8 +401,8 @@ void RKPartList::ComputeBounds() {
     RKPartBase* child = fParts[i];
     if (!child) continue;
     child->ComputeBounds();
-    box.min.SetMin(child->box.min);
-    box.max.SetMax(child->box.max);
+    box.min.SetMin(child->GetBox().min);
+    box.max.SetMax(child->GetBox().max);
   }
 }
 

@@ -38,7 +38,7 @@ RKMesh* Square(f32 half) {
   for (int i = 0; i < 4; ++i) f.vertex[i] = i;
   f.centre = 4;
   mesh->SetArrays(v, 5, nullptr, 0, &f, 1);
-  mesh->fRadius = half * 1.5f;
+  mesh->SetRadius(half * 1.5f);
   mesh->ComputeBounds();
   return mesh;
 }
@@ -144,8 +144,8 @@ TEST_F(ShapeTest, SavedSizeCountsVersionSequencesAndTheList) {
       e3dtest::LoadFromBytes(Bytes::Chunk(RKShape::kOldClassTag, old).data));
   auto* o = dynamic_cast<RKShape*>(older.get());
   ASSERT_NE(o, nullptr);
-  EXPECT_FLOAT_EQ(o->fRadius, 5.0f);
-  EXPECT_FLOAT_EQ(o->fCenter.z, 3.0f);
+  EXPECT_FLOAT_EQ(o->GetRadius(), 5.0f);
+  EXPECT_FLOAT_EQ(o->GetCenter().z, 3.0f);
   EXPECT_EQ(o->GetSequenceLengths()[0], 6u);
   // A sequence count past the chunk is refused.
   Bytes bad;
@@ -168,7 +168,7 @@ TEST_F(ShapeTest, RenderingInsideTheViewSwitchesRectangleClippingOffAndBack) {
   instance.SetPosition(Point3F(0, -200, 0));
   instance.Render(kRenderClassifySelf);
   EXPECT_EQ(surface.polygons.size(), 1u);
-  EXPECT_EQ(shape->GetSize(), shape->fRadius);
+  EXPECT_EQ(shape->GetSize(), shape->GetRadius());
 }
 
 TEST_F(ShapeTest, AnOverrideListDrawsWithoutTouchingTheShapesOwnList) {
@@ -249,7 +249,7 @@ TEST_F(ShapeTest, AShapeWithoutSequencesShowsFrameZeroNeverAnotherInstancesFrame
   const u32 table[2] = {0, 1};
   cells->SetCells(2, table);
   cells->SetAnimSequence(0);
-  cells->fRadius = 5;
+  cells->SetRadius(5);
   std::unique_ptr<RKShape> animated(ShapeOf({cells}, {2}));
   std::unique_ptr<RKShape> unanimated(ShapeOf({}));
   // The same kind of cell part in a shape that has no sequence table.
@@ -257,7 +257,7 @@ TEST_F(ShapeTest, AShapeWithoutSequencesShowsFrameZeroNeverAnotherInstancesFrame
   cells2->AppendChild(new CountingPart(&shown[0]));
   cells2->AppendChild(new CountingPart(&shown[1]));
   cells2->SetCells(2, table);
-  cells2->fRadius = 5;
+  cells2->SetRadius(5);
   unanimated->AddPart(cells2);
   {
     auto first = std::make_unique<RKShapeInstance>(animated.get(), 1);
@@ -277,8 +277,10 @@ TEST_F(ShapeTest, AShapeWithoutSequencesShowsFrameZeroNeverAnotherInstancesFrame
 TEST_F(ShapeTest, CollideNeedsPartsBeyondTheRoots) {
   std::unique_ptr<RKShape> a(ShapeOf({}));
   std::unique_ptr<RKShape> b(ShapeOf({}));
-  a->fRadius = b->fRadius = 10;
-  a->box = b->box = Box3F{Point3F(-5, -5, -5), Point3F(5, 5, 5)};
+  a->SetRadius(10);
+  b->SetRadius(10);
+  a->SetBox(Box3F{Point3F(-5, -5, -5), Point3F(5, 5, 5)});
+  b->SetBox(Box3F{Point3F(-5, -5, -5), Point3F(5, 5, 5)});
   RKShapeInstance ia(a.get(), 1);
   RKShapeInstance ib(b.get(), 1);
   EXPECT_FALSE(

@@ -238,16 +238,16 @@ TEST_F(RKAuthorTest, BuildersRefuseWhatTheFilesCannotHold) {
 
 TEST_F(RKAuthorTest, PartListsEncloseTheirChildren) {
   auto* a = new RKPartList;
-  a->fCenter.Set(10, 0, 0);
-  a->fRadius = 2;
+  a->SetCenter(Point3F(10, 0, 0));
+  a->SetRadius(2);
   auto* b = new RKPartList;
-  b->fCenter.Set(-4, 0, 0);
-  b->fRadius = 1;
+  b->SetCenter(Point3F(-4, 0, 0));
+  b->SetRadius(1);
   std::unique_ptr<RKPartList> list(rkauthor::MakePartList(9, {a, b}));
   ASSERT_TRUE(list);
   EXPECT_EQ(list->fIDnumber, 9);
-  EXPECT_EQ(list->fCenter, Point3F(3, 0, 0));
-  EXPECT_FLOAT_EQ(list->fRadius, 9.0f);  // reaches 12 and -5
+  EXPECT_EQ(list->GetCenter(), Point3F(3, 0, 0));
+  EXPECT_FLOAT_EQ(list->GetRadius(), 9.0f);  // reaches 12 and -5
   EXPECT_EQ(list->GetBox().min, Point3F(-4, 0, 0));
   EXPECT_EQ(list->GetBox().max, Point3F(10, 0, 0));
   std::vector<u8> bytes;

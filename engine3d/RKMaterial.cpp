@@ -70,7 +70,7 @@ Point2F* MapCoords(const RKMaterial* material, const Point2F* source, Point2F* d
   }
   outU *= scale.x;
   outV *= scale.y;
-  if (material->flags & kMaterialClamp) {
+  if (material->GetMaterialFlags() & kMaterialClamp) {
     const GFXBitmap* bitmap = MaterialTextureCache::GetBitmap(material->texture);
     if (bitmap && bitmap->GetHeight() != 256) outV = std::clamp(outV, 0.0f, 1.0f);
   }

@@ -100,6 +100,19 @@ class RKMaterial : public ClassItem, public MaterialView {
     renderOptions = on ? (renderOptions | bits) : (renderOptions & ~bits);
   }
 
+  // The stored fields the accessors below read, as an authoring tool sets them.
+  void SetMaterialFlags(u32 bits) { flags = bits; }
+  void SetMaterialValue(f32 v) { value = v; }
+  void SetColourIndex(u32 index) { colourIndex = index; }
+  // Red, green, blue and the stored fourth byte.
+  void SetColour(u8 red, u8 green, u8 blue, u8 fourth = 0) {
+    rgb[0] = red;
+    rgb[1] = green;
+    rgb[2] = blue;
+    rgb[3] = fourth;
+  }
+  const u8* GetColourBytes() const { return rgb; }
+
   // MaterialView.
   u32 GetMaterialFlags() const override { return flags; }
   u32 GetRenderOptions() const override { return renderOptions; }
@@ -112,11 +125,13 @@ class RKMaterial : public ClassItem, public MaterialView {
   MaterialTextureEntry* texture = nullptr;
   u32 shadingMode = 0;
   MapTexCoordsFn mapTexCoords = nullptr;
-  u32 renderOptions = 0;
   u32 kind = kMaterialNull;
-  f32 value = 1.0f;
   u32 type = kMaterialUnlit;
   u32 extra = 0;
+
+ private:
+  u32 renderOptions = 0;
+  f32 value = 1.0f;
   u32 colourIndex = 0;
   u8 rgb[4] = {};
   u32 flags = 0;

@@ -43,7 +43,7 @@ RKMaterialList* Materials(const std::vector<u32>& types) {
     array[i] = new RKMaterial;
     array[i]->kind = kMaterialPalette;
     array[i]->type = types[i];
-    array[i]->colourIndex = static_cast<u32>(10 + i);
+    array[i]->SetColourIndex(static_cast<u32>(10 + i));
     array[i]->LoadTexture(nullptr, true);
   }
   auto* list = new RKMaterialList;

@@ -47,7 +47,7 @@ RKMaterialList* OneMaterial(u32 colourIndex) {
   auto** array = static_cast<RKMaterial**>(PersistAlloc(sizeof(RKMaterial*)));
   array[0] = new RKMaterial;
   array[0]->kind = kMaterialPalette;
-  array[0]->colourIndex = colourIndex;
+  array[0]->SetColourIndex(colourIndex);
   array[0]->LoadTexture(nullptr, true);
   auto* list = new RKMaterialList;
   list->SetMaterials(array, 1, 1);

@@ -76,16 +76,14 @@ RKMaterial* MakeNullMaterial() { return NewMaterial(kMaterialNull, kMaterialUnli
 
 RKMaterial* MakePaletteMaterial(u32 colourIndex, u32 type) {
   RKMaterial* m = NewMaterial(kMaterialPalette, type);
-  if (m) m->colourIndex = colourIndex & 255;
+  if (m) m->SetColourIndex(colourIndex & 255);
   return m;
 }
 
 RKMaterial* MakeRGBMaterial(u8 red, u8 green, u8 blue, u32 type) {
   RKMaterial* m = NewMaterial(kMaterialRGB, type);
   if (!m) return nullptr;
-  m->rgb[0] = red;
-  m->rgb[1] = green;
-  m->rgb[2] = blue;
+  m->SetColour(red, green, blue);
   return m;
 }
 
@@ -96,7 +94,7 @@ RKMaterial* MakeTextureMaterial(const char* textureName, u32 type, u32 mapping, 
   RKMaterial* m = NewMaterial(kMaterialTexture, type);
   if (!m) return nullptr;
   m->SetName(textureName);
-  m->flags = (flags & ~kMaterialMappingMask) | (mapping << kMaterialMappingShift);
+  m->SetMaterialFlags((flags & ~kMaterialMappingMask) | (mapping << kMaterialMappingShift));
   return m;
 }
 

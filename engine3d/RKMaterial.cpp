@@ -29,7 +29,7 @@ const char* const kTypeNames[3] = {"Unlit", "Flat", "Smooth"};
 // texture whose prepared height is not 256 keeps v inside the image.
 template <int kMapping>
 Point2F* MapCoords(const RKMaterial* material, const Point2F* source, Point2F* destination) {
-  const Point2F scale = MaterialTextureCache::GetScale(material->texture);
+  const Point2F scale = MaterialTextureCache::GetScale(material->texture.get());
   const f32 u = source->x;
   const f32 v = source->y;
   f32 outU = 0.0f;
@@ -71,7 +71,7 @@ Point2F* MapCoords(const RKMaterial* material, const Point2F* source, Point2F* d
   outU *= scale.x;
   outV *= scale.y;
   if (material->GetMaterialFlags() & kMaterialClamp) {
-    const GFXBitmap* bitmap = MaterialTextureCache::GetBitmap(material->texture);
+    const GFXBitmap* bitmap = MaterialTextureCache::GetBitmap(material->texture.get());
     if (bitmap && bitmap->GetHeight() != 256) outV = std::clamp(outV, 0.0f, 1.0f);
   }
   destination->Set(outU, outV);
@@ -114,9 +114,7 @@ void RKMaterial::ConfigurePool(u16 count) {
 
 RKMaterial::RKMaterial() = default;
 
-RKMaterial::~RKMaterial() {
-  if (texture) MaterialTextureCache::Release(texture);
-}
+RKMaterial::~RKMaterial() = default;
 
 void RKMaterial::SetName(const char* name) {
   std::memset(textureName, 0, sizeof textureName);
@@ -155,7 +153,7 @@ void RKMaterial::LoadTexture(const GFXPalette* palette, bool skipTexture) {
       if (!skipTexture) {
         texture = MaterialTextureCache::Acquire(textureName, nullptr);
         if (texture && (flags & kMaterialTransparent)) {
-          if (GFXBitmap* bitmap = MaterialTextureCache::GetBitmap(texture))
+          if (GFXBitmap* bitmap = MaterialTextureCache::GetBitmap(texture.get()))
             bitmap->flags |= kBitmapTransparent;
         }
       }
@@ -170,14 +168,13 @@ void RKMaterial::LoadTexture(const GFXPalette* palette, bool skipTexture) {
 void RKMaterial::ReleaseTexture() {
   if (useCount <= 0) return;
   if (--useCount == 0 && kind == kMaterialTexture) {
-    MaterialTextureCache::Release(texture);
-    texture = nullptr;
+    texture.reset();
     mapTexCoords = nullptr;
   }
 }
 
 GFXBitmap* RKMaterial::GetBitmap() const {
-  return texture ? MaterialTextureCache::GetBitmap(texture) : nullptr;
+  return texture ? MaterialTextureCache::GetBitmap(texture.get()) : nullptr;
 }
 
 Point2F* RKMaterial::MapTexCoords(const Point2F* source, Point2F* destination) const {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine3d/ClassItem.h"
+#include "engine3d/MaterialTextureCache.h"
 #include "foundation/Point.h"
 #include "graphics/MaterialView.h"
 
@@ -122,7 +123,7 @@ class RKMaterial : public ClassItem, public MaterialView {
   GFXBitmap* GetTexture() override { return GetBitmap(); }
 
   i32 useCount = 0;
-  MaterialTextureEntry* texture = nullptr;
+  MaterialTextureRef texture;  // while prepared, of a texture material
   u32 shadingMode = 0;
   MapTexCoordsFn mapTexCoords = nullptr;
   u32 kind = kMaterialNull;

@@ -14,8 +14,8 @@ RKTransformCache gTransformCache;
 
 namespace {
 
-// The transform table of the object being drawn; nothing in the program installs one yet,
-// so every part draws in slot 0, the object's own transform.
+// The transform table of the object being drawn (BeginTransformTable); without one every
+// part draws in slot 0, the object's own transform.
 const Matrix3F* gTable = nullptr;
 i32 gTableCount = 0;
 i32 gCurrentSlot = 0;

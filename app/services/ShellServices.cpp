@@ -282,7 +282,7 @@ void SlewControl::SetActive(int on) {
 
 bool SoundSystem::Init(plat::Hwnd) {
   NoteCall("SoundSystem::Init()");
-  up = false;  // no sound device in this build
+  up = false;  // the shell's default sound system opens no device
   return false;
 }
 
@@ -317,7 +317,8 @@ plat::LParam KeyLParam(int16_t repeats, uint16_t flags) {
 }
 }  // namespace
 
-// No key-binding tables yet: every key goes to the default window procedure.
+// The shell's default has no key-binding tables: every key goes to the default window
+// procedure.
 plat::LResult OnKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
                            uint16_t flags) {
   return plat::DefWindowProc(window, down ? plat::kWmKeyDown : plat::kWmKeyUp, virtualKey,
@@ -335,5 +336,5 @@ plat::LResult OnSysKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, 
 bool ResourceSet::Mount(const char* volume, const char* folder) {
   volume_ = volume ? volume : "";
   NoteCall("ResourceSet::Mount(%s, %s)", volume_.c_str(), folder ? folder : "");
-  return false;  // the archives are opened by the resource sets of later work
+  return false;  // the shell's default resource set opens no archive
 }

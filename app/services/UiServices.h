@@ -1,6 +1,7 @@
 // What the shell uses of the UI framework: the program's message box and the flight-plan
-// questions, context help, and the skinning library's entry points. The framework is
-// built by later work; until then these give the least the shell relies on.
+// questions, context help, and the skinning library's entry points. These give the least
+// the shell relies on; the framework's own message box takes their place through
+// SetMessageBoxHandler.
 #pragma once
 
 #include <cstdint>

@@ -295,7 +295,7 @@ TEST_F(CommandTableTest, UnknownCommandsSaySo) {
   EXPECT_TRUE(NotedCalls().empty());
 }
 
-TEST_F(CommandTableTest, UnbuiltDialogsSayTheyAreNotInThisBuild) {
+TEST_F(CommandTableTest, AbsentDialogsSayTheyAreNotInThisBuild) {
   Command(CMD_SYSTEM_RELIABILITY);
   ASSERT_EQ(RecordedMessages().size(), 1u);
   EXPECT_NE(RecordedMessages()[0].text.find("not in this build"), std::string::npos);

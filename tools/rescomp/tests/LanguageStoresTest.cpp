@@ -148,7 +148,7 @@ TEST(LanguageStoresTest, TranslationsReplaceOnlyWhatTheyTranslate) {
             "erhalb der Szenerie");  // Windows-1252
   ASSERT_TRUE(english->GetString(470, &en));
   ASSERT_TRUE(german->GetString(470, &de));
-  EXPECT_EQ(en, de);  // not translated yet: the English text stands
+  EXPECT_EQ(en, de);  // the German pack carries the English text of this string
   ASSERT_TRUE(german->GetString(2, &de));
   EXPECT_EQ(de, "Bold");  // style names match the font registry in every language
 }

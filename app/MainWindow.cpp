@@ -423,7 +423,7 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       Modal(SetupDialog::DateAndTimeDialog, window);
       break;
     case CMD_HELP_CONTENTS:
-      svc::ContextHelp::RunWinHelp(window, 1, 10466);
+      svc::ContextHelp::RunWinHelp(window, svc::ContextHelp::kHelpContext, 10466);
       break;
     case CMD_AIRPORTS:
       GoToAirport(window);
@@ -455,7 +455,8 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       gWorld.SetPaused(!gWorld.IsPaused());
       break;
     case CMD_HELP_INDEX:
-      svc::ContextHelp::RunWinHelp(window, 0x101, reinterpret_cast<uintptr_t>(""));
+      svc::ContextHelp::RunWinHelp(window, svc::ContextHelp::kHelpKey,
+                                   reinterpret_cast<uintptr_t>(""));
       break;
     case CMD_GRAPHICS:
       if (!gWorld.GetAutoComplex()) {
@@ -471,7 +472,7 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       gWorld.SetSimulationRate(id - CMD_RATE_1);
       break;
     case CMD_HELP_FLYING:
-      svc::ContextHelp::RunWinHelp(window, 1, 10468);
+      svc::ContextHelp::RunWinHelp(window, svc::ContextHelp::kHelpContext, 10468);
       break;
     case CMD_ABOUT:
       Modal(SetupDialog::AboutDialog, window);
@@ -574,7 +575,8 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       break;
     default:
       if (id >= CMD_HELP_TOPIC_FIRST && id <= CMD_HELP_TOPIC_LAST) {
-        svc::ContextHelp::RunWinHelp(window, 1, kHelpTopics[id - CMD_HELP_TOPIC_FIRST]);
+        svc::ContextHelp::RunWinHelp(window, svc::ContextHelp::kHelpContext,
+                                     kHelpTopics[id - CMD_HELP_TOPIC_FIRST]);
         break;
       }
       svc::ShowErrorBox(window, "Not yet implemented!", nullptr, plat::kMbIconInformation);

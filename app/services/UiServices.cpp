@@ -93,7 +93,7 @@ namespace ContextHelp {
 
 void RunWinHelp(plat::Hwnd window, uint32_t command, uintptr_t data) {
   // A keyword search passes a text, a topic search a number.
-  if (command == 0x101) {
+  if (command == kHelpKey) {
     NoteCall("ContextHelp::RunWinHelp(%u, \"%s\")", command,
              data ? reinterpret_cast<const char*>(data) : "");
   } else {

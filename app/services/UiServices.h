@@ -51,6 +51,9 @@ int MapMessageBoxResult(uint32_t style, int button);
 
 // ---- Context help ----
 namespace ContextHelp {
+// The help commands: a topic by its number, or a keyword search (data is the text).
+constexpr uint32_t kHelpContext = 0x0001;
+constexpr uint32_t kHelpKey = 0x0101;
 // A help topic or the help index; the help viewer is not in this build.
 void RunWinHelp(plat::Hwnd window, uint32_t command, uintptr_t data);
 bool IsShownInOverlay();

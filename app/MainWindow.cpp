@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "app/Application.h"
@@ -36,9 +37,10 @@ char gNoticeTitle[32];
 char gNoticeWrapped[128];
 char gNoticeOutside[128];
 
-// Help topics of commands 698 to 708.
-constexpr uint32_t kHelpTopics[11] = {10467, 10470, 10688, 10703, 10690, 10706,
-                                      10692, 10707, 10700, 10710, 10712};
+// Help topics of the help menu's topic commands, in command order.
+constexpr uint32_t kHelpTopics[] = {10467, 10470, 10688, 10703, 10690, 10706,
+                                    10692, 10707, 10700, 10710, 10712};
+static_assert(std::size(kHelpTopics) == CMD_HELP_TOPIC_LAST - CMD_HELP_TOPIC_FIRST + 1);
 
 bool IsRetractable(int type) { return type != 0 && type != 5; }
 
@@ -152,7 +154,8 @@ void OutOfScenery(plat::Hwnd window, plat::Hwnd control) {
   if (svc::Scenery().GetSurveyState() != 0) return;
   gWorld.PauseClock();
   LoadSceneryNoticeStrings();
-  svc::ShowErrorBox(window, control ? gNoticeWrapped : gNoticeOutside, gNoticeTitle, 0x30);
+  svc::ShowErrorBox(window, control ? gNoticeWrapped : gNoticeOutside, gNoticeTitle,
+                    plat::kMbIconExclamation);
   gWorld.ResumeClock();
 }
 
@@ -285,8 +288,8 @@ int ConfirmCloseFlightPlan(plat::Hwnd parent, int force) {
   if (!gWorld.HasActiveFlightPlan()) return 1;
   if (!svc::Navigation().IsFlightPlanSaved()) {
     int answer = svc::AskSaveFlightPlan(parent);
-    if (answer == 2) return 0;
-    if (answer == 6 && !svc::Navigation().SaveFlightPlanAs(parent)) return 0;
+    if (answer == plat::kIdCancel) return 0;
+    if (answer == plat::kIdYes && !svc::Navigation().SaveFlightPlanAs(parent)) return 0;
   } else if (force == 0) {
     if (svc::AskCloseFlightPlan(parent) == 0) return 0;
   }
@@ -309,7 +312,7 @@ void OnClose(plat::Hwnd window) {
   gWorld.Shutdown();
   svc::Navigation().FreeNavAidData();
   svc::Cockpit().ReleaseImages();
-  svc::SwitchDisplay(svc::kDisplayOff, 1);
+  svc::SwitchDisplay(kDisplayNone, 1);
   svc::SpanList::Free();
   plat::PostMessage(window, kMsgDestroyMainWindow, 0, 0);
 }
@@ -321,7 +324,7 @@ void EmergencyExit() {
   // What a normal exit would write to the settings is written before the process ends.
   svc::Aircraft().SaveOnExit();
   plat::KillTimer(window, 1);
-  svc::SwitchDisplay(svc::kDisplayOff, 1);
+  svc::SwitchDisplay(kDisplayNone, 1);
   svc::SpanList::Free();
   if (window) plat::DestroyWindow(window);
   gSoundSystem.Shutdown();
@@ -337,21 +340,21 @@ void EmergencyExit() {
 void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
   (void)notifyCode;
   switch (id) {
-    case 101:
+    case CMD_START:
       gApplication.StartFirstFlight();
       break;
-    case 102:
+    case CMD_PILOT_IN_COMMAND:
       gWorld.SetCopilotMode(0);
       StoreCopilotModeInPilot();
       break;
-    case 104: {
+    case CMD_GROUND_LESSONS: {
       int mode = gWorld.GetCopilotMode();
       gWorld.SetCopilotMode(1);
       svc::Setup().RunGroundLessons(-1);
       gWorld.SetCopilotMode(mode);
       break;
     }
-    case 109:
+    case CMD_OPEN_FLIGHT:
       if (!ConfirmCloseFlightPlan(window, 0)) break;
       svc::Setup().HandbookClose();
       CrashReset();
@@ -361,28 +364,28 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       svc::FlightModel().SetSkipCounter(10);
       GearFollowUp();
       break;
-    case 119:
+    case CMD_SYSTEM_RELIABILITY:
       Modal(SetupDialog::SystemReliabilityDialog, window);
       break;
-    case 120:
+    case CMD_MAGNETIC_COMPASS:
       gWorld.SetShowMagCompass(!gWorld.GetShowMagCompass());
       break;
-    case 124:
+    case CMD_FUEL_AND_LOADING:
       Modal(SetupDialog::FuelAndCabinLoadingDialog, window);
       break;
-    case 125:
+    case CMD_CONTROL_SENSITIVITY:
       Modal(SetupDialog::ControlSensitivityDialog, window);
       break;
-    case 129:
+    case CMD_PARTIAL_PANEL:
       Modal(SetupDialog::PartialPanelDialog, window);
       break;
-    case 130:
+    case CMD_SELECT_AIRCRAFT:
       SelectAircraft(window);
       break;
-    case 133:
+    case CMD_POSITION_AIRCRAFT:
       PositionAircraft(window);
       break;
-    case 159:
+    case CMD_OPEN_FLIGHT_PLAN:
       if (!ConfirmCloseFlightPlan(window, 0)) break;
       svc::Setup().HandbookClose();
       CrashReset();
@@ -393,188 +396,191 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
         gWorld.SetLoading(0);
       }
       break;
-    case 163:
+    case CMD_LOGBOOKS:
       Modal(SetupDialog::LogbooksDialog, window);
       break;
-    case 168:
+    case CMD_EXIT:
       OnClose(window);
       break;
-    case 177:
-    case 178:
-    case 179:
-    case 180:
+    case CMD_DAWN:
+    case CMD_DAY:
+    case CMD_DUSK:
+    case CMD_NIGHT:
       MouseCursor::ShowWait();
-      gWorld.SetTimeOfDayPhase(id - 177);
+      gWorld.SetTimeOfDayPhase(id - CMD_DAWN);
       MouseCursor::ShowArrow();
       break;
-    case 298:
+    case CMD_AIR_TRAFFIC:
       Modal(SetupDialog::AirTrafficDialog, window);
       break;
-    case 303:
+    case CMD_NEW_FLIGHT_PLAN:
       if (!ConfirmCloseFlightPlan(window, 0)) break;
       svc::Setup().HandbookClose();
       CrashReset();
       svc::Navigation().RunDialog(svc::NavigationDialog::NewFlightPlan, window);
       break;
-    case 309:
+    case CMD_DATE_AND_TIME:
       Modal(SetupDialog::DateAndTimeDialog, window);
       break;
-    case 319:
-      svc::ContextHelp::RunWinHelp(window, 1, 10466);
+    case CMD_HELP_CONTENTS:
+      svc::ContextHelp::RunWinHelp(window, svc::ContextHelp::kHelpContext, 10466);
       break;
-    case 320:
+    case CMD_AIRPORTS:
       GoToAirport(window);
       break;
-    case 321:
+    case CMD_NAVIGATION_AIDS:
       if (svc::Navigation().RunNavAidDialog(window)) GearFollowUp();
       break;
-    case 339:
+    case CMD_WINDS_ALOFT:
       svc::Scenery().RunDialog(svc::WeatherDialog::WindsAloft, window);
       break;
-    case 340:
+    case CMD_CLOUDS_VISIBILITY:
       if (svc::Scenery().RunDialog(svc::WeatherDialog::CloudsAndVisibility, window) == 1)
         gWorld.UpdateWeatherSky();
       break;
-    case 342:
+    case CMD_SURFACE_CONDITIONS:
       svc::Scenery().RunDialog(svc::WeatherDialog::SurfaceConditions, window);
       break;
-    case 400:
+    case CMD_ATC_COMMUNICATION:
       Modal(SetupDialog::ATCCommunicationDialog, window);
       break;
-    case 455:
+    case CMD_SOUND:
       Modal(SetupDialog::SoundDialog, window);
       gSoundSystem.ReapplyVoiceVolumes();
       break;
-    case 463:
+    case CMD_SLEW:
       SlewControl::SetActive(!SlewControl::IsActive());
       break;
-    case 464:
+    case CMD_PAUSE:
       gWorld.SetPaused(!gWorld.IsPaused());
       break;
-    case 466:
-      svc::ContextHelp::RunWinHelp(window, 0x101, reinterpret_cast<uintptr_t>(""));
+    case CMD_HELP_INDEX:
+      svc::ContextHelp::RunWinHelp(window, svc::ContextHelp::kHelpKey,
+                                   reinterpret_cast<uintptr_t>(""));
       break;
-    case 532:
+    case CMD_GRAPHICS:
       if (!gWorld.GetAutoComplex()) {
         SceneryGraphicsSettings copy = gWorld.GetSceneryGraphicsSettings();
         if (svc::Setup().RunGraphicsDialog(window, &copy)) gWorld.SetSceneryGraphicsSettings(copy);
       }
       break;
-    case 537:
-    case 538:
-    case 539:
-    case 540:
-    case 541:
-      gWorld.SetSimulationRate(id - 537);
+    case CMD_RATE_1:
+    case CMD_RATE_2:
+    case CMD_RATE_4:
+    case CMD_RATE_8:
+    case CMD_RATE_16:
+      gWorld.SetSimulationRate(id - CMD_RATE_1);
       break;
-    case 544:
-      svc::ContextHelp::RunWinHelp(window, 1, 10468);
+    case CMD_HELP_FLYING:
+      svc::ContextHelp::RunWinHelp(window, svc::ContextHelp::kHelpContext, 10468);
       break;
-    case 545:
+    case CMD_ABOUT:
       Modal(SetupDialog::AboutDialog, window);
       break;
-    case 565:
+    case CMD_HANDBOOK:
       svc::Scenery().ToggleHandbookView();
       break;
-    case 672:
+    case CMD_CRASH_DETECTION:
       gWorld.SetCrashDetection(!gWorld.IsCrashDetectionOn());
       Repaint(window);
       break;
-    case 673:
+    case CMD_SELECT_PILOT:
       if (!ConfirmCloseFlightPlan(window, 0)) break;
       Modal(SetupDialog::SelectPilotDialog, window);
       break;
-    case 675:
+    case CMD_COPILOT:
       Modal(SetupDialog::CopilotAssitanceDialog, window);
       StoreCopilotModeInPilot();
       break;
-    case 677:
-      if (svc::GetDisplayMode() == svc::kDisplayWindowed) {
+    case CMD_FULL_SCREEN:
+      if (svc::GetDisplayMode() == kDisplayWindowed) {
         EnterBestFullScreen(window);
       } else {
         SwitchToWindowed(window);
       }
       break;
-    case 679:
+    case CMD_PILOT_STATUS:
       Modal(SetupDialog::PilotStatusDialog, window);
       break;
-    case 687:
+    case CMD_RESTART_FLIGHT:
       if (!ConfirmCloseFlightPlan(window, 0)) break;
       gWorld.SetLoading(1);
       svc::Setup().HandbookClose();
       RestartCurrentFlight();
       gWorld.SetLoading(0);
       break;
-    case 688:
+    case CMD_WEATHER_BRIEFING:
       svc::Scenery().RunDialog(svc::WeatherDialog::WxBriefing, window);
       break;
-    case 690:
+    case CMD_OUT_OF_SCENERY:
       OutOfScenery(window, control);
       break;
-    case 692:
+    case CMD_BRIGHTNESS:
       Modal(SetupDialog::BrightnessDialog, window);
       break;
-    case 693:
+    case CMD_FLIGHT_LOG:
       svc::Navigation().RunDialog(svc::NavigationDialog::FlightLog, window);
       break;
-    case 695:
+    case CMD_AUTO_COORDINATION:
       gWorld.SetAutoCoordination(!gWorld.GetAutoCoordination());
       Repaint(window);
       break;
-    case 696:
+    case CMD_LINKED_ENGINES:
       LinkEngines(window);
       break;
-    case 697:
+    case CMD_AUTO_DETAIL:
       gWorld.SetAutoComplex(!gWorld.GetAutoComplex());
       break;
-    case 710:
+    case CMD_ALTERNATE_GRAPHICS:
       if (!gWorld.GetAutoComplex()) gWorld.UseAlternateSceneryGraphics();
       break;
-    case 712:
+    case CMD_DIGITAL_READOUT:
       gWorld.SetDigitalReadout(!gWorld.GetDigitalReadout());
       Repaint(window);
       break;
-    case 713:
+    case CMD_SAVE_FLIGHT_PLAN:
       svc::Navigation().SaveFlightPlanAs(window);
       break;
-    case 714:
+    case CMD_TOGGLE_PANEL:
       svc::Scenery().ToggleCockpitView();
       break;
-    case 716:
+    case CMD_FREEZE:
       gWorld.SetFrozen(!gWorld.IsFrozen());
       break;
-    case 717:
+    case CMD_SPEECH_LANGUAGE:
       svc::Atc().SetSpeechLanguage(!svc::Atc().GetSpeechLanguage());
       break;
-    case 1663:
-    case 1664:
-    case 1665:
-    case 1666:
-      svc::Scenery().SetMode(id - 1663, 0);
+    case CMD_VIEW_FULL_PANEL:
+    case CMD_VIEW_LOWER_PANEL:
+    case CMD_VIEW_MINI_PANEL:
+    case CMD_VIEW_NO_PANEL:
+      svc::Scenery().SetMode(id - CMD_VIEW_FULL_PANEL, 0);
       break;
-    case 1681:
+    case CMD_GPS:
       svc::Scenery().ToggleGpsView();
       break;
-    case 1686:
+    case CMD_NONE:
       break;
-    case 1929:
-    case 1930:
-    case 1931:
-    case 1932:
-      svc::Scenery().SelectSlot(id - 1929);
+    case CMD_OUTSIDE_VIEW_1:
+    case CMD_OUTSIDE_VIEW_2:
+    case CMD_OUTSIDE_VIEW_3:
+    case CMD_OUTSIDE_VIEW_4:
+      svc::Scenery().SelectSlot(id - CMD_OUTSIDE_VIEW_1);
       break;
-    case 1933:
+    case CMD_TOWER_VIEW:
       svc::Scenery().SelectTowerView();
       break;
-    case 1942:
+    case CMD_PAN_CAMERA:
       svc::Scenery().SetPanning(!svc::Scenery().GetPanning());
       break;
     default:
-      if (id >= 698 && id <= 708) {
-        svc::ContextHelp::RunWinHelp(window, 1, kHelpTopics[id - 698]);
+      if (id >= CMD_HELP_TOPIC_FIRST && id <= CMD_HELP_TOPIC_LAST) {
+        svc::ContextHelp::RunWinHelp(window, svc::ContextHelp::kHelpContext,
+                                     kHelpTopics[id - CMD_HELP_TOPIC_FIRST]);
         break;
       }
-      svc::ShowErrorBox(window, svc::PackText(IDS_NOT_IMPLEMENTED).c_str(), nullptr, 0x40);
+      svc::ShowErrorBox(window, svc::PackText(IDS_NOT_IMPLEMENTED).c_str(), nullptr,
+                        plat::kMbIconInformation);
       break;
   }
   svc::SayIfCommandPartMissing(window, id);

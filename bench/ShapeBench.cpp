@@ -49,9 +49,9 @@ struct Scene {
     surface->SetWholePalette(palette.get(), 0);
     RegisterEngineClasses();
     shape.reset(rkauthor::Make172RShape());
-    RKMaterialList* list = rkauthor::Make172RMaterials();
+    std::unique_ptr<RKMaterialList> list(rkauthor::Make172RMaterials());
     list->LoadTextures(palette.get());
-    shape->AdoptMaterialList(list);
+    shape->AdoptMaterialList(std::move(list));
     instance = std::make_unique<RKShapeInstance>(shape.get(), 1);
     u32 seed = 2024;
     auto next = [&seed]() {

@@ -189,12 +189,12 @@ void ClassItem::FailCurrentLoad(const char* why) {
   if (frame) frame->failed = 1;
 }
 
-ClassItem* ClassItem::Load(StreamIO& stream, u32 version) {
+std::unique_ptr<ClassItem> ClassItem::Load(StreamIO& stream, u32 version) {
   ReadFrame frame;
   frame.parent = tCurrentFrame;
   tCurrentFrame = &frame;
   ReadFrame* parent = frame.parent;
-  ClassItem* result = nullptr;
+  std::unique_ptr<ClassItem> result;
   ChunkHeader header;
   bool corrupt = false;
 
@@ -218,10 +218,7 @@ ClassItem* ClassItem::Load(StreamIO& stream, u32 version) {
             static_cast<long long>(frame.start), record->name ? record->name : "?");
         corrupt = true;
       }
-      if (corrupt) {
-        delete result;
-        result = nullptr;
-      }
+      if (corrupt) result.reset();
     } else {
       plat::DebugPrintf("ClassItem: chunk at %lld has the unknown tag 0x%08x and is skipped\n",
                         static_cast<long long>(frame.start), header.tag);
@@ -231,8 +228,7 @@ ClassItem* ClassItem::Load(StreamIO& stream, u32 version) {
       plat::DebugPrintf(
           "ClassItem: chunk at %lld (tag 0x%08x) is cut short by the end of the stream\n",
           static_cast<long long>(frame.start), header.tag);
-      delete result;
-      result = nullptr;
+      result.reset();
       corrupt = true;
     }
     // A missing pad after the last chunk of a stream is no loss.
@@ -348,7 +344,7 @@ void* ClassItem::operator new(std::size_t size) noexcept { return PersistAlloc(s
 
 void ClassItem::operator delete(void* p) noexcept { PersistFree(p); }
 
-ClassItem* RKObsoleteLoader(StreamIO& stream, u32 version) {
+std::unique_ptr<ClassItem> RKObsoleteLoader(StreamIO& stream, u32 version) {
   (void)stream;
   (void)version;
   return nullptr;

@@ -13,6 +13,8 @@
 // payload, gives null instead of reading someone else's bytes.
 #pragma once
 
+#include <memory>
+
 #include "foundation/Stream.h"
 #include "foundation/Types.h"
 
@@ -72,7 +74,7 @@ class ClassItem {
 
   // Reads one chunk and returns the object it holds; null at the end of the stream, for an
   // obsolete or unknown class (the chunk is skipped), or for a corrupt chunk.
-  static ClassItem* Load(StreamIO& stream, u32 version);
+  static std::unique_ptr<ClassItem> Load(StreamIO& stream, u32 version);
   // Writes the object as one chunk. False when the stream failed or the object wrote other
   // than the size it announced.
   static bool Save(const ClassItem* object, StreamIO& stream, u32 version);
@@ -93,8 +95,17 @@ class ClassItem {
   static void FailCurrentLoad(const char* why);
 };
 
+// The loaded object as a T, which takes it over; null (and the object deleted) when it is
+// something else.
+template <typename T>
+std::unique_ptr<T> OwnedAs(std::unique_ptr<ClassItem> item) {
+  T* typed = dynamic_cast<T*>(item.get());
+  if (typed) item.release();
+  return std::unique_ptr<T>(typed);
+}
+
 // A loader builds a new object from the stream (positioned after the header) or gives null.
-using ClassLoaderFn = ClassItem* (*)(StreamIO& stream, u32 version);
+using ClassLoaderFn = std::unique_ptr<ClassItem> (*)(StreamIO& stream, u32 version);
 
 struct ClassRecord {
   u32 tag;
@@ -160,17 +171,13 @@ bool GrowPersistArray(T*** array, u32* capacity, u32 count, u32 total) {
 void RegisterEngineClasses();
 
 // Loader of the obsolete classes: reads nothing, so the chunk is skipped whole.
-ClassItem* RKObsoleteLoader(StreamIO& stream, u32 version);
+std::unique_ptr<ClassItem> RKObsoleteLoader(StreamIO& stream, u32 version);
 
 // The usual loader: a new object of the class, filled by its Read; null when the allocation
 // or the read fails.
 template <typename T>
-ClassItem* PersistLoader(StreamIO& stream, u32 version) {
-  T* object = new T;
-  if (!object) return nullptr;
-  if (!object->Read(stream, version)) {
-    delete object;
-    return nullptr;
-  }
+std::unique_ptr<ClassItem> PersistLoader(StreamIO& stream, u32 version) {
+  std::unique_ptr<T> object(new T);
+  if (!object || !object->Read(stream, version)) return nullptr;
   return object;
 }

@@ -12,7 +12,7 @@ namespace {
 // Objects whose payload starts with their own version word read it first and hand it to
 // their fields; the older tags of the same classes have no word and read as version 0.
 template <typename T>
-ClassItem* VersionedLoader(StreamIO& stream, u32 version) {
+std::unique_ptr<ClassItem> VersionedLoader(StreamIO& stream, u32 version) {
   (void)version;
   u32 own = 0;
   if (ClassItem::GetPayloadRemaining(stream) < 4) {
@@ -24,7 +24,7 @@ ClassItem* VersionedLoader(StreamIO& stream, u32 version) {
 }
 
 template <typename T>
-ClassItem* VersionZeroLoader(StreamIO& stream, u32 version) {
+std::unique_ptr<ClassItem> VersionZeroLoader(StreamIO& stream, u32 version) {
   (void)version;
   return PersistLoader<T>(stream, 0);
 }

@@ -206,11 +206,15 @@ Point2I MaterialTextureCache::TargetSize(u32 mode, i32 width, i32 height) {
 
 // ---- Acquire and release ----
 
-MaterialTextureEntry* MaterialTextureCache::Acquire(const char* name, GFXBitmap* bitmap) {
+void MaterialTextureReleaser::operator()(MaterialTextureEntry* entry) const {
+  MaterialTextureCache::Release(entry);
+}
+
+MaterialTextureRef MaterialTextureCache::Acquire(const char* name, GFXBitmap* bitmap) {
   if (!name || !name[0]) return nullptr;
   if (const MaterialTexturePair* pair = Find(name)) {
     ++pair->entry->refCount;
-    return pair->entry;
+    return MaterialTextureRef(pair->entry);
   }
   if (std::strlen(name) + 1 > kBlockStringBytes) {
     plat::DebugPrintf("MaterialTextureCache: the texture name \"%.40s...\" is too long\n", name);
@@ -218,16 +222,16 @@ MaterialTextureEntry* MaterialTextureCache::Acquire(const char* name, GFXBitmap*
   }
   const bool loaded = bitmap == nullptr;
   if (loaded) {
-    StreamIO* stream = ResourceFinder::Open(name);
+    ResourceStream stream = ResourceFinder::Open(name);
     if (!stream) return nullptr;
     bitmap = GFXBitmap::LoadStream(*stream, 0, 0);
-    ResourceFinder::Close(stream);
+    stream.reset();
     if (!bitmap) {
       plat::DebugPrintf("MaterialTextureCache: the texture \"%s\" cannot be read\n", name);
       return nullptr;
     }
   }
-  auto refuse = [&](const char* why) -> MaterialTextureEntry* {
+  auto refuse = [&](const char* why) -> MaterialTextureRef {
     plat::DebugPrintf("MaterialTextureCache: the texture \"%s\" %s\n", name, why);
     if (loaded) GFXBitmap::Delete(bitmap, true);
     return nullptr;
@@ -251,7 +255,7 @@ MaterialTextureEntry* MaterialTextureCache::Acquire(const char* name, GFXBitmap*
   entry->imageSize.Set(bitmap->GetWidth(), bitmap->GetHeight());
   Prepare(entry);
   ++State().entries;
-  return entry;
+  return MaterialTextureRef(entry);
 }
 
 void MaterialTextureCache::Release(MaterialTextureEntry* entry) {

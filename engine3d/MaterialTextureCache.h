@@ -10,6 +10,8 @@
 // next time it is used.
 #pragma once
 
+#include <memory>
+
 #include "foundation/Point.h"
 #include "foundation/Types.h"
 #include "graphics/MaterialView.h"
@@ -33,6 +35,13 @@ struct MaterialTextureEntry {
   static void operator delete(void* p, std::size_t size) noexcept;
 };
 
+// Gives one reference to an entry back to the cache.
+struct MaterialTextureReleaser {
+  void operator()(MaterialTextureEntry* entry) const;
+};
+// One reference to a cache entry, dropped when its owner goes.
+using MaterialTextureRef = std::unique_ptr<MaterialTextureEntry, MaterialTextureReleaser>;
+
 // One name of the table and the entry it stands for.
 struct MaterialTexturePair {
   MaterialTextureEntry* entry;
@@ -50,8 +59,9 @@ class MaterialTextureCache {
   // read, is not an 8-bit image, is larger than 256 on a side, or its name does not fit a
   // block. A given bitmap becomes the entry's when a new entry is made; otherwise (the
   // name is cached, or the texture is refused) it stays the caller's.
-  static MaterialTextureEntry* Acquire(const char* name, GFXBitmap* bitmap);
-  // Drops one reference; the last frees the bitmap, the name and the entry. Null is ignored.
+  static MaterialTextureRef Acquire(const char* name, GFXBitmap* bitmap);
+  // Drops one reference (what a MaterialTextureRef does when it goes); the last frees the
+  // bitmap, the name and the entry. Null is ignored.
   static void Release(MaterialTextureEntry* entry);
 
   // The graphics layer's material texture mode (the Glide surface switches it there).

@@ -120,10 +120,13 @@ class RKCamera {
     Point3F::MultiplyRMatrix3F(direction, objectTransform.objectToCamera, out);
   }
 
-  Matrix3F worldToCamera;
-  Matrix3F scaleMatrix;
+  // The transform block of the object being drawn: the transform cache copies it whole.
   CameraObjectTransform objectTransform;
   u8 objectTransformSet = 0;
+
+ protected:
+  Matrix3F worldToCamera;
+  Matrix3F scaleMatrix;
   RKContext context;
   u8 followContext = 0;
   Point3F projectionScale{1.0f, 1.0f, 1.0f};
@@ -175,6 +178,7 @@ class RKPerspectiveCamera : public RKCamera {
   // Changes the view window and focal distance; the next Activate takes them up.
   void SetWindow(const f32 window[4], f32 focalDistance);
 
+ protected:
   f32 focalDistance = 1.0f;
   // Unit normals of the side planes: left and right in camera (x, y), top and bottom in
   // (z, y); a point lies inside a plane when its dot product with the normal is positive.

@@ -31,6 +31,7 @@ class RKContext {
   const Point3F& GetPosition() const { return position; }
   const EulerF& GetRotation() const { return rotation; }
 
+ private:
   Matrix3F transform;
   u8 dirty = 1;
   Point3F position{0.0f, 0.0f, 0.0f};

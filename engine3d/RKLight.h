@@ -118,8 +118,12 @@ class RKLightSet {
 
   Matrix3F worldToObject;
   f32 ambient[3] = {0.0f, 0.0f, 0.0f};
+
+ private:
   i32 count = 0;
   RKLight* lights[kMaxLights] = {};
+
+ public:
   u8 hasObject = 0;
   u8 lightsPrepared = 0;
 };

@@ -29,7 +29,7 @@ const char* const kTypeNames[3] = {"Unlit", "Flat", "Smooth"};
 // texture whose prepared height is not 256 keeps v inside the image.
 template <int kMapping>
 Point2F* MapCoords(const RKMaterial* material, const Point2F* source, Point2F* destination) {
-  const Point2F scale = MaterialTextureCache::GetScale(material->texture);
+  const Point2F scale = MaterialTextureCache::GetScale(material->texture.get());
   const f32 u = source->x;
   const f32 v = source->y;
   f32 outU = 0.0f;
@@ -70,8 +70,8 @@ Point2F* MapCoords(const RKMaterial* material, const Point2F* source, Point2F* d
   }
   outU *= scale.x;
   outV *= scale.y;
-  if (material->flags & kMaterialClamp) {
-    const GFXBitmap* bitmap = MaterialTextureCache::GetBitmap(material->texture);
+  if (material->GetMaterialFlags() & kMaterialClamp) {
+    const GFXBitmap* bitmap = MaterialTextureCache::GetBitmap(material->texture.get());
     if (bitmap && bitmap->GetHeight() != 256) outV = std::clamp(outV, 0.0f, 1.0f);
   }
   destination->Set(outU, outV);
@@ -114,9 +114,7 @@ void RKMaterial::ConfigurePool(u16 count) {
 
 RKMaterial::RKMaterial() = default;
 
-RKMaterial::~RKMaterial() {
-  if (texture) MaterialTextureCache::Release(texture);
-}
+RKMaterial::~RKMaterial() = default;
 
 void RKMaterial::SetName(const char* name) {
   std::memset(textureName, 0, sizeof textureName);
@@ -155,7 +153,7 @@ void RKMaterial::LoadTexture(const GFXPalette* palette, bool skipTexture) {
       if (!skipTexture) {
         texture = MaterialTextureCache::Acquire(textureName, nullptr);
         if (texture && (flags & kMaterialTransparent)) {
-          if (GFXBitmap* bitmap = MaterialTextureCache::GetBitmap(texture))
+          if (GFXBitmap* bitmap = MaterialTextureCache::GetBitmap(texture.get()))
             bitmap->flags |= kBitmapTransparent;
         }
       }
@@ -170,14 +168,13 @@ void RKMaterial::LoadTexture(const GFXPalette* palette, bool skipTexture) {
 void RKMaterial::ReleaseTexture() {
   if (useCount <= 0) return;
   if (--useCount == 0 && kind == kMaterialTexture) {
-    MaterialTextureCache::Release(texture);
-    texture = nullptr;
+    texture.reset();
     mapTexCoords = nullptr;
   }
 }
 
 GFXBitmap* RKMaterial::GetBitmap() const {
-  return texture ? MaterialTextureCache::GetBitmap(texture) : nullptr;
+  return texture ? MaterialTextureCache::GetBitmap(texture.get()) : nullptr;
 }
 
 Point2F* RKMaterial::MapTexCoords(const Point2F* source, Point2F* destination) const {
@@ -297,14 +294,14 @@ bool RKMaterialList::SetMaterials(RKMaterial** array, i32 perLevel, i32 levels) 
   return true;
 }
 
-RKMaterialList* RKMaterialList::Load(const char* name, const GFXPalette* palette,
-                                     bool loadTextures) {
+std::unique_ptr<RKMaterialList> RKMaterialList::Load(const char* name, const GFXPalette* palette,
+                                                     bool loadTextures) {
   SearchPathScope scope(name);
   if (!scope.IsValid()) return nullptr;
-  StreamIO* stream = ResourceFinder::Open(scope.GetFileName());
+  ResourceStream stream = ResourceFinder::Open(scope.GetFileName());
   if (!stream) return nullptr;
-  ClassItem* item = ClassItem::Load(*stream, 0);
-  ResourceFinder::Close(stream);
+  std::unique_ptr<ClassItem> item = ClassItem::Load(*stream, 0);
+  stream.reset();
   if (!item) {
     plat::DebugPrintf("RKMaterialList: \"%s\" holds no readable material list\n", name);
     return nullptr;
@@ -312,10 +309,9 @@ RKMaterialList* RKMaterialList::Load(const char* name, const GFXPalette* palette
   if (item->GetClassTag() != kClassTag) {
     plat::DebugPrintf("RKMaterialList: \"%s\" holds class 0x%08x, not a material list\n", name,
                       item->GetClassTag());
-    delete item;
     return nullptr;
   }
-  auto* list = static_cast<RKMaterialList*>(item);
+  std::unique_ptr<RKMaterialList> list(static_cast<RKMaterialList*>(item.release()));
   // Still inside the scope: the textures are found beside the list.
   if (loadTextures) list->LoadTextures(palette);
   return list;
@@ -361,14 +357,13 @@ bool RKMaterialList::Read(StreamIO& stream, u32 version) {
   };
   for (; loaded < total; ++loaded) {
     if (!GrowPersistArray(&array, &capacity, loaded, static_cast<u32>(total))) return fail();
-    ClassItem* item = ClassItem::Load(stream, version);
+    std::unique_ptr<ClassItem> item = ClassItem::Load(stream, version);
     const ReadFrame* frame = GetCurrentFrame();
     if ((frame && frame->failed) || !item || item->GetClassTag() != RKMaterial::kClassTag) {
-      delete item;
       if (frame && !frame->failed) FailCurrentLoad("a material list slot holds no material");
       return fail();
     }
-    array[loaded] = static_cast<RKMaterial*>(item);
+    array[loaded] = static_cast<RKMaterial*>(item.release());
   }
   materials = array;
   materialsPerLevel = static_cast<i32>(perLevel);

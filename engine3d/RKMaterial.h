@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine3d/ClassItem.h"
+#include "engine3d/MaterialTextureCache.h"
 #include "foundation/Point.h"
 #include "graphics/MaterialView.h"
 
@@ -100,6 +101,19 @@ class RKMaterial : public ClassItem, public MaterialView {
     renderOptions = on ? (renderOptions | bits) : (renderOptions & ~bits);
   }
 
+  // The stored fields the accessors below read, as an authoring tool sets them.
+  void SetMaterialFlags(u32 bits) { flags = bits; }
+  void SetMaterialValue(f32 v) { value = v; }
+  void SetColourIndex(u32 index) { colourIndex = index; }
+  // Red, green, blue and the stored fourth byte.
+  void SetColour(u8 red, u8 green, u8 blue, u8 fourth = 0) {
+    rgb[0] = red;
+    rgb[1] = green;
+    rgb[2] = blue;
+    rgb[3] = fourth;
+  }
+  const u8* GetColourBytes() const { return rgb; }
+
   // MaterialView.
   u32 GetMaterialFlags() const override { return flags; }
   u32 GetRenderOptions() const override { return renderOptions; }
@@ -109,14 +123,16 @@ class RKMaterial : public ClassItem, public MaterialView {
   GFXBitmap* GetTexture() override { return GetBitmap(); }
 
   i32 useCount = 0;
-  MaterialTextureEntry* texture = nullptr;
+  MaterialTextureRef texture;  // while prepared, of a texture material
   u32 shadingMode = 0;
   MapTexCoordsFn mapTexCoords = nullptr;
-  u32 renderOptions = 0;
   u32 kind = kMaterialNull;
-  f32 value = 1.0f;
   u32 type = kMaterialUnlit;
   u32 extra = 0;
+
+ private:
+  u32 renderOptions = 0;
+  f32 value = 1.0f;
   u32 colourIndex = 0;
   u8 rgb[4] = {};
   u32 flags = 0;
@@ -133,7 +149,8 @@ class RKMaterialList : public ClassItem {
   // The list stored in the named file (found through the resource finder inside a scope of
   // the name's directory), its textures prepared when loadTextures is set; null when the
   // file is not found or holds no material list.
-  static RKMaterialList* Load(const char* name, const GFXPalette* palette, bool loadTextures);
+  static std::unique_ptr<RKMaterialList> Load(const char* name, const GFXPalette* palette,
+                                              bool loadTextures);
 
   u32 GetClassTag() const override { return kClassTag; }
   // The two counts and every material's whole chunk.
@@ -158,13 +175,13 @@ class RKMaterialList : public ClassItem {
   // from PersistAlloc.
   bool SetMaterials(RKMaterial** array, i32 perLevel, i32 levels);
 
+ private:
   i32 materialsPerLevel = 0;
   i32 detailLevels = 1;
-  RKMaterial** materials = nullptr;
+  RKMaterial** materials = nullptr;  // perLevel x levels, level 0 first, from PersistAlloc
   i32 currentLevel = 0;
   i32 currentOffset = 0;
 
- private:
   void DeleteMaterials();
   i32 TotalCount() const { return materialsPerLevel * detailLevels; }
 };

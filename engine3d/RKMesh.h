@@ -74,15 +74,15 @@ class RKMesh : public RKPartBase {
   const Point2F* GetTexCoords() const { return texCoords; }
   const RKMeshFace* GetFaces() const { return faces; }
 
+ private:
+  void ReleaseArrays();
+
   RKMeshVertex* vertices = nullptr;
   i32 vertexCount = 0;
   Point2F* texCoords = nullptr;
   i32 texCoordCount = 0;
   RKMeshFace* faces = nullptr;
   i32 faceCount = 0;
-
- private:
-  void ReleaseArrays();
 };
 
 // What the last RKMesh::Render did, for the developer tools and the tests.

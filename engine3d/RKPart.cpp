@@ -14,8 +14,8 @@ RKTransformCache gTransformCache;
 
 namespace {
 
-// The transform table of the object being drawn; nothing in the program installs one yet,
-// so every part draws in slot 0, the object's own transform.
+// The transform table of the object being drawn (BeginTransformTable); without one every
+// part draws in slot 0, the object's own transform.
 const Matrix3F* gTable = nullptr;
 i32 gTableCount = 0;
 i32 gCurrentSlot = 0;
@@ -347,14 +347,14 @@ bool RKPartList::AppendChild(RKPartBase* part) {
 
 bool RKPartList::AddPart(RKPartBase* part) {
   if (!part || !AppendChild(part)) return false;
-  Point3F d = part->fCenter - fCenter;
+  Point3F d = part->GetCenter() - fCenter;
   const f64 distance = d.Length();
   const f64 r1 = fRadius;
-  const f64 r2 = part->fRadius;
+  const f64 r2 = part->GetRadius();
   if (distance + r2 <= r1) return true;
   if (distance + r1 <= r2) {
-    fCenter = part->fCenter;
-    fRadius = part->fRadius;
+    fCenter = part->GetCenter();
+    fRadius = part->GetRadius();
     return true;
   }
   const f64 radius = (distance + r1 + r2) / 2;
@@ -401,8 +401,8 @@ void RKPartList::ComputeBounds() {
     RKPartBase* child = fParts[i];
     if (!child) continue;
     child->ComputeBounds();
-    box.min.SetMin(child->box.min);
-    box.max.SetMax(child->box.max);
+    box.min.SetMin(child->GetBox().min);
+    box.max.SetMax(child->GetBox().max);
   }
 }
 
@@ -454,20 +454,16 @@ bool RKPartList::Read(StreamIO& stream, u32 version) {
   u32 capacity = 0;
   for (u32 i = 0; i < count; ++i) {
     if (!GrowPersistArray(&fParts, &capacity, i, count)) return false;
-    ClassItem* item = Load(stream, version);
+    std::unique_ptr<ClassItem> item = Load(stream, version);
     const ReadFrame* frame = GetCurrentFrame();
-    if (frame && frame->failed) {
-      delete item;
-      return false;
-    }
+    if (frame && frame->failed) return false;
     if (item) {
-      auto* part = dynamic_cast<RKPartBase*>(item);
+      std::unique_ptr<RKPartBase> part = OwnedAs<RKPartBase>(std::move(item));
       if (!part) {
-        delete item;
         FailCurrentLoad("a part list holds an object that is not a part");
         return false;
       }
-      fParts[i] = part;
+      fParts[i] = part.release();
     }
     fnParts = static_cast<i32>(i + 1);
     if (stream.GetStatus() != kStreamOk && i + 1 < count) return false;

@@ -100,6 +100,10 @@ class RKPartBase : public RKRenderItem, public ClassItem {
   f32 GetRadius() const { return fRadius; }
   const Box3F& GetBox() const { return box; }
   Box3F* GetBounds() { return &box; }
+  // The bounding sphere and box as built in code; ComputeBounds derives them from the faces.
+  void SetCenter(const Point3F& center) { fCenter = center; }
+  void SetRadius(f32 radius) { fRadius = radius; }
+  void SetBox(const Box3F& bounds) { box = bounds; }
 
   // The outcode of a point against this part's box.
   u32 Outcode(const Point3F& p) const;
@@ -110,6 +114,8 @@ class RKPartBase : public RKRenderItem, public ClassItem {
 
   i32 fTransform = -1;
   i32 fIDnumber = 0;
+
+ protected:
   f32 fRadius = 0.0f;
   Point3F fCenter{0.0f, 0.0f, 0.0f};
   Box3F box{Point3F(0.0f, 0.0f, 0.0f), Point3F(0.0f, 0.0f, 0.0f)};
@@ -148,11 +154,11 @@ class RKPartList : public RKPartBase {
   i32 GetCount() const { return fnParts; }
   RKPartBase* GetChild(i32 i) const { return i >= 0 && i < fnParts ? fParts[i] : nullptr; }
 
-  i32 fnParts = 0;
-  RKPartBase** fParts = nullptr;  // a slot may be empty: an obsolete or unknown child
-
  protected:
   void DeleteChildren();
+
+  i32 fnParts = 0;
+  RKPartBase** fParts = nullptr;  // a slot may be empty: an obsolete or unknown child
 };
 
 // The transform cache of the parts' transform slots: one copy of the camera's object

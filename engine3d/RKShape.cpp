@@ -56,12 +56,12 @@ void ConfigureAnimStatePool(u16 count) {
 RKAnimationState::RKAnimationState(u32 count_, const u32* frameCounts_)
     : frameCounts(frameCounts_) {
   if (count_ > 0 && frameCounts_) {
-    frames = new (std::nothrow) u32[count_]();
+    frames.reset(new (std::nothrow) u32[count_]());
     if (frames) count = count_;
   }
 }
 
-RKAnimationState::~RKAnimationState() { delete[] frames; }
+RKAnimationState::~RKAnimationState() = default;
 
 i32 RKAnimationState::GetFrameCount(i32 node) const {
   if (node < 0 || static_cast<u32>(node) >= count) return 0;
@@ -94,21 +94,12 @@ void RKShape::ConfigurePool(u16 count) {
   if (count > 0) GetPool().SetBlockCount(count);
 }
 
-RKShape::~RKShape() {
-  ReleaseSequences();
-  ReleaseMaterialList();
-}
+RKShape::~RKShape() { ReleaseSequences(); }
 
 void RKShape::ReleaseSequences() {
   PersistFree(sequences);
   sequences = nullptr;
   sequenceCount = 0;
-}
-
-void RKShape::ReleaseMaterialList() {
-  if (ownsMaterialList) delete materialList;
-  materialList = nullptr;
-  ownsMaterialList = 0;
 }
 
 bool RKShape::SetSequences(i32 count, const u32* lengths) {
@@ -128,21 +119,15 @@ bool RKShape::SetSequences(i32 count, const u32* lengths) {
 RKMaterialList* RKShape::SetMaterialList(RKMaterialList* list) {
   RKMaterialList* previous = materialList;
   materialList = list;
-  ownsMaterialList = 0;
   return previous;
 }
 
-void RKShape::AdoptMaterialList(RKMaterialList* list) {
-  if (list == materialList) {
-    ownsMaterialList = list ? 1 : 0;
-    return;
-  }
-  ReleaseMaterialList();
-  materialList = list;
-  ownsMaterialList = list ? 1 : 0;
+void RKShape::AdoptMaterialList(std::unique_ptr<RKMaterialList> list) {
+  materialList = list.get();
+  ownedMaterialList = std::move(list);
 }
 
-RKShape* RKShape::Load(const char* name, const GFXPalette* palette) {
+std::unique_ptr<RKShape> RKShape::Load(const char* name, const GFXPalette* palette) {
   if (!name) return nullptr;
   SearchPathScope scope(name);
   if (!scope.IsValid() || !scope.GetFileName()[0]) return nullptr;
@@ -151,30 +136,29 @@ RKShape* RKShape::Load(const char* name, const GFXPalette* palette) {
   std::strcpy(buffer, scope.GetFileName());
   const bool added = std::strchr(buffer, '.') == nullptr;
   if (added) std::strcat(buffer, ".rk2");
-  StreamIO* stream = ResourceFinder::Open(buffer);
+  ResourceStream stream = ResourceFinder::Open(buffer);
   if (!stream && added) {
     ReplaceExtension(buffer, ".rks");
     stream = ResourceFinder::Open(buffer);
   }
   if (!stream) return nullptr;
-  ClassItem* item = ClassItem::Load(*stream, 0);
-  ResourceFinder::Close(stream);
+  std::unique_ptr<ClassItem> item = ClassItem::Load(*stream, 0);
+  stream.reset();
   if (!item) {
     plat::DebugPrintf("RKShape: \"%s\" holds no readable shape\n", buffer);
     return nullptr;
   }
   // A file of another class is not a shape, whatever it holds.
-  auto* shape = dynamic_cast<RKShape*>(item);
+  const u32 tag = item->GetClassTag();
+  std::unique_ptr<RKShape> shape = OwnedAs<RKShape>(std::move(item));
   if (!shape) {
-    plat::DebugPrintf("RKShape: \"%s\" holds class 0x%08x, not a shape\n", buffer,
-                      item->GetClassTag());
-    delete item;
+    plat::DebugPrintf("RKShape: \"%s\" holds class 0x%08x, not a shape\n", buffer, tag);
     return nullptr;
   }
   shape->ComputeBounds();
   if (ReplaceExtension(buffer, ".rkm")) {
-    if (RKMaterialList* list = RKMaterialList::Load(buffer, palette, true))
-      shape->AdoptMaterialList(list);
+    if (std::unique_ptr<RKMaterialList> list = RKMaterialList::Load(buffer, palette, true))
+      shape->AdoptMaterialList(std::move(list));
   }
   return shape;
 }
@@ -294,21 +278,17 @@ RKShapeInstance::RKShapeInstance(RKShape* shape_, u8 ownTransform_) {
 }
 
 RKShapeInstance::~RKShapeInstance() {
-  if (gCurrentAnimationState == animationState) gCurrentAnimationState = nullptr;
-  delete animationState;
+  if (gCurrentAnimationState == animationState.get()) gCurrentAnimationState = nullptr;
 }
 
 void RKShapeInstance::SetShape(RKShape* shape_) {
   shape = shape_;
-  if (gCurrentAnimationState == animationState) gCurrentAnimationState = nullptr;
-  delete animationState;
-  animationState = nullptr;
-  if (shape && shape->sequenceCount > 0) {
-    animationState = new RKAnimationState(static_cast<u32>(shape->sequenceCount), shape->sequences);
-    if (animationState && animationState->count == 0) {
-      delete animationState;
-      animationState = nullptr;
-    }
+  if (gCurrentAnimationState == animationState.get()) gCurrentAnimationState = nullptr;
+  animationState.reset();
+  if (shape && shape->GetSequenceCount() > 0) {
+    animationState.reset(new RKAnimationState(static_cast<u32>(shape->GetSequenceCount()),
+                                              shape->GetSequenceLengths()));
+    if (animationState && animationState->GetNodeCount() == 0) animationState.reset();
   }
   materialOverride = nullptr;
 }
@@ -317,7 +297,7 @@ void RKShapeInstance::SetShape(RKShape* shape_) {
 // and no sequences then shows frame 0, never what another instance left behind.
 RKShapeInstance::AnimationScope::AnimationScope(const RKShapeInstance& instance)
     : saved(gCurrentAnimationState) {
-  gCurrentAnimationState = instance.animationState;
+  gCurrentAnimationState = instance.animationState.get();
 }
 
 RKShapeInstance::AnimationScope::~AnimationScope() { gCurrentAnimationState = saved; }
@@ -327,33 +307,29 @@ void RKShapeInstance::Render(u32 code) {
   AnimationScope scope(*this);
   RKMaterialList* shapesList = nullptr;
   const bool override = materialOverride != nullptr;
-  if (override) {
-    // Only the pointer moves: the shape's ownership of its own list stays as it is.
-    shapesList = shape->materialList;
-    shape->materialList = materialOverride;
-  }
-  if (ownTransform) {
-    if (RKCamera* camera = GetCurrentCamera()) camera->SetObjectTransform(*context.GetTransform());
-  }
+  // Only the attached list moves: the list the shape owns stays the shape's.
+  if (override) shapesList = shape->SetMaterialList(materialOverride);
+  ApplyOwnTransform();
   shape->Render(code);
-  if (override) shape->materialList = shapesList;
+  if (override) shape->SetMaterialList(shapesList);
+}
+
+void RKShapeInstance::ApplyOwnTransform() {
+  if (!ownTransform) return;
+  if (RKCamera* camera = GetCurrentCamera()) camera->SetObjectTransform(*context.GetTransform());
 }
 
 void RKShapeInstance::RenderBounds(u32 code) {
   if (code == kClassifyOutside || !shape) return;
   AnimationScope scope(*this);
-  if (ownTransform) {
-    if (RKCamera* camera = GetCurrentCamera()) camera->SetObjectTransform(*context.GetTransform());
-  }
+  ApplyOwnTransform();
   shape->RenderBounds(code);
 }
 
 void RKShapeInstance::RenderAllBounds(u32 code) {
   if (code == kClassifyOutside || !shape) return;
   AnimationScope scope(*this);
-  if (ownTransform) {
-    if (RKCamera* camera = GetCurrentCamera()) camera->SetObjectTransform(*context.GetTransform());
-  }
+  ApplyOwnTransform();
   shape->RenderAllBounds(code);
 }
 
@@ -395,6 +371,6 @@ bool RKShapeInstance::Collide(RKShapeInstance* a, const Matrix3F& matrixA, RKSha
 }
 
 void SetShapeNodeFrame(RKShapeInstance* instance, i32 sequence, u32 frame) {
-  if (!instance || !instance->animationState) return;
-  instance->animationState->SetFrame(sequence, frame);
+  if (RKAnimationState* state = instance ? instance->GetAnimationState() : nullptr)
+    state->SetFrame(sequence, frame);
 }

@@ -10,6 +10,8 @@
 // show the child of that frame.
 #pragma once
 
+#include <memory>
+
 #include "engine3d/RKContext.h"
 #include "engine3d/RKPart.h"
 
@@ -40,9 +42,10 @@ class RKAnimationState {
   // A sequence the shape does not have is ignored.
   void SetFrame(i32 node, u32 frame);
 
-  u32 count = 0;
+ private:
+  u32 count = 0;  // 0 when the frames could not be allocated
   const u32* frameCounts = nullptr;
-  u32* frames = nullptr;
+  std::unique_ptr<u32[]> frames;
 };
 // The name the aircraft and the scenery know it by.
 using ShapeAnimState = RKAnimationState;
@@ -71,9 +74,9 @@ class RKShape : public RKPartList {
   static PoolAlloc& GetPool();
 
   // The shape in the named file and the material list of the same base name with ".rkm"
-  // (its textures prepared against palette). A name without an extension tries ".rk2", then
-  // ".rks". Null when no file opens or the file holds no shape.
-  static RKShape* Load(const char* name, const GFXPalette* palette);
+  // (its textures prepared against palette), which the shape owns. A name without an
+  // extension tries ".rk2", then ".rks". Null when no file opens or the file holds no shape.
+  static std::unique_ptr<RKShape> Load(const char* name, const GFXPalette* palette);
 
   void Render(u32 code) override;
   void RenderBounds(u32 code) override;
@@ -89,12 +92,15 @@ class RKShape : public RKPartList {
   bool Write(StreamIO& stream, u32 version) const override;
   void Dump(i32 depth, i32 indent) const override;
 
-  // Attaches a list the shape does not own and returns the previous one; when the shape
-  // owned the previous list, the caller now owns it.
+  // Attaches a list the shape does not own (null: none) and returns the one attached before.
+  // The list the shape owns stays the shape's, attached or not, so that the previous list
+  // can be attached again (the runway shapes swap shared lists in on every draw).
   RKMaterialList* SetMaterialList(RKMaterialList* list);
-  // Attaches a list the shape owns (the previous owned one is deleted).
-  void AdoptMaterialList(RKMaterialList* list);
+  // Attaches a list the shape owns; the list it owned before is deleted.
+  void AdoptMaterialList(std::unique_ptr<RKMaterialList> list);
   RKMaterialList* GetMaterialList() const { return materialList; }
+  // Whether the attached list is the shape's own.
+  bool OwnsMaterialList() const { return materialList && materialList == ownedMaterialList.get(); }
   // The shadow and the scenery size things by it: the root's bounding radius.
   f32 GetSize() const { return fRadius; }
 
@@ -103,16 +109,15 @@ class RKShape : public RKPartList {
   // Replaces the sequence table with a copy; false when it cannot be allocated.
   bool SetSequences(i32 count, const u32* lengths);
 
-  i32 sequenceCount = 0;
-  u32* sequences = nullptr;  // one length in frames per sequence, owned
-  RKMaterialList* materialList = nullptr;
-  u8 ownsMaterialList = 0;
-
  private:
   template <typename Draw>
   void RenderClassified(u32 code, Draw draw);
   void ReleaseSequences();
-  void ReleaseMaterialList();
+
+  i32 sequenceCount = 0;
+  u32* sequences = nullptr;  // one length in frames per sequence, from PersistAlloc, owned
+  RKMaterialList* materialList = nullptr;  // the list drawn with
+  std::unique_ptr<RKMaterialList> ownedMaterialList;
 };
 
 class RKShapeInstance : public RKRenderItem {
@@ -129,7 +134,7 @@ class RKShapeInstance : public RKRenderItem {
   // material override.
   void SetShape(RKShape* shape);
   RKShape* GetShape() const { return shape; }
-  RKAnimationState* GetAnimationState() const { return animationState; }
+  RKAnimationState* GetAnimationState() const { return animationState.get(); }
   i32 GetAnimatedNodeCount() const { return animationState ? animationState->GetNodeCount() : 0; }
   // 0 without an animation state or for a node the shape does not have.
   i32 GetNodeFrameCount(i32 node) const {
@@ -156,13 +161,15 @@ class RKShapeInstance : public RKRenderItem {
   static bool Collide(RKShapeInstance* a, const Matrix3F& matrixA, RKShapeInstance* b,
                       const Matrix3F& matrixB, RKPartBase** pair);
 
-  RKShape* shape = nullptr;
-  RKAnimationState* animationState = nullptr;
-  RKMaterialList* materialOverride = nullptr;
-  RKContext context;
-  u8 ownTransform = 0;
-
  private:
+  void ApplyOwnTransform();
+
+  RKShape* shape = nullptr;  // shared, not owned
+  std::unique_ptr<RKAnimationState> animationState;
+  RKMaterialList* materialOverride = nullptr;  // not owned
+  RKContext context;
+  u8 ownTransform = 0;  // the camera takes the instance's transform before each draw
+
   // Brackets one use of the shape with this instance's animation state.
   struct AnimationScope {
     explicit AnimationScope(const RKShapeInstance& instance);

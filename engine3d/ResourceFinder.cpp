@@ -114,7 +114,9 @@ bool ResourceFinder::IsSafeName(const char* name) {
   return true;
 }
 
-StreamIO* ResourceFinder::Open(const char* name) {
+void ResourceStreamCloser::operator()(StreamIO* stream) const { ResourceFinder::Close(stream); }
+
+ResourceStream ResourceFinder::Open(const char* name) {
   if (!IsSafeName(name)) {
     plat::DebugPrintf("ResourceFinder: the name \"%s\" leaves the data and is not opened\n",
                       name ? name : "");
@@ -126,19 +128,16 @@ StreamIO* ResourceFinder::Open(const char* name) {
     for (VolumeStream* provider : s.providers) {
       if (provider && provider->OpenByName(name)) {
         s.openProvider = provider;
-        return provider;
+        return ResourceStream(provider);
       }
     }
     return nullptr;
   }
   const std::string full = Search(name);
   if (full.empty()) return nullptr;
-  auto* stream = new FileRStream;
-  if (!stream->Open(full.c_str()) || stream->GetStatus() != kStreamOk) {
-    delete stream;
-    return nullptr;
-  }
-  return stream;
+  auto stream = std::make_unique<FileRStream>();
+  if (!stream->Open(full.c_str()) || stream->GetStatus() != kStreamOk) return nullptr;
+  return ResourceStream(stream.release());
 }
 
 void ResourceFinder::Close(StreamIO* stream) {

@@ -9,12 +9,20 @@
 // and names match without regard to case.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "foundation/Stream.h"
 #include "foundation/Types.h"
 
 class VolumeStream;
+
+// Gives a stream from ResourceFinder::Open back through ResourceFinder::Close.
+struct ResourceStreamCloser {
+  void operator()(StreamIO* stream) const;
+};
+// An open resource file: a provider reading it (never deleted) or a disk stream of its own.
+using ResourceStream = std::unique_ptr<StreamIO, ResourceStreamCloser>;
 
 class ResourceFinder {
  public:
@@ -39,9 +47,10 @@ class ResourceFinder {
   static VolumeStream* GetOpenProvider();
 
   // A read stream of the named file, or null. A provider-served stream is the provider
-  // itself, reading that file until Close.
-  static StreamIO* Open(const char* name);
-  // Closes a stream from Open. Providers stay registered; disk streams are deleted.
+  // itself, reading that file until it is closed.
+  static ResourceStream Open(const char* name);
+  // Closes a stream from Open (what its owner does when it goes). Providers stay
+  // registered; disk streams are deleted.
   static void Close(StreamIO* stream);
 
   // Whether a name stays inside the data: not empty, no drive, no leading separator, no

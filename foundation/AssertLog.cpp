@@ -14,7 +14,7 @@ namespace {
 
 i32 DefaultMessageBox(const char* text, const char* caption, u32 style) {
   plat::DebugPrintf("%s: %s\n", caption ? caption : "", text ? text : "");
-  return (style & 0xFu) == kAssertBoxRetryCancel ? kAssertAnswerCancel : kAssertAnswerOk;
+  return (style & plat::kMbTypeMask) == plat::kMbRetryCancel ? plat::kIdCancel : plat::kIdOk;
 }
 
 void DefaultBreak() {
@@ -105,8 +105,8 @@ void AssertLog::Report(u32 kind, const char* file, i32 line, const char* message
     char text[512];
     std::snprintf(text, sizeof text, "FATAL:   %s @ %d\n\nRetry to Break", OrEmpty(file), line);
     const i32 answer = ShowMessageBox(
-        text, OrEmpty(message), kAssertBoxRetryCancel | kAssertBoxIconStop | kAssertBoxTaskModal);
-    if (answer == kAssertAnswerRetry) {
+        text, OrEmpty(message), plat::kMbRetryCancel | plat::kMbIconStop | plat::kMbTaskModal);
+    if (answer == plat::kIdRetry) {
       gBreak.load()();
       return;
     }
@@ -136,5 +136,5 @@ void AssertLog::ShowSummary() {
                 m == 1 ? "" : "s", w, w == 1 ? "" : "s", f, path);
   ShowMessageBox(
       text, "Assertions Logged",
-      kAssertBoxOk | kAssertBoxIconInformation | kAssertBoxTaskModal | kAssertBoxSetForeground);
+      plat::kMbOk | plat::kMbIconInformation | plat::kMbTaskModal | plat::kMbSetForeground);
 }

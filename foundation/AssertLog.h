@@ -11,17 +11,7 @@
 #include <mutex>
 
 #include "foundation/Types.h"
-
-// Box styles and answers, numbered as the system's message boxes number them.
-constexpr u32 kAssertBoxOk = 0x0u;
-constexpr u32 kAssertBoxRetryCancel = 0x5u;
-constexpr u32 kAssertBoxIconStop = 0x10u;
-constexpr u32 kAssertBoxIconInformation = 0x40u;
-constexpr u32 kAssertBoxTaskModal = 0x2000u;
-constexpr u32 kAssertBoxSetForeground = 0x10000u;
-constexpr i32 kAssertAnswerOk = 1;
-constexpr i32 kAssertAnswerCancel = 2;
-constexpr i32 kAssertAnswerRetry = 4;
+#include "platform/window/Messages.h"  // the message-box styles and answers
 
 using AssertMessageBoxFn = i32 (*)(const char* text, const char* caption, u32 style);
 using AssertBreakFn = void (*)();

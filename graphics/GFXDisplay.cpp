@@ -12,20 +12,7 @@
 #include "graphics/raster/SoftDraw.h"
 #include "platform/kernel/System.h"
 
-i32 gDisplayMode = kDisplayNone;
-SurfaceWindow gDisplayWindow = nullptr;
-SurfaceWindow gSurfaceWindow = nullptr;
-i32 gPageCount = 3;
-bool gUseMemoryBuffers = false;
-i32 gDisplayWidth = 640;
-i32 gDisplayHeight = 480;
-i32 gDisplayDepth = 8;
-GFXCDSSurface* gWindowedSurface = nullptr;
-GFXMemSurface* gWindowedBuffer = nullptr;
-GFXSurface* gDDPages[4] = {};
-GFXSurface* gDDBuffer = nullptr;
-GFXSurface* gGlideSurface = nullptr;
-GFXMemSurface* gGlideBuffer = nullptr;
+GFXDisplay& gDisplay = *new GFXDisplay;
 
 namespace {
 
@@ -34,33 +21,25 @@ constexpr GFXPixelFormat kFormat565 = {5, 11, 6, 5, 5, 0, 0, 0};
 // The palette index the haze of every full-screen change is set to.
 constexpr u32 kHazeColorIndex = 87;
 
-const GlideDisplayBackEnd* gGlide = nullptr;
-i32 gDDPagesBuilt = 0;  // entries of gDDPages in use
-
 GFXSurface* LookupDisplaySurface(i32 page) {
-  switch (gDisplayMode) {
+  switch (gDisplay.GetMode()) {
     case kDisplayWindowed:
-      return gWindowedSurface;
+      return gDisplay.GetWindowedSurface();
     case kDisplayDirectDraw: {
       // Page 0 is the first page after the shown one.
-      GFXSurface* surface = gDDPages[0] ? gDDPages[0]->GetNextPage() : nullptr;
+      GFXSurface* shown = gDisplay.GetDDPage(0);
+      GFXSurface* surface = shown ? shown->GetNextPage() : nullptr;
       for (i32 i = 0; i < page && surface; ++i) surface = surface->GetNextPage();
       return surface;
     }
     case kDisplayGlide:
-      return gGlideSurface;
+      return gDisplay.GetGlideSurface();
     default:
       return nullptr;  // no Direct3D display is ever built
   }
 }
 
 void InstallLookup() { SetDisplaySurfaceLookup(LookupDisplaySurface); }
-
-template <typename T>
-void Destroy(T*& surface) {
-  delete surface;
-  surface = nullptr;
-}
 
 // "Carry": the target takes the source's palette and span region; building, the target's
 // flags gain the source's; tearing down, they become the source's without the video-memory
@@ -76,6 +55,13 @@ void Carry(GFXSurface* target, GFXSurface* source, bool building) {
   }
 }
 
+// A memory buffer gives its palette and flags back to the windowed display's buffer.
+void GiveBack(GFXSurface* windowedBuffer, const GFXSurface* buffer) {
+  if (!windowedBuffer) return;
+  if (buffer->GetPaletteObject()) windowedBuffer->SetWholePalette(buffer->GetPaletteObject(), 1);
+  windowedBuffer->SetFlags(buffer->GetFlags() & ~GFXSurface::WriteOnlyMemory);
+}
+
 // Copies the whole image of source into target at (0, 0) under a lock of the target.
 void CopyImage(GFXSurface* target, GFXSurface* source) {
   if (!target || !source) return;
@@ -87,180 +73,181 @@ void CopyImage(GFXSurface* target, GFXSurface* source) {
   target->ReleaseLock();
 }
 
+}  // namespace
+
+GFXDisplay::GFXDisplay() = default;
+GFXDisplay::~GFXDisplay() = default;
+
+GFXSurface* GFXDisplay::GetDDPage(i32 index) const {
+  return index >= 0 && index < kMaxPages ? ddPages_[index].get() : nullptr;
+}
+
 // Destroys the DirectDraw chain's pages. The ring is undone first, so that no page looks at a
 // page already gone while it is destroyed.
-void DestroyDirectDrawPages() {
-  const i32 count = gDDPagesBuilt;
-  for (i32 i = 0; i < count; ++i) {
-    if (!gDDPages[i]) continue;
-    gDDPages[i]->SetNextPage(gDDPages[i]);
-    gDDPages[i]->pageCount = 1;
+void GFXDisplay::DestroyDirectDrawPages() {
+  for (i32 i = 0; i < ddPagesBuilt_; ++i) {
+    if (!ddPages_[i]) continue;
+    ddPages_[i]->SetNextPage(ddPages_[i].get());
+    ddPages_[i]->pageCount = 1;
   }
-  for (i32 i = 0; i < count; ++i) Destroy(gDDPages[i]);
-  for (GFXSurface*& page : gDDPages) page = nullptr;
-  gDDPagesBuilt = 0;
+  for (std::unique_ptr<GFXSurface>& page : ddPages_) page.reset();
+  ddPagesBuilt_ = 0;
 }
 
-bool BuildWindowed() {
-  if (!GFXCDSSurface::Create(&gWindowedSurface, true, gDisplayWidth, gDisplayHeight, gSurfaceWindow,
-                             nullptr, gDisplayDepth, &kFormat565)) {
-    return false;
-  }
-  if (gUseMemoryBuffers) {
-    gWindowedBuffer = GFXMemSurface::Create(gDisplayWidth, gDisplayHeight, gDisplayDepth);
-    if (!gWindowedBuffer) return false;  // the windowed surface stays
-  }
-  return true;
-}
-
-bool BuildDirectDraw() {
-  if (!InitDirectDraw(gDisplayWindow)) {
-    ReleaseDirectDraw();
-    return false;
-  }
-  if (!SetDirectDrawMode(gDisplayWidth, gDisplayHeight, gDisplayDepth)) {
-    ReleaseDirectDraw();
-    return false;
-  }
-  const i32 pages = std::clamp(gPageCount, 1, 4);
-  GFXDDSurface* chain[4] = {};
-  if (!GFXDDSurface::CreateFlipChain(chain, pages)) {
-    RestoreDirectDrawMode();
-    ReleaseDirectDraw();
-    return false;
-  }
-  for (i32 i = 0; i < pages; ++i) gDDPages[i] = chain[i];
-  gDDPagesBuilt = pages;
-  auto fail = [] {
-    Destroy(gDDBuffer);
-    DestroyDirectDrawPages();
-    RestoreDirectDrawMode();
-    ReleaseDirectDraw();
-    return false;
-  };
-
-  if (gUseMemoryBuffers) {
-    GFXDDSurface* buffer = nullptr;
-    if (GFXDDSurface::Create(&buffer, false, gDisplayWidth, gDisplayHeight)) {
-      gDDBuffer = buffer;
-    } else {
-      gDDBuffer = GFXMemSurface::Create(gDisplayWidth, gDisplayHeight, 8);
-    }
-    if (!gDDBuffer) return fail();
-    if (gWindowedBuffer) {
-      if (gWindowedBuffer->GetPaletteObject()) {
-        Carry(gDDBuffer, gWindowedBuffer, true);
-      } else {
-        gDDBuffer->SetSpanRegion(gWindowedBuffer->GetSpanRegion());
-        gDDBuffer->AddFlags(gWindowedBuffer->GetFlags());
-      }
-      CopyImage(gDDBuffer, gWindowedBuffer);
-    }
-  }
-
-  GFXSurface* page = gDDPages[0];
-  for (i32 i = 0; i < gDDPages[0]->GetPageCount() && page; ++i, page = page->GetNextPage()) {
-    page->SetWholePalette(gWindowedSurface->GetPaletteObject(), 1);
-    page->SetSpanRegion(gWindowedSurface->GetSpanRegion());
-  }
-  GFXSurface* drawing = gDDPages[0]->GetNextPage();
-  CopyImage(drawing, gWindowedSurface);
-  drawing->AddFlags(gWindowedSurface->GetFlags());
-  gDDPages[0]->SetCopyBack(true);
-  gDDPages[0]->Present();
-  gDisplayMode = kDisplayDirectDraw;
-  return true;
-}
-
-void TearDownDirectDraw() {
-  Carry(gWindowedSurface, gDDPages[0]->GetNextPage(), false);
-  if (gDDBuffer) {
-    if (gWindowedBuffer) {
-      if (gDDBuffer->GetPaletteObject())
-        gWindowedBuffer->SetWholePalette(gDDBuffer->GetPaletteObject(), 1);
-      gWindowedBuffer->SetFlags(gDDBuffer->GetFlags() & ~GFXSurface::WriteOnlyMemory);
-    }
-    Destroy(gDDBuffer);
-  }
+// The chain, its buffer, the mode and the connection, all given back.
+void GFXDisplay::CloseDirectDraw() {
+  ddBuffer_.reset();
   DestroyDirectDrawPages();
   RestoreDirectDrawMode();
   ReleaseDirectDraw();
 }
 
-bool BuildGlide() {
-  if (!gGlideSurface) {
-    gGlideSurface =
-        gGlide && gGlide->create ? gGlide->create(gDisplayWidth, gDisplayHeight) : nullptr;
-    if (!gGlideSurface) return false;
+bool GFXDisplay::BuildWindowed() {
+  GFXCDSSurface* surface = nullptr;
+  const bool built = GFXCDSSurface::Create(&surface, true, width_, height_, surfaceWindow_, nullptr,
+                                           depth_, &kFormat565);
+  windowedSurface_.reset(surface);
+  if (!built) return false;
+  if (useMemoryBuffers_) {
+    windowedBuffer_.reset(GFXMemSurface::Create(width_, height_, depth_));
+    if (!windowedBuffer_) return false;  // the windowed surface stays
   }
-  if (gUseMemoryBuffers) {
-    gGlideBuffer = GFXMemSurface::Create(gDisplayWidth, gDisplayHeight, 8);
-    if (!gGlideBuffer) {
-      Destroy(gGlideSurface);
+  return true;
+}
+
+bool GFXDisplay::FailDirectDraw() {
+  CloseDirectDraw();
+  return false;
+}
+
+bool GFXDisplay::BuildDirectDraw() {
+  if (!InitDirectDraw(displayWindow_)) {
+    ReleaseDirectDraw();
+    return false;
+  }
+  if (!SetDirectDrawMode(width_, height_, depth_)) {
+    ReleaseDirectDraw();
+    return false;
+  }
+  const i32 pages = std::clamp(pageCount_, 1, kMaxPages);
+  GFXDDSurface* chain[kMaxPages] = {};
+  if (!GFXDDSurface::CreateFlipChain(chain, pages)) {
+    RestoreDirectDrawMode();
+    ReleaseDirectDraw();
+    return false;
+  }
+  for (i32 i = 0; i < pages; ++i) ddPages_[i].reset(chain[i]);
+  ddPagesBuilt_ = pages;
+
+  if (useMemoryBuffers_) {
+    GFXDDSurface* buffer = nullptr;
+    if (GFXDDSurface::Create(&buffer, false, width_, height_)) {
+      ddBuffer_.reset(buffer);
+    } else {
+      ddBuffer_.reset(GFXMemSurface::Create(width_, height_, 8));
+    }
+    if (!ddBuffer_) return FailDirectDraw();
+    if (windowedBuffer_) {
+      if (windowedBuffer_->GetPaletteObject()) {
+        Carry(ddBuffer_.get(), windowedBuffer_.get(), true);
+      } else {
+        ddBuffer_->SetSpanRegion(windowedBuffer_->GetSpanRegion());
+        ddBuffer_->AddFlags(windowedBuffer_->GetFlags());
+      }
+      CopyImage(ddBuffer_.get(), windowedBuffer_.get());
+    }
+  }
+
+  GFXSurface* shown = ddPages_[0].get();
+  GFXSurface* page = shown;
+  for (i32 i = 0; i < shown->GetPageCount() && page; ++i, page = page->GetNextPage()) {
+    page->SetWholePalette(windowedSurface_->GetPaletteObject(), 1);
+    page->SetSpanRegion(windowedSurface_->GetSpanRegion());
+  }
+  GFXSurface* drawing = shown->GetNextPage();
+  CopyImage(drawing, windowedSurface_.get());
+  drawing->AddFlags(windowedSurface_->GetFlags());
+  shown->SetCopyBack(true);
+  shown->Present();
+  mode_ = kDisplayDirectDraw;
+  return true;
+}
+
+void GFXDisplay::TearDownDirectDraw() {
+  Carry(windowedSurface_.get(), ddPages_[0]->GetNextPage(), false);
+  if (ddBuffer_) GiveBack(windowedBuffer_.get(), ddBuffer_.get());
+  CloseDirectDraw();
+}
+
+bool GFXDisplay::BuildGlide() {
+  if (!glideSurface_) {
+    glideSurface_.reset(glide_ && glide_->create ? glide_->create(width_, height_) : nullptr);
+    if (!glideSurface_) return false;
+  }
+  if (useMemoryBuffers_) {
+    glideBuffer_.reset(GFXMemSurface::Create(width_, height_, 8));
+    if (!glideBuffer_) {
+      glideSurface_.reset();
       return false;
     }
-    if (gWindowedBuffer && gWindowedBuffer->GetPaletteObject()) {
-      Carry(gGlideBuffer, gWindowedBuffer, true);
-      CopyImage(gGlideBuffer, gWindowedBuffer);
+    if (windowedBuffer_ && windowedBuffer_->GetPaletteObject()) {
+      Carry(glideBuffer_.get(), windowedBuffer_.get(), true);
+      CopyImage(glideBuffer_.get(), windowedBuffer_.get());
     }
   }
-  if (gWindowedSurface->GetPaletteObject()) {
-    Carry(gGlideSurface, gWindowedSurface, true);
-    if (GFXPalette* p = gGlideSurface->GetPaletteObject()) p->SetHazeColor(kHazeColorIndex);
-    CopyImage(gGlideSurface, gWindowedSurface);
-    gGlideSurface->Flip();
+  if (windowedSurface_->GetPaletteObject()) {
+    Carry(glideSurface_.get(), windowedSurface_.get(), true);
+    if (GFXPalette* p = glideSurface_->GetPaletteObject()) p->SetHazeColor(kHazeColorIndex);
+    CopyImage(glideSurface_.get(), windowedSurface_.get());
+    glideSurface_->Flip();
   }
-  gDisplayMode = kDisplayGlide;
+  mode_ = kDisplayGlide;
   return true;
 }
 
 // Brings the last Glide frame back into the 8-bit window.
-void CopyGlideFrameToWindow() {
-  GFXPalette* palette = gGlideSurface->GetPaletteObject();
-  if (!palette || !gGlide || !gGlide->readBackBuffer) return;
-  GFXBitmap* bitmap = GFXBitmap::Create(gDisplayWidth, gDisplayHeight, 8);
-  std::unique_ptr<u16[]> frame(new (
-      std::nothrow) u16[static_cast<size_t>(gDisplayWidth) * static_cast<size_t>(gDisplayHeight)]);
+void GFXDisplay::CopyGlideFrameToWindow() {
+  GFXPalette* palette = glideSurface_->GetPaletteObject();
+  if (!palette || !glide_ || !glide_->readBackBuffer) return;
+  GFXBitmap* bitmap = GFXBitmap::Create(width_, height_, 8);
+  std::unique_ptr<u16[]> frame(new (std::nothrow)
+                                   u16[static_cast<size_t>(width_) * static_cast<size_t>(height_)]);
   if (!bitmap || !frame) {
     GFXBitmap::Delete(bitmap, true);
     return;
   }
   bitmap->palette = palette;
-  if (gGlide->readBackBuffer(gGlideSurface, frame.get(), gDisplayWidth * 2)) {
-    ConvertFrame565(frame.get(), gDisplayWidth, bitmap);
-    gWindowedSurface->AddLock();
-    const RectI whole(0, 0, gDisplayWidth - 1, gDisplayHeight - 1);
+  if (glide_->readBackBuffer(glideSurface_.get(), frame.get(), width_ * 2)) {
+    ConvertFrame565(frame.get(), width_, bitmap);
+    windowedSurface_->AddLock();
+    const RectI whole(0, 0, width_ - 1, height_ - 1);
     const Point2I origin(0, 0);
-    DrawBitmapRectOnSurface(gWindowedSurface, bitmap, &whole, &origin, 0);
-    gWindowedSurface->ReleaseLock();
+    DrawBitmapRectOnSurface(windowedSurface_.get(), bitmap, &whole, &origin, 0);
+    windowedSurface_->ReleaseLock();
   }
   bitmap->palette = nullptr;  // the palette is the display's, not the bitmap's
   GFXBitmap::Delete(bitmap, true);
 }
 
-void TearDownGlide() {
-  if (gWindowedSurface) {
-    Carry(gWindowedSurface, gGlideSurface, false);
-    if (GFXPalette* p = gWindowedSurface->GetPaletteObject()) p->SetHazeColor(kHazeColorIndex);
+void GFXDisplay::TearDownGlide() {
+  if (windowedSurface_) {
+    Carry(windowedSurface_.get(), glideSurface_.get(), false);
+    if (GFXPalette* p = windowedSurface_->GetPaletteObject()) p->SetHazeColor(kHazeColorIndex);
     CopyGlideFrameToWindow();
   }
-  if (gGlideBuffer) {
-    if (gWindowedBuffer) {
-      if (gGlideBuffer->GetPaletteObject())
-        gWindowedBuffer->SetWholePalette(gGlideBuffer->GetPaletteObject(), 1);
-      gWindowedBuffer->SetFlags(gGlideBuffer->GetFlags() & ~GFXSurface::WriteOnlyMemory);
-    }
-    Destroy(gGlideBuffer);
+  if (glideBuffer_) {
+    GiveBack(windowedBuffer_.get(), glideBuffer_.get());
+    glideBuffer_.reset();
   }
-  Destroy(gGlideSurface);
+  glideSurface_.reset();
 }
 
-bool Build(i32 code) {
+bool GFXDisplay::Build(i32 code) {
   switch (code) {
     case kDisplayDirectDraw:
       return BuildDirectDraw();
     case kDisplayWindowed:
-      gDisplayMode = kDisplayWindowed;
+      mode_ = kDisplayWindowed;
       return true;
     case kDisplayGlide:
       return BuildGlide();
@@ -269,7 +256,7 @@ bool Build(i32 code) {
   }
 }
 
-void TearDown(i32 code) {
+void GFXDisplay::TearDown(i32 code) {
   switch (code) {
     case kDisplayDirectDraw:
       TearDownDirectDraw();
@@ -282,103 +269,100 @@ void TearDown(i32 code) {
   }
 }
 
-void ReleaseAll() {
-  if (gDisplayMode == kDisplayDirectDraw || gDDPagesBuilt > 0 || gDDBuffer) {
-    Destroy(gDDBuffer);
-    const bool chain = gDDPagesBuilt > 0;
+void GFXDisplay::ReleaseAll() {
+  if (mode_ == kDisplayDirectDraw || ddPagesBuilt_ > 0 || ddBuffer_) {
+    ddBuffer_.reset();
+    const bool chain = ddPagesBuilt_ > 0;
     DestroyDirectDrawPages();
     if (chain) RestoreDirectDrawMode();
     ReleaseDirectDraw();
   }
-  Destroy(gWindowedSurface);
-  Destroy(gWindowedBuffer);
+  windowedSurface_.reset();
+  windowedBuffer_.reset();
 }
-
-}  // namespace
 
 void SetDisplayWindow(SurfaceWindow displayWindow, SurfaceWindow surfaceWindow, i32 backBuffers,
                       bool useMemoryBuffers) {
   InstallLookup();
-  gDisplayWindow = displayWindow;
-  gSurfaceWindow = surfaceWindow ? surfaceWindow : displayWindow;
-  gPageCount = std::clamp(backBuffers, 0, 3) + 1;
-  gUseMemoryBuffers = useMemoryBuffers;
+  GFXDisplay& d = gDisplay;
+  d.displayWindow_ = displayWindow;
+  d.surfaceWindow_ = surfaceWindow ? surfaceWindow : displayWindow;
+  d.pageCount_ = std::clamp(backBuffers, 0, 3) + 1;
+  d.useMemoryBuffers_ = useMemoryBuffers;
 }
 
-bool SwitchDisplay(i32 code, i32) {
+bool SwitchDisplay(i32 code, i32 /*flag: read by no display*/) {
   InstallLookup();
-  if (gDisplayMode == kDisplayNone && code == kDisplayNone) return true;
+  GFXDisplay& d = gDisplay;
+  if (d.mode_ == kDisplayNone && code == kDisplayNone) return true;
   if (code == kDisplayNone) {
-    ReleaseAll();
-    gDisplayMode = kDisplayNone;
+    d.ReleaseAll();
+    d.mode_ = kDisplayNone;
     return true;
   }
-  if (!gWindowedSurface) {
-    if (!BuildWindowed()) return false;
-    gDisplayMode = kDisplayWindowed;
+  if (!d.windowedSurface_) {
+    if (!d.BuildWindowed()) return false;
+    d.mode_ = kDisplayWindowed;
   }
-  if (code == gDisplayMode) return true;
-  const i32 previous = gDisplayMode;
-  TearDown(previous);
-  if (Build(code)) return true;
-  if (Build(previous)) return true;
+  if (code == d.mode_) return true;
+  const i32 previous = d.mode_;
+  d.TearDown(previous);
+  if (d.Build(code)) return true;
+  if (d.Build(previous)) return true;
   // Neither display could be built: what remains is the windowed surface, so the state says
   // so, and no teardown ever runs on the surfaces that are gone.
   plat::DebugPrintf("SwitchDisplay: display %d and display %d both failed; back to the window\n",
                     code, previous);
-  gDisplayMode = kDisplayWindowed;
+  d.mode_ = kDisplayWindowed;
   return false;
 }
 
 bool SetDisplayMode(i32 width, i32 height, i32 depth) {
   InstallLookup();
-  gDisplayWidth = width;
-  gDisplayHeight = height;
-  gDisplayDepth = depth;
-  if (gDisplayMode == kDisplayNone) return true;
-  const i32 code = gDisplayMode;
+  GFXDisplay& d = gDisplay;
+  d.width_ = width;
+  d.height_ = height;
+  d.depth_ = depth;
+  if (d.mode_ == kDisplayNone) return true;
+  const i32 code = d.mode_;
   GFXPalette* keep = nullptr;
   GFXPalette* keepBuffer = nullptr;
   if (code == kDisplayDirectDraw) {
-    keep = gDDPages[0] ? gDDPages[0]->GetNextPage()->GetPaletteObject() : nullptr;
-    keepBuffer = gDDBuffer ? gDDBuffer->GetPaletteObject() : nullptr;
+    keep = d.ddPages_[0] ? d.ddPages_[0]->GetNextPage()->GetPaletteObject() : nullptr;
+    keepBuffer = d.ddBuffer_ ? d.ddBuffer_->GetPaletteObject() : nullptr;
   } else {
-    keep = gWindowedSurface ? gWindowedSurface->GetPaletteObject() : nullptr;
-    keepBuffer = gWindowedBuffer ? gWindowedBuffer->GetPaletteObject() : nullptr;
+    keep = d.windowedSurface_ ? d.windowedSurface_->GetPaletteObject() : nullptr;
+    keepBuffer = d.windowedBuffer_ ? d.windowedBuffer_->GetPaletteObject() : nullptr;
   }
   // Everything goes and is built anew at the new size; the DirectDraw connection too.
-  if (code == kDisplayDirectDraw) {
-    Destroy(gDDBuffer);
-    DestroyDirectDrawPages();
-    RestoreDirectDrawMode();
-    ReleaseDirectDraw();
-  }
+  if (code == kDisplayDirectDraw) d.CloseDirectDraw();
   if (code == kDisplayGlide) {
-    Destroy(gGlideBuffer);
-    Destroy(gGlideSurface);
+    d.glideBuffer_.reset();
+    d.glideSurface_.reset();
   }
-  Destroy(gWindowedSurface);
-  Destroy(gWindowedBuffer);
-  gDisplayMode = kDisplayNone;
+  d.windowedSurface_.reset();
+  d.windowedBuffer_.reset();
+  d.mode_ = kDisplayNone;
   if (!SwitchDisplay(code, 0)) {
-    if (gDDPages[0]) {
+    if (d.ddPages_[0]) {
       RestoreDirectDrawMode();
       if (code == kDisplayDirectDraw) ReleaseDirectDraw();
     }
     return false;
   }
-  if (gDisplayMode == kDisplayDirectDraw) {
-    if (keep && gDDPages[0]) gDDPages[0]->GetNextPage()->SetWholePalette(keep, 1);
-    if (keepBuffer && gDDBuffer) gDDBuffer->SetWholePalette(keepBuffer, 1);
+  if (d.mode_ == kDisplayDirectDraw) {
+    if (keep && d.ddPages_[0]) d.ddPages_[0]->GetNextPage()->SetWholePalette(keep, 1);
+    if (keepBuffer && d.ddBuffer_) d.ddBuffer_->SetWholePalette(keepBuffer, 1);
   } else {
-    if (keep && gWindowedSurface) gWindowedSurface->SetWholePalette(keep, 1);
-    if (keepBuffer && gWindowedBuffer) gWindowedBuffer->SetWholePalette(keepBuffer, 1);
+    if (keep && d.windowedSurface_) d.windowedSurface_->SetWholePalette(keep, 1);
+    if (keepBuffer && d.windowedBuffer_) d.windowedBuffer_->SetWholePalette(keepBuffer, 1);
   }
   return true;
 }
 
 u32 GetHardwareDisplayKinds() {
-  return gGlide && gGlide->probe && gGlide->probe() ? GFXSurface::KindGlide : 0u;
+  const GlideDisplayBackEnd* glide = gDisplay.glide_;
+  return glide && glide->probe && glide->probe() ? GFXSurface::KindGlide : 0u;
 }
 
 void InstallSoftwareDrawTables() {
@@ -392,9 +376,14 @@ void InstallSoftwareDrawTables() {
 }
 
 const GlideDisplayBackEnd* SetGlideDisplayBackEnd(const GlideDisplayBackEnd* backEnd) {
-  const GlideDisplayBackEnd* previous = gGlide;
-  gGlide = backEnd;
+  const GlideDisplayBackEnd* previous = gDisplay.glide_;
+  gDisplay.glide_ = backEnd;
   return previous;
+}
+
+void ReleaseGlideSurface() {
+  gDisplay.glideBuffer_.reset();
+  gDisplay.glideSurface_.reset();
 }
 
 void ConvertFrame565(const u16* pixels, i32 rowPixels, GFXBitmap* bitmap) {

@@ -16,10 +16,10 @@ void SetDisplayWindow(plat::Hwnd window, plat::Hwnd second, int bufferCount, int
 void SetDisplayMode(int width, int height, int depth) { ::SetDisplayMode(width, height, depth); }
 
 bool SwitchDisplay(int code, int flag) {
-  return ::SwitchDisplay(code, flag) && gDisplayMode == code;
+  return ::SwitchDisplay(code, flag) && gDisplay.GetMode() == code;
 }
 
-int GetDisplayMode() { return gDisplayMode; }
+int GetDisplayMode() { return gDisplay.GetMode(); }
 
 namespace SpanList {
 void Init(int count) { GetSpanList()->Init(count); }
@@ -28,9 +28,12 @@ void Free() { GetSpanList()->Free(); }
 
 // No Glide back-end is built into this program: its probe finds no board, so a Glide
 // display is never open.
-bool IsGlideOpen() { return gGlideSurface != nullptr; }
-void ShutdownGlide() {}
-bool IsCurrentSurfaceGlide() { return gDisplayMode == kDisplayGlide && gGlideSurface != nullptr; }
+bool IsGlideOpen() { return gDisplay.GetGlideSurface() != nullptr; }
+// The Glide surface the display kept goes with Glide.
+void ShutdownGlide() { ReleaseGlideSurface(); }
+bool IsCurrentSurfaceGlide() {
+  return gDisplay.GetMode() == kDisplayGlide && gDisplay.GetGlideSurface() != nullptr;
+}
 void ReleaseGlideDisplay() {}
 
 }  // namespace svc

@@ -4,19 +4,18 @@
 
 #include <cstdint>
 
+#include "graphics/GFXDisplay.h"  // the display codes
 #include "platform/base/WinTypes.h"
 
 namespace svc {
 
-// Display back-end codes as SwitchDisplay takes them.
-constexpr int kDisplayWindowed = 1;
-constexpr int kDisplayOff = 5;
-
 void SetDisplayWindow(plat::Hwnd window, plat::Hwnd second, int bufferCount, int memoryBuffer);
 void SetDisplayMode(int width, int height, int depth);
-// True when the back-end is up. Switching to the windowed back-end needs a display window.
+// True when the back-end of code (kDisplayWindowed, kDisplayNone, ...) is up. Switching to
+// the windowed back-end needs a display window. flag is passed on as it is (see
+// ::SwitchDisplay).
 bool SwitchDisplay(int code, int flag);
-// The code of the current back-end; 5 (none) before any was switched on.
+// The code of the current back-end; kDisplayNone before any was switched on.
 int GetDisplayMode();
 
 namespace SpanList {

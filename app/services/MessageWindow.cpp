@@ -27,7 +27,7 @@ constexpr int kButtonHeight = 26;
 constexpr int kMargin = 16;
 
 struct Button {
-  int id;  // 6, 7 or 2 as the message box numbers its buttons
+  int id;  // kIdYes, kIdNo or kIdCancel as the message box numbers its buttons
   std::string text;
   plat::Rect rect;
 };
@@ -37,30 +37,33 @@ Button MakeButton(int id, uint32_t textId) { return Button{id, PackText(textId),
 struct Box {
   std::string text;
   std::vector<Button> buttons;
-  int escapeButton = 2;
+  int escapeButton = plat::kIdCancel;
   int result = 0;
   bool done = false;
   int pressed = -1;
 };
 
 std::vector<Button> ButtonsFor(uint32_t style, int* escape) {
-  switch (style & 7u) {
-    case 1:
-      *escape = 2;
-      return {MakeButton(6, IDS_BUTTON_OK), MakeButton(2, IDS_BUTTON_CANCEL)};
-    case 3:
-      *escape = 2;
-      return {MakeButton(6, IDS_BUTTON_YES), MakeButton(7, IDS_BUTTON_NO),
-              MakeButton(2, IDS_BUTTON_CANCEL)};
-    case 4:
-      *escape = 7;
-      return {MakeButton(6, IDS_BUTTON_YES), MakeButton(7, IDS_BUTTON_NO)};
-    case 5:
-      *escape = 2;
-      return {MakeButton(6, IDS_BUTTON_RETRY), MakeButton(2, IDS_BUTTON_CANCEL)};
+  using plat::kIdCancel;
+  using plat::kIdNo;
+  using plat::kIdYes;
+  switch (style & kMessageBoxButtonBits) {
+    case plat::kMbOkCancel:
+      *escape = kIdCancel;
+      return {MakeButton(kIdYes, IDS_BUTTON_OK), MakeButton(kIdCancel, IDS_BUTTON_CANCEL)};
+    case plat::kMbYesNoCancel:
+      *escape = kIdCancel;
+      return {MakeButton(kIdYes, IDS_BUTTON_YES), MakeButton(kIdNo, IDS_BUTTON_NO),
+              MakeButton(kIdCancel, IDS_BUTTON_CANCEL)};
+    case plat::kMbYesNo:
+      *escape = kIdNo;
+      return {MakeButton(kIdYes, IDS_BUTTON_YES), MakeButton(kIdNo, IDS_BUTTON_NO)};
+    case plat::kMbRetryCancel:
+      *escape = kIdCancel;
+      return {MakeButton(kIdYes, IDS_BUTTON_RETRY), MakeButton(kIdCancel, IDS_BUTTON_CANCEL)};
     default:
-      *escape = 6;
-      return {MakeButton(6, IDS_BUTTON_OK)};
+      *escape = kIdYes;
+      return {MakeButton(kIdYes, IDS_BUTTON_OK)};
   }
 }
 

@@ -16,7 +16,7 @@ enum class WeatherDialog { WindsAloft, CloudsAndVisibility, SurfaceConditions, W
 class SceneryService {
  public:
   virtual ~SceneryService() = default;
-  // ---- Camera views (a world member; absent until the world is built) ----
+  // ---- Camera views (a world member; the default world has none) ----
   virtual bool HaveCameraViews();
   virtual int GetViewMode();
   virtual bool IsInteriorForwardView();

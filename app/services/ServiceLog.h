@@ -1,12 +1,13 @@
-// The frame for calls from the shell into subsystems that are built by later work.
+// The frame for calls from the shell into the subsystems above it.
 //
 // Each subsystem the shell calls has one header here with the operations the shell uses,
 // named as that subsystem names them. For a subsystem above the shell (aircraft, cockpit,
 // scenery, navigation, air traffic control, setup dialogs), the header declares an
 // interface class whose virtual operations answer with the least the shell relies on;
 // the subsystem derives from it and installs its implementation with ServiceSlot::Set at
-// start-up, and the shell's code does not change. Until then every default notes its
-// call here (and as a debug line), so that a run shows which unbuilt parts it reached.
+// start-up, and the shell's code does not change. A default that no subsystem replaced
+// notes its call here (and as a debug line), so that a run shows which absent subsystems
+// it reached.
 #pragma once
 
 #include <string>

@@ -39,7 +39,10 @@ intptr_t SetupService::RunDialog(SetupDialog dialog, plat::Hwnd parent) {
   NoteCall("%s::DoModal()", SetupDialogName(dialog));
   if (dialog == SetupDialog::ExitDialog) {
     // The exit dialog's whole task is the confirmation, which a question gives as well.
-    return ShowMessageBox(parent, PackText(IDS_EXIT_QUESTION).c_str(), 4) == 6 ? 1 : 0;
+    return ShowMessageBox(parent, PackText(IDS_EXIT_QUESTION).c_str(), plat::kMbYesNo) ==
+                   plat::kIdYes
+               ? 1
+               : 0;
   }
   ShowNotInThisBuild(parent, kDialogs[static_cast<int>(dialog)].part);
   if (dialog == SetupDialog::AircraftSelectionDialog) return -1;  // no type chosen

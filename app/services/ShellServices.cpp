@@ -179,10 +179,10 @@ int OnCreate(plat::Hwnd window) {
   svc::SpanList::Init(3000);
   svc::SetDisplayWindow(window, nullptr, 2, 1);
   svc::SetDisplayMode(640, 480, 8);
-  if (!svc::SwitchDisplay(svc::kDisplayWindowed, 1)) return 0;
+  if (!svc::SwitchDisplay(kDisplayWindowed, 1)) return 0;
   if (plat::SetTimer(window, 1, 250, nullptr) != 1) {
     svc::ShowErrorBox(window, svc::PackText(IDS_TIMER_ERROR).c_str(),
-                      svc::PackText(IDS_TIMER_ERROR_TITLE).c_str(), 0x30);
+                      svc::PackText(IDS_TIMER_ERROR_TITLE).c_str(), plat::kMbIconExclamation);
     return 0;
   }
   return 1;
@@ -284,7 +284,7 @@ void SlewControl::SetActive(int on) {
 
 bool SoundSystem::Init(plat::Hwnd) {
   NoteCall("SoundSystem::Init()");
-  up = false;  // no sound device in this build
+  up = false;  // the shell's default sound system opens no device
   return false;
 }
 
@@ -319,7 +319,8 @@ plat::LParam KeyLParam(int16_t repeats, uint16_t flags) {
 }
 }  // namespace
 
-// No key-binding tables yet: every key goes to the default window procedure.
+// The shell's default has no key-binding tables: every key goes to the default window
+// procedure.
 plat::LResult OnKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
                            uint16_t flags) {
   return plat::DefWindowProc(window, down ? plat::kWmKeyDown : plat::kWmKeyUp, virtualKey,
@@ -337,5 +338,5 @@ plat::LResult OnSysKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, 
 bool ResourceSet::Mount(const char* volume, const char* folder) {
   volume_ = volume ? volume : "";
   NoteCall("ResourceSet::Mount(%s, %s)", volume_.c_str(), folder ? folder : "");
-  return false;  // the archives are opened by the resource sets of later work
+  return false;  // the shell's default resource set opens no archive
 }

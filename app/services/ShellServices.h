@@ -1,10 +1,10 @@
-// The operations of the application shell that its later parts build and that the entry
-// point, the message loop and the window procedure call: the world object, the start-up
-// sequence and restarts, the frame driver's idle step, the screen modes and window layout,
-// the mouse cursor, slew, the sound system, the training-video player, the full-screen
-// overlay, keyboard dispatch and the resource sets. Each is declared here by its own
-// name with the least behaviour the spine relies on; the work that builds a part moves
-// its declaration to the part's own header (included from here) and its body with it.
+// The operations of the application shell that the entry point, the message loop and the
+// window procedure call: the world object, the start-up sequence and restarts, the frame
+// driver's idle step, the screen modes and window layout, the mouse cursor, slew, the
+// sound system, the training-video player, the full-screen overlay, keyboard dispatch and
+// the resource sets. Each is declared here by its own name with the least behaviour the
+// shell relies on; a part with a header of its own is included from here, so that its
+// callers include this one header.
 #pragma once
 
 #include <cstdint>

@@ -26,7 +26,7 @@ int DefaultHandler(const MessageBoxRequest& request) {
   gRecorded.push_back(request);
   plat::DebugPrintf("Message box: %s\n", request.text.c_str());
   if (plat::GetBackend() == plat::Backend::Sdl) return AskWithMessageWindow(request);
-  int button = 6;
+  int button = plat::kIdYes;
   if (!gQueuedButtons.empty()) {
     button = gQueuedButtons.front();
     gQueuedButtons.pop_front();
@@ -76,12 +76,12 @@ int Show(plat::Hwnd parent, const char* text, const char* title, uint32_t style)
 }  // namespace
 
 int MapMessageBoxResult(uint32_t style, int button) {
-  switch (style & 7u) {
-    case 0:
-    case 1:
-      return button == 6 ? 1 : button;
-    case 5:
-      return button == 6 ? 4 : button;
+  switch (style & kMessageBoxButtonBits) {
+    case plat::kMbOk:
+    case plat::kMbOkCancel:
+      return button == plat::kIdYes ? plat::kIdOk : button;
+    case plat::kMbRetryCancel:
+      return button == plat::kIdYes ? plat::kIdRetry : button;
     default:
       return button;
   }
@@ -97,13 +97,13 @@ int ShowErrorBox(plat::Hwnd parent, const char* text, const char* title, uint32_
 
 int AskSaveFlightPlan(plat::Hwnd parent) {
   return Show(parent, PackText(IDS_FP_SAVE_QUESTION).c_str(),
-              PackText(IDS_FLIGHT_PLAN_TITLE).c_str(), 3);
+              PackText(IDS_FLIGHT_PLAN_TITLE).c_str(), plat::kMbYesNoCancel);
 }
 
 int AskCloseFlightPlan(plat::Hwnd parent) {
   int answer = Show(parent, PackText(IDS_FP_CLOSE_QUESTION).c_str(),
-                    PackText(IDS_FLIGHT_PLAN_TITLE).c_str(), 1);
-  return answer == 1 ? 1 : 0;
+                    PackText(IDS_FLIGHT_PLAN_TITLE).c_str(), plat::kMbOkCancel);
+  return answer == plat::kIdOk ? 1 : 0;
 }
 
 std::string PackText(uint32_t id) { return plat::LoadStringText(gApplication.resourceLibrary, id); }
@@ -115,7 +115,7 @@ void ShowNotInThisBuild(plat::Hwnd parent, uint32_t partString) {
   // names the part rather than saying nothing.
   size_t at = sentence.find("%s");
   std::string text = at == std::string::npos ? part : sentence.replace(at, 2, part);
-  Show(parent, text.c_str(), PackText(IDS_PRODUCT_NAME).c_str(), 0x40);
+  Show(parent, text.c_str(), PackText(IDS_PRODUCT_NAME).c_str(), plat::kMbIconInformation);
 }
 
 void SayIfCommandPartMissing(plat::Hwnd window, int command) {
@@ -139,7 +139,7 @@ namespace ContextHelp {
 
 void RunWinHelp(plat::Hwnd window, uint32_t command, uintptr_t data) {
   // A keyword search passes a text, a topic search a number.
-  if (command == 0x101) {
+  if (command == kHelpKey) {
     NoteCall("ContextHelp::RunWinHelp(%u, \"%s\")", command,
              data ? reinterpret_cast<const char*>(data) : "");
   } else {

@@ -1,6 +1,7 @@
 // What the shell uses of the UI framework: the program's message box and the flight-plan
-// questions, context help, and the skinning library's entry points. The framework is
-// built by later work; until then these give the least the shell relies on.
+// questions, context help, and the skinning library's entry points. These give the least
+// the shell relies on; the framework's own message box takes their place through
+// SetMessageBoxHandler.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +9,19 @@
 #include <vector>
 
 #include "platform/base/WinTypes.h"
+#include "platform/window/Messages.h"
 
 namespace svc {
 
 // ---- The program's message box ----
-// Only the low three bits of the style choose the buttons (0 OK, 1 OK and Cancel, 3 Yes,
-// No and Cancel, 4 Yes and No, 5 Retry and Cancel; 2, 6 and 7 OK); the result is the
-// system's code for the button (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No).
+// Only the low three bits of the style choose the buttons (kMbOk, kMbOkCancel,
+// kMbYesNoCancel, kMbYesNo, kMbRetryCancel; the other values OK alone); the result is the
+// system's code for the button (kIdOk, kIdCancel, kIdRetry, kIdYes, kIdNo).
+constexpr uint32_t kMessageBoxButtonBits = 0x7;
 int ShowMessageBox(plat::Hwnd parent, const char* text, uint32_t style);
 // The title is not shown, as in the program's own message box.
 int ShowErrorBox(plat::Hwnd parent, const char* text, const char* title, uint32_t style);
-// 6 save, 7 do not save, 2 cancel.
+// kIdYes save, kIdNo do not save, kIdCancel cancel.
 int AskSaveFlightPlan(plat::Hwnd parent);
 // 1 close the plan, 0 leave it active.
 int AskCloseFlightPlan(plat::Hwnd parent);
@@ -45,14 +48,18 @@ using MessageBoxHandler = int (*)(const MessageBoxRequest& request);
 void SetMessageBoxHandler(MessageBoxHandler handler);  // null restores the default
 const std::vector<MessageBoxRequest>& RecordedMessages();
 void ClearRecordedMessages();
-// The button the headless default presses next: 6 first, 7 second, 2 third (as the
-// message box's buttons are numbered before the style maps them).
+// The button the headless default presses next: kIdYes first, kIdNo second, kIdCancel
+// third (as the message box's buttons are numbered before the style maps them).
 void QueueMessageBoxButton(int button);
-// The style's result for a button (6, 7 or 2), as the program's message box maps it.
+// The style's result for a button (kIdYes, kIdNo or kIdCancel), as the program's message
+// box maps it.
 int MapMessageBoxResult(uint32_t style, int button);
 
 // ---- Context help ----
 namespace ContextHelp {
+// The help commands: a topic by its number, or a keyword search (data is the text).
+constexpr uint32_t kHelpContext = 0x0001;
+constexpr uint32_t kHelpKey = 0x0101;
 // A help topic or the help index; the help viewer is not in this build.
 void RunWinHelp(plat::Hwnd window, uint32_t command, uintptr_t data);
 bool IsShownInOverlay();

@@ -172,102 +172,102 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
   };
   auto called = [](std::string prefix) { return [prefix] { return WasCalled(prefix); }; };
   std::vector<Row> rows = {
-      {101, called("Application::StartFirstFlight()")},
-      {102,
+      {CMD_START, called("Application::StartFirstFlight()")},
+      {CMD_PILOT_IN_COMMAND,
        [] {
          return WasCalled("World::SetCopilotMode(0)") && WasCalled("PilotRecord::LoadCurrent()");
        }},
-      {104,
+      {CMD_GROUND_LESSONS,
        [] { return WasCalled("World::SetCopilotMode(1)") && WasCalled("RunGroundLessons(-1)"); }},
-      {109, called("FlightFile::Open(1)")},
-      {119, called("SystemReliabilityDialog::DoModal()")},
-      {120, [] { return !gWorld.GetShowMagCompass(); }},
-      {124, called("FuelAndCabinLoadingDialog::DoModal()")},
-      {125, called("ControlSensitivityDialog::DoModal()")},
-      {129, called("PartialPanelDialog::DoModal()")},
-      {130, called("AircraftSelectionDialog::DoModal()")},
-      {133, called("PositionAircraftDialog::DoModal()")},
-      {159, called("OpenFlightPlanFile(null)")},
-      {163, called("LogbooksDialog::DoModal()")},
-      {177, called("World::SetTimeOfDayPhase(0)")},
-      {178, called("World::SetTimeOfDayPhase(1)")},
-      {179, called("World::SetTimeOfDayPhase(2)")},
-      {180, called("World::SetTimeOfDayPhase(3)")},
-      {298, called("AirTrafficDialog::DoModal()")},
-      {303, called("NewFlightPlan::DoModal()")},
-      {309, called("DateAndTimeDialog::DoModal()")},
-      {319, called("ContextHelp::RunWinHelp(1, 10466)")},
-      {320, called("FacilityDirectory::RunAirportsWizard()")},
-      {321, called("FacilityDirectory::RunNavAidDialog()")},
-      {339, called("WindsAloftDialog::DoModal()")},
-      {340, called("CloudsAndVisibilityDialog::DoModal()")},
-      {342, called("SurfaceConditionsDialog::DoModal()")},
-      {400, called("ATCCommunicationDialog::DoModal()")},
-      {455,
+      {CMD_OPEN_FLIGHT, called("FlightFile::Open(1)")},
+      {CMD_SYSTEM_RELIABILITY, called("SystemReliabilityDialog::DoModal()")},
+      {CMD_MAGNETIC_COMPASS, [] { return !gWorld.GetShowMagCompass(); }},
+      {CMD_FUEL_AND_LOADING, called("FuelAndCabinLoadingDialog::DoModal()")},
+      {CMD_CONTROL_SENSITIVITY, called("ControlSensitivityDialog::DoModal()")},
+      {CMD_PARTIAL_PANEL, called("PartialPanelDialog::DoModal()")},
+      {CMD_SELECT_AIRCRAFT, called("AircraftSelectionDialog::DoModal()")},
+      {CMD_POSITION_AIRCRAFT, called("PositionAircraftDialog::DoModal()")},
+      {CMD_OPEN_FLIGHT_PLAN, called("OpenFlightPlanFile(null)")},
+      {CMD_LOGBOOKS, called("LogbooksDialog::DoModal()")},
+      {CMD_DAWN, called("World::SetTimeOfDayPhase(0)")},
+      {CMD_DAY, called("World::SetTimeOfDayPhase(1)")},
+      {CMD_DUSK, called("World::SetTimeOfDayPhase(2)")},
+      {CMD_NIGHT, called("World::SetTimeOfDayPhase(3)")},
+      {CMD_AIR_TRAFFIC, called("AirTrafficDialog::DoModal()")},
+      {CMD_NEW_FLIGHT_PLAN, called("NewFlightPlan::DoModal()")},
+      {CMD_DATE_AND_TIME, called("DateAndTimeDialog::DoModal()")},
+      {CMD_HELP_CONTENTS, called("ContextHelp::RunWinHelp(1, 10466)")},
+      {CMD_AIRPORTS, called("FacilityDirectory::RunAirportsWizard()")},
+      {CMD_NAVIGATION_AIDS, called("FacilityDirectory::RunNavAidDialog()")},
+      {CMD_WINDS_ALOFT, called("WindsAloftDialog::DoModal()")},
+      {CMD_CLOUDS_VISIBILITY, called("CloudsAndVisibilityDialog::DoModal()")},
+      {CMD_SURFACE_CONDITIONS, called("SurfaceConditionsDialog::DoModal()")},
+      {CMD_ATC_COMMUNICATION, called("ATCCommunicationDialog::DoModal()")},
+      {CMD_SOUND,
        [] {
          return WasCalled("SoundDialog::DoModal()") &&
                 WasCalled("SoundSystem::ReapplyVoiceVolumes()");
        }},
-      {463, called("SlewControl::SetActive(1)")},
-      {464, [] { return gWorld.IsPaused(); }},
-      {466, called("ContextHelp::RunWinHelp(257, \"\")")},
-      {532, called("GraphicsDialog::DoModal()")},
-      {537, [] { return gWorld.GetSimRateExponent() == 0; }},
-      {538, [] { return gWorld.GetSimRateExponent() == 1; }},
-      {539, [] { return gWorld.GetSimRateExponent() == 2; }},
-      {540, [] { return gWorld.GetSimRateExponent() == 3; }},
-      {541, [] { return gWorld.GetSimRateExponent() == 4; }},
-      {544, called("ContextHelp::RunWinHelp(1, 10468)")},
-      {545, called("AboutDialog::DoModal()")},
-      {565, called("ToggleHandbookView()")},
-      {672, [] { return gWorld.IsCrashDetectionOn(); }},
-      {673, called("SelectPilotDialog::DoModal()")},
-      {675,
+      {CMD_SLEW, called("SlewControl::SetActive(1)")},
+      {CMD_PAUSE, [] { return gWorld.IsPaused(); }},
+      {CMD_HELP_INDEX, called("ContextHelp::RunWinHelp(257, \"\")")},
+      {CMD_GRAPHICS, called("GraphicsDialog::DoModal()")},
+      {CMD_RATE_1, [] { return gWorld.GetSimRateExponent() == 0; }},
+      {CMD_RATE_2, [] { return gWorld.GetSimRateExponent() == 1; }},
+      {CMD_RATE_4, [] { return gWorld.GetSimRateExponent() == 2; }},
+      {CMD_RATE_8, [] { return gWorld.GetSimRateExponent() == 3; }},
+      {CMD_RATE_16, [] { return gWorld.GetSimRateExponent() == 4; }},
+      {CMD_HELP_FLYING, called("ContextHelp::RunWinHelp(1, 10468)")},
+      {CMD_ABOUT, called("AboutDialog::DoModal()")},
+      {CMD_HANDBOOK, called("ToggleHandbookView()")},
+      {CMD_CRASH_DETECTION, [] { return gWorld.IsCrashDetectionOn(); }},
+      {CMD_SELECT_PILOT, called("SelectPilotDialog::DoModal()")},
+      {CMD_COPILOT,
        [] {
          return WasCalled("CopilotAssitanceDialog::DoModal()") &&
                 WasCalled("PilotRecord::LoadCurrent()");
        }},
-      {677, called("MainWindow::SwitchToWindowed()")},
-      {679, called("PilotStatusDialog::DoModal()")},
-      {687,
+      {CMD_FULL_SCREEN, called("MainWindow::SwitchToWindowed()")},
+      {CMD_PILOT_STATUS, called("PilotStatusDialog::DoModal()")},
+      {CMD_RESTART_FLIGHT,
        [] {
          return WasCalled("RestartCurrentFlight()") &&
                 WasCalled("FlightFile::LoadByName(StartUp.Flt, 1)");
        }},
-      {688, called("WxBriefingDialog::DoModal()")},
-      {690, [] { return ShownMessage("You have left the scenery area"); }},
-      {692, called("BrightnessDialog::DoModal()")},
-      {693, called("FlightLogDialog::DoModal()")},
-      {695, called("FlightModelState::SetAutoCoordination(1)")},
-      {696,
+      {CMD_WEATHER_BRIEFING, called("WxBriefingDialog::DoModal()")},
+      {CMD_OUT_OF_SCENERY, [] { return ShownMessage("You have left the scenery area"); }},
+      {CMD_BRIGHTNESS, called("BrightnessDialog::DoModal()")},
+      {CMD_FLIGHT_LOG, called("FlightLogDialog::DoModal()")},
+      {CMD_AUTO_COORDINATION, called("FlightModelState::SetAutoCoordination(1)")},
+      {CMD_LINKED_ENGINES,
        [] {
          return WasCalled("FlightModelState::SetEnginesLinked(1)") &&
                 WasCalled("PanelController::ApplyThrottle2()");
        }},
-      {697, [] { return gWorld.GetAutoComplex(); }},
-      {710, called("World::UseAlternateSceneryGraphics(1)")},
-      {712, [] { return gWorld.GetDigitalReadout(); }},
-      {713, called("SaveFlightPlanAs()")},
-      {714, called("CameraViews::ToggleCockpitView()")},
-      {716, [] { return gWorld.IsFrozen(); }},
-      {717, called("SpeechPlayer::SetLanguage(1)")},
-      {1663, called("CameraViews::SetMode(0, 0)")},
-      {1664, called("CameraViews::SetMode(1, 0)")},
-      {1665, called("CameraViews::SetMode(2, 0)")},
-      {1666, called("CameraViews::SetMode(3, 0)")},
-      {1681, called("ToggleGpsView()")},
-      {1929, called("CameraViews::SelectSlot(0)")},
-      {1930, called("CameraViews::SelectSlot(1)")},
-      {1931, called("CameraViews::SelectSlot(2)")},
-      {1932, called("CameraViews::SelectSlot(3)")},
-      {1933, called("CameraViews::SelectTowerView()")},
-      {1942, called("CameraViews::SetPanning(1)")},
+      {CMD_AUTO_DETAIL, [] { return gWorld.GetAutoComplex(); }},
+      {CMD_ALTERNATE_GRAPHICS, called("World::UseAlternateSceneryGraphics(1)")},
+      {CMD_DIGITAL_READOUT, [] { return gWorld.GetDigitalReadout(); }},
+      {CMD_SAVE_FLIGHT_PLAN, called("SaveFlightPlanAs()")},
+      {CMD_TOGGLE_PANEL, called("CameraViews::ToggleCockpitView()")},
+      {CMD_FREEZE, [] { return gWorld.IsFrozen(); }},
+      {CMD_SPEECH_LANGUAGE, called("SpeechPlayer::SetLanguage(1)")},
+      {CMD_VIEW_FULL_PANEL, called("CameraViews::SetMode(0, 0)")},
+      {CMD_VIEW_LOWER_PANEL, called("CameraViews::SetMode(1, 0)")},
+      {CMD_VIEW_MINI_PANEL, called("CameraViews::SetMode(2, 0)")},
+      {CMD_VIEW_NO_PANEL, called("CameraViews::SetMode(3, 0)")},
+      {CMD_GPS, called("ToggleGpsView()")},
+      {CMD_OUTSIDE_VIEW_1, called("CameraViews::SelectSlot(0)")},
+      {CMD_OUTSIDE_VIEW_2, called("CameraViews::SelectSlot(1)")},
+      {CMD_OUTSIDE_VIEW_3, called("CameraViews::SelectSlot(2)")},
+      {CMD_OUTSIDE_VIEW_4, called("CameraViews::SelectSlot(3)")},
+      {CMD_TOWER_VIEW, called("CameraViews::SelectTowerView()")},
+      {CMD_PAN_CAMERA, called("CameraViews::SetPanning(1)")},
   };
   const uint32_t topics[] = {10467, 10470, 10688, 10703, 10690, 10706,
                              10692, 10707, 10700, 10710, 10712};
   for (int i = 0; i < 11; ++i) {
-    rows.push_back(
-        {698 + i, called("ContextHelp::RunWinHelp(1, " + std::to_string(topics[i]) + ")")});
+    rows.push_back({CMD_HELP_TOPIC_FIRST + i,
+                    called("ContextHelp::RunWinHelp(1, " + std::to_string(topics[i]) + ")")});
   }
   for (const Row& row : rows) {
     SCOPED_TRACE("command " + std::to_string(row.id));
@@ -287,17 +287,17 @@ TEST_F(CommandTableTest, UnknownCommandsSaySo) {
     Command(id);
     ASSERT_EQ(RecordedMessages().size(), 1u) << id;
     EXPECT_EQ(RecordedMessages()[0].text, "Not yet implemented!");
-    EXPECT_EQ(RecordedMessages()[0].style, 0x40u);
+    EXPECT_EQ(RecordedMessages()[0].style, plat::kMbIconInformation);
   }
   svc::ClearRecordedMessages();
   svc::ClearNotedCalls();
-  Command(1686);  // accepted without effect
+  Command(CMD_NONE);  // accepted without effect
   EXPECT_TRUE(RecordedMessages().empty());
   EXPECT_TRUE(NotedCalls().empty());
 }
 
-TEST_F(CommandTableTest, UnbuiltDialogsSayTheyAreNotInThisBuild) {
-  Command(119);
+TEST_F(CommandTableTest, AbsentDialogsSayTheyAreNotInThisBuild) {
+  Command(CMD_SYSTEM_RELIABILITY);
   ASSERT_EQ(RecordedMessages().size(), 1u);
   EXPECT_EQ(RecordedMessages()[0].text,
             "This build of Velantro\xA0"
@@ -305,7 +305,7 @@ TEST_F(CommandTableTest, UnbuiltDialogsSayTheyAreNotInThisBuild) {
   EXPECT_EQ(RecordedMessages()[0].title,
             "Velantro\xA0"
             "07");
-  Command(1686);
+  Command(CMD_NONE);
   EXPECT_EQ(RecordedMessages().size(), 1u);
 }
 
@@ -334,7 +334,7 @@ TEST_F(CommandTableTest, NoMenuCommandIsSilent) {
       plat::LoadStringText(gApplication.resourceLibrary, IDS_EXIT_QUESTION);
   // The program runs windowed, as after its start.
   svc::SetDisplayWindow(window, nullptr, 2, 1);
-  ASSERT_TRUE(svc::SwitchDisplay(svc::kDisplayWindowed, 1));
+  ASSERT_TRUE(svc::SwitchDisplay(kDisplayWindowed, 1));
   for (int id : ids) {
     SCOPED_TRACE("command " + std::to_string(id));
     gWorld = World();
@@ -347,7 +347,7 @@ TEST_F(CommandTableTest, NoMenuCommandIsSilent) {
     EXPECT_TRUE(text.rfind(notInBuild, 0) == 0 || (id == CMD_EXIT && text == exitQuestion)) << text;
     EXPECT_EQ(text.find("%s"), std::string::npos) << text;
   }
-  svc::SwitchDisplay(svc::kDisplayOff, 1);
+  svc::SwitchDisplay(kDisplayNone, 1);
 }
 
 // The messages come from the current pack: in German the same command says it in German.
@@ -385,11 +385,11 @@ TEST_F(CommandTableTest, MessagesSpeakThePacksLanguage) {
 
 TEST_F(CommandTableTest, OutOfSceneryNoticeUsesTheStoreTextsAndPausesTheClock) {
   EXPECT_FALSE(gWorld.IsClockPaused());
-  Command(690, plat::HandleFromValue<plat::Hwnd>(1));
+  Command(CMD_OUT_OF_SCENERY, plat::HandleFromValue<plat::Hwnd>(1));
   ASSERT_EQ(RecordedMessages().size(), 1u);
   EXPECT_EQ(RecordedMessages()[0].text, plat::LoadStringText(gApplication.resourceLibrary, 59));
   EXPECT_EQ(RecordedMessages()[0].title, plat::LoadStringText(gApplication.resourceLibrary, 58));
-  EXPECT_EQ(RecordedMessages()[0].style, 0x30u);
+  EXPECT_EQ(RecordedMessages()[0].style, plat::kMbIconExclamation);
   EXPECT_FALSE(gWorld.IsClockPaused());  // paused around the notice only
 
   class Surveying : public svc::SceneryService {
@@ -397,7 +397,7 @@ TEST_F(CommandTableTest, OutOfSceneryNoticeUsesTheStoreTextsAndPausesTheClock) {
     int GetSurveyState() override { return 1; }
   } survey;
   svc::ServiceSlot<svc::SceneryService>::Set(&survey);
-  Command(690);
+  Command(CMD_OUT_OF_SCENERY);
   svc::ServiceSlot<svc::SceneryService>::Set(nullptr);
   EXPECT_EQ(RecordedMessages().size(), 1u);  // nothing while the survey tool searches
 }
@@ -414,13 +414,13 @@ TEST_F(CommandTableTest, CloseCheckGuardsTheFlight) {
   // An unsaved plan: Cancel keeps everything, and the command stops.
   nav.hasPlan = nav.active = true;
   nav.saved = false;
-  svc::QueueMessageBoxButton(2);
-  Command(109);
+  svc::QueueMessageBoxButton(plat::kIdCancel);
+  Command(CMD_OPEN_FLIGHT);
   EXPECT_FALSE(WasCalled("FlightFile::Open"));
   EXPECT_TRUE(nav.active);
 
   // Save, but the save fails: the flight stays.
-  svc::QueueMessageBoxButton(6);
+  svc::QueueMessageBoxButton(plat::kIdYes);
   nav.saveSucceeds = 0;
   EXPECT_EQ(ConfirmCloseFlightPlan(window, 0), 0);
   EXPECT_EQ(nav.saveAsCalls, 1);
@@ -428,7 +428,7 @@ TEST_F(CommandTableTest, CloseCheckGuardsTheFlight) {
 
   // Do not save: the plan is dropped, and ATC reset when it is on.
   atc.on = true;
-  svc::QueueMessageBoxButton(7);
+  svc::QueueMessageBoxButton(plat::kIdNo);
   EXPECT_EQ(ConfirmCloseFlightPlan(window, 0), 1);
   EXPECT_FALSE(nav.active);
   EXPECT_EQ(atc.resets, 1);
@@ -438,7 +438,7 @@ TEST_F(CommandTableTest, CloseCheckGuardsTheFlight) {
   nav.saved = true;
   atc.on = false;
   svc::ClearRecordedMessages();
-  svc::QueueMessageBoxButton(2);
+  svc::QueueMessageBoxButton(plat::kIdCancel);
   EXPECT_EQ(ConfirmCloseFlightPlan(window, 0), 0);
   EXPECT_TRUE(nav.active);
   EXPECT_EQ(ConfirmCloseFlightPlan(window, 1), 1);
@@ -458,11 +458,11 @@ TEST_F(CommandTableTest, AircraftSelectionLoadsOnlyAnotherType) {
 
   aircraft.type = 2;
   setup.aircraftChoice = 2;  // the type already loaded: nothing changes, not even the view
-  Command(130);
+  Command(CMD_SELECT_AIRCRAFT);
   EXPECT_TRUE(aircraft.loaded.empty());
   EXPECT_FALSE(WasCalled("CameraViews::SetMode"));
   setup.aircraftChoice = -1;  // a dialog that chose nothing
-  Command(130);
+  Command(CMD_SELECT_AIRCRAFT);
   EXPECT_TRUE(aircraft.loaded.empty());
 
   // The Baron in the air with its gear up retracts the new gear; the view resets.
@@ -471,7 +471,7 @@ TEST_F(CommandTableTest, AircraftSelectionLoadsOnlyAnotherType) {
   aircraft.type = 0;
   model.onGround = 0;
   model.gearDown = 0;
-  Command(130);
+  Command(CMD_SELECT_AIRCRAFT);
   EXPECT_EQ(aircraft.loaded, (std::vector<int>{2}));
   EXPECT_EQ(aircraft.retracts, 1);
   EXPECT_TRUE(gWorld.GetShowMagCompass());
@@ -484,7 +484,7 @@ TEST_F(CommandTableTest, AircraftSelectionLoadsOnlyAnotherType) {
 
   // A fixed-gear type keeps its gear.
   setup.aircraftChoice = 5;
-  Command(130);
+  Command(CMD_SELECT_AIRCRAFT);
   EXPECT_EQ(aircraft.retracts, 1);
   svc::FlightFile().SetCurrentFlightName("StartUp.Flt");
 }
@@ -496,11 +496,11 @@ TEST_F(CommandTableTest, GearFollowUpAfterALoad) {
   svc::ServiceSlot<svc::FlightModelService>::Set(&model);
   model.gearDown = 0;
   aircraft.type = 0;  // the 172 keeps its gear down
-  Command(109);
+  Command(CMD_OPEN_FLIGHT);
   EXPECT_EQ(aircraft.extends, 1);
   EXPECT_EQ(aircraft.retracts, 0);
   aircraft.type = 2;  // the Baron retracts its gear shapes
-  Command(109);
+  Command(CMD_OPEN_FLIGHT);
   EXPECT_EQ(aircraft.retracts, 1);
   EXPECT_TRUE(WasCalled("FlightModelState::SetSkipCounter(10)"));
   EXPECT_EQ(gCannedLoad, 0);
@@ -512,12 +512,12 @@ TEST_F(CommandTableTest, PositionAircraftByPlacementKind) {
   svc::ServiceSlot<svc::NavigationService>::Set(&nav);
   svc::ServiceSlot<svc::FlightModelService>::Set(&model);
 
-  Command(133);  // kind 0: nothing after the dialog
+  Command(CMD_POSITION_AIRCRAFT);  // kind 0: nothing after the dialog
   EXPECT_EQ(model.heading, -1);
   EXPECT_FALSE(WasCalled("World::SetLoading"));
 
   nav.placement = {1, 1000, 2000, 3000, 0x4000};
-  Command(133);
+  Command(CMD_POSITION_AIRCRAFT);
   EXPECT_EQ(model.posX, 1000);
   EXPECT_EQ(model.posZ, 2000);
   EXPECT_EQ(model.heading, 0x4000);
@@ -528,7 +528,7 @@ TEST_F(CommandTableTest, PositionAircraftByPlacementKind) {
 
   svc::ClearNotedCalls();
   nav.placement = {2, 5, 6, 7000, 0x8000};
-  Command(133);
+  Command(CMD_POSITION_AIRCRAFT);
   EXPECT_EQ(model.altitude, 7000);
   EXPECT_FALSE(WasCalled("RestartFlight"));
   EXPECT_TRUE(WasCalled("Terrain::CheckAreaChange(1)"));
@@ -542,14 +542,14 @@ TEST_F(CommandTableTest, AirportsWizardWithACancelledCloseCheckRestoresTheArrow)
   nav.wizardChoice = 1;
   nav.hasPlan = nav.active = true;
   svc::FlightFile().SetCurrentFlightName("Flights\\USA\\Mine.flt");
-  svc::QueueMessageBoxButton(2);  // keep the plan
-  Command(320);
+  svc::QueueMessageBoxButton(plat::kIdCancel);  // keep the plan
+  Command(CMD_AIRPORTS);
   EXPECT_FALSE(WasCalled("RestartFlight"));
-  EXPECT_EQ(plat::GetCursor(), GetProgramCursor(631));
+  EXPECT_EQ(plat::GetCursor(), GetProgramCursor(CUR_ARROW));
   EXPECT_EQ(svc::FlightFile().GetCurrentFlightName(), "Flights\\USA\\Mine.flt");
 
   nav.hasPlan = false;
-  Command(320);
+  Command(CMD_AIRPORTS);
   EXPECT_TRUE(WasCalled("RestartFlight(0, 1)"));
   EXPECT_EQ(svc::FlightFile().GetCurrentFlightName(), "Flights\\USA\\Mine.flt");
   svc::FlightFile().SetCurrentFlightName("StartUp.Flt");
@@ -559,65 +559,65 @@ TEST_F(CommandTableTest, CopilotModeGoesToThePilotRecord) {
   FakeSetup setup;
   svc::ServiceSlot<svc::SetupService>::Set(&setup);
   gWorld.SetCopilotMode(2);
-  Command(102);
+  Command(CMD_PILOT_IN_COMMAND);
   EXPECT_EQ(gWorld.GetCopilotMode(), 0);
   EXPECT_EQ(setup.pilotSaves, 0);  // no current pilot: nothing saved
   setup.hasPilot = true;
   gWorld.SetCopilotMode(2);
-  Command(675);
+  Command(CMD_COPILOT);
   EXPECT_EQ(setup.pilotMode, 2);
   EXPECT_EQ(setup.pilotSaves, 1);
-  Command(104);  // the lessons run in mode 1 and the mode comes back
+  Command(CMD_GROUND_LESSONS);  // the lessons run in mode 1 and the mode comes back
   EXPECT_EQ(gWorld.GetCopilotMode(), 2);
 }
 
 TEST_F(CommandTableTest, DetailCommandsWaitForAutomaticDetail) {
   gWorld.SetAutoComplex(1);
-  Command(532);
-  Command(710);
+  Command(CMD_GRAPHICS);
+  Command(CMD_ALTERNATE_GRAPHICS);
   EXPECT_FALSE(WasCalled("GraphicsDialog"));
   EXPECT_FALSE(gWorld.IsAlternateSceneryGraphics());
   gWorld.SetAutoComplex(0);
-  Command(710);
+  Command(CMD_ALTERNATE_GRAPHICS);
   EXPECT_TRUE(gWorld.IsAlternateSceneryGraphics());
 }
 
 TEST_F(CommandTableTest, PauseAndFreezeExcludeEachOther) {
-  Command(464);
+  Command(CMD_PAUSE);
   EXPECT_TRUE(gWorld.IsPaused());
-  Command(716);  // ignored while paused
+  Command(CMD_FREEZE);  // ignored while paused
   EXPECT_FALSE(gWorld.IsFrozen());
-  Command(464);
-  Command(716);
+  Command(CMD_PAUSE);
+  Command(CMD_FREEZE);
   EXPECT_TRUE(gWorld.IsFrozen());
-  Command(464);  // ignored while frozen
+  Command(CMD_PAUSE);  // ignored while frozen
   EXPECT_FALSE(gWorld.IsPaused());
 }
 
 TEST_F(CommandTableTest, FullScreenCommandFollowsTheDisplayMode) {
   svc::SetDisplayWindow(window, nullptr, 2, 1);
-  ASSERT_TRUE(svc::SwitchDisplay(svc::kDisplayWindowed, 1));
-  Command(677);
+  ASSERT_TRUE(svc::SwitchDisplay(kDisplayWindowed, 1));
+  Command(CMD_FULL_SCREEN);
   EXPECT_TRUE(WasCalled("MainWindow::EnterBestFullScreen()"));
   EXPECT_TRUE(ShownMessage("does not include full-screen mode."));
-  svc::SwitchDisplay(svc::kDisplayOff, 1);
+  svc::SwitchDisplay(kDisplayNone, 1);
 }
 
 TEST_F(CommandTableTest, ExitRunsTheCloseSequenceOnlyWhenConfirmed) {
   FakeSetup setup;
   svc::ServiceSlot<svc::SetupService>::Set(&setup);
-  Command(168);
+  Command(CMD_EXIT);
   EXPECT_FALSE(WasCalled("World::Shutdown()"));
   EXPECT_TRUE(gWorld.IsInitialised());
 
   setup.confirmExit = 1;
-  Command(168);
+  Command(CMD_EXIT);
   EXPECT_TRUE(WasCalled("MainWindow::SavePlacement()"));
   EXPECT_TRUE(WasCalled("Aircraft::SaveOnExit()"));
   EXPECT_TRUE(WasCalled("World::Shutdown()"));
   EXPECT_TRUE(WasCalled("FreeNavAidData()"));
   EXPECT_TRUE(WasCalled("Panel172R::ReleaseImages()"));
-  EXPECT_EQ(svc::GetDisplayMode(), svc::kDisplayOff);
+  EXPECT_EQ(svc::GetDisplayMode(), kDisplayNone);
   EXPECT_EQ(GetSpanList()->records, nullptr);
   EXPECT_FALSE(gWorld.IsInitialised());
   plat::Msg msg;
@@ -626,13 +626,13 @@ TEST_F(CommandTableTest, ExitRunsTheCloseSequenceOnlyWhenConfirmed) {
 }
 
 TEST_F(CommandTableTest, DefaultExitDialogAsks) {
-  svc::QueueMessageBoxButton(7);  // No
+  svc::QueueMessageBoxButton(plat::kIdNo);
   MainWindow::OnClose(window);
   EXPECT_TRUE(
       ShownMessage("Exit Velantro\xA0"
                    "07?"));
   EXPECT_TRUE(gWorld.IsInitialised());
-  svc::QueueMessageBoxButton(6);  // Yes
+  svc::QueueMessageBoxButton(plat::kIdYes);
   MainWindow::OnClose(window);
   EXPECT_FALSE(gWorld.IsInitialised());
 }

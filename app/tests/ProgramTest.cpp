@@ -124,7 +124,7 @@ class ProgramTest : public plat::testing::TempFolders {
   }
   // Closes the program from inside the loop, answering Yes to the exit question.
   static void CloseProgram() {
-    svc::QueueMessageBoxButton(6);
+    svc::QueueMessageBoxButton(plat::kIdYes);
     plat::PostMessage(gApplication.mainWindow, plat::kWmClose, 0, 0);
   }
   static std::vector<plat::WParam> Commands() {
@@ -256,7 +256,7 @@ TEST_F(ProgramTest, CancellingTheExitQuestionKeepsTheProgramRunning) {
   InstallStores({"eResources"});
   gDriver = [&](int wait) {
     if (wait == 0) {
-      svc::QueueMessageBoxButton(7);  // No
+      svc::QueueMessageBoxButton(plat::kIdNo);
       plat::PostMessage(gApplication.mainWindow, plat::kWmCommand, 168, 0);
       return true;
     }

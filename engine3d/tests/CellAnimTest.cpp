@@ -173,7 +173,7 @@ TEST_F(DetailTest, RenderMeasuresTheSphereFromTheObjectsOrigin) {
   camera.Activate();
   std::vector<int> log;
   std::unique_ptr<RKDetailPart> part(DetailPart(&log, {10, 40, 100}));
-  part->fRadius = 1.0f;
+  part->SetRadius(1.0f);
   // The projected size of a unit sphere d - 1 away, in pixels: 639 / 96 x 90 / (d - 1).
   const struct {
     f32 distance;

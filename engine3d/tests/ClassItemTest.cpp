@@ -245,7 +245,7 @@ TEST_F(ClassItemTest, ObsoleteAndUnknownChildrenLeaveEmptySlotsAndTheRestLoads) 
   EXPECT_EQ(list->GetChild(3), nullptr);
   ASSERT_NE(list->GetChild(4), nullptr);
   EXPECT_EQ(list->GetChild(4)->fIDnumber, 4);
-  EXPECT_FLOAT_EQ(list->GetChild(4)->fRadius, 2.0f);
+  EXPECT_FLOAT_EQ(list->GetChild(4)->GetRadius(), 2.0f);
 }
 
 TEST_F(ClassItemTest, UnknownTopLevelChunkIsSkippedByItsSize) {

@@ -36,7 +36,7 @@ Bytes PartBase() {
 
 // Bytes with the exact size of their contents on the heap, so that any read past them is
 // caught by the sanitizer.
-ClassItem* LoadExact(const std::vector<u8>& bytes, bool seekable) {
+std::unique_ptr<ClassItem> LoadExact(const std::vector<u8>& bytes, bool seekable) {
   ByteStream s(bytes);
   s.seekable = seekable;
   return ClassItem::Load(s, 1);

@@ -116,7 +116,7 @@ inline std::vector<u8> SaveToBytes(const ClassItem* object, u32 version = 0) {
   return s.bytes;
 }
 
-inline ClassItem* LoadFromBytes(const std::vector<u8>& bytes, u32 version = 0) {
+inline std::unique_ptr<ClassItem> LoadFromBytes(const std::vector<u8>& bytes, u32 version = 0) {
   ByteStream s(bytes);
   return ClassItem::Load(s, version);
 }

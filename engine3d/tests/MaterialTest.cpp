@@ -25,8 +25,8 @@ RKMaterial* MakeMaterial(u32 kind, u32 type, u32 flags, const char* name = "", u
   auto* m = new RKMaterial;
   m->kind = kind;
   m->type = type;
-  m->flags = flags;
-  m->colourIndex = colour;
+  m->SetMaterialFlags(flags);
+  m->SetColourIndex(colour);
   m->SetName(name);
   return m;
 }
@@ -97,9 +97,9 @@ TEST_F(MaterialTest, MaterialsRoundTripWithAndWithoutANameBytes) {
   for (const Case& c : cases) {
     std::unique_ptr<RKMaterial> m(
         MakeMaterial(kMaterialTexture, kMaterialSmooth, 0xC5 | (3 << 3), c.name, 17));
-    m->value = 0.625f;
+    m->SetMaterialValue(0.625f);
     m->extra = 0xDEADBEEF;
-    std::memcpy(m->rgb, "\x10\x20\x30\x40", 4);
+    m->SetColour(0x10, 0x20, 0x30, 0x40);
     EXPECT_EQ(m->GetSavedSize(), c.saved) << c.name;
     const std::vector<u8> bytes = e3dtest::SaveToBytes(m.get());
     EXPECT_EQ(bytes.size(), (8 + c.saved + 1) & ~1u);
@@ -108,11 +108,11 @@ TEST_F(MaterialTest, MaterialsRoundTripWithAndWithoutANameBytes) {
     auto* back = static_cast<RKMaterial*>(item.get());
     EXPECT_EQ(back->kind, kMaterialTexture);
     EXPECT_EQ(back->type, kMaterialSmooth);
-    EXPECT_EQ(back->flags, 0xC5u | (3 << 3));
-    EXPECT_EQ(back->colourIndex, 17u);
+    EXPECT_EQ(back->GetMaterialFlags(), 0xC5u | (3 << 3));
+    EXPECT_EQ(back->GetColourIndex(), 17u);
     EXPECT_EQ(back->extra, 0xDEADBEEFu);
-    EXPECT_FLOAT_EQ(back->value, 0.625f);
-    EXPECT_EQ(std::memcmp(back->rgb, "\x10\x20\x30\x40", 4), 0);
+    EXPECT_FLOAT_EQ(back->GetMaterialValue(), 0.625f);
+    EXPECT_EQ(std::memcmp(back->GetColourBytes(), "\x10\x20\x30\x40", 4), 0);
     EXPECT_STREQ(back->GetName(), c.name);
     EXPECT_EQ(back->useCount, 0);
     EXPECT_EQ(back->texture, nullptr);
@@ -120,7 +120,7 @@ TEST_F(MaterialTest, MaterialsRoundTripWithAndWithoutANameBytes) {
   }
   RKMaterial fresh;
   EXPECT_EQ(fresh.kind, kMaterialNull);
-  EXPECT_FLOAT_EQ(fresh.value, 1.0f);
+  EXPECT_FLOAT_EQ(fresh.GetMaterialValue(), 1.0f);
   EXPECT_EQ(fresh.mapTexCoords, nullptr);
 }
 
@@ -131,16 +131,16 @@ TEST_F(MaterialTest, ListLevelsAndTheSavedSizeThatCountsWholeChunks) {
         MakeMaterial(kMaterialPalette, kMaterialFlat, 0, i % 2 ? "odd.bmp" : "", 100 + i));
   std::unique_ptr<RKMaterialList> list(MakeList(items, 2));
   EXPECT_EQ(list->GetMaterialCount(), 5);
-  EXPECT_EQ(list->GetMaterial(0)->colourIndex, 100u);
+  EXPECT_EQ(list->GetMaterial(0)->GetColourIndex(), 100u);
   list->SetDetailLevel(1);
-  EXPECT_EQ(list->GetMaterial(0)->colourIndex, 105u);  // the sixth of the file
-  EXPECT_EQ(list->GetMaterial(4)->colourIndex, 109u);
+  EXPECT_EQ(list->GetMaterial(0)->GetColourIndex(), 105u);  // the sixth of the file
+  EXPECT_EQ(list->GetMaterial(4)->GetColourIndex(), 109u);
   EXPECT_EQ(list->GetMaterial(5), nullptr);
   EXPECT_EQ(list->GetMaterial(-1), nullptr);
   list->SetDetailLevel(2);  // past the last level: held to it
   EXPECT_EQ(list->GetDetailLevel(), 1);
   list->SetDetailLevel(-3);
-  EXPECT_EQ(list->GetMaterial(0)->colourIndex, 100u);
+  EXPECT_EQ(list->GetMaterial(0)->GetColourIndex(), 100u);
 
   u32 chunks = 0;
   for (RKMaterial* m : items) chunks += ClassItem::GetChunkSize(m);
@@ -154,20 +154,20 @@ TEST_F(MaterialTest, ListLevelsAndTheSavedSizeThatCountsWholeChunks) {
   ByteStream s;
   ASSERT_TRUE(ClassItem::Save(list.get(), s, 0));
   RKMaterial after;
-  after.colourIndex = 77;
+  after.SetColourIndex(77);
   ASSERT_TRUE(ClassItem::Save(&after, s, 0));
   s.Rewind();
   ASSERT_TRUE(ClassItem::SkipChunk(s));
   std::unique_ptr<ClassItem> next(ClassItem::Load(s, 0));
   ASSERT_TRUE(next);
-  EXPECT_EQ(static_cast<RKMaterial*>(next.get())->colourIndex, 77u);
+  EXPECT_EQ(static_cast<RKMaterial*>(next.get())->GetColourIndex(), 77u);
 
   std::unique_ptr<ClassItem> back(e3dtest::LoadFromBytes(bytes));
   ASSERT_TRUE(back);
   auto* reread = static_cast<RKMaterialList*>(back.get());
   EXPECT_EQ(reread->GetDetailLevelCount(), 2);
   reread->SetDetailLevel(1);
-  EXPECT_EQ(reread->GetMaterial(0)->colourIndex, 105u);
+  EXPECT_EQ(reread->GetMaterial(0)->GetColourIndex(), 105u);
   EXPECT_STREQ(reread->GetMaterial(0)->GetName(), "odd.bmp");
 }
 
@@ -177,31 +177,31 @@ TEST_F(MaterialTest, PreparationByKind) {
   std::unique_ptr<RKMaterial> pal(
       MakeMaterial(kMaterialPalette, kMaterialSmooth, kMaterialPerspective | 1, "", 50));
   pal->LoadTexture(nullptr, false);
-  EXPECT_EQ(pal->flags, 0u);
+  EXPECT_EQ(pal->GetMaterialFlags(), 0u);
   EXPECT_EQ(pal->shadingMode, 3u);
-  EXPECT_EQ(pal->colourIndex, 50u);
+  EXPECT_EQ(pal->GetColourIndex(), 50u);
   EXPECT_TRUE(pal->IsDrawable());
 
   // RGB: the nearest non-static colour of the given palette, else of the target, else 0.
   std::unique_ptr<RKMaterial> rgb(MakeMaterial(kMaterialRGB, kMaterialUnlit, 0x80));
-  std::memcpy(rgb->rgb, "\x64\x9B\x32", 3);  // entry 100 exactly
+  rgb->SetColour(0x64, 0x9B, 0x32);  // entry 100 exactly
   rgb->LoadTexture(nullptr, false);
-  EXPECT_EQ(rgb->colourIndex, 0u);
-  EXPECT_EQ(rgb->flags, 0u);
+  EXPECT_EQ(rgb->GetColourIndex(), 0u);
+  EXPECT_EQ(rgb->GetMaterialFlags(), 0u);
   EXPECT_EQ(rgb->shadingMode, 1u);
   rgb->ReleaseTexture();
   rgb->LoadTexture(palette.get(), false);
-  EXPECT_EQ(rgb->colourIndex, 100u);
+  EXPECT_EQ(rgb->GetColourIndex(), 100u);
   rgb->ReleaseTexture();
   std::unique_ptr<GFXMemSurface> surface(GFXMemSurface::Create(8, 8, 8));
   surface->SetPalette(palette.get(), 0, 256, 0);
   PolygonTarget target;
   target.surface = surface.get();
   gPolygonTarget = &target;
-  std::memcpy(rgb->rgb, "\x78\x87\x3C", 3);  // entry 120
+  rgb->SetColour(0x78, 0x87, 0x3C);  // entry 120
   rgb->LoadTexture(nullptr, false);
   gPolygonTarget = nullptr;
-  EXPECT_EQ(rgb->colourIndex, 120u);
+  EXPECT_EQ(rgb->GetColourIndex(), 120u);
   surface->SetPalette(nullptr, 0, 256, 0);
 
   std::unique_ptr<RKMaterial> none(MakeMaterial(kMaterialNull, kMaterialFlat, 4));
@@ -225,7 +225,6 @@ TEST_F(MaterialTest, TexturesAreAcquiredOnceAndReleasedOnce) {
   EXPECT_EQ(b->shadingMode, 4u);
   EXPECT_TRUE(a->GetBitmap()->flags & kBitmapTransparent);
   EXPECT_EQ(a->GetTexture(), a->GetBitmap());
-  EXPECT_EQ(a->GetMaterialFlags(), a->flags);
   a->ReleaseTexture();
   EXPECT_NE(a->texture, nullptr);
   a->ReleaseTexture();
@@ -299,7 +298,7 @@ TEST_F(MaterialTest, DumpFormats) {
   std::unique_ptr<RKMaterial> null(MakeMaterial(kMaterialNull, 0, 0));
   std::unique_ptr<RKMaterial> pal(MakeMaterial(kMaterialPalette, kMaterialFlat, 0, "", 12));
   std::unique_ptr<RKMaterial> rgb(MakeMaterial(kMaterialRGB, kMaterialSmooth, 0));
-  std::memcpy(rgb->rgb, "\x01\x02\x03", 3);
+  rgb->SetColour(0x01, 0x02, 0x03);
   std::unique_ptr<RKMaterial> tex(
       MakeMaterial(kMaterialTexture, kMaterialUnlit, 0xC7, "grass.bmp"));
   std::unique_ptr<RKMaterial> garbage(MakeMaterial(9, 0, 0));

@@ -46,20 +46,21 @@ TEST_F(TextureCacheTest, NamesDifferingInCaseShareOneEntry) {
   WriteBitmap("Brick.bmp", image, kBitmapSaveWindows);
   GFXBitmap::Delete(image, true);
 
-  MaterialTextureEntry* a = MaterialTextureCache::Acquire("Brick.bmp", nullptr);
+  // Each owner holds one reference and gives it back when it goes.
+  MaterialTextureRef a = MaterialTextureCache::Acquire("Brick.bmp", nullptr);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->refCount, 1);
   std::filesystem::remove(Path("Brick.bmp"));  // the second acquire never reads the file
-  MaterialTextureEntry* b = MaterialTextureCache::Acquire("BRICK.BMP", nullptr);
-  EXPECT_EQ(a, b);
+  MaterialTextureRef b = MaterialTextureCache::Acquire("BRICK.BMP", nullptr);
+  EXPECT_EQ(a.get(), b.get());
   EXPECT_EQ(a->refCount, 2);
   ASSERT_NE(MaterialTextureCache::Find("brick.BMP"), nullptr);
-  EXPECT_EQ(MaterialTextureCache::Find("brick.bmp")->entry, a);
+  EXPECT_EQ(MaterialTextureCache::Find("brick.bmp")->entry, a.get());
   EXPECT_EQ(MaterialTextureCache::GetEntryCount(), 1u);
-  MaterialTextureCache::Release(b);
+  b.reset();
   EXPECT_EQ(a->refCount, 1);
   EXPECT_NE(MaterialTextureCache::Find("brick.bmp"), nullptr);
-  MaterialTextureCache::Release(a);
+  a.reset();
   EXPECT_EQ(MaterialTextureCache::Find("brick.bmp"), nullptr);
   MaterialTextureCache::Release(nullptr);
   EXPECT_EQ(MaterialTextureCache::Acquire("Brick.bmp", nullptr), nullptr);  // gone from disk
@@ -85,7 +86,7 @@ TEST_F(TextureCacheTest, PreparedSizesAndScalesInBothModes) {
                  std::to_string(c.mode));
     MaterialTextureCache::SetTextureMode(c.mode);
     MaterialTextureEntry* e =
-        MaterialTextureCache::Acquire("case.bmp", MakePatternBitmap(c.w, c.h));
+        MaterialTextureCache::Acquire("case.bmp", MakePatternBitmap(c.w, c.h)).release();
     ASSERT_NE(e, nullptr);
     GFXBitmap* b = MaterialTextureCache::GetBitmap(e);
     EXPECT_EQ(b->GetWidth(), c.pw);
@@ -102,7 +103,7 @@ TEST_F(TextureCacheTest, PreparedSizesAndScalesInBothModes) {
 TEST_F(TextureCacheTest, TheImageIsPaddedIntoTheTopLeftCornerAndKeepsItsTransparency) {
   GFXBitmap* image = MakePatternBitmap(5, 3);
   image->flags |= kBitmapTransparent;
-  MaterialTextureEntry* e = MaterialTextureCache::Acquire("pad.bmp", image);
+  MaterialTextureEntry* e = MaterialTextureCache::Acquire("pad.bmp", image).release();
   ASSERT_NE(e, nullptr);
   const GFXBitmap* b = MaterialTextureCache::GetBitmap(e);
   ASSERT_EQ(b->GetWidth(), 256);
@@ -121,7 +122,7 @@ TEST_F(TextureCacheTest, AModeChangeRePreparesOnTheNextUseWithoutTheFile) {
   GFXBitmap* image = MakePatternBitmap(64, 32);
   WriteBitmap("sky.pbm", image, 0);
   GFXBitmap::Delete(image, true);
-  MaterialTextureEntry* e = MaterialTextureCache::Acquire("sky.pbm", nullptr);
+  MaterialTextureEntry* e = MaterialTextureCache::Acquire("sky.pbm", nullptr).release();
   ASSERT_NE(e, nullptr);
   std::filesystem::remove(Path("sky.pbm"));
   EXPECT_EQ(e->mode, kTextureModeSoftware);
@@ -179,7 +180,7 @@ TEST_F(TextureCacheTest, RefusedTextures) {
   GFXBitmap::Delete(small, true);
   const std::string longest(319, 'm');
   MaterialTextureEntry* fits =
-      MaterialTextureCache::Acquire(longest.c_str(), MakePatternBitmap(4, 4));
+      MaterialTextureCache::Acquire(longest.c_str(), MakePatternBitmap(4, 4)).release();
   EXPECT_NE(fits, nullptr);
   MaterialTextureCache::Release(fits);
 }
@@ -187,7 +188,8 @@ TEST_F(TextureCacheTest, RefusedTextures) {
 TEST_F(TextureCacheTest, TheFortyFirstNameOpensASecondBlock) {
   std::vector<MaterialTextureEntry*> entries;
   for (int i = 0; i < 41; ++i) {
-    entries.push_back(MaterialTextureCache::Acquire(Name(i).c_str(), MakePatternBitmap(2, 2)));
+    entries.push_back(
+        MaterialTextureCache::Acquire(Name(i).c_str(), MakePatternBitmap(2, 2)).release());
     ASSERT_NE(entries.back(), nullptr);
   }
   EXPECT_EQ(MaterialTextureCache::GetBlockNameCount(0), 40u);
@@ -213,7 +215,8 @@ TEST_F(TextureCacheTest, FreedNameBytesAreReclaimedByCompactingTheBlock) {
   std::vector<std::string> names;
   for (int i = 0; i < 8; ++i) {
     names.push_back(std::string(38, static_cast<char>('a' + i)) + "x");  // 40 bytes with the NUL
-    entries.push_back(MaterialTextureCache::Acquire(names.back().c_str(), MakePatternBitmap(2, 2)));
+    entries.push_back(
+        MaterialTextureCache::Acquire(names.back().c_str(), MakePatternBitmap(2, 2)).release());
   }
   const u32 blocks = MaterialTextureCache::GetBlockCount();
   ASSERT_EQ(MaterialTextureCache::GetBlockNameCount(0), 8u);
@@ -226,7 +229,7 @@ TEST_F(TextureCacheTest, FreedNameBytesAreReclaimedByCompactingTheBlock) {
 
   const std::string longName(60, 'z');
   MaterialTextureEntry* added =
-      MaterialTextureCache::Acquire(longName.c_str(), MakePatternBitmap(2, 2));
+      MaterialTextureCache::Acquire(longName.c_str(), MakePatternBitmap(2, 2)).release();
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(MaterialTextureCache::GetBlockCount(), blocks);
   EXPECT_EQ(MaterialTextureCache::GetBlockNameCount(0), 7u);
@@ -251,7 +254,7 @@ TEST_F(TextureCacheTest, TexturesComeThroughTheFinder) {
   VolumeRStream volume;
   ASSERT_TRUE(volume.Open(Path("tex.vol").c_str()));
   ResourceFinder::PushProvider(&volume);
-  MaterialTextureEntry* e = MaterialTextureCache::Acquire("grass.BMP", nullptr);
+  MaterialTextureEntry* e = MaterialTextureCache::Acquire("grass.BMP", nullptr).release();
   ResourceFinder::PopProvider();
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->imageSize, Point2I(8, 8));

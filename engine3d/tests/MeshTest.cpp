@@ -43,7 +43,7 @@ RKMaterialList* Materials(const std::vector<u32>& types) {
     array[i] = new RKMaterial;
     array[i]->kind = kMaterialPalette;
     array[i]->type = types[i];
-    array[i]->colourIndex = static_cast<u32>(10 + i);
+    array[i]->SetColourIndex(static_cast<u32>(10 + i));
     array[i]->LoadTexture(nullptr, true);
   }
   auto* list = new RKMaterialList;
@@ -86,8 +86,8 @@ class MeshTest : public ::testing::Test {
     EXPECT_TRUE(mesh->SetArrays(v.data(), static_cast<i32>(v.size()),
                                 t.empty() ? nullptr : t.data(), static_cast<i32>(t.size()),
                                 f.data(), static_cast<i32>(f.size())));
-    mesh->fCenter.Set(0, 10, 0);
-    mesh->fRadius = 100.0f;
+    mesh->SetCenter(Point3F(0, 10, 0));
+    mesh->SetRadius(100.0f);
     return mesh.get();
   }
   // The projection of a camera point, as the drawn vertices carry it.
@@ -240,20 +240,20 @@ TEST_F(MeshTest, CodeZeroDrawsWithoutRectangleClippingAndPutsItBack) {
   EXPECT_TRUE(surface.TestFlags(GFXSurface::RectClip));
   // Wholly inside by its own test: off as well; across a side of the view: on, even when the
   // surface had it off, and off again afterwards.
-  m->fRadius = 1.0f;
-  m->fCenter.Set(0, 15, -2);
+  m->SetRadius(1.0f);
+  m->SetCenter(Point3F(0, 15, -2));
   m->Render(kRenderClassifySelf);
   EXPECT_FALSE(surface.polygons[1].rectClip);
   surface.ClearFlags(GFXSurface::RectClip);
-  m->fRadius = 10.0f;
+  m->SetRadius(10.0f);
   m->Render(kRenderClassifySelf);
   EXPECT_TRUE(surface.polygons[2].rectClip);
   EXPECT_FALSE(surface.TestFlags(GFXSurface::RectClip));
   // Wholly outside the view: nothing drawn and nothing transformed.
   surface.polygons.clear();
   ResetMeshStats();
-  m->fCenter.Set(0, -50, 0);
-  m->fRadius = 1.0f;
+  m->SetCenter(Point3F(0, -50, 0));
+  m->SetRadius(1.0f);
   m->Render(kRenderClassifySelf);
   EXPECT_TRUE(surface.polygons.empty());
   EXPECT_EQ(GetMeshStats().verticesTransformed, 0u);
@@ -307,7 +307,7 @@ TEST_F(MeshTest, VersionZeroReadsFixedPointAndWritesBackAsVersionOne) {
   EXPECT_FLOAT_EQ(m->GetTexCoords()[0].x, 0.5f);
   EXPECT_EQ(m->GetFaces()[0].material, 4);
   EXPECT_EQ(m->GetFaces()[0].extra2, 9u);
-  EXPECT_FLOAT_EQ(m->fRadius, 3.0f);
+  EXPECT_FLOAT_EQ(m->GetRadius(), 3.0f);
   // Written again: version 1, float arrays, and it reads back the same.
   const std::vector<u8> saved = e3dtest::SaveToBytes(m);
   ASSERT_GE(saved.size(), 12u);
@@ -381,7 +381,7 @@ TEST_F(MeshTest, MeshesLargerThanTheOldWorkArraysDraw) {
     f.push_back(Face(base, base + 1, base + 2, base + 3, base + 4, 0));
   }
   RKMesh* m = Mesh(v, f);
-  m->fCenter.Set(0, 200, 0);
+  m->SetCenter(Point3F(0, 200, 0));
   m->Render(kRenderClassifySelf);
   EXPECT_EQ(surface.polygons.size(), 4000u);
   EXPECT_EQ(GetMeshStats().verticesTransformed, 16000u);

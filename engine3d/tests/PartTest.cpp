@@ -76,8 +76,10 @@ TEST_F(PartTest, TreeQueriesFindPartsAndTheirSlots) {
   EXPECT_EQ(outer->FindById(1), outer.get());
   EXPECT_EQ(outer->FindById(6), b);
   EXPECT_EQ(outer->FindById(42), nullptr);
-  EXPECT_EQ(outer->FindSlotById(7), &b->fParts[0]);
-  EXPECT_EQ(outer->FindSlotById(6), &outer->fParts[1]);
+  ASSERT_NE(outer->FindSlotById(7), nullptr);
+  EXPECT_EQ(*outer->FindSlotById(7), c);
+  ASSERT_NE(outer->FindSlotById(6), nullptr);
+  EXPECT_EQ(*outer->FindSlotById(6), b);
   EXPECT_EQ(outer->FindSlotById(1), nullptr);  // a list is not its own slot
   EXPECT_EQ(a->FindSlotById(5), nullptr);
 
@@ -86,18 +88,19 @@ TEST_F(PartTest, TreeQueriesFindPartsAndTheirSlots) {
   delete *slot;
   *slot = new TestPart(8);
   EXPECT_NE(outer->FindById(8), nullptr);
+  EXPECT_EQ(b->GetChild(0), outer->FindById(8));  // the slot was the list's own
   EXPECT_EQ(outer->FindById(7), nullptr);
 }
 
 TEST_F(PartTest, ListBoundsUniteTheChildrenAndTheListCentre) {
   std::unique_ptr<RKPartList> list(
       MakeList(1, {new TestPart(2, Cube(0, 1)), new TestPart(3, Cube(2, 3))}));
-  list->fCenter.Set(10, 10, 10);
+  list->SetCenter(Point3F(10, 10, 10));
   list->ComputeBounds();
   EXPECT_EQ(list->GetBox().min, Point3F(0, 0, 0));
   EXPECT_EQ(list->GetBox().max, Point3F(10, 10, 10));
   TestPart leaf(4);
-  leaf.fCenter.Set(1, 2, 3);
+  leaf.SetCenter(Point3F(1, 2, 3));
   leaf.RKPartBase::ComputeBounds();
   EXPECT_EQ(leaf.GetBox().min, Point3F(1, 2, 3));
   EXPECT_EQ(leaf.GetBox().max, Point3F(1, 2, 3));
@@ -128,23 +131,23 @@ TEST_F(PartTest, EmptySlotsAreSkippedByEveryListOperation) {
 TEST_F(PartTest, AddPartGrowsTheSphereToEncloseThePart) {
   RKPartList list;
   auto* a = new TestPart(1);
-  a->fCenter.Set(4, 0, 0);
-  a->fRadius = 1;
+  a->SetCenter(Point3F(4, 0, 0));
+  a->SetRadius(1);
   ASSERT_TRUE(list.AddPart(a));  // the list's own sphere (origin, 0) takes part
-  EXPECT_EQ(list.fCenter, Point3F(2.5f, 0, 0));
-  EXPECT_FLOAT_EQ(list.fRadius, 2.5f);
+  EXPECT_EQ(list.GetCenter(), Point3F(2.5f, 0, 0));
+  EXPECT_FLOAT_EQ(list.GetRadius(), 2.5f);
   auto* inside = new TestPart(2);
-  inside->fCenter.Set(2, 0, 0);
-  inside->fRadius = 0.5f;
+  inside->SetCenter(Point3F(2, 0, 0));
+  inside->SetRadius(0.5f);
   ASSERT_TRUE(list.AddPart(inside));
-  EXPECT_EQ(list.fCenter, Point3F(2.5f, 0, 0));
-  EXPECT_FLOAT_EQ(list.fRadius, 2.5f);
+  EXPECT_EQ(list.GetCenter(), Point3F(2.5f, 0, 0));
+  EXPECT_FLOAT_EQ(list.GetRadius(), 2.5f);
   auto* around = new TestPart(3);
-  around->fCenter.Set(2.5f, 1, 0);
-  around->fRadius = 10;
+  around->SetCenter(Point3F(2.5f, 1, 0));
+  around->SetRadius(10);
   ASSERT_TRUE(list.AddPart(around));
-  EXPECT_EQ(list.fCenter, Point3F(2.5f, 1, 0));
-  EXPECT_FLOAT_EQ(list.fRadius, 10.0f);
+  EXPECT_EQ(list.GetCenter(), Point3F(2.5f, 1, 0));
+  EXPECT_FLOAT_EQ(list.GetRadius(), 10.0f);
   EXPECT_EQ(list.GetCount(), 3);
   EXPECT_FALSE(list.AddPart(nullptr));
 }
@@ -199,8 +202,8 @@ TEST_F(PartTest, BoxesAgainstTheBox) {
 
 TEST_F(PartTest, SpheresTouchingCountAsIntersecting) {
   UnitBoxPart part;
-  part.fCenter.Set(0, 0, 0);
-  part.fRadius = 1.0f;
+  part.SetCenter(Point3F(0, 0, 0));
+  part.SetRadius(1.0f);
   const Matrix3F identity = Translation(0, 0, 0);
   EXPECT_TRUE(part.IntersectsSphere(identity, SphereF{{3, 0, 0}, 2.0f}));  // distance = sum
   EXPECT_FALSE(part.IntersectsSphere(identity, SphereF{{3, 0, 0}, 1.99f}));
@@ -221,13 +224,13 @@ TEST_F(PartTest, VersionZeroStoresWholeUnits) {
   auto* list = static_cast<RKPartList*>(item.get());
   EXPECT_EQ(list->fTransform, -1);
   EXPECT_EQ(list->fIDnumber, 12);
-  EXPECT_FLOAT_EQ(list->fRadius, 5.0f);
-  EXPECT_EQ(list->fCenter, Point3F(1, 2, 3));
+  EXPECT_FLOAT_EQ(list->GetRadius(), 5.0f);
+  EXPECT_EQ(list->GetCenter(), Point3F(1, 2, 3));
   EXPECT_EQ(e3dtest::SaveToBytes(list, 0), file.data);
 
   // Floats truncate toward zero; values past the integer range stay at its ends.
-  list->fRadius = 5.9f;
-  list->fCenter.Set(-2.7f, 3e10f, -3e10f);
+  list->SetRadius(5.9f);
+  list->SetCenter(Point3F(-2.7f, 3e10f, -3e10f));
   const std::vector<u8> bytes = e3dtest::SaveToBytes(list, 0);
   i32 stored[4];
   std::memcpy(stored, bytes.data() + 16, sizeof stored);
@@ -240,8 +243,8 @@ TEST_F(PartTest, VersionZeroStoresWholeUnits) {
 TEST_F(PartTest, NestedListsRoundTripWithTheirChunkSizes) {
   auto* inner = new RKPartList;
   inner->fIDnumber = 7;
-  inner->fRadius = 1.5f;
-  inner->fCenter.Set(0.25f, -1, 2);
+  inner->SetRadius(1.5f);
+  inner->SetCenter(Point3F(0.25f, -1, 2));
   inner->AppendChild(new RKPartList);
   std::unique_ptr<RKPartList> outer(MakeList(3, {inner, new RKPartList}));
   outer->fTransform = 2;
@@ -261,8 +264,8 @@ TEST_F(PartTest, NestedListsRoundTripWithTheirChunkSizes) {
   auto* innerBack = dynamic_cast<RKPartList*>(back->GetChild(0));
   ASSERT_NE(innerBack, nullptr);
   EXPECT_EQ(innerBack->fIDnumber, 7);
-  EXPECT_FLOAT_EQ(innerBack->fRadius, 1.5f);
-  EXPECT_EQ(innerBack->fCenter, Point3F(0.25f, -1, 2));
+  EXPECT_FLOAT_EQ(innerBack->GetRadius(), 1.5f);
+  EXPECT_EQ(innerBack->GetCenter(), Point3F(0.25f, -1, 2));
   EXPECT_EQ(innerBack->GetCount(), 1);
   EXPECT_EQ(e3dtest::SaveToBytes(back, 1), bytes);
 
@@ -273,7 +276,7 @@ TEST_F(PartTest, NestedListsRoundTripWithTheirChunkSizes) {
 
 TEST_F(PartTest, DumpsPrintTheFieldsAndTheChildrenOneLevelDeeper) {
   std::unique_ptr<RKPartList> outer(MakeList(3, {new RKPartList}));
-  outer->fRadius = 2.5f;
+  outer->SetRadius(2.5f);
   testing::internal::CaptureStdout();
   outer->Dump(1, 0);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -385,7 +388,7 @@ TEST_F(PartTest, RenderBoundsDrawsTheTwelveEdgesInPixels) {
 
   TestPart part(1, Cube(0, 1));
   part.ComputeBounds();
-  part.box = Box3F({1, 0, 1}, {3, 5, 2});
+  part.SetBox(Box3F({1, 0, 1}, {3, 5, 2}));
   part.RenderBounds(0);
   ASSERT_EQ(gLines.size(), 12u);
   // c0 = min = (1, 0, 1) -> pixel (1, -1); c1 = c0 + x extent 2 -> (3, -1).

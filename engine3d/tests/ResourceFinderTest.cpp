@@ -27,11 +27,9 @@ class ResourceFinderTest : public e3dtest::DataFolderTest {
 
   // Opens, reads whole and closes a file through the finder; "<none>" when it is not found.
   static std::string Fetch(const char* name) {
-    StreamIO* s = ResourceFinder::Open(name);
+    ResourceStream s = ResourceFinder::Open(name);
     if (!s) return "<none>";
-    std::string text = ReadRest(*s);
-    ResourceFinder::Close(s);
-    return text;
+    return ReadRest(*s);
   }
 };
 
@@ -58,10 +56,10 @@ TEST_F(ResourceFinderTest, ProvidersAreAskedTopDownAndTheDiskIsNotSearchedThen) 
   EXPECT_EQ(Fetch("only.common"), "c-only");
   EXPECT_EQ(Fetch("disk.txt"), "<none>");
 
-  StreamIO* s = ResourceFinder::Open("Shared.Txt");
-  ASSERT_EQ(s, static_cast<StreamIO*>(&region));
+  ResourceStream s = ResourceFinder::Open("Shared.Txt");
+  ASSERT_EQ(s.get(), static_cast<StreamIO*>(&region));
   EXPECT_EQ(ResourceFinder::GetOpenProvider(), &region);
-  ResourceFinder::Close(s);
+  s.reset();
   EXPECT_EQ(ResourceFinder::GetOpenProvider(), nullptr);
   EXPECT_EQ(ResourceFinder::GetProviderCount(), 2);
   EXPECT_EQ(Fetch("shared.txt"), "region");  // the provider serves the next open as well
@@ -158,11 +156,11 @@ TEST_F(ResourceFinderTest, ClosingAProviderThatLostItsFileKeepsIt) {
   VolumeRStream v;
   ASSERT_TRUE(v.Open(Path("a.vol").c_str()));
   ResourceFinder::PushProvider(&v);
-  StreamIO* first = ResourceFinder::Open("one");
-  StreamIO* second = ResourceFinder::Open("two");  // the same provider now reads "two"
-  ASSERT_EQ(first, second);
-  ResourceFinder::Close(second);
-  ResourceFinder::Close(first);  // not the open provider any more: closed, never deleted
+  ResourceStream first = ResourceFinder::Open("one");
+  ResourceStream second = ResourceFinder::Open("two");  // the same provider now reads "two"
+  ASSERT_EQ(first.get(), second.get());
+  second.reset();
+  first.reset();  // not the open provider any more: closed, never deleted
   EXPECT_EQ(ResourceFinder::GetProviderCount(), 1);
   EXPECT_EQ(Fetch("one"), "1");
 }

@@ -38,7 +38,7 @@ RKMesh* Square(f32 half) {
   for (int i = 0; i < 4; ++i) f.vertex[i] = i;
   f.centre = 4;
   mesh->SetArrays(v, 5, nullptr, 0, &f, 1);
-  mesh->fRadius = half * 1.5f;
+  mesh->SetRadius(half * 1.5f);
   mesh->ComputeBounds();
   return mesh;
 }
@@ -47,7 +47,7 @@ RKMaterialList* OneMaterial(u32 colourIndex) {
   auto** array = static_cast<RKMaterial**>(PersistAlloc(sizeof(RKMaterial*)));
   array[0] = new RKMaterial;
   array[0]->kind = kMaterialPalette;
-  array[0]->colourIndex = colourIndex;
+  array[0]->SetColourIndex(colourIndex);
   array[0]->LoadTexture(nullptr, true);
   auto* list = new RKMaterialList;
   list->SetMaterials(array, 1, 1);
@@ -100,7 +100,7 @@ TEST_F(ShapeTest, LoadTriesTheShapeExtensionsAndTakesTheMaterialList) {
   EXPECT_EQ(loaded->GetSequenceCount(), 2);
   EXPECT_EQ(loaded->GetSequenceLengths()[0], 4u);
   ASSERT_NE(loaded->GetMaterialList(), nullptr);
-  EXPECT_EQ(loaded->ownsMaterialList, 1);
+  EXPECT_TRUE(loaded->OwnsMaterialList());
   EXPECT_EQ(loaded->GetMaterialList()->GetMaterial(0)->shadingMode, 1u);  // prepared
   // Given with an extension, only that file; the list still comes from the base name.
   std::unique_ptr<RKShape> named(RKShape::Load("plane.rks", nullptr));
@@ -144,8 +144,8 @@ TEST_F(ShapeTest, SavedSizeCountsVersionSequencesAndTheList) {
       e3dtest::LoadFromBytes(Bytes::Chunk(RKShape::kOldClassTag, old).data));
   auto* o = dynamic_cast<RKShape*>(older.get());
   ASSERT_NE(o, nullptr);
-  EXPECT_FLOAT_EQ(o->fRadius, 5.0f);
-  EXPECT_FLOAT_EQ(o->fCenter.z, 3.0f);
+  EXPECT_FLOAT_EQ(o->GetRadius(), 5.0f);
+  EXPECT_FLOAT_EQ(o->GetCenter().z, 3.0f);
   EXPECT_EQ(o->GetSequenceLengths()[0], 6u);
   // A sequence count past the chunk is refused.
   Bytes bad;
@@ -155,7 +155,7 @@ TEST_F(ShapeTest, SavedSizeCountsVersionSequencesAndTheList) {
 
 TEST_F(ShapeTest, RenderingInsideTheViewSwitchesRectangleClippingOffAndBack) {
   std::unique_ptr<RKShape> shape(ShapeOf({Square(1)}));
-  shape->AdoptMaterialList(OneMaterial(21));
+  shape->AdoptMaterialList(std::unique_ptr<RKMaterialList>(OneMaterial(21)));
   RKShapeInstance instance(shape.get(), 1);
   surface.AddFlags(GFXSurface::RectClip);
   instance.Render(kRenderClassifySelf);
@@ -168,13 +168,13 @@ TEST_F(ShapeTest, RenderingInsideTheViewSwitchesRectangleClippingOffAndBack) {
   instance.SetPosition(Point3F(0, -200, 0));
   instance.Render(kRenderClassifySelf);
   EXPECT_EQ(surface.polygons.size(), 1u);
-  EXPECT_EQ(shape->GetSize(), shape->fRadius);
+  EXPECT_EQ(shape->GetSize(), shape->GetRadius());
 }
 
 TEST_F(ShapeTest, AnOverrideListDrawsWithoutTouchingTheShapesOwnList) {
   std::unique_ptr<RKShape> shape(ShapeOf({Square(1)}));
   RKMaterialList* own = OneMaterial(21);
-  shape->AdoptMaterialList(own);
+  shape->AdoptMaterialList(std::unique_ptr<RKMaterialList>(own));
   std::unique_ptr<RKMaterialList> other(OneMaterial(99));
   RKShapeInstance instance(shape.get(), 1);
   instance.SetMaterialOverride(other.get());
@@ -182,7 +182,7 @@ TEST_F(ShapeTest, AnOverrideListDrawsWithoutTouchingTheShapesOwnList) {
   ASSERT_EQ(surface.polygons.size(), 1u);
   EXPECT_EQ(surface.polygons[0].colour, 99u);
   EXPECT_EQ(shape->GetMaterialList(), own);
-  EXPECT_EQ(shape->ownsMaterialList, 1);
+  EXPECT_TRUE(shape->OwnsMaterialList());
   // A shape without a list draws with the target's, and without one draws no faces.
   std::unique_ptr<RKShape> bare(ShapeOf({Square(1)}));
   RKShapeInstance plain(bare.get(), 1);
@@ -192,10 +192,16 @@ TEST_F(ShapeTest, AnOverrideListDrawsWithoutTouchingTheShapesOwnList) {
   plain.Render(kRenderClassifySelf);
   EXPECT_EQ(surface.polygons.size(), 2u);
   PolygonTarget::SwapMaterialList(&target, nullptr);
-  // SetMaterialList hands back the old list and the shape no longer owns what it holds.
+  // SetMaterialList hands back the old list, and the shape does not own what it holds now;
+  // its own list stays alive, so attaching it again draws with it.
   EXPECT_EQ(shape->SetMaterialList(other.get()), own);
-  EXPECT_EQ(shape->ownsMaterialList, 0);
-  delete own;
+  EXPECT_FALSE(shape->OwnsMaterialList());
+  EXPECT_EQ(shape->SetMaterialList(own), other.get());
+  EXPECT_TRUE(shape->OwnsMaterialList());
+  plain.SetShape(shape.get());
+  plain.Render(kRenderClassifySelf);
+  ASSERT_EQ(surface.polygons.size(), 3u);
+  EXPECT_EQ(surface.polygons[2].colour, 21u);
 }
 
 TEST_F(ShapeTest, InstancesKeepTheirOwnAnimationState) {
@@ -243,7 +249,7 @@ TEST_F(ShapeTest, AShapeWithoutSequencesShowsFrameZeroNeverAnotherInstancesFrame
   const u32 table[2] = {0, 1};
   cells->SetCells(2, table);
   cells->SetAnimSequence(0);
-  cells->fRadius = 5;
+  cells->SetRadius(5);
   std::unique_ptr<RKShape> animated(ShapeOf({cells}, {2}));
   std::unique_ptr<RKShape> unanimated(ShapeOf({}));
   // The same kind of cell part in a shape that has no sequence table.
@@ -251,7 +257,7 @@ TEST_F(ShapeTest, AShapeWithoutSequencesShowsFrameZeroNeverAnotherInstancesFrame
   cells2->AppendChild(new CountingPart(&shown[0]));
   cells2->AppendChild(new CountingPart(&shown[1]));
   cells2->SetCells(2, table);
-  cells2->fRadius = 5;
+  cells2->SetRadius(5);
   unanimated->AddPart(cells2);
   {
     auto first = std::make_unique<RKShapeInstance>(animated.get(), 1);
@@ -271,8 +277,10 @@ TEST_F(ShapeTest, AShapeWithoutSequencesShowsFrameZeroNeverAnotherInstancesFrame
 TEST_F(ShapeTest, CollideNeedsPartsBeyondTheRoots) {
   std::unique_ptr<RKShape> a(ShapeOf({}));
   std::unique_ptr<RKShape> b(ShapeOf({}));
-  a->fRadius = b->fRadius = 10;
-  a->box = b->box = Box3F{Point3F(-5, -5, -5), Point3F(5, 5, 5)};
+  a->SetRadius(10);
+  b->SetRadius(10);
+  a->SetBox(Box3F{Point3F(-5, -5, -5), Point3F(5, 5, 5)});
+  b->SetBox(Box3F{Point3F(-5, -5, -5), Point3F(5, 5, 5)});
   RKShapeInstance ia(a.get(), 1);
   RKShapeInstance ib(b.get(), 1);
   EXPECT_FALSE(

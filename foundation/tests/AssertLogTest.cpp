@@ -19,7 +19,7 @@ struct Box {
   u32 style;
 };
 std::vector<Box> gBoxes;
-i32 gAnswer = kAssertAnswerOk;
+i32 gAnswer = plat::kIdOk;
 int gBreaks = 0;
 std::vector<std::string> gCallbacks;
 
@@ -39,7 +39,7 @@ class AssertLogTest : public InTempFolders {
     gBoxes.clear();
     gCallbacks.clear();
     gBreaks = 0;
-    gAnswer = kAssertAnswerOk;
+    gAnswer = plat::kIdOk;
     AssertLog::SetMessageBoxHandler(RecordBox);
     AssertLog::SetBreakHandler(RecordBreak);
   }
@@ -126,8 +126,8 @@ TEST_F(AssertLogTest, SummaryBoxOnlyForWarningsOrFatalsWithSingularWords) {
   ASSERT_EQ(gBoxes.size(), 1u);
   EXPECT_EQ(gBoxes[0].caption, "Assertions Logged");
   EXPECT_EQ(gBoxes[0].text, "1\tMessage\n1\tWarning\n0\tFatal\nLogged in " + path);
-  EXPECT_EQ(gBoxes[0].style, kAssertBoxOk | kAssertBoxIconInformation | kAssertBoxTaskModal |
-                                 kAssertBoxSetForeground);
+  EXPECT_EQ(gBoxes[0].style,
+            plat::kMbOk | plat::kMbIconInformation | plat::kMbTaskModal | plat::kMbSetForeground);
   gBoxes.clear();
   {
     AssertLog log;
@@ -175,7 +175,7 @@ TEST_F(AssertLogTest, LongTextIsCutNotOverrun) {
 }
 
 TEST_F(AssertLogTest, RetryBreaksAndEndsTheReport) {
-  gAnswer = kAssertAnswerRetry;
+  gAnswer = plat::kIdRetry;
   AssertLog log;
   log.SetCallback(RecordCallback);
   log.Report(kAssertFatal, "Mesh.cpp", 5, "degenerate");
@@ -183,12 +183,12 @@ TEST_F(AssertLogTest, RetryBreaksAndEndsTheReport) {
   ASSERT_EQ(gBoxes.size(), 1u);
   EXPECT_EQ(gBoxes[0].caption, "degenerate");
   EXPECT_EQ(gBoxes[0].text, "FATAL:   Mesh.cpp @ 5\n\nRetry to Break");
-  EXPECT_EQ(gBoxes[0].style, kAssertBoxRetryCancel | kAssertBoxIconStop | kAssertBoxTaskModal);
+  EXPECT_EQ(gBoxes[0].style, plat::kMbRetryCancel | plat::kMbIconStop | plat::kMbTaskModal);
   EXPECT_TRUE(gCallbacks.empty());
   EXPECT_FALSE(std::filesystem::exists(LogFile()));
   log.SetFlags(kAssertNoLogFile);
   gBoxes.clear();
-  gAnswer = kAssertAnswerOk;
+  gAnswer = plat::kIdOk;
 }
 
 using AssertLogDeathTest = AssertLogTest;

@@ -19,31 +19,31 @@ class DirectDrawSurfaceTest : public DisplayFixture {
   void StartFullScreen(i32 backBuffers) {
     SetDisplayWindow(window, nullptr, backBuffers, false);
     ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
-    gWindowedSurface->SetWholePalette(&palette, 1);
-    Fill(gWindowedSurface, 0, 0, 639, 479, 70);
-    Fill(gWindowedSurface, 0, 0, 9, 9, 71);
+    gDisplay.GetWindowedSurface()->SetWholePalette(&palette, 1);
+    Fill(gDisplay.GetWindowedSurface(), 0, 0, 639, 479, 70);
+    Fill(gDisplay.GetWindowedSurface(), 0, 0, 9, 9, 71);
     ASSERT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
-    ASSERT_EQ(gDisplayMode, kDisplayDirectDraw);
+    ASSERT_EQ(gDisplay.GetMode(), kDisplayDirectDraw);
   }
-  GFXDDSurface* Page(int i) { return static_cast<GFXDDSurface*>(gDDPages[i]); }
+  GFXDDSurface* Page(int i) { return static_cast<GFXDDSurface*>(gDisplay.GetDDPage(i)); }
   u32 Screen(int x, int y) { return plat::headless::DesktopPixel(x, y); }
 };
 
 TEST_F(DirectDrawSurfaceTest, AThreePageChainShowsTheWindowsImageAndFlipsItsRing) {
   StartFullScreen(2);
-  ASSERT_NE(gDDPages[2], nullptr);
-  EXPECT_EQ(gDDPages[3], nullptr);
+  ASSERT_NE(gDisplay.GetDDPage(2), nullptr);
+  EXPECT_EQ(gDisplay.GetDDPage(3), nullptr);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(gDDPages[i]->GetKind(), u32{GFXSurface::KindDirectDraw});
-    EXPECT_EQ(gDDPages[i]->GetPageCount(), 3);
-    EXPECT_EQ(gDDPages[i]->GetNextPage(), gDDPages[(i + 1) % 3]);
+    EXPECT_EQ(gDisplay.GetDDPage(i)->GetKind(), u32{GFXSurface::KindDirectDraw});
+    EXPECT_EQ(gDisplay.GetDDPage(i)->GetPageCount(), 3);
+    EXPECT_EQ(gDisplay.GetDDPage(i)->GetNextPage(), gDisplay.GetDDPage((i + 1) % 3));
     EXPECT_NE(Page(i)->ddSurface, nullptr);
-    EXPECT_EQ(gDDPages[i]->GetPaletteObject(), &palette);
-    EXPECT_TRUE(gDDPages[i]->TestFlags(GFXSurface::CopyBackAfterFlip));
+    EXPECT_EQ(gDisplay.GetDDPage(i)->GetPaletteObject(), &palette);
+    EXPECT_TRUE(gDisplay.GetDDPage(i)->TestFlags(GFXSurface::CopyBackAfterFlip));
   }
-  EXPECT_EQ(gDDPages[0]->isPrimary, 1u);
-  EXPECT_EQ(GetDisplaySurface(0), gDDPages[1]);
-  EXPECT_EQ(GetDisplaySurface(1), gDDPages[2]);
+  EXPECT_EQ(gDisplay.GetDDPage(0)->isPrimary, 1u);
+  EXPECT_EQ(GetDisplaySurface(0), gDisplay.GetDDPage(1));
+  EXPECT_EQ(GetDisplaySurface(1), gDisplay.GetDDPage(2));
   EXPECT_TRUE(plat::display::IsExclusiveActive());
   EXPECT_TRUE(plat::GetHost()->IsFullScreen());
   // The build presented the windowed image at full screen, through the palette.
@@ -57,7 +57,7 @@ TEST_F(DirectDrawSurfaceTest, AThreePageChainShowsTheWindowsImageAndFlipsItsRing
   // A frame drawn into the drawing page is shown by Present.
   GFXSurface* drawing = GetDisplaySurface(0);
   Fill(drawing, 100, 100, 199, 199, 90);
-  gDDPages[0]->Present();
+  gDisplay.GetDDPage(0)->Present();
   EXPECT_EQ(Screen(150, 150), Rgb(palette.entries[90]));
   EXPECT_EQ(Screen(5, 5), Rgb(palette.entries[71]));
 }
@@ -88,18 +88,18 @@ TEST_F(DirectDrawSurfaceTest, TheCopyBackFillsEveryBufferForTheFirstFramesOnly) 
 TEST_F(DirectDrawSurfaceTest, ChainsFallBackToFewerBuffersAndToSystemMemory) {
   plat::display::Driver().maxBackBuffers = 1;
   StartFullScreen(2);
-  EXPECT_EQ(gDDPages[0]->GetPageCount(), 3);
+  EXPECT_EQ(gDisplay.GetDDPage(0)->GetPageCount(), 3);
   EXPECT_NE(Page(0)->ddSurface, nullptr);
   EXPECT_NE(Page(1)->ddSurface, nullptr);
   EXPECT_EQ(Page(2)->ddSurface, nullptr);  // only a member of the ring
-  EXPECT_TRUE(gDDPages[0]->TestFlags(GFXSurface::CopyBackAfterFlip));
+  EXPECT_TRUE(gDisplay.GetDDPage(0)->TestFlags(GFXSurface::CopyBackAfterFlip));
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
 
   plat::display::Driver().videoMemory = false;
   ASSERT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
-  ASSERT_EQ(gDisplayMode, kDisplayDirectDraw);
+  ASSERT_EQ(gDisplay.GetMode(), kDisplayDirectDraw);
   // The shown page decides; the drawing page may carry the bit in from the window's flags.
-  EXPECT_FALSE(gDDPages[0]->TestFlags(GFXSurface::CopyBackAfterFlip));
+  EXPECT_FALSE(gDisplay.GetDDPage(0)->TestFlags(GFXSurface::CopyBackAfterFlip));
   EXPECT_EQ(Page(0)->copyBackCount, 2);  // set, but never used without the bit
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
 }
@@ -108,12 +108,13 @@ TEST_F(DirectDrawSurfaceTest, WriteOnlyMemoryMarksThePagesAndStaysBehindWithThem
   plat::display::Driver().writeOnlyVideoMemory = true;
   StartFullScreen(2);
   EXPECT_TRUE(IsDirectDrawVideoMemoryWriteOnly());
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(gDDPages[i]->TestFlags(GFXSurface::WriteOnlyMemory));
-  gDDPages[1]->AddFlags(GFXSurface::CursorOverlay);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(gDisplay.GetDDPage(i)->TestFlags(GFXSurface::WriteOnlyMemory));
+  gDisplay.GetDDPage(1)->AddFlags(GFXSurface::CursorOverlay);
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
-  EXPECT_FALSE(gWindowedSurface->TestFlags(GFXSurface::WriteOnlyMemory));
-  EXPECT_TRUE(gWindowedSurface->TestFlags(GFXSurface::CursorOverlay));
-  gWindowedSurface->ClearFlags(GFXSurface::CursorOverlay);
+  EXPECT_FALSE(gDisplay.GetWindowedSurface()->TestFlags(GFXSurface::WriteOnlyMemory));
+  EXPECT_TRUE(gDisplay.GetWindowedSurface()->TestFlags(GFXSurface::CursorOverlay));
+  gDisplay.GetWindowedSurface()->ClearFlags(GFXSurface::CursorOverlay);
 }
 
 TEST_F(DirectDrawSurfaceTest, ADeferredPaletteChangeReachesTheDeviceAtTheNextFlipOnly) {
@@ -154,7 +155,7 @@ TEST_F(DirectDrawSurfaceTest, EveryPageTakesTheWholePaletteWhichBecomesAnIdentit
   day.entries[150] = GFXPaletteEntry{255, 0, 255, 7};  // equals a high static
   GFXSurface* drawing = GetDisplaySurface(0);
   drawing->SetWholePalette(&day, 1);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(gDDPages[i]->GetPaletteObject(), &day);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(gDisplay.GetDDPage(i)->GetPaletteObject(), &day);
   EXPECT_EQ(day.entries[150].red, 254);
   EXPECT_EQ(day.entries[150].flags, kPaletteNoCollapse);
   EXPECT_EQ(day.entries[0].flags, 0);
@@ -203,20 +204,20 @@ TEST_F(DirectDrawSurfaceTest, PixelFormatsComeFromTheModesMasks) {
   SetDisplayMode(640, 480, 16);
   StartFullScreen(1);
   GFXPixelFormat format = {};
-  ASSERT_TRUE(gDDPages[0]->GetPixelFormat(&format));
+  ASSERT_TRUE(gDisplay.GetDDPage(0)->GetPixelFormat(&format));
   const GFXPixelFormat k565 = {5, 11, 6, 5, 5, 0, 0, 0};
   EXPECT_EQ(std::memcmp(&format, &k565, sizeof(format)), 0);
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
 
   plat::display::Driver().rgb565 = false;
   ASSERT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
-  ASSERT_TRUE(gDDPages[0]->GetPixelFormat(&format));
+  ASSERT_TRUE(gDisplay.GetDDPage(0)->GetPixelFormat(&format));
   const GFXPixelFormat k555 = {5, 10, 5, 5, 5, 0, 0, 0};
   EXPECT_EQ(std::memcmp(&format, &k555, sizeof(format)), 0);
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
   SetDisplayMode(640, 480, 8);
   ASSERT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
-  EXPECT_FALSE(gDDPages[0]->GetPixelFormat(&format));
+  EXPECT_FALSE(gDisplay.GetDDPage(0)->GetPixelFormat(&format));
 }
 
 TEST_F(DirectDrawSurfaceTest, TheColourFillKeepsTheCallersLockAndFallsBackToSoftware) {
@@ -249,7 +250,7 @@ TEST_F(DirectDrawSurfaceTest, APageWhoseLockFailedIsNeverWrittenThrough) {
   FillRectOnSurface(drawing, &r, 9);
   const RectI whole(0, 0, 639, 479);
   const Point2I origin(0, 0);
-  drawing->Blit(gDDPages[0], &whole, &origin);
+  drawing->Blit(gDisplay.GetDDPage(0), &whole, &origin);
   drawing->ReleaseLock();
   Page(0)->Present();  // the copy back meets the same refusal
   plat::display::Driver().failures = 0;
@@ -260,19 +261,19 @@ TEST_F(DirectDrawSurfaceTest, APageWhoseLockFailedIsNeverWrittenThrough) {
 
 TEST_F(DirectDrawSurfaceTest, OneBackBufferMakesADoubleBufferedChain) {
   StartFullScreen(1);
-  ASSERT_EQ(gDDPages[0]->GetPageCount(), 2);
-  EXPECT_EQ(gDDPages[2], nullptr);
+  ASSERT_EQ(gDisplay.GetDDPage(0)->GetPageCount(), 2);
+  EXPECT_EQ(gDisplay.GetDDPage(2), nullptr);
   GFXSurface* drawing = GetDisplaySurface(0);
-  ASSERT_EQ(drawing, gDDPages[1]);
+  ASSERT_EQ(drawing, gDisplay.GetDDPage(1));
   EXPECT_EQ(drawing->GetKind(), u32{GFXSurface::KindDirectDraw});
-  EXPECT_EQ(drawing->GetNextPage(), gDDPages[0]);
+  EXPECT_EQ(drawing->GetNextPage(), gDisplay.GetDDPage(0));
   EXPECT_EQ(PixelAt(drawing, 300, 300), 70);
   Fill(drawing, 200, 200, 219, 219, 99);
-  gDDPages[0]->Present();
+  gDisplay.GetDDPage(0)->Present();
   EXPECT_EQ(Screen(210, 210), Rgb(palette.entries[99]));
   EXPECT_EQ(Screen(300, 300), Rgb(palette.entries[70]));
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
-  EXPECT_EQ(gDDPages[1], nullptr);
+  EXPECT_EQ(gDisplay.GetDDPage(1), nullptr);
 }
 
 TEST_F(DirectDrawSurfaceTest, ShowingGdisPageFlipsUntilItIsShownWithoutChangingTheScreen) {
@@ -296,23 +297,23 @@ TEST_F(DirectDrawSurfaceTest, ShowingGdisPageFlipsUntilItIsShownWithoutChangingT
 TEST_F(DirectDrawSurfaceTest, TheMemoryBufferFollowsTheDisplay) {
   SetDisplayWindow(window, nullptr, 2, true);
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
-  ASSERT_NE(gWindowedBuffer, nullptr);
-  gWindowedBuffer->SetWholePalette(&palette, 1);
-  Fill(gWindowedBuffer, 0, 0, 639, 479, 123);
+  ASSERT_NE(gDisplay.GetWindowedBuffer(), nullptr);
+  gDisplay.GetWindowedBuffer()->SetWholePalette(&palette, 1);
+  Fill(gDisplay.GetWindowedBuffer(), 0, 0, 639, 479, 123);
   ASSERT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
-  ASSERT_NE(gDDBuffer, nullptr);
-  EXPECT_EQ(gDDBuffer->GetKind(), u32{GFXSurface::KindDirectDraw});
-  EXPECT_EQ(gDDBuffer->GetPaletteObject(), &palette);
-  EXPECT_EQ(PixelAt(gDDBuffer, 320, 240), 123);
+  ASSERT_NE(gDisplay.GetDDBuffer(), nullptr);
+  EXPECT_EQ(gDisplay.GetDDBuffer()->GetKind(), u32{GFXSurface::KindDirectDraw});
+  EXPECT_EQ(gDisplay.GetDDBuffer()->GetPaletteObject(), &palette);
+  EXPECT_EQ(PixelAt(gDisplay.GetDDBuffer(), 320, 240), 123);
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
-  EXPECT_EQ(gDDBuffer, nullptr);
+  EXPECT_EQ(gDisplay.GetDDBuffer(), nullptr);
 
   // Without an off-screen DirectDraw surface the buffer is a memory surface.
   plat::display::Driver().failures = plat::display::kFailOffscreen;
   ASSERT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
-  ASSERT_NE(gDDBuffer, nullptr);
-  EXPECT_EQ(gDDBuffer->GetKind(), u32{GFXSurface::KindMemory});
-  EXPECT_EQ(PixelAt(gDDBuffer, 320, 240), 123);
+  ASSERT_NE(gDisplay.GetDDBuffer(), nullptr);
+  EXPECT_EQ(gDisplay.GetDDBuffer()->GetKind(), u32{GFXSurface::KindMemory});
+  EXPECT_EQ(PixelAt(gDisplay.GetDDBuffer(), 320, 240), 123);
 }
 
 }  // namespace

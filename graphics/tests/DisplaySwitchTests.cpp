@@ -83,7 +83,7 @@ class DisplaySwitchTest : public DisplayFixture {
     FakeGlide::created = 0;
   }
   void UseGlide() { SetGlideDisplayBackEnd(&FakeGlide::kBackEnd); }
-  FakeGlideSurface* Glide() { return static_cast<FakeGlideSurface*>(gGlideSurface); }
+  FakeGlideSurface* Glide() { return static_cast<FakeGlideSurface*>(gDisplay.GetGlideSurface()); }
   // The palette index the Glide conversion picks for a colour.
   u32 Nearest(u32 r, u32 g, u32 b) {
     u32 best = 0x30000, result = 0;
@@ -103,7 +103,7 @@ class DisplaySwitchTest : public DisplayFixture {
   }
   void ExpectNothingOfDirectDrawLeft() {
     EXPECT_FALSE(IsDirectDrawOpen());
-    EXPECT_EQ(gDDPages[0], nullptr);
+    EXPECT_EQ(gDisplay.GetDDPage(0), nullptr);
     EXPECT_EQ(plat::display::LiveDirectDrawCount(), 0);
     EXPECT_EQ(plat::display::LiveSurfaceCount(), 0);
     EXPECT_EQ(plat::display::LivePaletteCount(), 0);
@@ -115,7 +115,7 @@ TEST_F(DisplaySwitchTest, TheTransitionTableWithoutGlideHardware) {
   EXPECT_EQ(GetDisplaySurface(0), nullptr);
   EXPECT_TRUE(SwitchDisplay(kDisplayNone, 0));
   EXPECT_TRUE(SwitchDisplay(kDisplayNone, 0));
-  EXPECT_EQ(gDisplayMode, kDisplayNone);
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayNone);
   EXPECT_EQ(GetHardwareDisplayKinds(), 0u);
 
   struct Step {
@@ -138,17 +138,17 @@ TEST_F(DisplaySwitchTest, TheTransitionTableWithoutGlideHardware) {
       {kDisplayNone, true, kDisplayNone},
   };
   for (const Step& step : steps) {
-    const i32 from = gDisplayMode;
+    const i32 from = gDisplay.GetMode();
     EXPECT_EQ(SwitchDisplay(step.request, 0), step.result) << from << " -> " << step.request;
-    EXPECT_EQ(gDisplayMode, step.mode) << from << " -> " << step.request;
-    const bool windowed = gDisplayMode != kDisplayNone;
-    EXPECT_EQ(gWindowedSurface != nullptr, windowed);
-    EXPECT_EQ(gDDPages[0] != nullptr, gDisplayMode == kDisplayDirectDraw);
-    EXPECT_EQ(IsDirectDrawOpen(), gDisplayMode == kDisplayDirectDraw);
-    EXPECT_EQ(plat::display::IsExclusiveActive(), gDisplayMode == kDisplayDirectDraw);
-    GFXSurface* expected = gDisplayMode == kDisplayWindowed     ? gWindowedSurface
-                           : gDisplayMode == kDisplayDirectDraw ? gDDPages[1]
-                                                                : nullptr;
+    EXPECT_EQ(gDisplay.GetMode(), step.mode) << from << " -> " << step.request;
+    const bool windowed = gDisplay.GetMode() != kDisplayNone;
+    EXPECT_EQ(gDisplay.GetWindowedSurface() != nullptr, windowed);
+    EXPECT_EQ(gDisplay.GetDDPage(0) != nullptr, gDisplay.GetMode() == kDisplayDirectDraw);
+    EXPECT_EQ(IsDirectDrawOpen(), gDisplay.GetMode() == kDisplayDirectDraw);
+    EXPECT_EQ(plat::display::IsExclusiveActive(), gDisplay.GetMode() == kDisplayDirectDraw);
+    GFXSurface* expected = gDisplay.GetMode() == kDisplayWindowed ? gDisplay.GetWindowedSurface()
+                           : gDisplay.GetMode() == kDisplayDirectDraw ? gDisplay.GetDDPage(1)
+                                                                      : nullptr;
     EXPECT_EQ(GetDisplaySurface(0), expected);
   }
   ExpectNothingOfDirectDrawLeft();
@@ -156,9 +156,9 @@ TEST_F(DisplaySwitchTest, TheTransitionTableWithoutGlideHardware) {
 
 TEST_F(DisplaySwitchTest, DirectDrawCarriesTheImageInAndThePaletteAndFlagsOut) {
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
-  gWindowedSurface->SetWholePalette(&palette, 1);
-  Fill(gWindowedSurface, 0, 0, 639, 479, 17);
-  Fill(gWindowedSurface, 320, 200, 339, 219, 18);
+  gDisplay.GetWindowedSurface()->SetWholePalette(&palette, 1);
+  Fill(gDisplay.GetWindowedSurface(), 0, 0, 639, 479, 17);
+  Fill(gDisplay.GetWindowedSurface(), 320, 200, 339, 219, 18);
   ASSERT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
   GFXSurface* drawing = GetDisplaySurface(0);
   EXPECT_EQ(PixelAt(drawing, 0, 0), 17);
@@ -172,18 +172,18 @@ TEST_F(DisplaySwitchTest, DirectDrawCarriesTheImageInAndThePaletteAndFlagsOut) {
   drawing->SetWholePalette(&night, 1);
   drawing->AddFlags(GFXSurface::SpanClip);
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
-  EXPECT_EQ(gWindowedSurface->GetPaletteObject(), &night);
-  EXPECT_TRUE(gWindowedSurface->TestFlags(GFXSurface::SpanClip));
-  EXPECT_FALSE(gWindowedSurface->TestFlags(GFXSurface::WriteOnlyMemory));
-  gWindowedSurface->ClearFlags(GFXSurface::SpanClip | GFXSurface::CopyBackAfterFlip);
-  gWindowedSurface->Present();
+  EXPECT_EQ(gDisplay.GetWindowedSurface()->GetPaletteObject(), &night);
+  EXPECT_TRUE(gDisplay.GetWindowedSurface()->TestFlags(GFXSurface::SpanClip));
+  EXPECT_FALSE(gDisplay.GetWindowedSurface()->TestFlags(GFXSurface::WriteOnlyMemory));
+  gDisplay.GetWindowedSurface()->ClearFlags(GFXSurface::SpanClip | GFXSurface::CopyBackAfterFlip);
+  gDisplay.GetWindowedSurface()->Present();
   EXPECT_EQ(ClientPixel(10, 10), 0x010101u);  // the window kept its image and shows the new palette
   ExpectNothingOfDirectDrawLeft();
 }
 
 TEST_F(DisplaySwitchTest, EveryFailedDirectDrawBuildLeavesTheWindowAndNothingElse) {
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
-  gWindowedSurface->SetWholePalette(&palette, 1);
+  gDisplay.GetWindowedSurface()->SetWholePalette(&palette, 1);
   const u32 failures[] = {plat::display::kFailCreate,        plat::display::kFailCooperativeLevel,
                           plat::display::kFailCaps,          plat::display::kFailSetMode,
                           plat::display::kFailPrimary,       plat::display::kFailEnumAttached,
@@ -191,8 +191,8 @@ TEST_F(DisplaySwitchTest, EveryFailedDirectDrawBuildLeavesTheWindowAndNothingEls
   for (u32 failure : failures) {
     plat::display::Driver().failures = failure;
     EXPECT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0)) << failure;
-    EXPECT_EQ(gDisplayMode, kDisplayWindowed) << failure;
-    EXPECT_EQ(gWindowedSurface->GetPaletteObject(), &palette);
+    EXPECT_EQ(gDisplay.GetMode(), kDisplayWindowed) << failure;
+    EXPECT_EQ(gDisplay.GetWindowedSurface()->GetPaletteObject(), &palette);
     ExpectNothingOfDirectDrawLeft();
   }
   plat::display::Driver().failures = 0;
@@ -202,23 +202,23 @@ TEST_F(DisplaySwitchTest, EveryFailedDirectDrawBuildLeavesTheWindowAndNothingEls
   plat::RegisterDirectDrawModule();
   plat::RegisterBuiltinModule("DDRAW.DLL", noEntry, 1);
   EXPECT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
-  EXPECT_EQ(gDisplayMode, kDisplayWindowed);
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayWindowed);
   static const plat::ModuleExport real[] = {
       {"DirectDrawCreate", reinterpret_cast<void*>(&plat::DirectDrawCreate)}};
   plat::RegisterBuiltinModule("DDRAW.DLL", real, 1);
   EXPECT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
-  EXPECT_EQ(gDisplayMode, kDisplayDirectDraw);
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayDirectDraw);
 }
 
 TEST_F(DisplaySwitchTest, GlideComesAndGoesAndItsLastFrameReturnsToTheWindow) {
   UseGlide();
   EXPECT_EQ(GetHardwareDisplayKinds(), u32{GFXSurface::KindGlide});
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
-  gWindowedSurface->SetWholePalette(&palette, 1);
+  gDisplay.GetWindowedSurface()->SetWholePalette(&palette, 1);
   ASSERT_TRUE(SwitchDisplay(kDisplayGlide, 0));
-  ASSERT_EQ(gDisplayMode, kDisplayGlide);
+  ASSERT_EQ(gDisplay.GetMode(), kDisplayGlide);
   ASSERT_NE(Glide(), nullptr);
-  EXPECT_EQ(GetDisplaySurface(0), gGlideSurface);
+  EXPECT_EQ(GetDisplaySurface(0), gDisplay.GetGlideSurface());
   EXPECT_EQ(Glide()->GetPaletteObject(), &palette);
   EXPECT_EQ(palette.GetHazeColor(), 87u);
   EXPECT_EQ(Glide()->blits, 1);  // the window's image went in
@@ -227,21 +227,21 @@ TEST_F(DisplaySwitchTest, GlideComesAndGoesAndItsLastFrameReturnsToTheWindow) {
   // Glide to DirectDraw: the Glide frame comes back into the window first.
   std::fill(Glide()->frame.begin(), Glide()->frame.end(), u16{0xFFFF});
   ASSERT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
-  EXPECT_EQ(gDisplayMode, kDisplayDirectDraw);
-  EXPECT_EQ(gGlideSurface, nullptr);
-  EXPECT_EQ(PixelAt(gWindowedSurface, 100, 100), Nearest(248, 252, 248));
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayDirectDraw);
+  EXPECT_EQ(gDisplay.GetGlideSurface(), nullptr);
+  EXPECT_EQ(PixelAt(gDisplay.GetWindowedSurface(), 100, 100), Nearest(248, 252, 248));
   EXPECT_EQ(PixelAt(GetDisplaySurface(0), 100, 100), Nearest(248, 252, 248));
 
   ASSERT_TRUE(SwitchDisplay(kDisplayGlide, 0));
-  EXPECT_EQ(gDisplayMode, kDisplayGlide);
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayGlide);
   EXPECT_FALSE(IsDirectDrawOpen());
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
-  EXPECT_EQ(gGlideSurface, nullptr);
+  EXPECT_EQ(gDisplay.GetGlideSurface(), nullptr);
 
   // The window closing leaves a Glide display's surface for Glide's own shutdown.
   ASSERT_TRUE(SwitchDisplay(kDisplayGlide, 0));
   ASSERT_TRUE(SwitchDisplay(kDisplayNone, 0));
-  EXPECT_NE(gGlideSurface, nullptr);
+  EXPECT_NE(gDisplay.GetGlideSurface(), nullptr);
   EXPECT_EQ(FakeGlide::created, 3);
 }
 
@@ -250,39 +250,39 @@ TEST_F(DisplaySwitchTest, AGlideBuildThatFailsKeepsThePreviousDisplay) {
   FakeGlide::canCreate = false;
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
   EXPECT_TRUE(SwitchDisplay(kDisplayGlide, 0));
-  EXPECT_EQ(gDisplayMode, kDisplayWindowed);
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayWindowed);
   ASSERT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
   EXPECT_TRUE(SwitchDisplay(kDisplayGlide, 0));
-  EXPECT_EQ(gDisplayMode, kDisplayDirectDraw);  // DirectDraw was torn down and built again
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayDirectDraw);  // DirectDraw was torn down and built again
   EXPECT_TRUE(plat::display::IsExclusiveActive());
 }
 
 TEST_F(DisplaySwitchTest, WhenBothDisplaysFailTheWindowIsTheDisplay) {
   UseGlide();
   ASSERT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
-  gWindowedSurface->SetWholePalette(&palette, 1);
+  gDisplay.GetWindowedSurface()->SetWholePalette(&palette, 1);
   // DirectDraw to Glide: Glide cannot be built, and DirectDraw cannot be built again.
   FakeGlide::canCreate = false;
   plat::display::Driver().failures = plat::display::kFailCreate;
   EXPECT_FALSE(SwitchDisplay(kDisplayGlide, 0));
-  EXPECT_EQ(gDisplayMode, kDisplayWindowed);
-  EXPECT_EQ(GetDisplaySurface(0), gWindowedSurface);
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayWindowed);
+  EXPECT_EQ(GetDisplaySurface(0), gDisplay.GetWindowedSurface());
   ExpectNothingOfDirectDrawLeft();
   // The state is consistent: the window draws and shows, and later switches work.
-  Fill(gWindowedSurface, 0, 0, 9, 9, 40);
-  gWindowedSurface->Present();
+  Fill(gDisplay.GetWindowedSurface(), 0, 0, 9, 9, 40);
+  gDisplay.GetWindowedSurface()->Present();
   EXPECT_EQ(ClientPixel(5, 5), Rgb(palette.entries[40]));
   plat::display::Driver().failures = 0;
   FakeGlide::canCreate = true;
   EXPECT_TRUE(SwitchDisplay(kDisplayGlide, 0));
-  EXPECT_EQ(gDisplayMode, kDisplayGlide);
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayGlide);
 
   // Glide to DirectDraw with both failing: the Glide surface is gone, the window remains.
   FakeGlide::canCreate = false;
   plat::display::Driver().failures = plat::display::kFailSetMode;
   EXPECT_FALSE(SwitchDisplay(kDisplayDirectDraw, 0));
-  EXPECT_EQ(gDisplayMode, kDisplayWindowed);
-  EXPECT_EQ(gGlideSurface, nullptr);
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayWindowed);
+  EXPECT_EQ(gDisplay.GetGlideSurface(), nullptr);
   ExpectNothingOfDirectDrawLeft();
 }
 
@@ -291,8 +291,8 @@ TEST_F(DisplaySwitchTest, TheGlideFrameIsConvertedRowByRowAtTheBitmapsStride) {
   // 642 pixels: the 8-bit rows are 644 bytes apart, two more than the frame's pixels.
   SetDisplayMode(642, 3, 8);
   ASSERT_TRUE(SwitchDisplay(kDisplayGlide, 0));
-  ASSERT_EQ(gDisplayMode, kDisplayGlide);
-  gGlideSurface->SetWholePalette(&palette, 1);
+  ASSERT_EQ(gDisplay.GetMode(), kDisplayGlide);
+  gDisplay.GetGlideSurface()->SetWholePalette(&palette, 1);
   const u16 rows[3] = {0xF800, 0x07E0, 0x001F};
   for (i32 y = 0; y < 3; ++y) {
     std::fill_n(Glide()->frame.begin() + y * 642, 642, rows[y]);
@@ -302,34 +302,34 @@ TEST_F(DisplaySwitchTest, TheGlideFrameIsConvertedRowByRowAtTheBitmapsStride) {
   ASSERT_NE(red, green);
   ASSERT_NE(green, blue);
   for (i32 x : {0, 1, 640, 641}) {
-    EXPECT_EQ(PixelAt(gWindowedSurface, x, 0), red) << x;
-    EXPECT_EQ(PixelAt(gWindowedSurface, x, 1), green) << x;
-    EXPECT_EQ(PixelAt(gWindowedSurface, x, 2), blue) << x;
+    EXPECT_EQ(PixelAt(gDisplay.GetWindowedSurface(), x, 0), red) << x;
+    EXPECT_EQ(PixelAt(gDisplay.GetWindowedSurface(), x, 1), green) << x;
+    EXPECT_EQ(PixelAt(gDisplay.GetWindowedSurface(), x, 2), blue) << x;
   }
 
   // A frame that cannot be read leaves the window's image as it was.
   ASSERT_TRUE(SwitchDisplay(kDisplayGlide, 0));
-  Fill(gWindowedSurface, 0, 0, 641, 2, 33);
+  Fill(gDisplay.GetWindowedSurface(), 0, 0, 641, 2, 33);
   FakeGlide::canRead = false;
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
-  EXPECT_EQ(PixelAt(gWindowedSurface, 641, 2), 33);
+  EXPECT_EQ(PixelAt(gDisplay.GetWindowedSurface(), 641, 2), 33);
 }
 
 TEST_F(DisplaySwitchTest, TheFrameSizeIsRecordedWhileOffAndRebuildsWhatIsUp) {
   EXPECT_TRUE(SetDisplayMode(320, 200, 8));
-  EXPECT_EQ(gWindowedSurface, nullptr);
+  EXPECT_EQ(gDisplay.GetWindowedSurface(), nullptr);
   ASSERT_TRUE(SwitchDisplay(kDisplayWindowed, 0));
-  EXPECT_EQ(gWindowedSurface->GetWidth(), 320);
-  gWindowedSurface->SetWholePalette(&palette, 1);
+  EXPECT_EQ(gDisplay.GetWindowedSurface()->GetWidth(), 320);
+  gDisplay.GetWindowedSurface()->SetWholePalette(&palette, 1);
 
   EXPECT_TRUE(SetDisplayMode(640, 480, 8));
-  EXPECT_EQ(gDisplayMode, kDisplayWindowed);
-  EXPECT_EQ(gWindowedSurface->GetWidth(), 640);
-  EXPECT_EQ(gWindowedSurface->GetPaletteObject(), &palette);
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayWindowed);
+  EXPECT_EQ(gDisplay.GetWindowedSurface()->GetWidth(), 640);
+  EXPECT_EQ(gDisplay.GetWindowedSurface()->GetPaletteObject(), &palette);
 
   ASSERT_TRUE(SwitchDisplay(kDisplayDirectDraw, 0));
   EXPECT_TRUE(SetDisplayMode(800, 600, 8));
-  EXPECT_EQ(gDisplayMode, kDisplayDirectDraw);
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayDirectDraw);
   EXPECT_EQ(GetDisplaySurface(0)->GetWidth(), 800);
   EXPECT_EQ(GetDisplaySurface(0)->GetPaletteObject(), &palette);
   int w = 0, h = 0;
@@ -339,7 +339,7 @@ TEST_F(DisplaySwitchTest, TheFrameSizeIsRecordedWhileOffAndRebuildsWhatIsUp) {
 
   // A size no surface can have: nothing is built, and the display is off.
   EXPECT_FALSE(SetDisplayMode(0, 0, 8));
-  EXPECT_EQ(gDisplayMode, kDisplayNone);
+  EXPECT_EQ(gDisplay.GetMode(), kDisplayNone);
   ExpectNothingOfDirectDrawLeft();
   EXPECT_TRUE(SetDisplayMode(640, 480, 8));
   EXPECT_TRUE(SwitchDisplay(kDisplayWindowed, 0));

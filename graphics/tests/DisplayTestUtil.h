@@ -72,17 +72,12 @@ class DisplayFixture : public ::testing::Test {
 
   void TearDown() override {
     SwitchDisplay(kDisplayNone, 0);
-    if (gGlideSurface) {
-      delete gGlideSurface;
-      gGlideSurface = nullptr;
-    }
-    delete gGlideBuffer;
-    gGlideBuffer = nullptr;
+    ReleaseGlideSurface();
     SetGlideDisplayBackEnd(nullptr);
-    EXPECT_EQ(gDisplayMode, kDisplayNone);
-    EXPECT_EQ(gWindowedSurface, nullptr);
-    EXPECT_EQ(gDDPages[0], nullptr);
-    EXPECT_EQ(gDDBuffer, nullptr);
+    EXPECT_EQ(gDisplay.GetMode(), kDisplayNone);
+    EXPECT_EQ(gDisplay.GetWindowedSurface(), nullptr);
+    EXPECT_EQ(gDisplay.GetDDPage(0), nullptr);
+    EXPECT_EQ(gDisplay.GetDDBuffer(), nullptr);
     EXPECT_FALSE(IsDirectDrawOpen());
     EXPECT_EQ(plat::display::LiveDirectDrawCount(), 0);
     EXPECT_EQ(plat::display::LiveSurfaceCount(), 0);

@@ -8,9 +8,8 @@
 #include <string>
 
 #include "platform/backend/HostFactory.h"
-#include "platform/input/KeyboardImpl.h"
 #include "platform/kernel/Files.h"
-#include "platform/window/WindowImpl.h"
+#include "platform/window/WindowInternal.h"
 
 namespace plat {
 

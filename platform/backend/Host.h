@@ -1,9 +1,9 @@
 // The host behind the platform: one object that shows frames and delivers input. Two
 // back-ends implement it, `sdl` (a real window through SDL2) and `headless` (everything in
 // memory, for tests and CI); KESTRO_PLATFORM chooses (plat::GetBackend). The window system
-// composes its virtual desktop and presents it here. Later parts of the platform add to
-// the same object: an exclusive frame for the display (a presentable 8- or 16-bit frame
-// with a colour table, already carried by HostFrame), an audio stream, joysticks.
+// composes its virtual desktop and presents it here, and the exclusive display presents
+// its frames through the same object (HostFrame: an 8- or 16-bit frame with a colour
+// table).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "platform/display/Exclusive.h"
 
 #include "platform/backend/Host.h"
-#include "platform/window/WindowImpl.h"
+#include "platform/window/WindowInternal.h"
 
 namespace plat::display {
 
@@ -15,17 +15,16 @@ void ShowExclusiveInstead() { PresentPendingFront(); }
 
 void BeginExclusive() {
   win::EnsureStarted();
-  win::State& s = win::S();
   // The host opens with the first visible top-level window; give it the chance first.
-  if (!s.hostOpen) PresentDesktop();
+  if (!win::HostOpen()) PresentDesktop();
   gFullScreenBefore = IsHostFullScreen();
-  s.hostOwner = ShowExclusiveInstead;
-  if (s.hostOpen) GetHost()->SetFullScreen(true);
+  win::SetHostPresenter(ShowExclusiveInstead);
+  if (win::HostOpen()) GetHost()->SetFullScreen(true);
   gActive = true;
 }
 
 void PresentExclusive(const ExclusiveFrame& frame) {
-  if (!gActive || !win::S().hostOpen || !frame.pixels) return;
+  if (!gActive || !win::HostOpen() || !frame.pixels) return;
   HostFrame out;
   out.width = frame.width;
   out.height = frame.height;
@@ -40,9 +39,8 @@ void PresentExclusive(const ExclusiveFrame& frame) {
 void EndExclusive() {
   if (!gActive) return;
   gActive = false;
-  win::State& s = win::S();
-  s.hostOwner = nullptr;
-  if (s.hostOpen) GetHost()->SetFullScreen(gFullScreenBefore);
+  win::SetHostPresenter(nullptr);
+  if (win::HostOpen()) GetHost()->SetFullScreen(gFullScreenBefore);
   PresentDesktop();
 }
 

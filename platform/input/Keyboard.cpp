@@ -5,9 +5,8 @@
 
 #include "platform/backend/Host.h"
 #include "platform/input/Input.h"
-#include "platform/input/KeyboardImpl.h"
 #include "platform/base/Metrics.h"
-#include "platform/window/WindowImpl.h"
+#include "platform/window/WindowInternal.h"
 
 namespace plat {
 namespace win {
@@ -116,11 +115,11 @@ HostKey KeyForVirtualKey(uint8_t vk) {
 }
 
 void UpdateAsyncKey(const HostKey& key, bool down) {
-  SetKey(S().asyncKeys, key.vk, key.scan, key.extended, down, true);
+  SetKey(AsyncKeyStates(), key.vk, key.scan, key.extended, down, true);
 }
 
 void ApplyKeyMessage(const Msg& msg) {
-  State& s = S();
+  uint8_t* keys = KeyStates();
   switch (msg.message) {
     case kWmKeyDown:
     case kWmSysKeyDown:
@@ -128,7 +127,7 @@ void ApplyKeyMessage(const Msg& msg) {
     case kWmSysKeyUp: {
       uint32_t lp = static_cast<uint32_t>(msg.lParam);
       bool down = !(lp & (1u << 31));
-      SetKey(s.keys, static_cast<uint8_t>(msg.wParam), static_cast<uint16_t>((lp >> 16) & 0xFF),
+      SetKey(keys, static_cast<uint8_t>(msg.wParam), static_cast<uint16_t>((lp >> 16) & 0xFF),
              (lp & (1u << 24)) != 0, down, true);
       break;
     }
@@ -136,31 +135,31 @@ void ApplyKeyMessage(const Msg& msg) {
     case kWmLButtonDblClk:
     case kWmNcLButtonDown:
     case kWmNcLButtonDblClk:
-      s.keys[kVkLButton] |= 0x80;
+      keys[kVkLButton] |= 0x80;
       break;
     case kWmLButtonUp:
     case kWmNcLButtonUp:
-      s.keys[kVkLButton] &= 0x7F;
+      keys[kVkLButton] &= 0x7F;
       break;
     case kWmRButtonDown:
     case kWmRButtonDblClk:
     case kWmNcRButtonDown:
     case kWmNcRButtonDblClk:
-      s.keys[kVkRButton] |= 0x80;
+      keys[kVkRButton] |= 0x80;
       break;
     case kWmRButtonUp:
     case kWmNcRButtonUp:
-      s.keys[kVkRButton] &= 0x7F;
+      keys[kVkRButton] &= 0x7F;
       break;
     case kWmMButtonDown:
     case kWmMButtonDblClk:
     case kWmNcMButtonDown:
     case kWmNcMButtonDblClk:
-      s.keys[kVkMButton] |= 0x80;
+      keys[kVkMButton] |= 0x80;
       break;
     case kWmMButtonUp:
     case kWmNcMButtonUp:
-      s.keys[kVkMButton] &= 0x7F;
+      keys[kVkMButton] &= 0x7F;
       break;
     default:
       break;
@@ -212,24 +211,24 @@ using namespace win;
 
 int16_t GetKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey > 255) return 0;
-  uint8_t k = S().keys[virtualKey];
+  uint8_t k = KeyStates()[virtualKey];
   return static_cast<int16_t>(((k & 0x80) ? 0xFF80 : 0) | (k & 0x01));
 }
 
 int16_t GetAsyncKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey > 255) return 0;
-  return (S().asyncKeys[virtualKey] & 0x80) ? static_cast<int16_t>(0x8000) : 0;
+  return (AsyncKeyStates()[virtualKey] & 0x80) ? static_cast<int16_t>(0x8000) : 0;
 }
 
 bool GetKeyboardState(uint8_t state[256]) {
   if (!state) return false;
-  std::memcpy(state, S().keys, 256);
+  std::memcpy(state, KeyStates(), 256);
   return true;
 }
 
 bool SetKeyboardState(const uint8_t state[256]) {
   if (!state) return false;
-  std::memcpy(S().keys, state, 256);
+  std::memcpy(KeyStates(), state, 256);
   return true;
 }
 
@@ -280,8 +279,7 @@ uint32_t MapVirtualKey(uint32_t code, uint32_t mapType) {
 
 bool GetCursorPos(Point* point) {
   if (!point) return false;
-  EnsureStarted();
-  *point = S().cursor;
+  *point = PointerPosition();
   return true;
 }
 
@@ -292,12 +290,7 @@ bool SetCursorPos(int x, int y) {
   y = std::clamp(y, 0, desktop.cy - 1);
   GetHost()->WarpMouse(x, y);
   // The windows see the pointer arrive, as on the original.
-  RawInput r;
-  r.kind = RawInput::Kind::Move;
-  r.x = x;
-  r.y = y;
-  r.time = TimeGetTime();
-  QueueRawInput(r);
+  QueuePointerMove(Point{x, y}, TimeGetTime());
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/HostErrors.h"
+
 namespace plat::detail {
 
 // A system name made absolute against the logical current directory, in host form with
@@ -50,8 +52,6 @@ std::string JoinPath(const std::string& base, std::string_view name);
 // "/a/b" to "\a\b".
 std::string ToSystemForm(const std::string& hostPath);
 
-// errno to the Windows-numbered error code.
-uint32_t ErrorFromErrno(int error);
 // For a name that could not be found: 2 when its folder exists, else 3.
 uint32_t MissingNameError(const Resolved& resolved);
 

@@ -5,7 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/menu/MenuImpl.h"
 #include "platform/base/HandleTable.h"
-#include "platform/window/WindowImpl.h"
+#include "platform/window/WindowInternal.h"
 
 namespace plat {
 
@@ -61,8 +61,7 @@ Haccel LoadAccelerators(Hinstance module, const char* name) {
 
 int TranslateAccelerator(Hwnd hwnd, Haccel table, Msg* msg) {
   AccelTable* t = Lookup(table);
-  win::Window* w = win::Get(hwnd);
-  if (!t || !w || !msg) return 0;
+  if (!t || !IsWindow(hwnd) || !msg) return 0;
   bool keyMessage = msg->message == kWmKeyDown || msg->message == kWmSysKeyDown;
   bool charMessage = msg->message == kWmChar || msg->message == kWmSysChar;
   if (!keyMessage && !charMessage) return 0;
@@ -86,12 +85,12 @@ int TranslateAccelerator(Hwnd hwnd, Haccel table, Msg* msg) {
   uint16_t command = match->cmd;
   // A command that is an item of the window's menu follows that item's state, brought up
   // to date by WM_INITMENU first, as the original does.
-  Hmenu menu = (w->style & kWsChild) ? nullptr : w->menu;
+  Hmenu menu = GetMenu(hwnd);
   size_t index = 0;
-  if (menu && menus::FindItem(menu, command, kMfByCommand, &index) && !(w->style & kWsMinimize) &&
+  if (menu && menus::FindItem(menu, command, kMfByCommand, &index) && !IsIconic(hwnd) &&
       !GetCapture()) {
     win::Send(hwnd, kWmInitMenu, reinterpret_cast<WParam>(menu), 0);
-    if (!win::Get(hwnd)) return 1;
+    if (!IsWindow(hwnd)) return 1;
     menus::MenuObject* owner = menus::FindItem(menu, command, kMfByCommand, &index);
     if (owner && owner->items[index].IsDisabled()) return 1;
   }

@@ -6,7 +6,7 @@
 
 #include "platform/menu/MenuImpl.h"
 #include "platform/base/HandleTable.h"
-#include "platform/window/WindowImpl.h"
+#include "platform/window/WindowInternal.h"
 
 namespace plat {
 namespace menus {
@@ -50,6 +50,11 @@ bool ItemFromFlags(uint32_t flags, uintptr_t item, const char* text, Item* out) 
 
 void RefreshBar(MenuObject* m) {
   if (m && m->window) DrawMenuBar(m->window);
+}
+
+// Top-level windows carry a menu bar; child windows use the same word for their id.
+bool CanHaveMenuBar(Hwnd hwnd) {
+  return IsWindow(hwnd) && !(static_cast<uint32_t>(GetWindowLong(hwnd, kGwlStyle)) & kWsChild);
 }
 
 }  // namespace
@@ -146,11 +151,11 @@ bool DestroyMenu(Hmenu menu) {
   }
   if (m->window) {
     // A window keeps no menu that is gone.
-    win::Window* w = win::Get(m->window);
-    if (w && w->menu == menu) {
-      w->menu = nullptr;
+    Hwnd hwnd = m->window;
+    if (win::MenuBarOf(hwnd) == menu) {
+      win::SetMenuBarOf(hwnd, nullptr);
       m->window = nullptr;
-      SetWindowPos(w->handle, nullptr, 0, 0, 0, 0,
+      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                    kSwpFrameChanged | kSwpNoMove | kSwpNoSize | kSwpNoZOrder | kSwpNoActivate);
     }
   }
@@ -417,11 +422,10 @@ bool SetMenuDefaultItem(Hmenu menu, uint32_t item, bool byPosition) {
 }
 
 bool SetMenu(Hwnd hwnd, Hmenu menu) {
-  win::Window* w = win::Get(hwnd);
-  if (!w || (w->style & kWsChild)) return false;
+  if (!CanHaveMenuBar(hwnd)) return false;
   if (menu && !Lookup(menu)) return false;
-  if (MenuObject* old = Lookup(w->menu)) old->window = nullptr;
-  w->menu = menu;
+  if (MenuObject* old = Lookup(win::MenuBarOf(hwnd))) old->window = nullptr;
+  win::SetMenuBarOf(hwnd, menu);
   if (MenuObject* m = Lookup(menu)) m->window = hwnd;
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                kSwpFrameChanged | kSwpNoMove | kSwpNoSize | kSwpNoZOrder | kSwpNoActivate);
@@ -429,31 +433,28 @@ bool SetMenu(Hwnd hwnd, Hmenu menu) {
 }
 
 Hmenu GetMenu(Hwnd hwnd) {
-  win::Window* w = win::Get(hwnd);
-  if (!w || (w->style & kWsChild)) return nullptr;
-  return Lookup(w->menu) ? w->menu : nullptr;
+  if (!CanHaveMenuBar(hwnd)) return nullptr;
+  Hmenu menu = win::MenuBarOf(hwnd);
+  return Lookup(menu) ? menu : nullptr;
 }
 
 bool DrawMenuBar(Hwnd hwnd) {
-  win::Window* w = win::Get(hwnd);
-  if (!w || (w->style & kWsChild)) return false;
-  // The bar may need more or fewer lines now.
-  int height = win::MenuBarHeight(w, w->window.Width());
-  static_cast<void>(height);
+  if (!CanHaveMenuBar(hwnd)) return false;
+  // The bar may need more or fewer lines now: the frame is measured again.
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                kSwpFrameChanged | kSwpNoMove | kSwpNoSize | kSwpNoZOrder | kSwpNoActivate);
   return true;
 }
 
 Hmenu GetSystemMenu(Hwnd hwnd, bool revert) {
-  win::Window* w = win::Get(hwnd);
-  if (!w) return nullptr;
+  if (!IsWindow(hwnd)) return nullptr;
+  Hmenu current = win::SystemMenuOf(hwnd);
   if (revert) {
-    if (Lookup(w->sysMenu)) DestroyMenu(w->sysMenu);
-    w->sysMenu = nullptr;
+    if (Lookup(current)) DestroyMenu(current);
+    win::SetSystemMenuOf(hwnd, nullptr);
     return nullptr;
   }
-  if (Lookup(w->sysMenu)) return w->sysMenu;
+  if (Lookup(current)) return current;
   Hmenu menu = CreatePopupMenu();
   MenuTemplate words;
   ResourceProvider* provider = GetResourceProvider();
@@ -477,7 +478,7 @@ Hmenu GetSystemMenu(Hwnd hwnd, bool revert) {
   }
   SetMenuDefaultItem(menu, kScClose, false);
   Lookup(menu)->system = true;
-  w->sysMenu = menu;
+  win::SetSystemMenuOf(hwnd, menu);
   return menu;
 }
 
@@ -523,7 +524,7 @@ Hmenu LoadMenu(Hinstance module, const char* name) {
 intptr_t TrackPopupMenu(Hmenu menu, uint32_t flags, int x, int y, int reserved, Hwnd owner,
                         const Rect* rect) {
   (void)reserved;
-  if (!Lookup(menu) || !win::Get(owner)) return 0;
+  if (!Lookup(menu) || !IsWindow(owner)) return 0;
   TrackRequest request;
   request.owner = owner;
   request.popup = menu;

@@ -68,7 +68,5 @@ struct TrackRequest {
 };
 uint32_t Track(const TrackRequest& request);
 bool EndTracking();
-// The pop-up menu class ("#32768", atom 0x8000), registered when the window system starts.
-void RegisterMenuClass();
 
 }  // namespace plat::menus

@@ -7,7 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/menu/MenuImpl.h"
 #include "platform/base/Metrics.h"
-#include "platform/window/WindowImpl.h"
+#include "platform/window/WindowInternal.h"
 
 namespace plat {
 namespace menus {
@@ -298,8 +298,8 @@ void Tracker::Notify(Hmenu menu, int index, bool mouse) {
 void Tracker::SelectBar(int index, bool mouse) {
   if (barSel_ == index) return;
   barSel_ = index;
-  if (win::Window* w = win::Get(req_.owner)) {
-    w->menuHot = index;
+  if (IsWindow(req_.owner)) {
+    win::SetMenuBarHot(req_.owner, index);
     win::Send(req_.owner, kWmNcPaint, 1, 0);
   }
   if (index >= 0) Notify(req_.bar, index, mouse);
@@ -309,7 +309,7 @@ bool Tracker::OpenLevel(Hmenu menu, int position, const Rect& anchor, bool sub, 
   if (!Lookup(menu)) return false;
   win::Send(req_.owner, kWmInitMenuPopup, reinterpret_cast<WParam>(menu),
             MakeLParam(static_cast<uint32_t>(position), req_.system ? 1 : 0));
-  if (!Lookup(menu) || !win::Get(req_.owner)) return false;
+  if (!Lookup(menu) || !IsWindow(req_.owner)) return false;
   EnsurePopupClass();
   auto state = std::make_unique<PopupState>();
   state->menu = menu;
@@ -576,17 +576,16 @@ void Tracker::OnKey(uint32_t vk) {
 }
 
 uint32_t Tracker::Run() {
-  win::State& s = win::S();
   Hwnd owner = req_.owner;
   win::Send(owner, kWmEnterMenuLoop, BarMode() ? 0 : 1, 0);
   win::Send(owner, kWmInitMenu, reinterpret_cast<WParam>(BarMode() ? req_.bar : req_.popup), 0);
-  if (!win::Get(owner)) return 0;
+  if (!IsWindow(owner)) return 0;
   SetCapture(owner);
-  ++s.modalDepth;
+  win::EnterModalLoop();
   if (BarMode()) {
-    win::Window* w = win::Get(owner);
     Rect barWindow = win::MenuBarRectInWindow(owner);
-    Rect screen = win::ScreenWindowRect(w);
+    Rect screen;
+    GetWindowRect(owner, &screen);
     int lines = 1;
     barItems_ = BarLayout(req_.bar, barWindow.Width(), &lines);
     for (Rect& r : barItems_)
@@ -614,19 +613,20 @@ uint32_t Tracker::Run() {
       }
       if (start >= 0) SelectBar(start, false);
     } else if (start >= 0) {
-      buttonDown_ = (s.asyncKeys[kVkLButton] & 0x80) != 0;
+      buttonDown_ = (GetAsyncKeyState(kVkLButton) & 0x8000) != 0;
       OpenBarItem(start, true, false);
       pressOpened_ = true;
     } else {
       done_ = true;
     }
   } else {
-    buttonDown_ = (s.asyncKeys[kVkLButton] & 0x80) != 0 || (s.asyncKeys[kVkRButton] & 0x80) != 0;
+    buttonDown_ =
+        (GetAsyncKeyState(kVkLButton) & 0x8000) || (GetAsyncKeyState(kVkRButton) & 0x8000);
     if (!OpenLevel(req_.popup, 0, Rect{req_.at.x, req_.at.y, req_.at.x, req_.at.y}, false, false))
       done_ = true;
   }
   while (!done_) {
-    if (!win::Get(owner) || GetCapture() != owner) {
+    if (!IsWindow(owner) || GetCapture() != owner) {
       Cancel();
       break;
     }
@@ -653,17 +653,15 @@ uint32_t Tracker::Run() {
     if (msg.message >= kWmKeyFirst && msg.message <= kWmKeyLast) continue;
     DispatchMessage(&msg);
   }
-  --s.modalDepth;
+  win::LeaveModalLoop();
   CloseFrom(0);
-  if (BarMode() && win::Get(owner)) {
+  if (BarMode() && IsWindow(owner)) {
     barSel_ = -1;
-    if (win::Window* w = win::Get(owner)) {
-      w->menuHot = -1;
-      win::Send(owner, kWmNcPaint, 1, 0);
-    }
+    win::SetMenuBarHot(owner, -1);
+    win::Send(owner, kWmNcPaint, 1, 0);
   }
   if (GetCapture() == owner) ReleaseCapture();
-  if (win::Get(owner)) {
+  if (IsWindow(owner)) {
     win::Send(owner, kWmMenuSelect, MakeWParam(0, 0xFFFF), 0);
     win::Send(owner, kWmExitMenuLoop, BarMode() ? 0 : 1, 0);
   }
@@ -687,11 +685,11 @@ bool EndTracking() {
   return true;
 }
 
-void RegisterMenuClass() { EnsurePopupClass(); }
-
 }  // namespace menus
 
 namespace win::menubar {
+
+void RegisterPopupClass() { menus::EnsurePopupClass(); }
 
 int Height(Hmenu menu, int width) {
   int lines = 1;
@@ -745,19 +743,20 @@ int ItemAt(Hmenu menu, const Rect& bar, Point windowPoint) {
 }
 
 void Track(Hwnd hwnd, Point screen, bool keyboard, uint8_t mnemonic) {
-  Window* w = Get(hwnd);
-  if (!w || !w->menu || !IsMenu(w->menu)) return;
+  Hmenu menu = MenuBarOf(hwnd);
+  if (!menu || !IsMenu(menu)) return;
   Rect bar = MenuBarRectInWindow(hwnd);
-  Rect wr = ScreenWindowRect(w);
+  Rect wr;
+  GetWindowRect(hwnd, &wr);
   menus::TrackRequest request;
   request.owner = hwnd;
-  request.bar = w->menu;
+  request.bar = menu;
   request.keyboard = keyboard;
   request.mnemonic = mnemonic;
   request.barStart =
-      keyboard ? -1 : ItemAt(w->menu, bar, Point{screen.x - wr.left, screen.y - wr.top});
+      keyboard ? -1 : ItemAt(menu, bar, Point{screen.x - wr.left, screen.y - wr.top});
   uint32_t chosen = menus::Track(request);
-  if (chosen && Get(hwnd)) PostMessage(hwnd, kWmCommand, MakeWParam(chosen, 0), 0);
+  if (chosen && IsWindow(hwnd)) PostMessage(hwnd, kWmCommand, MakeWParam(chosen, 0), 0);
 }
 
 }  // namespace win::menubar

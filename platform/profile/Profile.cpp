@@ -10,7 +10,7 @@
 
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
-#include "platform/kernel/PathsInternal.h"
+#include "platform/base/HostErrors.h"
 
 namespace plat {
 

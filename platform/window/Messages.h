@@ -391,9 +391,30 @@ constexpr int kHcbtDestroyWnd = 4;
 constexpr int kHcbtActivate = 5;
 constexpr int kHcbtSetFocus = 9;
 
-// Standard command ids.
+// Standard command ids, which are also the answers of a message box.
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
+constexpr int kIdAbort = 3;
+constexpr int kIdRetry = 4;
+constexpr int kIdIgnore = 5;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+// Message-box styles: the buttons in the low bits, then the icon, the modality and the rest.
+constexpr uint32_t kMbOk = 0x0;
+constexpr uint32_t kMbOkCancel = 0x1;
+constexpr uint32_t kMbAbortRetryIgnore = 0x2;
+constexpr uint32_t kMbYesNoCancel = 0x3;
+constexpr uint32_t kMbYesNo = 0x4;
+constexpr uint32_t kMbRetryCancel = 0x5;
+constexpr uint32_t kMbTypeMask = 0xF;
+constexpr uint32_t kMbIconStop = 0x10;
+constexpr uint32_t kMbIconQuestion = 0x20;
+constexpr uint32_t kMbIconExclamation = 0x30;
+constexpr uint32_t kMbIconInformation = 0x40;
+constexpr uint32_t kMbIconMask = 0xF0;
+constexpr uint32_t kMbTaskModal = 0x2000;
+constexpr uint32_t kMbSetForeground = 0x10000;
 
 // WM_SETICON kinds.
 constexpr WParam kIconSmall = 0;

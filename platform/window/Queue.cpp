@@ -5,7 +5,6 @@
 
 #include "platform/backend/Host.h"
 #include "platform/input/Input.h"
-#include "platform/input/KeyboardImpl.h"
 #include "platform/kernel/Threads.h"
 #include "platform/base/Metrics.h"
 #include "platform/window/WindowImpl.h"
@@ -284,15 +283,9 @@ void PumpHost() {
       case HostEvent::Type::Exposed:
         DesktopDirty();
         break;
-      case HostEvent::Type::MouseMove: {
-        RawInput r;
-        r.kind = RawInput::Kind::Move;
-        r.x = e.x;
-        r.y = e.y;
-        r.time = time;
-        QueueRawInput(r);
+      case HostEvent::Type::MouseMove:
+        QueuePointerMove(Point{e.x, e.y}, time);
         break;
-      }
       case HostEvent::Type::MouseButton: {
         RawInput r;
         r.kind = RawInput::Kind::Button;

@@ -8,7 +8,6 @@
 #include "platform/input/Input.h"
 #include "platform/kernel/Threads.h"
 #include "platform/menu/Menu.h"
-#include "platform/menu/MenuImpl.h"
 #include "platform/window/Icons.h"
 #include "platform/base/Metrics.h"
 #include "platform/window/WindowImpl.h"
@@ -274,7 +273,7 @@ void EnsureStarted() {
   s.initialised = true;
   RegisterBuiltInClasses();
   CreateDesktopWindow();
-  menus::RegisterMenuClass();
+  menubar::RegisterPopupClass();
   HostBackend* host = GetHost();
   uint32_t toggles = host->InitialToggles();
   if (toggles & 1) s.keys[kVkNumLock] = s.asyncKeys[kVkNumLock] = 1;

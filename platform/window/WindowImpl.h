@@ -14,6 +14,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/base/HandleTable.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowInternal.h"
 
 namespace plat::win {
 
@@ -190,8 +191,6 @@ struct State {
 };
 
 State& S();
-// Starts the window system on first use: the host, the desktop, the system classes.
-void EnsureStarted();
 
 // A live window; null for stale or dead handles.
 Window* Get(Hwnd hwnd);
@@ -210,7 +209,6 @@ void GeometryChanged();
 void DesktopDirty();
 
 LResult CallProc(WndProc proc, Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
-LResult Send(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
 LResult CallCbtHooks(int code, WParam wParam, LParam lParam);
 
 // Painting.
@@ -235,7 +233,6 @@ void RunContextHelpMode(Hwnd hwnd);
 void SystemMenuCommand(Hwnd hwnd, Point screen);
 uint32_t FrameSizeCommand(int hit);
 Rect CaptionRectOnScreen(Hwnd hwnd);
-Rect MenuBarRectInWindow(Hwnd hwnd);  // window-relative; empty without a menu bar
 
 // Activation and focus (Focus.cpp).
 void Activate(Hwnd hwnd, uint32_t how);
@@ -247,16 +244,9 @@ Hwnd NextToActivate(Hwnd leaving);
 Hwnd HitTestPoint(Point screen, int* hit);
 
 // The queue (Queue.cpp).
-// Waits for something to do in a window-system loop; false when the loop should end
-// (the headless host has nothing more to give it).
-bool WaitForWork(ModalLoop loop, Hwnd hwnd);
 void PumpHost();
 void QueueRawInput(const RawInput& input);
-// Called when a loop waits on the headless host, so a test can act inside it.
-using ModalHookFn = void (*)(ModalLoop loop, Hwnd hwnd, void* context);
-void SetModalHook(ModalHookFn hook, void* context);
 void RemoveTimers(Hwnd hwnd);
-void ApplyKeyMessage(const Msg& msg);
 
 // Geometry (Geometry.cpp).
 void LinkWindow(Window* w, Hwnd insertAfter);
@@ -268,14 +258,6 @@ void FillMinMaxInfo(Window* w, MinMaxInfo* info);
 void ComposeDesktop();
 void PresentIfDue(bool force);
 void MainWindowChanged();
-
-// Menus draw the menu bar of a window's frame and run its tracking (menu module).
-namespace menubar {
-int Height(Hmenu menu, int width);
-void Draw(Hdc windowDc, Hwnd hwnd, Hmenu menu, const Rect& barRect, int hotItem);
-int ItemAt(Hmenu menu, const Rect& barRect, Point windowPoint);
-void Track(Hwnd hwnd, Point screen, bool keyboard, uint8_t mnemonic);
-}  // namespace menubar
 
 // Single-instance locks (Instance.cpp).
 bool InstanceClaim(Window* w);

@@ -1,5 +1,7 @@
 // Numbers shared by every language's scripts and by the program: menu commands, dialog
-// control ids and string ids. Only the texts and layouts differ between languages.
+// control ids and string ids. Only the texts and layouts differ between languages. The
+// resource compiler and the C++ code both read this file, so it holds #define lines only.
+#pragma once
 
 // Main window commands.
 #define CMD_START               101
@@ -57,6 +59,7 @@
 #define CMD_LINKED_ENGINES      696
 #define CMD_AUTO_DETAIL         697
 #define CMD_HELP_TOPIC_FIRST    698
+#define CMD_HELP_TOPIC_LAST     708
 #define CMD_ALTERNATE_GRAPHICS  710
 #define CMD_DIGITAL_READOUT     712
 #define CMD_SAVE_FLIGHT_PLAN    713

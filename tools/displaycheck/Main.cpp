@@ -50,8 +50,8 @@ void RunFrames() {
     GFXSurface* surface = GetDisplaySurface(0);
     if (!surface) return;
     DrawBars(surface);
-    if (gDisplayMode == kDisplayDirectDraw) {
-      gDDPages[0]->Present();
+    if (gDisplay.GetMode() == kDisplayDirectDraw) {
+      gDisplay.GetDDPage(0)->Present();
     } else {
       surface->Present();
       plat::PresentDesktop();
@@ -88,17 +88,17 @@ int main(int argc, char** argv) {
   InstallSoftwareDrawTables();
   SetDisplayWindow(window, nullptr, 2, false);
   SetDisplayMode(640, 480, 8);
-  if (!SwitchDisplay(kDisplayWindowed, 0) || gDisplayMode != kDisplayWindowed) return 3;
+  if (!SwitchDisplay(kDisplayWindowed, 0) || gDisplay.GetMode() != kDisplayWindowed) return 3;
   GFXPalette palette;
   for (auto& e : palette.entries) e = GFXPaletteEntry{0, 0, 0, 0};
   for (u32 i = 0; i < 8; ++i)
     palette.entries[kFirstIndex + i] = GFXPaletteEntry{kBars[i][0], kBars[i][1], kBars[i][2], 0};
-  gWindowedSurface->SetWholePalette(&palette, 1);
+  gDisplay.GetWindowedSurface()->SetWholePalette(&palette, 1);
 
   int result = 0;
   RunFrames();
   if (Stage("WINDOWED")) {
-    if (SwitchDisplay(kDisplayDirectDraw, 0) && gDisplayMode == kDisplayDirectDraw) {
+    if (SwitchDisplay(kDisplayDirectDraw, 0) && gDisplay.GetMode() == kDisplayDirectDraw) {
       RunFrames();
       if (Stage("FULLSCREEN")) {
         SwitchDisplay(kDisplayWindowed, 0);

@@ -76,16 +76,14 @@ RKMaterial* MakeNullMaterial() { return NewMaterial(kMaterialNull, kMaterialUnli
 
 RKMaterial* MakePaletteMaterial(u32 colourIndex, u32 type) {
   RKMaterial* m = NewMaterial(kMaterialPalette, type);
-  if (m) m->colourIndex = colourIndex & 255;
+  if (m) m->SetColourIndex(colourIndex & 255);
   return m;
 }
 
 RKMaterial* MakeRGBMaterial(u8 red, u8 green, u8 blue, u32 type) {
   RKMaterial* m = NewMaterial(kMaterialRGB, type);
   if (!m) return nullptr;
-  m->rgb[0] = red;
-  m->rgb[1] = green;
-  m->rgb[2] = blue;
+  m->SetColour(red, green, blue);
   return m;
 }
 
@@ -96,7 +94,7 @@ RKMaterial* MakeTextureMaterial(const char* textureName, u32 type, u32 mapping, 
   RKMaterial* m = NewMaterial(kMaterialTexture, type);
   if (!m) return nullptr;
   m->SetName(textureName);
-  m->flags = (flags & ~kMaterialMappingMask) | (mapping << kMaterialMappingShift);
+  m->SetMaterialFlags((flags & ~kMaterialMappingMask) | (mapping << kMaterialMappingShift));
   return m;
 }
 
@@ -151,11 +149,11 @@ void FitBounds(RKPartBase* part) {
       radius = std::max(radius, d.Length() + child->GetRadius());
     }
   }
-  part->fCenter = centre;
-  part->fRadius = static_cast<f32>(radius);
+  part->SetCenter(centre);
+  part->SetRadius(static_cast<f32>(radius));
   // The box now holds the fitted centre as well.
-  part->box.min.SetMin(centre);
-  part->box.max.SetMax(centre);
+  part->GetBounds()->min.SetMin(centre);
+  part->GetBounds()->max.SetMax(centre);
 }
 
 RKPartList* MakePartList(i32 id, const std::vector<RKPartBase*>& children) {
@@ -170,7 +168,7 @@ RKPartList* MakePartList(i32 id, const std::vector<RKPartBase*>& children) {
     }
   }
   // The list's own centre takes part in its box: start it at the first child's.
-  if (list->GetCount() > 0 && list->GetChild(0)) list->fCenter = list->GetChild(0)->GetCenter();
+  if (list->GetCount() > 0 && list->GetChild(0)) list->SetCenter(list->GetChild(0)->GetCenter());
   FitBounds(list);
   return list;
 }
@@ -327,9 +325,9 @@ void FitMeshBounds(RKMesh* mesh) {
     const f64 d = (v[i].position - centre).Length();
     if (d > radius) radius = d;
   }
-  mesh->fCenter = centre;
+  mesh->SetCenter(centre);
   // Float rounding of the centre and the distances must not leave a vertex outside.
-  mesh->fRadius = static_cast<f32>(radius * (1.0 + 1e-6));
+  mesh->SetRadius(static_cast<f32>(radius * (1.0 + 1e-6)));
   mesh->ComputeBounds();
 }
 
@@ -372,8 +370,8 @@ void FitTreeBounds(RKPartBase* part) {
   centre *= 0.5f;
   f64 radius = 0.0;
   for (const Point3F& p : points) radius = std::max(radius, (p - centre).Length());
-  list->fCenter = centre;
-  list->fRadius = static_cast<f32>(radius * (1.0 + 1e-6));
+  list->SetCenter(centre);
+  list->SetRadius(static_cast<f32>(radius * (1.0 + 1e-6)));
   list->ComputeBounds();
 }
 

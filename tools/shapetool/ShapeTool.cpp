@@ -300,10 +300,8 @@ int Run(int argc, char** argv) {
   ResourceFinder::PushProvider(&common);
   int result = 1;
   std::unique_ptr<GFXPalette> palette;
-  if (StreamIO* file = ResourceFinder::Open("world.ppl")) {
+  if (ResourceStream file = ResourceFinder::Open("world.ppl"))
     palette.reset(GFXPalette::LoadStream(*file, 0));
-    ResourceFinder::Close(file);
-  }
   std::unique_ptr<RKShape> shape(palette ? RKShape::Load(positional[0].c_str(), palette.get())
                                          : nullptr);
   if (!palette) {

@@ -125,11 +125,12 @@ TEST_F(RKAuthorTest, TheStockListLoadsFromAnArchiveWithItsShadingModesAndMapping
       EXPECT_EQ(m->shadingMode, wantModes[level][i]);
       EXPECT_EQ(m->useCount, 1);
       if (stock.kind == kMaterialPalette) {
-        EXPECT_EQ(m->colourIndex, stock.colourIndex);
+        EXPECT_EQ(m->GetColourIndex(), stock.colourIndex);
       }
       if (stock.kind == kMaterialRGB) {
-        EXPECT_EQ(m->colourIndex, palette->FindClosestNonStatic(stock.rgb[0] | (stock.rgb[1] << 8) |
-                                                                (stock.rgb[2] << 16)));
+        EXPECT_EQ(m->GetColourIndex(),
+                  palette->FindClosestNonStatic(stock.rgb[0] | (stock.rgb[1] << 8) |
+                                                (stock.rgb[2] << 16)));
       }
       if (stock.kind != kMaterialTexture) {
         EXPECT_TRUE(m->IsDrawable() || stock.kind == kMaterialNull);
@@ -138,7 +139,7 @@ TEST_F(RKAuthorTest, TheStockListLoadsFromAnArchiveWithItsShadingModesAndMapping
       ASSERT_NE(m->texture, nullptr);
       EXPECT_STREQ(m->GetName(), rkauthor::kCheckerTextureFile);
       EXPECT_EQ(m->GetMapping(), stock.mapping);
-      EXPECT_EQ(m->flags & ~kMaterialMappingMask, stock.flags);
+      EXPECT_EQ(m->GetMaterialFlags() & ~kMaterialMappingMask, stock.flags);
       EXPECT_EQ(m->texture->imageSize, Point2I(rkauthor::kCheckerWidth, rkauthor::kCheckerHeight));
       Point2F out;
       m->MapTexCoords(&in, &out);
@@ -190,22 +191,22 @@ TEST_F(RKAuthorTest, TheGeneratorsFilesAreTheStockContent) {
   VolumeRStream volume;
   ASSERT_TRUE(volume.Open(common.c_str()));
   ResourceFinder::PushProvider(&volume);
-  StreamIO* paletteFile = ResourceFinder::Open("world.ppl");
+  ResourceStream paletteFile = ResourceFinder::Open("world.ppl");
   ASSERT_NE(paletteFile, nullptr);
   std::unique_ptr<GFXPalette> world(GFXPalette::LoadStream(*paletteFile, 0));
-  ResourceFinder::Close(paletteFile);
+  paletteFile.reset();
   ASSERT_TRUE(world);
   std::unique_ptr<RKMaterialList> loaded(RKMaterialList::Load("BASIC.RKM", world.get(), true));
   ASSERT_TRUE(loaded);
   for (i32 i = 0; i < rkauthor::kBasicMaterialsPerLevel; ++i) {
     const RKMaterial* m = loaded->GetMaterial(i);
     EXPECT_EQ(m->shadingMode,
-              ShadingModeFor(m->kind, (m->flags & kMaterialPerspective) != 0, m->type))
+              ShadingModeFor(m->kind, (m->GetMaterialFlags() & kMaterialPerspective) != 0, m->type))
         << i;
     EXPECT_EQ(m->IsDrawable(), m->kind != kMaterialNull) << i;
     if (m->kind == kMaterialRGB) {
-      EXPECT_GE(m->colourIndex, 10u) << i;  // a colour of the world, never a static one
-      EXPECT_LE(m->colourIndex, 244u) << i;
+      EXPECT_GE(m->GetColourIndex(), 10u) << i;  // a colour of the world, never a static one
+      EXPECT_LE(m->GetColourIndex(), 244u) << i;
     }
   }
   EXPECT_EQ(loaded->GetMaterial(8)->shadingMode, 9u);
@@ -219,7 +220,7 @@ TEST_F(RKAuthorTest, BuildersRefuseWhatTheFilesCannotHold) {
       "ok.bmp", kMaterialSmooth, 5, kMaterialFilter | kMaterialMappingMask));
   ASSERT_TRUE(t);
   EXPECT_EQ(t->GetMapping(), 5u);
-  EXPECT_EQ(t->flags & kMaterialFilter, kMaterialFilter);
+  EXPECT_EQ(t->GetMaterialFlags() & kMaterialFilter, kMaterialFilter);
 
   rkauthor::MaterialListBuilder shortLevel(3);
   shortLevel.Add(rkauthor::MakeNullMaterial()).Add(rkauthor::MakeNullMaterial());
@@ -232,22 +233,22 @@ TEST_F(RKAuthorTest, BuildersRefuseWhatTheFilesCannotHold) {
       .Add(rkauthor::MakeRGBMaterial(1, 2, 3, kMaterialUnlit));
   std::unique_ptr<RKMaterialList> list(good.Build());
   ASSERT_TRUE(list);
-  EXPECT_EQ(list->GetMaterial(0)->colourIndex, 300u & 255);
-  EXPECT_EQ(list->GetMaterial(1)->rgb[2], 3);
+  EXPECT_EQ(list->GetMaterial(0)->GetColourIndex(), 300u & 255);
+  EXPECT_EQ(list->GetMaterial(1)->GetColourBytes()[2], 3);
 }
 
 TEST_F(RKAuthorTest, PartListsEncloseTheirChildren) {
   auto* a = new RKPartList;
-  a->fCenter.Set(10, 0, 0);
-  a->fRadius = 2;
+  a->SetCenter(Point3F(10, 0, 0));
+  a->SetRadius(2);
   auto* b = new RKPartList;
-  b->fCenter.Set(-4, 0, 0);
-  b->fRadius = 1;
+  b->SetCenter(Point3F(-4, 0, 0));
+  b->SetRadius(1);
   std::unique_ptr<RKPartList> list(rkauthor::MakePartList(9, {a, b}));
   ASSERT_TRUE(list);
   EXPECT_EQ(list->fIDnumber, 9);
-  EXPECT_EQ(list->fCenter, Point3F(3, 0, 0));
-  EXPECT_FLOAT_EQ(list->fRadius, 9.0f);  // reaches 12 and -5
+  EXPECT_EQ(list->GetCenter(), Point3F(3, 0, 0));
+  EXPECT_FLOAT_EQ(list->GetRadius(), 9.0f);  // reaches 12 and -5
   EXPECT_EQ(list->GetBox().min, Point3F(-4, 0, 0));
   EXPECT_EQ(list->GetBox().max, Point3F(10, 0, 0));
   std::vector<u8> bytes;

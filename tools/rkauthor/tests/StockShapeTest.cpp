@@ -222,10 +222,10 @@ TEST(GeneratedData, TheStockShapesLoadFromTheCommonSet) {
   VolumeRStream volume;
   ASSERT_TRUE(volume.Open(common.c_str()));
   ResourceFinder::PushProvider(&volume);
-  StreamIO* paletteFile = ResourceFinder::Open("world.ppl");
+  ResourceStream paletteFile = ResourceFinder::Open("world.ppl");
   ASSERT_NE(paletteFile, nullptr);
   std::unique_ptr<GFXPalette> world(GFXPalette::LoadStream(*paletteFile, 0));
-  ResourceFinder::Close(paletteFile);
+  paletteFile.reset();
   std::unique_ptr<RKShape> box(RKShape::Load("box", world.get()));
   std::unique_ptr<RKShape> aircraft(RKShape::Load("172R", world.get()));
   ResourceFinder::PopProvider();

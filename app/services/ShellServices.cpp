@@ -32,7 +32,9 @@ void World::Init(plat::Hwnd window) {
   mainWindow = window;
   NoteCall("World::Init()");
   initialised = 1;
+  clock.SetRegion(gApplication.sceneryRegion);
   ResumeClock();
+  clock.GetTimeMs();
 }
 
 void World::Shutdown() {
@@ -74,6 +76,7 @@ void World::SetLoading(int on) {
 void World::SetPaused(int on) {
   if (frozen) return;
   paused = static_cast<uint8_t>(on != 0);
+  clock.SetUserPause(paused != 0);
 }
 
 void World::SetFrozen(int on) {
@@ -89,16 +92,13 @@ void World::SetCopilotMode(int mode) {
 void World::SetSimulationRate(int exponent) {
   if (exponent < 0 || exponent > 4) return;
   simRateExponent = exponent;
+  clock.SetRateExponent(exponent);
 }
 
 int World::GetAutoCoordination() const { return svc::FlightModel().GetAutoCoordination(); }
 void World::SetAutoCoordination(int on) { svc::FlightModel().SetAutoCoordination(on); }
 int World::AreEnginesLinked() const { return svc::FlightModel().GetEnginesLinked(); }
 void World::SetEnginesLinked(int on) { svc::FlightModel().SetEnginesLinked(on); }
-
-void World::ResumeClock() {
-  if (clockPauses > 0) --clockPauses;
-}
 
 void World::ResetFramePacer() { ++framePacerResets; }
 

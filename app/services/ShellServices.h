@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/SimClock.h"
 #include "platform/base/WinTypes.h"
 
 // ---- Scenery graphics settings ----
@@ -24,6 +25,8 @@ class SceneryGraphicsSettings {
 
 class World {
  public:
+  // The clock stands still from here until Init ends.
+  World() { clock.Pause(true); }
   void Init(plat::Hwnd mainWindow);
   void Shutdown();
   // Mounts the common set "Common.Vol", the region set and the language set.
@@ -60,9 +63,11 @@ class World {
   void SetEnginesLinked(int on);
 
   // Nested pauses of the world's clock.
-  void PauseClock() { ++clockPauses; }
-  void ResumeClock();
-  bool IsClockPaused() const { return clockPauses != 0; }
+  void PauseClock() { clock.Pause(true); }
+  void ResumeClock() { clock.Resume(); }
+  bool IsClockPaused() const { return clock.IsPaused(); }
+  SimClock& GetClock() { return clock; }
+  uint32_t GetTimeMs() { return clock.GetTimeMs(); }
 
   // The next frame runs no catch-up ticks.
   void ResetFramePacer();
@@ -90,7 +95,7 @@ class World {
   SceneryGraphicsSettings sceneryGraphics;
   std::string regionVolume;
   std::string languageVolume;
-  int clockPauses = 1;  // the clock stands still until Init ends
+  SimClock clock;
   int framePacerResets = 0;
   int simRateExponent = 0;
   int copilotMode = 0;

@@ -4,6 +4,8 @@
 
 #include "app/MainWindow.h"
 #include "app/SettingsFile.h"
+#include "app/input/KeyMap.h"
+#include "app/input/KeyTables.h"
 #include "app/services/GraphicsServices.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
@@ -55,6 +57,9 @@ bool Application::Init(plat::Hinstance inst, plat::Hinstance previous, const cha
   }
 
   ParseCommandLine();
+  // Explicitly and in one order, so that the dispatch order never hangs on the order in
+  // which static objects happen to be built.
+  RegisterKeyBindingTables(IsDeveloperKeysEnabled());
 
   int index = (language >= 0 && language <= 5) ? language : 0;
   resourceLibraryName = std::string(1, kLanguageLetters[index]) + "Resources.dll";
@@ -199,6 +204,9 @@ int Application::Shutdown() {
   svc::wplShutdown();
   if (svc::IsGlideOpen()) svc::ShutdownGlide();
   gSoundSystem.Shutdown();
+  gKeyboardMap.Clear();
+  gJoystickButtonMap.Clear();
+  UnregisterKeyBindingTables();
   if (resourceLibrary) {
     plat::FreeLibrary(resourceLibrary);
     resourceLibrary = nullptr;

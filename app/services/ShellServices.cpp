@@ -187,7 +187,10 @@ int OnCreate(plat::Hwnd window) {
 }
 
 void OnActivate(plat::Hwnd, int, plat::Hwnd, int) {}
-void OnActivateApp(plat::Hwnd, int) {}
+void OnActivateApp(plat::Hwnd, int active) {
+  // The user may have edited the key maps while the program was in the background.
+  if (active) LoadKeyboardMap();
+}
 
 void OnPaint(plat::Hwnd window) {
   plat::PaintStruct paint;
@@ -308,27 +311,8 @@ void ScreenOverlay::OnLButtonDown(int, int) {}
 void ScreenOverlay::OnLButtonUp(int, int) {}
 void ScreenOverlay::OnRButtonDown(int, int) {}
 void ScreenOverlay::OnRButtonUp(int, int) {}
-
-// ---- Keyboard dispatch ----
-
-namespace {
-plat::LParam KeyLParam(int16_t repeats, uint16_t flags) {
-  return plat::MakeLParam(static_cast<uint16_t>(repeats), flags);
-}
-}  // namespace
-
-// No key-binding tables yet: every key goes to the default window procedure.
-plat::LResult OnKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
-                           uint16_t flags) {
-  return plat::DefWindowProc(window, down ? plat::kWmKeyDown : plat::kWmKeyUp, virtualKey,
-                             KeyLParam(repeats, flags));
-}
-
-plat::LResult OnSysKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
-                              uint16_t flags) {
-  return plat::DefWindowProc(window, down ? plat::kWmSysKeyDown : plat::kWmSysKeyUp, virtualKey,
-                             KeyLParam(repeats, flags));
-}
+bool ScreenOverlay::OnKey(uint32_t, int) { return false; }
+bool ScreenOverlay::OnSysKey(uint32_t, int, int16_t, uint16_t) { return false; }
 
 // ---- Resource sets ----
 

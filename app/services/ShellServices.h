@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/SimClock.h"
+#include "app/input/KeyMap.h"
 #include "platform/base/WinTypes.h"
 
 // ---- Scenery graphics settings ----
@@ -214,14 +215,13 @@ class ScreenOverlay {
   static void OnLButtonUp(int x, int y);
   static void OnRButtonDown(int x, int y);
   static void OnRButtonUp(int x, int y);
+  // The overlay sees keys first (Alt opens and closes its menu bar); true when it took one.
+  static bool OnKey(uint32_t virtualKey, int down);
+  static bool OnSysKey(uint32_t virtualKey, int down, int16_t repeats, uint16_t flags);
 };
 
 // ---- Keyboard dispatch ----
-
-plat::LResult OnKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
-                           uint16_t flags);
-plat::LResult OnSysKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
-                              uint16_t flags);
+// app/input/KeyMap.h: OnKeyMessage, OnSysKeyMessage and the key maps.
 
 // ---- Resource sets ----
 

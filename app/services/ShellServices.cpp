@@ -19,9 +19,6 @@
 World gWorld;
 SoundSystem gSoundSystem;
 VideoPlayer gVideoPlayer;
-ResourceSet gCommonResources("common");
-ResourceSet gRegionResources("region");
-ResourceSet gLanguageResources("language");
 
 using svc::NoteCall;
 
@@ -313,11 +310,3 @@ void ScreenOverlay::OnRButtonDown(int, int) {}
 void ScreenOverlay::OnRButtonUp(int, int) {}
 bool ScreenOverlay::OnKey(uint32_t, int) { return false; }
 bool ScreenOverlay::OnSysKey(uint32_t, int, int16_t, uint16_t) { return false; }
-
-// ---- Resource sets ----
-
-bool ResourceSet::Mount(const char* volume, const char* folder) {
-  volume_ = volume ? volume : "";
-  NoteCall("ResourceSet::Mount(%s, %s)", volume_.c_str(), folder ? folder : "");
-  return false;  // the archives are opened by the resource sets of later work
-}

@@ -12,6 +12,7 @@
 
 #include "app/SimClock.h"
 #include "app/input/KeyMap.h"
+#include "app/resources/ResourceSet.h"
 #include "platform/base/WinTypes.h"
 
 // ---- Scenery graphics settings ----
@@ -224,19 +225,4 @@ class ScreenOverlay {
 // app/input/KeyMap.h: OnKeyMessage, OnSysKeyMessage and the key maps.
 
 // ---- Resource sets ----
-
-class ResourceSet {
- public:
-  explicit ResourceSet(const char* role) : role_(role) {}
-  // Opens the archive with its loose-file folder beside it.
-  bool Mount(const char* volume, const char* folder);
-  const std::string& GetVolumeName() const { return volume_; }
-
- private:
-  std::string role_;
-  std::string volume_;
-};
-
-extern ResourceSet gCommonResources;
-extern ResourceSet gRegionResources;
-extern ResourceSet gLanguageResources;
+// app/resources/ResourceSet.h: gCommonResources, gRegionResources, gLanguageResources.

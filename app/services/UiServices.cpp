@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "app/services/ServiceLog.h"
+#include "platform/kernel/Files.h"
 #include "platform/kernel/System.h"
 
 namespace svc {
@@ -79,6 +80,11 @@ void ShowNotInThisBuild(plat::Hwnd parent, const char* feature) {
   char text[256];
   std::snprintf(text, sizeof text, "%s is not in this build of Velantro 07.", feature);
   Show(parent, text, "Velantro 07", 0x40);
+}
+
+bool FindDataFileOrPrompt(plat::Hwnd, int disc, const char* path, uint32_t style) {
+  NoteCall("FindDataFileOrPrompt(%d, %s, %u)", disc, path ? path : "", style);
+  return path && plat::GetFileAttributes(path) != plat::kInvalidFileAttributes;
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { gHandler = handler; }

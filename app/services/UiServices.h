@@ -24,6 +24,9 @@ int AskSaveFlightPlan(plat::Hwnd parent);
 int AskCloseFlightPlan(plat::Hwnd parent);
 // Tells the user that a feature asked for is not part of this build.
 void ShowNotInThisBuild(plat::Hwnd parent, const char* feature);
+// The data-disc prompt: true when the file at path is there, asking the user to make the
+// disc available while it is not; false when the user declined. The default only looks.
+bool FindDataFileOrPrompt(plat::Hwnd parent, int disc, const char* path, uint32_t style);
 
 // Everything above reaches the screen through one function, which the message box of
 // the UI framework replaces. The default asks with a plain window of its own; on the

@@ -147,6 +147,9 @@ bool Application::CreateMainWindow() {
 
   gSoundSystem.Init(mainWindow);
   plat::ShowWindow(mainWindow, showCommand);
+  // The key maps load at every activation; a program that starts in the foreground gets
+  // its first one here.
+  LoadKeyboardMap();
   plat::UpdateWindow(mainWindow);
   MainWindow::LoadPlacement(mainWindow);
   return true;

@@ -57,31 +57,15 @@ TEST_F(KeyBindingsTest, TablesRegisterInTheirListedOrder) {
     bool developer;
     std::vector<std::pair<int, const char*>> order;  // priority and first entry's name
   };
-  const Case cases[] = {
-      {true,
-       {{450, "ResumeSearch"},
-        {10, "SlewMoveUp"},
-        {8, "AltJoySlew"},
-        {5, "DebugToggleDisplay"},
-        {0, "CockpitView"},
-        {0, "Freeze"},
-        {0, "ReverseThrust"},
-        {0, "AutoPilotMaster"},
-        {0, "GPSZoomIn"},
-        {0, "ThrottleMin"},
-        {0, "AtcCloseTraffic"}}},
-      {false,
-       {{10, "SlewMoveUp"},
-        {8, "AltJoySlew"},
-        {5, "DebugToggleDisplay"},
-        {0, "CockpitView"},
-        {0, "Freeze"},
-        {0, "ReverseThrust"},
-        {0, "AutoPilotMaster"},
-        {0, "GPSZoomIn"},
-        {0, "ThrottleMin"},
-        {0, "AtcCloseTraffic"}}},
+  // Without the developer keys the grid survey's table is not there; the rest stays.
+  const std::vector<std::pair<int, const char*>> user = {
+      {10, "SlewMoveUp"}, {8, "AltJoySlew"},      {5, "DebugToggleDisplay"}, {0, "CockpitView"},
+      {0, "Freeze"},      {0, "ReverseThrust"},   {0, "AutoPilotMaster"},    {0, "GPSZoomIn"},
+      {0, "ThrottleMin"}, {0, "AtcCloseTraffic"},
   };
+  std::vector<std::pair<int, const char*>> developer = user;
+  developer.insert(developer.begin(), {450, "ResumeSearch"});
+  const Case cases[] = {{true, developer}, {false, user}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.developer ? "developer" : "user");
     RegisterKeyBindingTables(c.developer);

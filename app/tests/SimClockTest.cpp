@@ -15,6 +15,18 @@ namespace {
 uint32_t gNow = 0;
 uint32_t FakeNow() { return gNow; }
 
+// A broken-down time: years since 1900, months from 0.
+CalendarTime At(int year, int mon, int mday, int hour, int min, int sec) {
+  CalendarTime t;
+  t.year = year;
+  t.mon = mon;
+  t.mday = mday;
+  t.hour = hour;
+  t.min = min;
+  t.sec = sec;
+  return t;
+}
+
 class SimClockTest : public plat::testing::TempFolders {
  protected:
   void SetUp() override {
@@ -120,13 +132,7 @@ TEST_F(SimClockTest, UserPauseHoldsTheClockAndTimeNeverRunsBackwards) {
 
 TEST_F(SimClockTest, TimeSectionRoundTripsAndMissingKeysTakeTheirDefaults) {
   SimClock clock = Started();
-  CalendarTime t;
-  t.year = 99;
-  t.mon = 11;
-  t.mday = 31;
-  t.hour = 23;
-  t.min = 59;
-  t.sec = 30;
+  CalendarTime t = At(99, 11, 31, 23, 59, 30);
   clock.SetTime(t);
   clock.SetManualZone(5);
   clock.SetZoneMode(1);
@@ -160,13 +166,7 @@ TEST_F(SimClockTest, ZuluAndLocalTimeCarryIntoTheDate) {
   file.PutInt("Time", "tZone", 5);
   file.PutInt("Time", "tZoneDiff", 18000);
   clock.Load(file);
-  CalendarTime t;
-  t.year = 126;
-  t.mon = 11;
-  t.mday = 31;
-  t.hour = 22;
-  t.min = 5;
-  t.sec = 3;
+  CalendarTime t = At(126, 11, 31, 22, 5, 3);
   clock.SetTime(t);
   CalendarTime zulu;
   clock.GetZuluTime(zulu);
@@ -199,13 +199,7 @@ TEST_F(SimClockTest, SetTimeIsUtcWhateverTheHostZone) {
     setenv("TZ", zone, 1);
     SimClock clock = Started();
     clock.SetZoneMode(1);
-    CalendarTime t;
-    t.year = 98;
-    t.mon = 6;
-    t.mday = 4;
-    t.hour = 12;
-    t.min = 34;
-    t.sec = 56;
+    CalendarTime t = At(98, 6, 4, 12, 34, 56);
     clock.SetTime(t);
     CalendarTime zulu;
     clock.GetZuluTime(zulu);
@@ -216,12 +210,7 @@ TEST_F(SimClockTest, SetTimeIsUtcWhateverTheHostZone) {
     // A local time in a European zone: 00:30 at zone -1 is 23:30 UTC of the day before.
     clock.SetManualZone(-1);
     clock.ApplyZoneMode();
-    CalendarTime l;
-    l.year = 98;
-    l.mon = 6;
-    l.mday = 4;
-    l.hour = 0;
-    l.min = 30;
+    CalendarTime l = At(98, 6, 4, 0, 30, 0);
     clock.SetLocalTime(l);
     EXPECT_EQ(l.hour, 23);
     EXPECT_EQ(l.mday, 3);
@@ -332,11 +321,7 @@ TEST_F(SimClockTest, JulianDatesMatchAnIndependentCountAndReadBack) {
 }
 
 TEST_F(SimClockTest, CalendarConversionAgreesWithTheCountAndCarries) {
-  CalendarTime t;
-  t.year = 124;
-  t.mon = 1;
-  t.mday = 29;
-  t.hour = 25;  // carries into 1 March
+  CalendarTime t = At(124, 1, 29, 25, 0, 0);  // the hour carries into 1 March
   const int64_t seconds = CalendarToUtcSeconds(t);
   EXPECT_EQ(seconds, (CountedDays(2024, 3, 1) * 24 + 1) * 3600);
   CalendarTime back = UtcSecondsToCalendar(seconds);

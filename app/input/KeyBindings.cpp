@@ -1,20 +1,11 @@
 #include "app/input/KeyBindings.h"
 
-#include <cctype>
+#include "app/input/KeyNames.h"
 
 namespace {
 
 KeyBindingTable* gKeyBindingTables = nullptr;
 int gLastKeyRepeats = 0;
-
-bool SameNameNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (std::tolower(static_cast<unsigned char>(*a)) !=
-        std::tolower(static_cast<unsigned char>(*b)))
-      return false;
-  }
-  return *a == *b;
-}
 
 }  // namespace
 

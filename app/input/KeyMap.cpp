@@ -1,6 +1,5 @@
 #include "app/input/KeyMap.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "app/SettingsFile.h"
@@ -32,17 +31,6 @@ bool ReadTextLine(std::FILE* file, std::string* line) {
     if (c != '\r' && line->size() < kMaxLineLength) line->push_back(static_cast<char>(c));
   }
   return true;
-}
-
-bool SameTextNoCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return i == a.size() && b[i] == '\0';
 }
 
 // A line that begins with "[" and holds a "]"; its name is the text between them.
@@ -98,7 +86,7 @@ void KeyMap::ReadSection(const SettingsFile& file, const char* section) {
   std::string name;
   bool found = false;
   while (!found && ReadTextLine(in, &line)) {
-    found = IsSectionHeader(line, &name) && SameTextNoCase(name, section);
+    found = IsSectionHeader(line, &name) && SameNameNoCase(name.c_str(), section);
   }
   if (found) {
     records_.clear();

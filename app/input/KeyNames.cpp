@@ -182,17 +182,6 @@ constexpr struct {
     {0xC0, "`"},  {0xDB, "["}, {0xDC, "\\"}, {0xDD, "]"}, {0xDE, "'"},
 };
 
-size_t MatchesPrefix(const char* text, const char* name) {
-  size_t i = 0;
-  for (; name[i]; ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(name[i]))) {
-      return 0;
-    }
-  }
-  return i;
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -230,6 +219,22 @@ std::string KeyPartText(uint32_t key) {
 
 }  // namespace
 
+size_t MatchesPrefixNoCase(const char* text, const char* prefix) {
+  size_t i = 0;
+  for (; prefix[i]; ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i]))) {
+      return 0;
+    }
+  }
+  return i;
+}
+
+bool SameNameNoCase(const char* a, const char* b) {
+  const size_t length = MatchesPrefixNoCase(a, b);
+  return a[length] == '\0' && (length > 0 || b[0] == '\0');
+}
+
 bool IsKeyCodeForm(const char* text) {
   uint32_t ignored = 0;
   const size_t length = text ? ParseCodeForm(text, &ignored) : 0;
@@ -257,7 +262,7 @@ uint32_t ParseKeyName(const char* text) {
     }
     size_t length = 0;
     for (const KeyName& k : kKeyNames) {
-      length = MatchesPrefix(p, k.name);
+      length = MatchesPrefixNoCase(p, k.name);
       if (!length) continue;
       code = (k.code & key::kKeyMask) ? WithKey(code, k.code) : (code | k.code);
       break;

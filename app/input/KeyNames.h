@@ -5,6 +5,7 @@
 // virtual-key code in hexadecimal, so that every code reads back as itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,3 +21,8 @@ const char* LookupKeyName(uint32_t code);
 // "#" with two or four hex digits, then the end of the key. A line that begins so is a key
 // line; any other line that begins with "#" is a comment.
 bool IsKeyCodeForm(const char* text);
+
+// Key and action names compare without regard to ASCII case.
+bool SameNameNoCase(const char* a, const char* b);
+// The length of prefix when text begins with it (case aside), else 0.
+size_t MatchesPrefixNoCase(const char* text, const char* prefix);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "app/input/KeyTables.h"
 #include "app/services/KeyActionServices.h"
 #include "app/services/ShellServices.h"
+#include "platform/backend/Headless.h"
+#include "platform/input/Input.h"
 #include "platform/kernel/System.h"
 #include "platform/profile/Profile.h"
 #include "platform/tests/TempFolders.h"
@@ -364,6 +367,46 @@ TEST_F(KeyBindingsTest, SlewVariantsComeFirstAndUnmatchedKeysFallThrough) {
   EXPECT_EQ(KeyboardDispatch(kCtrl | kShift | 0x7F), 0);
   EXPECT_EQ(GetKeyHandled(), 0);
   gWorld = World();
+}
+
+TEST_F(KeyBindingsTest, KeyMessagesKeepNumLockOffAndDispatchOnlyKeyDowns) {
+  setenv("KESTRO_PLATFORM", "headless", 1);
+  ASSERT_TRUE(plat::InitPlatform(0, nullptr));
+  plat::headless::Reset();
+  RegisterKeyBindingTables(false);
+  uint8_t state[256];
+  ASSERT_TRUE(plat::GetKeyboardState(state));
+  state[plat::kVkNumLock] = 0x01;
+  plat::SetKeyboardState(state);
+  EXPECT_EQ(OnKeyMessage(nullptr, plat::kVkNumLock, 1, 1, 0), 0);
+  EXPECT_EQ(plat::GetKeyState(plat::kVkNumLock) & 1, 0);
+  EXPECT_TRUE(recorder_.runs.empty());
+
+  struct Case {
+    uint32_t virtualKey;
+    int down;
+    bool system;
+    int handled;
+  };
+  const Case cases[] = {
+      {'G', 1, false, 1},             // ToggleGear
+      {'G', 0, false, 0},             // key-ups never dispatch
+      {plat::kVkShift, 1, false, 0},  // nor the modifier keys themselves
+      {plat::kVkMenu, 1, true, 0},
+      {plat::kVkF12, 1, false, 0},  // nobody's key
+      {'L', 1, true, 1},            // a system key message dispatches the same way
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.virtualKey);
+    if (c.system) {
+      OnSysKeyMessage(nullptr, c.virtualKey, c.down, 1, 0);
+    } else {
+      OnKeyMessage(nullptr, c.virtualKey, c.down, 1, 0);
+    }
+    EXPECT_EQ(GetKeyHandled(), c.handled);
+  }
+  EXPECT_EQ(recorder_.runs, (std::vector<std::string>{"ToggleGear", "RudderCenter"}));
+  plat::headless::Reset();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/SettingsFile.h"
 #include "app/input/KeyMap.h"
 #include "app/input/KeyTables.h"
+#include "app/resources/ResourceSet.h"
 #include "app/services/GraphicsServices.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
@@ -210,6 +211,11 @@ int Application::Shutdown() {
   gKeyboardMap.Clear();
   gJoystickButtonMap.Clear();
   UnregisterKeyBindingTables();
+  // The volumes close while the platform's files and threads are still there; the sets
+  // themselves outlive the entry point.
+  gCommonResources.Unmount();
+  gRegionResources.Unmount();
+  gLanguageResources.Unmount();
   if (resourceLibrary) {
     plat::FreeLibrary(resourceLibrary);
     resourceLibrary = nullptr;

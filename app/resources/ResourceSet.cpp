@@ -64,6 +64,8 @@ bool ResourceSet::Mount(const char* volume, const char* folder) {
   return open;
 }
 
+void ResourceSet::Unmount() { reader_->CloseVolume(); }
+
 bool ResourceSet::EnsureOpen() {
   if (!reader_->IsOpen()) OpenVolume();
   const u32 status = reader_->GetStatus();

@@ -32,6 +32,8 @@ class ResourceSet {
   // Stores the names (null folder: "."), reopens the volume and sets the loose folder;
   // whether the volume is open.
   bool Mount(const char* volume, const char* folder);
+  // Closes the volume (its worker ends); the names stay, so Mount could open it again.
+  void Unmount();
   VolReader* GetManager() { return reader_.get(); }
   VolReader* GetManagerForScenery() { return reader_.get(); }
   const char* GetVolumeName() const { return volume_; }

@@ -149,11 +149,11 @@ void LoadKeyboardMap() {
 
 namespace {
 
-int DispatchOnce(uint32_t code) {
-  if (int result = gJoystickButtonMap.Dispatch(code)) return result;
-  if (int result = gKeyboardMap.Dispatch(code)) return result;
-  return DispatchKeyCommand(code);
-}
+int JoystickMapStep(uint32_t code) { return gJoystickButtonMap.Dispatch(code); }
+int KeyboardMapStep(uint32_t code) { return gKeyboardMap.Dispatch(code); }
+
+using DispatchStep = int (*)(uint32_t code);
+constexpr DispatchStep kDispatchSteps[] = {JoystickMapStep, KeyboardMapStep, DispatchKeyCommand};
 
 bool IsDown(int virtualKey) { return (plat::GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
@@ -197,14 +197,14 @@ plat::LResult DefaultKey(plat::Hwnd window, uint32_t message, uint32_t virtualKe
 
 int KeyboardDispatch(uint32_t code) {
   gKeyHandled = 1;
-  for (int step = 0; step < 3 && SlewControl::IsActive(); ++step) {
-    const uint32_t slewed = code | key::kSlew;
-    int result = step == 0   ? gJoystickButtonMap.Dispatch(slewed)
-                 : step == 1 ? gKeyboardMap.Dispatch(slewed)
-                             : DispatchKeyCommand(slewed);
-    if (result) return result;
+  // An action may switch slew mode, so it is asked again before each step.
+  for (DispatchStep step : kDispatchSteps) {
+    if (!SlewControl::IsActive()) break;
+    if (int result = step(code | key::kSlew)) return result;
   }
-  if (int result = DispatchOnce(code)) return result;
+  for (DispatchStep step : kDispatchSteps) {
+    if (int result = step(code)) return result;
+  }
   gKeyHandled = 0;
   return 0;
 }

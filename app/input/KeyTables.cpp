@@ -70,14 +70,6 @@ constexpr KeyBinding kDebugKeys[] = {
     {kAlt | 0x44, Forward, "DebugCycleLevel"},
     {kCtrl | 0x5A, Forward, "toggleGlideZbufer"},
 };
-// The same keys without actions: they stay registered and match, and do nothing.
-constexpr KeyBinding kDebugKeysDisabled[] = {
-    {kAlt | 0xC0, nullptr, "DebugToggleDisplay"},
-    {kAlt | 0xDC, nullptr, "DebugReReadOptions"},
-    {kAlt | 0x44, nullptr, "DebugCycleLevel"},
-    {kCtrl | 0x5A, nullptr, "toggleGlideZbufer"},
-};
-
 constexpr KeyBinding kFlightControlKeys[] = {
     {0x30, Forward, "ThrottleMin"},
     {0x08, Forward, "ThrottleMax"},
@@ -345,7 +337,7 @@ void RegisterKeyBindingTables(bool developer) {
   // The order of registration decides the order among equal priorities.
   const TablePlan plans[kTableCount] = {
       Plan(kRadioAndAtcKeys, 0),
-      developer ? Plan(kDebugKeys, 5) : Plan(kDebugKeysDisabled, 5),
+      developer ? Plan(kDebugKeys, 5) : TablePlan{nullptr, 0, 5},
       Plan(kFlightControlKeys, 0),
       Plan(kGpsKeys, 0),
       Plan(kJoystickKeys, 8),

@@ -6,9 +6,10 @@
 // service by name.
 #pragma once
 
-// developer: the developer keys run (the debug table's actions) and the grid survey's
-// table is registered. Without it the grid survey would take Alt+F2 from Restart and the
-// debug keys stay registered without actions. Registering again replaces the tables.
+// developer: the two developer tables (the debug keys and the grid survey's keys) are
+// registered; without it they are left out, so that their keys reach the actions that
+// share them (Alt+F2 restarts the flight, Alt with the grave accent toggles the automatic
+// taxi). Registering again replaces the tables.
 void RegisterKeyBindingTables(bool developer);
 void UnregisterKeyBindingTables();
 // The [Debug] "KBEnable" setting of the program's settings file.

@@ -60,13 +60,14 @@ TEST_F(KeyBindingsTest, TablesRegisterInTheirListedOrder) {
     bool developer;
     std::vector<std::pair<int, const char*>> order;  // priority and first entry's name
   };
-  // Without the developer keys the grid survey's table is not there; the rest stays.
+  // Without the developer keys their two tables are not there; the rest stays.
   const std::vector<std::pair<int, const char*>> user = {
-      {10, "SlewMoveUp"}, {8, "AltJoySlew"},      {5, "DebugToggleDisplay"}, {0, "CockpitView"},
-      {0, "Freeze"},      {0, "ReverseThrust"},   {0, "AutoPilotMaster"},    {0, "GPSZoomIn"},
-      {0, "ThrottleMin"}, {0, "AtcCloseTraffic"},
+      {10, "SlewMoveUp"}, {8, "AltJoySlew"},    {0, "CockpitView"},
+      {0, "Freeze"},      {0, "ReverseThrust"}, {0, "AutoPilotMaster"},
+      {0, "GPSZoomIn"},   {0, "ThrottleMin"},   {0, "AtcCloseTraffic"},
   };
   std::vector<std::pair<int, const char*>> developer = user;
+  developer.insert(developer.begin() + 2, {5, "DebugToggleDisplay"});
   developer.insert(developer.begin(), {450, "ResumeSearch"});
   const Case cases[] = {{true, developer}, {false, user}};
   for (const Case& c : cases) {
@@ -94,9 +95,10 @@ TEST_F(KeyBindingsTest, DeveloperTablesDecideWhoTakesSharedKeys) {
   const Case cases[] = {
       {false, kAlt | 0x71, "Restart", nullptr},  // Restart posts its command itself
       {true, kAlt | 0x71, "SearchPattern2", "SearchPattern2"},
-      {false, kAlt | 0xC0, "DebugToggleDisplay", "AtcAutoTaxi"},  // no action: on it goes
+      {false, kAlt | 0xC0, "AtcAutoTaxi", "AtcAutoTaxi"},
       {true, kAlt | 0xC0, "DebugToggleDisplay", "DebugToggleDisplay"},
-      {false, kAlt | 0xDC, "DebugReReadOptions", "ReverseThrustRight"},
+      {false, kAlt | 0xDC, "ReverseThrustRight", "ReverseThrustRight"},
+      {true, kAlt | 0xDC, "DebugReReadOptions", "DebugReReadOptions"},
       {false, kSlew | 0x26, "SlewMoveForwards", "SlewMoveForwards"},
       {false, 0x101, "CockpitView", "CockpitView"},
       {false, 0x76, "CockpitView", "CockpitView"},

@@ -56,8 +56,7 @@ bool EmitKeyboardIni(Context& context) {
     for (int32_t i = 0; i < t->GetCount(); ++i) {
       const KeyBinding& entry = t->GetEntries()[i];
       // Slew keys and joystick buttons have their own maps and modes.
-      if (!entry.handler || entry.code == key::kNoKey || (entry.code & (key::kSlew | 0xFF00)))
-        continue;
+      if (entry.code == key::kNoKey || (entry.code & (key::kSlew | 0xFF00))) continue;
       const std::string keyText = FormatKeyName(entry.code);
       if (ParseKeyName(keyText.c_str()) != (entry.code & ~key::kRepeat)) {
         std::fprintf(stderr, "keyboard.ini: %s does not read back as %x\n", keyText.c_str(),

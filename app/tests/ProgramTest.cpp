@@ -251,7 +251,7 @@ TEST_F(ProgramTest, KeyPressesGoThroughDispatchAndTheKeyMap) {
     }
     if (wait == 2) {
       plat::headless::InjectKey(plat::kVkControl, false);
-      plat::headless::InjectKeyPress(plat::kVkF12);  // nobody's key
+      plat::headless::InjectKeyPress(plat::kVkF10);  // nobody's: the default opens the menu
       return true;
     }
     pausedByKey = gWorld.IsPaused();
@@ -266,6 +266,11 @@ TEST_F(ProgramTest, KeyPressesGoThroughDispatchAndTheKeyMap) {
   EXPECT_EQ(gear, 2);                                 // G, and Ctrl+K through the map
   EXPECT_FALSE(svc::WasCalled("KeyAction(Freeze)"));  // Freeze is the shell's own action
   EXPECT_EQ(GetKeyBindingTables(), nullptr);          // unregistered by the shutdown
+  // F10 found no action and went to the default handling, which opens the menu.
+  bool menuKey = false;
+  for (const auto& [message, wParam] : gSeen)
+    menuKey |= message == plat::kWmSysCommand && (wParam & 0xFFF0) == plat::kScKeyMenu;
+  EXPECT_TRUE(menuKey);
 }
 
 TEST_F(ProgramTest, GermanEuropeSelectsTheirStoreAndVolumes) {

@@ -210,6 +210,7 @@ TEST_F(ResourceSetTest, LooseFilesWinAndTextLinesEndWithCrLf) {
   WriteHost(program_ + "/Common/10012.wav", std::string(image.begin(), image.end()));
   WriteHost(program_ + "/Common/lines.txt", "AB\r\nC");
   WriteHost(program_ + "/Common/long.txt", "ABCDEFGH\r\nXY\r\n");
+  WriteHost(program_ + "/Common/exact.txt", "ABC\r\n");
   ResourceSet common;
   ASSERT_TRUE(common.Mount("Common.Vol", "Common"));
   std::unique_ptr<CWave> wave(common.LoadWave(10012));
@@ -230,6 +231,11 @@ TEST_F(ResourceSetTest, LooseFilesWinAndTextLinesEndWithCrLf) {
   std::memset(small, 'z', sizeof small);
   EXPECT_EQ(common.ReadLine(small, sizeof small), nullptr);
   EXPECT_EQ(small[3], '\0');  // terminated even so
+  common.CloseFile();
+  ASSERT_TRUE(common.OpenFile("exact.txt"));
+  EXPECT_STREQ(common.ReadLine(small, sizeof small), "ABC");  // the line end fits the limit
+  common.CloseFile();
+  ASSERT_TRUE(common.OpenFile("long.txt"));
   EXPECT_TRUE(common.Seek(10));
   EXPECT_STREQ(common.ReadLine(line, sizeof line), "XY");
   EXPECT_FALSE(common.Seek(-1));

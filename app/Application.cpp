@@ -4,6 +4,9 @@
 
 #include "app/MainWindow.h"
 #include "app/SettingsFile.h"
+#include "app/input/KeyMap.h"
+#include "app/input/KeyTables.h"
+#include "app/resources/ResourceSet.h"
 #include "app/services/GraphicsServices.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
@@ -55,6 +58,9 @@ bool Application::Init(plat::Hinstance inst, plat::Hinstance previous, const cha
   }
 
   ParseCommandLine();
+  // Explicitly and in one order, so that the dispatch order never hangs on the order in
+  // which static objects happen to be built.
+  RegisterKeyBindingTables(IsDeveloperKeysEnabled());
 
   int index = (language >= 0 && language <= 5) ? language : 0;
   resourceLibraryName = std::string(1, kLanguageLetters[index]) + "Resources.dll";
@@ -142,6 +148,9 @@ bool Application::CreateMainWindow() {
 
   gSoundSystem.Init(mainWindow);
   plat::ShowWindow(mainWindow, showCommand);
+  // The key maps load at every activation; a program that starts in the foreground gets
+  // its first one here.
+  LoadKeyboardMap();
   plat::UpdateWindow(mainWindow);
   MainWindow::LoadPlacement(mainWindow);
   return true;
@@ -199,6 +208,14 @@ int Application::Shutdown() {
   svc::wplShutdown();
   if (svc::IsGlideOpen()) svc::ShutdownGlide();
   gSoundSystem.Shutdown();
+  gKeyboardMap.Clear();
+  gJoystickButtonMap.Clear();
+  UnregisterKeyBindingTables();
+  // The volumes close while the platform's files and threads are still there; the sets
+  // themselves outlive the entry point.
+  gCommonResources.Unmount();
+  gRegionResources.Unmount();
+  gLanguageResources.Unmount();
   if (resourceLibrary) {
     plat::FreeLibrary(resourceLibrary);
     resourceLibrary = nullptr;

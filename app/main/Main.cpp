@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/Application.h"
+#include "platform/backend/Headless.h"
 #include "platform/kernel/System.h"
 #include "platform/window/Window.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     if (i) commandLine += ' ';
     commandLine += argv[i];
   }
+  if (plat::GetBackend() == plat::Backend::Headless) plat::headless::UseScriptFromEnvironment();
   plat::RegisterBuiltinModule("kestro", nullptr, 0);
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);

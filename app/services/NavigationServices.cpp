@@ -43,4 +43,11 @@ bool NavigationService::GpsOnMouseUp(int, int) { return false; }
 bool NavigationService::GpsSetCursorForPosition(plat::Hwnd, int, uint32_t) { return false; }
 void NavigationService::FreeNavAidData() { NoteCall("FreeNavAidData()"); }
 
+void NavigationService::WorldToLatLong(double* latitude, double* longitude, int32_t x,
+                                       int32_t z) {
+  NoteCall("WorldToLatLong(%d, %d)", x, z);
+  if (latitude) *latitude = 0.0;
+  if (longitude) *longitude = 0.0;
+}
+
 }  // namespace svc

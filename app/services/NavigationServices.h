@@ -48,6 +48,10 @@ class NavigationService {
 
   // Frees the VOR, NDB, ILS, airport, waypoint and airway arrays, in this order.
   virtual void FreeNavAidData();
+
+  // The map projection: degrees of latitude (north positive) and longitude (west positive)
+  // of a world position; either output may be null. The default places everything at 0, 0.
+  virtual void WorldToLatLong(double* latitude, double* longitude, int32_t x, int32_t z);
 };
 
 inline NavigationService& Navigation() { return ServiceSlot<NavigationService>::Get(); }

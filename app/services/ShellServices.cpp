@@ -20,9 +20,6 @@
 World gWorld;
 SoundSystem gSoundSystem;
 VideoPlayer gVideoPlayer;
-ResourceSet gCommonResources("common");
-ResourceSet gRegionResources("region");
-ResourceSet gLanguageResources("language");
 
 using svc::NoteCall;
 
@@ -33,7 +30,9 @@ void World::Init(plat::Hwnd window) {
   mainWindow = window;
   NoteCall("World::Init()");
   initialised = 1;
+  clock.SetRegion(gApplication.sceneryRegion);
   ResumeClock();
+  clock.GetTimeMs();
 }
 
 void World::Shutdown() {
@@ -75,6 +74,7 @@ void World::SetLoading(int on) {
 void World::SetPaused(int on) {
   if (frozen) return;
   paused = static_cast<uint8_t>(on != 0);
+  clock.SetUserPause(paused != 0);
 }
 
 void World::SetFrozen(int on) {
@@ -90,16 +90,13 @@ void World::SetCopilotMode(int mode) {
 void World::SetSimulationRate(int exponent) {
   if (exponent < 0 || exponent > 4) return;
   simRateExponent = exponent;
+  clock.SetRateExponent(exponent);
 }
 
 int World::GetAutoCoordination() const { return svc::FlightModel().GetAutoCoordination(); }
 void World::SetAutoCoordination(int on) { svc::FlightModel().SetAutoCoordination(on); }
 int World::AreEnginesLinked() const { return svc::FlightModel().GetEnginesLinked(); }
 void World::SetEnginesLinked(int on) { svc::FlightModel().SetEnginesLinked(on); }
-
-void World::ResumeClock() {
-  if (clockPauses > 0) --clockPauses;
-}
 
 void World::ResetFramePacer() { ++framePacerResets; }
 
@@ -189,7 +186,10 @@ int OnCreate(plat::Hwnd window) {
 }
 
 void OnActivate(plat::Hwnd, int, plat::Hwnd, int) {}
-void OnActivateApp(plat::Hwnd, int) {}
+void OnActivateApp(plat::Hwnd, int active) {
+  // The user may have edited the key maps while the program was in the background.
+  if (active) LoadKeyboardMap();
+}
 
 void OnPaint(plat::Hwnd window) {
   plat::PaintStruct paint;
@@ -310,33 +310,5 @@ void ScreenOverlay::OnLButtonDown(int, int) {}
 void ScreenOverlay::OnLButtonUp(int, int) {}
 void ScreenOverlay::OnRButtonDown(int, int) {}
 void ScreenOverlay::OnRButtonUp(int, int) {}
-
-// ---- Keyboard dispatch ----
-
-namespace {
-plat::LParam KeyLParam(int16_t repeats, uint16_t flags) {
-  return plat::MakeLParam(static_cast<uint16_t>(repeats), flags);
-}
-}  // namespace
-
-// The shell's default has no key-binding tables: every key goes to the default window
-// procedure.
-plat::LResult OnKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
-                           uint16_t flags) {
-  return plat::DefWindowProc(window, down ? plat::kWmKeyDown : plat::kWmKeyUp, virtualKey,
-                             KeyLParam(repeats, flags));
-}
-
-plat::LResult OnSysKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
-                              uint16_t flags) {
-  return plat::DefWindowProc(window, down ? plat::kWmSysKeyDown : plat::kWmSysKeyUp, virtualKey,
-                             KeyLParam(repeats, flags));
-}
-
-// ---- Resource sets ----
-
-bool ResourceSet::Mount(const char* volume, const char* folder) {
-  volume_ = volume ? volume : "";
-  NoteCall("ResourceSet::Mount(%s, %s)", volume_.c_str(), folder ? folder : "");
-  return false;  // the shell's default resource set opens no archive
-}
+bool ScreenOverlay::OnKey(uint32_t, int) { return false; }
+bool ScreenOverlay::OnSysKey(uint32_t, int, int16_t, uint16_t) { return false; }

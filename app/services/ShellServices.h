@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/SimClock.h"
+#include "app/input/KeyMap.h"
+#include "app/resources/ResourceSet.h"
 #include "platform/base/WinTypes.h"
 
 // ---- Scenery graphics settings ----
@@ -24,6 +27,8 @@ class SceneryGraphicsSettings {
 
 class World {
  public:
+  // The clock stands still from here until Init ends.
+  World() { clock.Pause(true); }
   void Init(plat::Hwnd mainWindow);
   void Shutdown();
   // Mounts the common set "Common.Vol", the region set and the language set.
@@ -60,9 +65,11 @@ class World {
   void SetEnginesLinked(int on);
 
   // Nested pauses of the world's clock.
-  void PauseClock() { ++clockPauses; }
-  void ResumeClock();
-  bool IsClockPaused() const { return clockPauses != 0; }
+  void PauseClock() { clock.Pause(true); }
+  void ResumeClock() { clock.Resume(); }
+  bool IsClockPaused() const { return clock.IsPaused(); }
+  SimClock& GetClock() { return clock; }
+  uint32_t GetTimeMs() { return clock.GetTimeMs(); }
 
   // The next frame runs no catch-up ticks.
   void ResetFramePacer();
@@ -90,7 +97,7 @@ class World {
   SceneryGraphicsSettings sceneryGraphics;
   std::string regionVolume;
   std::string languageVolume;
-  int clockPauses = 1;  // the clock stands still until Init ends
+  SimClock clock;
   int framePacerResets = 0;
   int simRateExponent = 0;
   int copilotMode = 0;
@@ -209,29 +216,13 @@ class ScreenOverlay {
   static void OnLButtonUp(int x, int y);
   static void OnRButtonDown(int x, int y);
   static void OnRButtonUp(int x, int y);
+  // The overlay sees keys first (Alt opens and closes its menu bar); true when it took one.
+  static bool OnKey(uint32_t virtualKey, int down);
+  static bool OnSysKey(uint32_t virtualKey, int down, int16_t repeats, uint16_t flags);
 };
 
 // ---- Keyboard dispatch ----
-
-plat::LResult OnKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
-                           uint16_t flags);
-plat::LResult OnSysKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
-                              uint16_t flags);
+// app/input/KeyMap.h: OnKeyMessage, OnSysKeyMessage and the key maps.
 
 // ---- Resource sets ----
-
-class ResourceSet {
- public:
-  explicit ResourceSet(const char* role) : role_(role) {}
-  // Opens the archive with its loose-file folder beside it.
-  bool Mount(const char* volume, const char* folder);
-  const std::string& GetVolumeName() const { return volume_; }
-
- private:
-  std::string role_;
-  std::string volume_;
-};
-
-extern ResourceSet gCommonResources;
-extern ResourceSet gRegionResources;
-extern ResourceSet gLanguageResources;
+// app/resources/ResourceSet.h: gCommonResources, gRegionResources, gLanguageResources.

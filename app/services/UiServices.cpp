@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "app/services/ServiceLog.h"
+#include "platform/kernel/Files.h"
 #include "platform/kernel/System.h"
 #include "platform/resources/Resources.h"
 #include "resources/common/ids.h"
@@ -125,6 +126,11 @@ void SayIfCommandPartMissing(plat::Hwnd window, int command) {
       return;
     }
   }
+}
+
+bool FindDataFileOrPrompt(plat::Hwnd, int disc, const char* path, uint32_t style) {
+  NoteCall("FindDataFileOrPrompt(%d, %s, %u)", disc, path ? path : "", style);
+  return path && plat::GetFileAttributes(path) != plat::kInvalidFileAttributes;
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { gHandler = handler; }

@@ -33,6 +33,9 @@ void ShowNotInThisBuild(plat::Hwnd parent, uint32_t partString);
 void SayIfCommandPartMissing(plat::Hwnd window, int command);
 // A text of the current language pack; empty when the pack lacks it.
 std::string PackText(uint32_t id);
+// The data-disc prompt: true when the file at path is there, asking the user to make the
+// disc available while it is not; false when the user declined. The default only looks.
+bool FindDataFileOrPrompt(plat::Hwnd parent, int disc, const char* path, uint32_t style);
 
 // Everything above reaches the screen through one function, which the message box of
 // the UI framework replaces. The default asks with a plain window of its own; on the

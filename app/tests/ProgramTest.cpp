@@ -10,6 +10,8 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "app/SettingsFile.h"
+#include "app/input/KeyBindings.h"
 #include "app/services/ServiceLog.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
@@ -236,6 +238,47 @@ TEST_F(ProgramTest, OpensItsWindowRunsStartUpFirstAndClosesCleanly) {
   bool destroyed = false;
   for (const auto& [message, wParam] : gSeen) destroyed |= message == plat::kWmDestroy;
   EXPECT_TRUE(destroyed);
+}
+
+TEST_F(ProgramTest, KeyPressesGoThroughDispatchAndTheKeyMap) {
+  InstallStores({"eResources"});
+  WriteHost(program_ + "/keyboard.ini",
+            "; the user's map\r\n[Default]\r\nCtrlk=ToggleGear, Freeze\r\n;g=Freeze\r\n");
+  bool pausedByKey = false;
+  gDriver = [&](int wait) {
+    if (wait == 0) {
+      plat::headless::InjectKeyPress('G');  // the flight controls' table
+      plat::headless::InjectKeyPress('P');  // the general table's Pause
+      return true;
+    }
+    // The modifiers are read as the key is handled, so Ctrl is held across a wait.
+    if (wait == 1) {
+      plat::headless::InjectKey(plat::kVkControl, true);
+      plat::headless::InjectKeyPress('K');  // the user's map
+      return true;
+    }
+    if (wait == 2) {
+      plat::headless::InjectKey(plat::kVkControl, false);
+      plat::headless::InjectKeyPress(plat::kVkF10);  // nobody's: the default opens the menu
+      return true;
+    }
+    pausedByKey = gWorld.IsPaused();
+    CloseProgram();
+    return false;
+  };
+  EXPECT_EQ(Run("kestro"), 0);
+  EXPECT_TRUE(pausedByKey);
+  EXPECT_FALSE(gWorld.IsFrozen());  // refused while paused
+  int gear = 0;
+  for (const std::string& call : svc::NotedCalls()) gear += call == "KeyAction(ToggleGear)";
+  EXPECT_EQ(gear, 2);                                 // G, and Ctrl+K through the map
+  EXPECT_FALSE(svc::WasCalled("KeyAction(Freeze)"));  // Freeze is the shell's own action
+  EXPECT_EQ(GetKeyBindingTables(), nullptr);          // unregistered by the shutdown
+  // F10 found no action and went to the default handling, which opens the menu.
+  bool menuKey = false;
+  for (const auto& [message, wParam] : gSeen)
+    menuKey |= message == plat::kWmSysCommand && (wParam & 0xFFF0) == plat::kScKeyMenu;
+  EXPECT_TRUE(menuKey);
 }
 
 TEST_F(ProgramTest, GermanEuropeSelectsTheirStoreAndVolumes) {

@@ -47,6 +47,10 @@ int AdvanceAndPump(uint32_t ms);
 using ModalHook = void (*)(ModalLoop loop, Hwnd window, void* context);
 void SetModalHook(ModalHook hook, void* context);
 
+// Installs the input script that KESTRO_SCRIPT names (HeadlessScript.cpp) as the loop
+// hook; false when none is named or it cannot be read.
+bool UseScriptFromEnvironment();
+
 // Destroys every window, timer and hook, empties the queues and resets the clock and the
 // input state, so each test starts from a clean desktop.
 void Reset();

@@ -46,6 +46,17 @@ uint64_t QueryPerformanceCounter() { return (MonotonicNanoseconds() - gCounterOr
 
 uint64_t QueryPerformanceFrequency() { return 10000000ull; }
 
+bool GetTimeZoneBias(int32_t* minutes) {
+  time_t now = time(nullptr);
+  struct tm local {};
+  if (!minutes || !localtime_r(&now, &local)) return false;
+  // The bias counts the other way round from the offset east of UTC, and leaves daylight
+  // saving out, as the system's standard bias does.
+  long offset = local.tm_gmtoff - (local.tm_isdst > 0 ? 3600 : 0);
+  *minutes = static_cast<int32_t>(-offset / 60);
+  return true;
+}
+
 // ---- Debug output ----
 
 namespace {

@@ -17,6 +17,9 @@ void SetClockSource(ClockSource source);  // null restores the real clock
 // A high-resolution counter and its frequency (ticks per second).
 uint64_t QueryPerformanceCounter();
 uint64_t QueryPerformanceFrequency();
+// The host's standard time-zone bias in minutes (UTC = local time + bias, so zones east of
+// Greenwich are negative); false when the host cannot tell.
+bool GetTimeZoneBias(int32_t* minutes);
 
 // ---- Debug output ----
 // Each line goes to stderr when KESTRO_DEBUG is set and to the file KESTRO_DEBUG_LOG names;

@@ -19,6 +19,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/tests/TempFolders.h"
 #include "platform/window/Window.h"
+#include "resources/common/ids.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ class ProgramTest : public plat::testing::TempFolders {
     gApplication.language = 0;
     gApplication.sceneryRegion = 0;
     gApplication.classRegistered = false;
+    gApplication.usageShown = false;
     gApplication.resourceLibraryName.clear();
     gApplication.modelessDialogs.Clear();
     gWorld = World();
@@ -146,6 +148,28 @@ TEST_F(ProgramTest, MissingLanguageStoreEndsWithMinusOne) {
   EXPECT_EQ(Run("kestro -Lg"), -1);  // German asked for, and only English there
   EXPECT_EQ(gApplication.resourceLibraryName, "gResources.dll");
   EXPECT_EQ(gApplication.mainWindow, nullptr);
+}
+
+TEST_F(ProgramTest, HelpPrintsTheOptionsOfThePackAndEndsWithZero) {
+  InstallStores({"eResources"});
+  ::testing::internal::CaptureStdout();
+  int code = Run("kestro -L g --help");  // no German pack here: the options cannot be shown
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(printed, "");
+
+  ResetProgram();
+  ::testing::internal::CaptureStdout();
+  code = Run("kestro --help");
+  printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, 0);
+  std::string usage = plat::LoadStringText(
+      plat::LoadResourceLibrary((program_ + "/eResources").c_str()), STR_USAGE);
+  ASSERT_FALSE(usage.empty());
+  EXPECT_EQ(printed, usage);
+  EXPECT_NE(printed.find("-T E"), std::string::npos);
+  EXPECT_EQ(gApplication.mainWindow, nullptr);  // nothing started
+  EXPECT_EQ(plat::FindWindow("Kestro", nullptr), nullptr);
 }
 
 TEST_F(ProgramTest, SecondCopyHandsTheFocusToTheFirst) {

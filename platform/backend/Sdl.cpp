@@ -85,15 +85,7 @@ class SdlHost : public HostBackend {
   void SetTitle(const char* title) override {
     title_ = title ? title : "";
     // The host title is UTF-8; the system's text is Windows-1252.
-    std::string utf8;
-    for (unsigned char c : title_) {
-      if (c < 0x80) {
-        utf8 += static_cast<char>(c);
-      } else if (c >= 0xA0) {
-        utf8 += static_cast<char>(0xC0 | (c >> 6));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
+    std::string utf8 = Cp1252ToUtf8(title_);
     if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
   }
 

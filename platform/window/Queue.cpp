@@ -536,6 +536,19 @@ bool TranslateMessage(const Msg* msg) {
   return true;
 }
 
+namespace win {
+
+void DropTranslatedCharacter(Hwnd hwnd, uint32_t message) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.postedLock);
+  if (s.posted.empty()) return;
+  const Msg& front = s.posted.front();
+  if (front.hwnd == hwnd && front.message == message && front.time == s.current.time)
+    s.posted.pop_front();
+}
+
+}  // namespace win
+
 LResult DispatchMessage(const Msg* msg) {
   State& s = S();
   if (!msg) return 0;

@@ -257,6 +257,8 @@ using ModalHookFn = void (*)(ModalLoop loop, Hwnd hwnd, void* context);
 void SetModalHook(ModalHookFn hook, void* context);
 void RemoveTimers(Hwnd hwnd);
 void ApplyKeyMessage(const Msg& msg);
+// Drops the character message that TranslateMessage made of the key message being handled.
+void DropTranslatedCharacter(Hwnd hwnd, uint32_t message);
 
 // Geometry (Geometry.cpp).
 void LinkWindow(Window* w, Hwnd insertAfter);

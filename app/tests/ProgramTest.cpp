@@ -10,6 +10,7 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "app/SettingsFile.h"
 #include "app/services/ServiceLog.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
@@ -75,6 +76,8 @@ class ProgramTest : public plat::testing::TempFolders {
     setenv("KESTRO_PLATFORM", "headless", 1);
     ASSERT_TRUE(plat::InitPlatform(0, nullptr));
     TempFolders::SetUp();
+    // The main settings file beside this test's program, so the close path writes there.
+    gSettings = SettingsFile(plat::GetFullPathName((program_ + "/kestro.ini").c_str()).c_str());
     plat::headless::Reset();
     plat::headless::UseManualClock(10000);
     plat::ForgetResourceLibraries();

@@ -57,6 +57,15 @@ constexpr int kRandMax = 32767;
 void SeedRandom(uint32_t seed);
 int Random();
 
+// ---- The end of a session ----
+// SIGTERM and SIGINT end the program as a session end does: the window system turns them
+// into the session-end messages (exit-time saves, no question). The program asks for this
+// once; without it the signals keep their default course.
+bool CatchSessionSignals();
+void ReleaseSessionSignals();
+// The number of a signal that arrived and was not yet taken, or 0.
+int TakeSessionSignal();
+
 // ---- Platform start-up ----
 enum class Backend { Sdl, Headless };
 // Reads KESTRO_PLATFORM ("headless" or "sdl"; default sdl), finds the program and user

@@ -1,7 +1,11 @@
 // The whole program on the headless back-end: WinMain from the start to the exit code,
 // driven from inside its message loop by the headless wait hook.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+
+#include <cctype>
+#include <cstring>
 
 #include <filesystem>
 #include <functional>
@@ -332,6 +336,79 @@ TEST_F(ProgramTest, IdleStepRunsAndABurstRestartsTheFramePacerOnce) {
   EXPECT_EQ(probe.runs, 2);
   EXPECT_EQ(probe.resetsSeen - resetsBefore, 1);
   EXPECT_EQ(probe.burstSeen, 13);
+}
+
+TEST_F(ProgramTest, AltWithEachMenusMnemonicOpensThatMenu) {
+  InstallStores({"eResources"});
+  plat::Hmenu bar = nullptr;
+  int count = 0;
+  std::vector<std::string> missed;
+  gDriver = [&](int wait) {
+    if (wait == 0) {
+      bar = plat::GetMenu(gApplication.mainWindow);
+      count = plat::GetMenuItemCount(bar);
+    } else {
+      // The menu the last key opened: the first pop-up brought up to date.
+      plat::Hmenu opened = nullptr;
+      for (const auto& [message, wParam] : gSeen) {
+        if (message == plat::kWmInitMenuPopup && !opened)
+          opened = plat::HandleFromValue<plat::Hmenu>(wParam);
+      }
+      if (opened != plat::GetSubMenu(bar, wait - 1)) missed.push_back(std::to_string(wait - 1));
+    }
+    if (wait >= count) {
+      CloseProgram();
+      return false;
+    }
+    char text[64] = {};
+    plat::GetMenuString(bar, static_cast<uint32_t>(wait), text, sizeof text, plat::kMfByPosition);
+    const char* amp = std::strchr(text, '&');
+    EXPECT_TRUE(amp && amp[1]) << text;
+    char letter = amp && amp[1] ? static_cast<char>(std::toupper(amp[1])) : 'Q';
+    gSeen.clear();
+    plat::headless::InjectKey(plat::kVkMenu, true);
+    plat::headless::InjectKeyPress(static_cast<uint8_t>(letter));
+    plat::headless::InjectKey(plat::kVkMenu, false);
+    return true;
+  };
+  EXPECT_EQ(Run("kestro"), 0);
+  EXPECT_EQ(count, 7);
+  EXPECT_TRUE(missed.empty()) << "menus not opened by their letter: " << missed.size();
+}
+
+// What ends a session ends the program: the exit-time saves run and nobody is asked.
+TEST_F(ProgramTest, SignalsAndALostHostWindowEndItWithTheExitTimeSaves) {
+  struct Case {
+    const char* name;
+    std::function<void()> end;
+  };
+  const Case cases[] = {
+      {"SIGTERM", [] { ::raise(SIGTERM); }},
+      {"SIGINT", [] { ::raise(SIGINT); }},
+      {"host window destroyed", [] { plat::headless::InjectHostLost(); }},
+  };
+  InstallStores({"eResources"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProgram();
+    plat::ShutdownWindowSystem();
+    std::filesystem::remove(user_ + "/kestro.ini");
+    ASSERT_TRUE(plat::CatchSessionSignals());
+    gDriver = [&](int) {
+      c.end();
+      return false;
+    };
+    EXPECT_EQ(Run("kestro"), 0);
+    plat::ReleaseSessionSignals();
+    EXPECT_FALSE(WasCalled("ExitDialog::DoModal()"));
+    EXPECT_TRUE(WasCalled("Aircraft::SaveOnExit()"));
+    EXPECT_TRUE(WasCalled("World::Shutdown()"));
+    EXPECT_TRUE(WasCalled("wplShutdown()"));
+    EXPECT_FALSE(plat::IsWindow(gApplication.mainWindow));
+    std::string settings = ReadHost(user_ + "/kestro.ini");
+    EXPECT_NE(settings.find("MainW=640"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("ScreenMode=1"), std::string::npos);
+  }
 }
 
 TEST_F(ProgramTest, LoopEndsWhenNothingCanArrive) {

@@ -470,7 +470,8 @@ void Restore(Hwnd hwnd, bool activate) {
     if (hwnd == s.mainWindow) GetHost()->Restore();
     if (w->restoreMaximized) {
       w->restoreMaximized = false;
-      w->style &= ~kWsMinimize;
+      // Still maximised as far as the restored place goes: that stays the one from before.
+      w->style = (w->style & ~kWsMinimize) | kWsMaximize;
       Maximize(hwnd, activate);
       return;
     }

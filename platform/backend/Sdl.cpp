@@ -76,7 +76,7 @@ class SdlHost : public HostBackend {
     width_ = width;
     height_ = height;
     maximized_ = false;
-    WatchHostX11Window(window_);
+    x11_ = WatchHostX11Window(window_);
     row_.assign(static_cast<size_t>(width), 0);
     SDL_StartTextInput();
     if (fullScreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -253,7 +253,19 @@ class SdlHost : public HostBackend {
         out->type = HostEvent::Type::Quit;
         return true;
       case SDL_SYSWMEVENT: {
-        if (!NoteX11Event(e)) return false;
+        X11Note note = NoteX11Event(e);
+        if (note.motion && renderer_) {
+          float lx = 0, ly = 0;
+          SDL_RenderWindowToLogical(renderer_, note.x, note.y, &lx, &ly);
+          out->type = HostEvent::Type::MouseMove;
+          out->x = lastX_ = static_cast<int>(lx);
+          out->y = lastY_ = static_cast<int>(ly);
+          out->onScreen = true;
+          out->screenX = note.screenX;
+          out->screenY = note.screenY;
+          return true;
+        }
+        if (!note.destroyed) return false;
         // SDL's objects for the window stay; destroying them would only ask X about a
         // window that no longer exists.
         window_ = nullptr;
@@ -285,6 +297,7 @@ class SdlHost : public HostBackend {
             return false;
         }
       case SDL_MOUSEMOTION:
+        if (x11_) return false;  // taken from X11's own event (above)
         out->type = HostEvent::Type::MouseMove;
         out->x = e.motion.x;
         out->y = e.motion.y;
@@ -439,6 +452,7 @@ class SdlHost : public HostBackend {
   bool framed_ = true;
   bool maximized_ = false;
   bool lost_ = false;
+  bool x11_ = false;             // the host window is an X11 window
   SDL_Rect normal_{0, 0, 0, 0};  // the window before it filled the screen
   std::string title_ = "Kestro";
   std::vector<uint32_t> row_;

@@ -33,39 +33,50 @@ int OnXError(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
-void WatchHostX11Window(SDL_Window* window) {
+bool WatchHostX11Window(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   gHostXWindow = info.info.x11.window;
   gHostXWindowGone = false;
+  gPointerKnown = false;
   static bool installed = false;
-  if (installed) return;
+  if (installed) return true;
   void* x11 = SDL_LoadObject("libX11.so.6");
   auto setHandler = x11 ? reinterpret_cast<XErrorHandlerFn (*)(XErrorHandlerFn)>(
                               SDL_LoadFunction(x11, "XSetErrorHandler"))
                         : nullptr;
-  if (!setHandler) return;
+  if (!setHandler) return true;
   gPreviousXErrorHandler = setHandler(&OnXError);
   installed = true;
+  return true;
 }
 
 void ForgetHostX11Window() { gHostXWindow = 0; }
 
-bool NoteX11Event(const SDL_Event& event) {
-  if (event.type != SDL_SYSWMEVENT) return false;
+X11Note NoteX11Event(const SDL_Event& event) {
+  X11Note note;
+  if (event.type != SDL_SYSWMEVENT) return note;
   const SDL_SysWMmsg* wm = event.syswm.msg;
-  if (!wm || wm->subsystem != SDL_SYSWM_X11 || !gHostXWindow) return false;
+  if (!wm || wm->subsystem != SDL_SYSWM_X11 || !gHostXWindow) return note;
   const XEvent& x = wm->msg.x11.event;
-  if (x.type == MotionNotify || x.type == ButtonPress || x.type == ButtonRelease) {
+  if (x.type == MotionNotify && x.xmotion.window == gHostXWindow) {
+    note.motion = true;
+    note.x = x.xmotion.x;
+    note.y = x.xmotion.y;
+    note.screenX = gPointerX = x.xmotion.x_root;
+    note.screenY = gPointerY = x.xmotion.y_root;
     gPointerKnown = true;
-    gPointerX = x.type == MotionNotify ? x.xmotion.x_root : x.xbutton.x_root;
-    gPointerY = x.type == MotionNotify ? x.xmotion.y_root : x.xbutton.y_root;
-    return false;
+  } else if ((x.type == ButtonPress || x.type == ButtonRelease) &&
+             x.xbutton.window == gHostXWindow) {
+    gPointerX = x.xbutton.x_root;
+    gPointerY = x.xbutton.y_root;
+    gPointerKnown = true;
+  } else if (x.type == DestroyNotify && x.xdestroywindow.window == gHostXWindow) {
+    gHostXWindowGone = true;
+    note.destroyed = true;
   }
-  if (x.type != DestroyNotify || x.xdestroywindow.window != gHostXWindow) return false;
-  gHostXWindowGone = true;
-  return true;
+  return note;
 }
 
 bool X11PointerOnScreen(int* x, int* y) {

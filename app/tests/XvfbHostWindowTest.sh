@@ -15,47 +15,9 @@ program_dir=$1
 out_dir=$2
 mkdir -p "$out_dir"
 
-for tool in Xvfb xdotool xprop xwininfo openbox; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$tool is not installed: skipping the host window test"
-    exit 77
-  fi
-done
-if [ ! -x /usr/bin/import ]; then
-  echo "ImageMagick's import is not installed: skipping the host window test"
-  exit 77
-fi
+. "$(dirname "$0")/XvfbSession.sh"
+xvfb_session xprop xwininfo openbox
 
-home=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-kestro_pid=""
-cleanup() {
-  [ -n "$kestro_pid" ] && kill -KILL "$kestro_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$home"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
-
-display_file="$home/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-[ -s "$display_file" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$display_file")"
-for _ in $(seq 1 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 
 HOME=$home openbox --sm-disable >"$out_dir/openbox.txt" 2>&1 &

@@ -12,16 +12,6 @@
 namespace plat::testing {
 namespace {
 
-struct Script {
-  std::vector<std::function<void()>> steps;
-  size_t next = 0;
-};
-
-void RunScript(ModalLoop, Hwnd, void* context) {
-  auto* s = static_cast<Script*>(context);
-  if (s->next < s->steps.size()) s->steps[s->next++]();
-}
-
 class HostWindow : public WindowTest {
  protected:
   void SetUp() override {
@@ -88,10 +78,10 @@ TEST_F(HostWindow, DraggingTheMainWindowsCaptionMovesTheHostWindow) {
   Hwnd w = MainWindow();
   Rect before;
   GetWindowRect(w, &before);
-  Script drag;
+  Steps drag;
   drag.steps = {[] { headless::InjectMouseMove(150, 40); },
                 [] { headless::InjectMouseButton(0, false); }};
-  headless::SetModalHook(RunScript, &drag);
+  headless::SetModalHook(Drive, &drag);
   headless::InjectMouseMove(100, 10);  // on the caption
   headless::InjectMouseButton(0, true);
   headless::PumpUntilIdle();
@@ -102,10 +92,10 @@ TEST_F(HostWindow, DraggingTheMainWindowsCaptionMovesTheHostWindow) {
   EXPECT_EQ(after, before);  // the main window stays the whole desktop
 
   // Escape puts the host window back where the drag began.
-  Script cancel;
+  Steps cancel;
   cancel.steps = {[] { headless::InjectMouseMove(300, 200); },
                   [] { headless::InjectKeyPress(kVkEscape); }};
-  headless::SetModalHook(RunScript, &cancel);
+  headless::SetModalHook(Drive, &cancel);
   headless::AdvanceTime(1000);  // not a double click on the caption
   headless::InjectMouseMove(100, 10);
   headless::InjectMouseButton(0, true);

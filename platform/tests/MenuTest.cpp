@@ -45,16 +45,6 @@ class Menus : public WindowTest {
   }
 };
 
-struct Steps {
-  std::vector<std::function<void()>> steps;
-  size_t next = 0;
-};
-
-void Drive(ModalLoop, Hwnd, void* context) {
-  auto* s = static_cast<Steps*>(context);
-  if (s->next < s->steps.size()) s->steps[s->next++]();
-}
-
 TEST_F(Menus, ItemsAreReadAndChangedByPositionAndCommand) {
   Hmenu bar = BuildMenu();
   EXPECT_EQ(GetMenuItemCount(bar), 3);

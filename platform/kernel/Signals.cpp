@@ -18,6 +18,7 @@ namespace {
 
 int gPipe[2] = {-1, -1};
 std::atomic<int> gArrived{0};
+std::atomic<int> gUntaken{0};  // saves a read of the pipe each time the queue is looked at
 bool gCaught = false;
 constexpr int kSignals[] = {SIGTERM, SIGINT};
 
@@ -28,8 +29,7 @@ void OnSignal(int number) {
     ::raise(number);
   }
   unsigned char byte = static_cast<unsigned char>(number);
-  ssize_t written = ::write(gPipe[1], &byte, 1);
-  (void)written;
+  if (::write(gPipe[1], &byte, 1) == 1) gUntaken.fetch_add(1);
   errno = saved;
 }
 
@@ -60,9 +60,11 @@ void ReleaseSessionSignals() {
 }
 
 int TakeSessionSignal() {
-  if (gPipe[0] < 0) return 0;
+  if (gPipe[0] < 0 || gUntaken.load() <= 0) return 0;
   unsigned char byte = 0;
-  return ::read(gPipe[0], &byte, 1) == 1 ? byte : 0;
+  if (::read(gPipe[0], &byte, 1) != 1) return 0;
+  gUntaken.fetch_sub(1);
+  return byte;
 }
 
 }  // namespace plat

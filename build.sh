@@ -11,7 +11,7 @@ mode=${1:-}
 run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev zlib1g-dev
               libfreetype-dev fonts-dejavu-core espeak-ng)
 test_packages=("${run_packages[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xdotool x11-apps imagemagick python3-pil)
+               xvfb xdotool x11-apps x11-utils openbox imagemagick python3-pil)
 
 install_missing() {
   local missing=()

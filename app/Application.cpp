@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include <cstring>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "app/SettingsFile.h"
@@ -16,6 +17,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/window/Icons.h"
 #include "platform/window/Window.h"
+#include "resources/common/ids.h"
 
 // Constructed before the entry point, in this order, and destroyed after it returns.
 Application gApplication;
@@ -44,6 +46,12 @@ bool Application::Init(plat::Hinstance inst, plat::Hinstance previous, const cha
   instance = inst;
   commandLine = line ? line : "";
   showCommand = show;
+
+  // Asking for the options shows them and starts nothing, whether or not a copy runs.
+  if (AsksForHelp(commandLine)) {
+    usageShown = ShowUsage();
+    if (usageShown) return false;
+  }
 
   // Another copy is running: hand it the focus and end without showing anything.
   if (plat::Hwnd other = plat::FindWindow(kWindowClass, nullptr)) {
@@ -90,14 +98,49 @@ bool Application::Init(plat::Hinstance inst, plat::Hinstance previous, const cha
 void Application::ParseCommandLine() {
   // The whole line is taken, however long; pieces are split at blanks.
   const std::string& line = commandLine;
+  std::vector<std::string> pieces;
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     size_t start = i;
     while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start && line[start] == '-')
-      HandleOption(line.substr(start + 1, i - start - 1).c_str());
+    if (i > start) pieces.push_back(line.substr(start, i - start));
   }
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    const std::string& piece = pieces[p];
+    if (piece[0] != '-') continue;
+    std::string option = piece.substr(1);
+    // A letter that takes a value may have it as the next piece ("-T E" as "-TE").
+    bool takesValue = option.size() == 1 && std::strchr("LTR", Upper(option[0])) != nullptr;
+    if (takesValue && p + 1 < pieces.size() && pieces[p + 1][0] != '-') option += pieces[++p];
+    HandleOption(option.c_str());
+  }
+}
+
+bool Application::AsksForHelp(const std::string& line) {
+  size_t at = line.find("--help");
+  while (at != std::string::npos) {
+    size_t end = at + 6;
+    bool starts = at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t';
+    bool ends = end == line.size() || line[end] == ' ' || line[end] == '\t';
+    if (starts && ends) return true;
+    at = line.find("--help", end);
+  }
+  return false;
+}
+
+bool Application::ShowUsage() {
+  ParseCommandLine();
+  int index = (language >= 0 && language <= 5) ? language : 0;
+  std::string name = std::string(1, kLanguageLetters[index]) + "Resources.dll";
+  plat::Hinstance library = plat::LoadResourceLibrary(name.c_str());
+  if (!library) return false;
+  std::string usage = plat::LoadStringText(library, STR_USAGE);
+  plat::FreeLibrary(library);
+  if (usage.empty()) return false;
+  if (usage.back() != '\n') usage += '\n';
+  plat::WriteConsoleText(usage, false);
+  return true;
 }
 
 void Application::HandleOption(const char* option) {
@@ -247,7 +290,8 @@ plat::Hbitmap Application::OnSkinBitmapLoad(uintptr_t idOrName) {
 
 int WinMain(plat::Hinstance instance, plat::Hinstance previous, const char* commandLine,
             int showCommand) {
-  if (!gApplication.Init(instance, previous, commandLine, showCommand)) return -1;
+  if (!gApplication.Init(instance, previous, commandLine, showCommand))
+    return gApplication.usageShown ? 0 : -1;
   if (!gApplication.CreateMainWindow()) {
     if (gApplication.mainWindow) plat::DestroyWindow(gApplication.mainWindow);
     gApplication.mainWindow = nullptr;

@@ -29,6 +29,10 @@ class Application {
   // The idle step between messages; true when it drew a frame.
   bool Idle();
   void ParseCommandLine();
+  // True when the line holds the piece "--help".
+  static bool AsksForHelp(const std::string& line);
+  // Prints the options from the language pack the line selects; false when it has none.
+  bool ShowUsage();
   // One option, without its leading "-".
   void HandleOption(const char* option);
   void AddModelessDialog(plat::Hwnd dialog);
@@ -53,6 +57,8 @@ class Application {
   // The resource library's file name while it is loaded.
   std::string resourceLibraryName;
   bool classRegistered = false;
+  // Init printed the options instead of starting: the program ends with 0.
+  bool usageShown = false;
 };
 
 extern Application gApplication;

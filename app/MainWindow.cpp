@@ -305,6 +305,20 @@ void OnTimer(plat::Hwnd, uintptr_t timerId) {
 
 void OnClose(plat::Hwnd window) {
   if (Modal(SetupDialog::ExitDialog, window) == 0) return;
+  // The session may have ended while the question was open, and taken the window with it.
+  if (!plat::IsWindow(window)) return;
+  CloseDown(window);
+  plat::PostMessage(window, kMsgDestroyMainWindow, 0, 0);
+}
+
+void OnEndSession(plat::Hwnd window) {
+  // The session ends whatever the program would answer: the exit-time saves run, nobody is
+  // asked, and the window goes at once.
+  CloseDown(window);
+  plat::DestroyWindow(window);
+}
+
+void CloseDown(plat::Hwnd window) {
   SavePlacement(window);
   MouseCursor::ShowWait();
   svc::Aircraft().SaveOnExit();
@@ -314,7 +328,6 @@ void OnClose(plat::Hwnd window) {
   svc::Cockpit().ReleaseImages();
   svc::SwitchDisplay(kDisplayNone, 1);
   svc::SpanList::Free();
-  plat::PostMessage(window, kMsgDestroyMainWindow, 0, 0);
 }
 
 void EmergencyExit() {
@@ -616,6 +629,11 @@ plat::LResult MainWndProc(plat::Hwnd window, uint32_t message, plat::WParam wPar
       return 0;
     case plat::kWmClose:
       MainWindow::OnClose(window);
+      return 0;
+    case plat::kWmQueryEndSession:
+      return 1;  // the exit-time saves need no question
+    case plat::kWmEndSession:
+      if (wParam) MainWindow::OnEndSession(window);
       return 0;
     case plat::kWmSettingChange:
       MainWindow::Layout(window);

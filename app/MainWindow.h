@@ -16,6 +16,12 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode);
 // Runs the exit dialog and, when the user confirms, takes the world and the display down
 // and destroys the window.
 void OnClose(plat::Hwnd window);
+// The session ends (a signal, or the host window went): the close sequence without the
+// question, then the window is destroyed.
+void OnEndSession(plat::Hwnd window);
+// What a confirmed close does before the window goes: the placement, the aircraft's exit
+// record, the world, the nav-aid data, the panel images and the display are taken down.
+void CloseDown(plat::Hwnd window);
 // The disc prompt's cancel: the program ends at once, with a failure code, after the
 // settings that a normal exit writes are written.
 void EmergencyExit();

@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   if (!plat::InitPlatform(argc, argv)) return 1;
+  plat::CatchSessionSignals();
   // The system's command line holds the program name too, and the pieces as typed.
   std::string commandLine;
   for (int i = 0; i < argc; ++i) {

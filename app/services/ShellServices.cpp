@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "app/SettingsFile.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/GraphicsServices.h"
 #include "app/services/NavigationServices.h"
@@ -236,7 +237,26 @@ void LoadPlacement(plat::Hwnd window) {
   plat::SetWindowPos(window, nullptr, 0, 0, 0, 0,
                      plat::kSwpNoSize | plat::kSwpNoZOrder | plat::kSwpNoActivate);
 }
-void SavePlacement(plat::Hwnd) { NoteCall("MainWindow::SavePlacement()"); }
+void SavePlacement(plat::Hwnd window) {
+  NoteCall("MainWindow::SavePlacement()");
+  // Until the screen modes land the program is always windowed with page flipping, and its
+  // placement is where the window's picture (its client area) stands.
+  plat::Rect frame{};
+  plat::Rect client{};
+  if (!window || !plat::GetWindowRect(window, &frame) || !plat::GetClientRect(window, &client))
+    return;
+  plat::Point origin{0, 0};
+  plat::ClientToScreen(window, &origin);
+  const int frameWidth = origin.x - frame.left;
+  const int aboveClient = origin.y - frame.top;
+  gSettings.PutInt("Settings", "MainX", origin.x < frameWidth ? 2 * frameWidth : origin.x);
+  gSettings.PutInt("Settings", "MainY", origin.y < aboveClient ? aboveClient : origin.y);
+  gSettings.PutInt("Settings", "MainW", client.Width());
+  gSettings.PutInt("Settings", "MainH", client.Height());
+  gSettings.PutInt("Settings", "MainDD", 0);
+  gSettings.PutString("Settings", "MainDDCheck", nullptr);
+  gSettings.PutInt("Settings", "ScreenMode", 1);
+}
 
 }  // namespace MainWindow
 

@@ -50,6 +50,13 @@ TEST_F(CommandLineTest, LanguageAndRegionOptions) {
       {"/opt/my games/kestro -Lg", 2, 0},
       {"kestro\t-Lg   -Te  ", 2, 1},
       {"kestro -X -Lg -Zq", 2, 0},  // other options are ignored
+      // A value may be the next piece, but never one that is an option itself.
+      {"kestro -T E -L g", 2, 1},
+      {"kestro -t e", 0, 1},
+      {"kestro -L -Te", 0, 1},
+      {"kestro -T", 0, 0},
+      {"kestro -Lg E", 2, 0},  // a letter with its value takes no other
+      {"kestro -X E", 0, 0},   // only L, T and R take values
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -85,9 +92,21 @@ TEST_F(CommandLineTest, EveryOptionReseedsFromTheClock) {
   app.ParseCommandLine();
   EXPECT_EQ(Sequence(), fromOption);  // converted as atoi does
 
+  app.commandLine = "kestro -Lg -R 123";
+  app.ParseCommandLine();
+  EXPECT_EQ(Sequence(), fromOption);
+
   app.commandLine = "kestro -Q";
   app.ParseCommandLine();
   EXPECT_EQ(Sequence(), fromClock);  // even an option that does nothing else
+}
+
+TEST(CommandLineHelpTest, OnlyTheWholePieceAsksForHelp) {
+  EXPECT_TRUE(Application::AsksForHelp("kestro --help"));
+  EXPECT_TRUE(Application::AsksForHelp("kestro -Lg\t--help -Te"));
+  EXPECT_FALSE(Application::AsksForHelp("kestro --helper"));
+  EXPECT_FALSE(Application::AsksForHelp("kestro x--help"));
+  EXPECT_FALSE(Application::AsksForHelp("kestro -help"));
 }
 
 TEST(ModelessDialogsTest, RemovalMovesTheLastIntoTheGap) {

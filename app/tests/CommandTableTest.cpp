@@ -12,6 +12,7 @@
 #include "app/Application.h"
 #include "graphics/raster/SpanList.h"
 #include "app/MainWindow.h"
+#include "app/SettingsFile.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/AtcServices.h"
 #include "app/services/CockpitServices.h"
@@ -24,6 +25,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
+#include "platform/tests/TempFolders.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
 
@@ -116,11 +118,15 @@ class FakeAtc : public svc::AtcService {
   int resets = 0;
 };
 
-class CommandTableTest : public ::testing::Test {
+// The close path writes the main settings file: each test has its own user folder.
+class CommandTableTest : public plat::testing::TempFolders {
  protected:
   void SetUp() override {
     setenv("KESTRO_PLATFORM", "headless", 1);
     ASSERT_TRUE(plat::InitPlatform(0, nullptr));
+    TempFolders::SetUp();
+    // The main settings file beside this test's program, so the close path writes there.
+    gSettings = SettingsFile(plat::GetFullPathName((program_ + "/kestro.ini").c_str()).c_str());
     plat::headless::Reset();
     plat::headless::UseManualClock(10000);
     plat::ForgetResourceLibraries();
@@ -150,6 +156,7 @@ class CommandTableTest : public ::testing::Test {
     plat::ShutdownWindowSystem();
     plat::headless::Reset();
     gWorld = World();
+    TempFolders::TearDown();
   }
   void Command(int id, plat::Hwnd control = nullptr) {
     MainWindow::OnCommand(window, id, control, 0);

@@ -1,7 +1,11 @@
 // The whole program on the headless back-end: WinMain from the start to the exit code,
 // driven from inside its message loop by the headless wait hook.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+
+#include <cctype>
+#include <cstring>
 
 #include <filesystem>
 #include <functional>
@@ -21,6 +25,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/tests/TempFolders.h"
 #include "platform/window/Window.h"
+#include "resources/common/ids.h"
 
 namespace {
 
@@ -76,6 +81,8 @@ class ProgramTest : public plat::testing::TempFolders {
     setenv("KESTRO_PLATFORM", "headless", 1);
     ASSERT_TRUE(plat::InitPlatform(0, nullptr));
     TempFolders::SetUp();
+    // The main settings file beside this test's program, so the close path writes there.
+    gSettings = SettingsFile(plat::GetFullPathName((program_ + "/kestro.ini").c_str()).c_str());
     plat::headless::Reset();
     plat::headless::UseManualClock(10000);
     plat::ForgetResourceLibraries();
@@ -108,6 +115,7 @@ class ProgramTest : public plat::testing::TempFolders {
     gApplication.language = 0;
     gApplication.sceneryRegion = 0;
     gApplication.classRegistered = false;
+    gApplication.usageShown = false;
     gApplication.resourceLibraryName.clear();
     gApplication.modelessDialogs.Clear();
     gWorld = World();
@@ -156,6 +164,28 @@ TEST_F(ProgramTest, MissingLanguageStoreEndsWithMinusOne) {
   EXPECT_NE(said.find("gResources is missing"), std::string::npos) << said;
   EXPECT_NE(said.find(plat::GetUserFolder() + "/gResources"), std::string::npos) << said;
   EXPECT_NE(said.find(plat::GetProgramFolder() + "/gResources"), std::string::npos) << said;
+}
+
+TEST_F(ProgramTest, HelpPrintsTheOptionsOfThePackAndEndsWithZero) {
+  InstallStores({"eResources"});
+  ::testing::internal::CaptureStdout();
+  int code = Run("kestro -L g --help");  // no German pack here: the options cannot be shown
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(printed, "");
+
+  ResetProgram();
+  ::testing::internal::CaptureStdout();
+  code = Run("kestro --help");
+  printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, 0);
+  std::string usage = plat::LoadStringText(
+      plat::LoadResourceLibrary((program_ + "/eResources").c_str()), STR_USAGE);
+  ASSERT_FALSE(usage.empty());
+  EXPECT_EQ(printed, usage);
+  EXPECT_NE(printed.find("-T E"), std::string::npos);
+  EXPECT_EQ(gApplication.mainWindow, nullptr);  // nothing started
+  EXPECT_EQ(plat::FindWindow("Kestro", nullptr), nullptr);
 }
 
 TEST_F(ProgramTest, SecondCopyHandsTheFocusToTheFirst) {
@@ -356,6 +386,89 @@ TEST_F(ProgramTest, IdleStepRunsAndABurstRestartsTheFramePacerOnce) {
   EXPECT_EQ(probe.runs, 2);
   EXPECT_EQ(probe.resetsSeen - resetsBefore, 1);
   EXPECT_EQ(probe.burstSeen, 13);
+}
+
+// Alt with a menu's letter opens that menu, unless the key tables give that key to an action
+// of the aircraft (Alt+F cycles the right fuel switch): then the action runs and no menu opens.
+TEST_F(ProgramTest, AltWithEachMenusMnemonicOpensThatMenuUnlessAnActionHasTheKey) {
+  InstallStores({"eResources"});
+  plat::Hmenu bar = nullptr;
+  int count = 0;
+  int opened = 0;
+  std::vector<std::string> wrong;
+  char letter = 0;
+  gDriver = [&](int wait) {
+    if (wait == 0) {
+      bar = plat::GetMenu(gApplication.mainWindow);
+      count = plat::GetMenuItemCount(bar);
+    } else {
+      // The menu the last key opened: the first pop-up brought up to date.
+      plat::Hmenu popup = nullptr;
+      for (const auto& [message, wParam] : gSeen) {
+        if (message == plat::kWmInitMenuPopup && !popup)
+          popup = plat::HandleFromValue<plat::Hmenu>(wParam);
+      }
+      bool bound = FindKeyNameByCode(key::kAlt | static_cast<uint8_t>(letter)) != nullptr;
+      plat::Hmenu expected = bound ? nullptr : plat::GetSubMenu(bar, wait - 1);
+      if (popup != expected) wrong.push_back(std::string(1, letter));
+      if (popup) ++opened;
+    }
+    // Alt is let go only after the letter was handled: the dispatch reads the modifiers
+    // as they are at that moment, as a hand on the keyboard would hold them.
+    if (wait > 0) plat::headless::InjectKey(plat::kVkMenu, false);
+    if (wait >= count) {
+      CloseProgram();
+      return false;
+    }
+    char text[64] = {};
+    plat::GetMenuString(bar, static_cast<uint32_t>(wait), text, sizeof text, plat::kMfByPosition);
+    const char* amp = std::strchr(text, '&');
+    EXPECT_TRUE(amp && amp[1]) << text;
+    letter = amp && amp[1] ? static_cast<char>(std::toupper(amp[1])) : 'Q';
+    gSeen.clear();
+    plat::headless::InjectKey(plat::kVkMenu, true);
+    plat::headless::InjectKeyPress(static_cast<uint8_t>(letter));
+    return true;
+  };
+  EXPECT_EQ(Run("kestro"), 0);
+  EXPECT_EQ(count, 7);
+  EXPECT_GE(opened, 2);  // Aircraft and Views have letters no action holds
+  for (const std::string& w : wrong) ADD_FAILURE() << "Alt+" << w;
+}
+
+// What ends a session ends the program: the exit-time saves run and nobody is asked.
+TEST_F(ProgramTest, SignalsAndALostHostWindowEndItWithTheExitTimeSaves) {
+  struct Case {
+    const char* name;
+    std::function<void()> end;
+  };
+  const Case cases[] = {
+      {"SIGTERM", [] { ::raise(SIGTERM); }},
+      {"SIGINT", [] { ::raise(SIGINT); }},
+      {"host window destroyed", [] { plat::headless::InjectHostLost(); }},
+  };
+  InstallStores({"eResources"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProgram();
+    plat::ShutdownWindowSystem();
+    std::filesystem::remove(user_ + "/kestro.ini");
+    ASSERT_TRUE(plat::CatchSessionSignals());
+    gDriver = [&](int) {
+      c.end();
+      return false;
+    };
+    EXPECT_EQ(Run("kestro"), 0);
+    plat::ReleaseSessionSignals();
+    EXPECT_FALSE(WasCalled("ExitDialog::DoModal()"));
+    EXPECT_TRUE(WasCalled("Aircraft::SaveOnExit()"));
+    EXPECT_TRUE(WasCalled("World::Shutdown()"));
+    EXPECT_TRUE(WasCalled("wplShutdown()"));
+    EXPECT_FALSE(plat::IsWindow(gApplication.mainWindow));
+    std::string settings = ReadHost(user_ + "/kestro.ini");
+    EXPECT_NE(settings.find("MainW=640"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("ScreenMode=1"), std::string::npos);
+  }
 }
 
 TEST_F(ProgramTest, LoopEndsWhenNothingCanArrive) {

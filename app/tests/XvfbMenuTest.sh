@@ -12,51 +12,13 @@ program_dir=$1
 out_dir=$2
 mkdir -p "$out_dir"
 
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$tool is not installed: skipping the window test"
-    exit 77
-  fi
-done
-if [ ! -x /usr/bin/import ]; then
-  echo "ImageMagick's import is not installed: skipping the window test"
-  exit 77
-fi
-
-home=$(mktemp -d)
-xvfb_pid=""
-kestro_pid=""
-cleanup() {
-  [ -n "$kestro_pid" ] && kill "$kestro_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$home"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display number itself and writes it to the descriptor given.
-display_file="$home/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-[ -s "$display_file" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$display_file")"
-for _ in $(seq 1 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
+. "$(dirname "$0")/XvfbSession.sh"
+xvfb_session
 
 export XDG_DATA_HOME=$home
 export SDL_AUDIODRIVER=dummy
 unset KESTRO_PLATFORM
 cd "$program_dir" || exit 1
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 
 ./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
 kestro_pid=$!

@@ -21,17 +21,49 @@ class HeadlessHost : public HostBackend {
   bool Open(int width, int height) override {
     width_ = width;
     height_ = height;
+    if (!state_.maximized) {
+      state_.width = width;
+      state_.height = height;
+    }
     pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    open_ = true;
+    state_.open = open_ = true;
     return true;
   }
-  void Close() override { open_ = false; }
+  void Close() override { state_.open = open_ = false; }
   void SetTitle(const char* title) override { title_ = title ? title : ""; }
   void SetFullScreen(bool fullScreen) override { fullScreen_ = fullScreen; }
   bool IsFullScreen() const override { return fullScreen_; }
-  void Minimize() override { minimized_ = true; }
-  void Restore() override { minimized_ = false; }
+  void Minimize() override { state_.minimized = true; }
+  void Restore() override {
+    if (state_.minimized) {
+      state_.minimized = false;
+    } else if (state_.maximized) {
+      state_.maximized = false;
+      state_.x = normal_.x;
+      state_.y = normal_.y;
+      state_.width = normal_.width;
+      state_.height = normal_.height;
+    }
+  }
   void Raise() override { ++raises_; }
+  void Maximize() override {
+    if (!state_.maximized) normal_ = state_;
+    state_.maximized = true;
+    state_.x = state_.y = 0;
+    state_.width = headless::kHostScreenWidth;
+    state_.height = headless::kHostScreenHeight;
+  }
+  void SetFramed(bool framed) override { state_.framed = framed; }
+  bool GetPosition(int* x, int* y) const override {
+    *x = state_.x;
+    *y = state_.y;
+    return true;
+  }
+  void SetPosition(int x, int y) override {
+    state_.x = x;
+    state_.y = y;
+  }
+
   void Present(const HostFrame& frame) override {
     if (frame.width != width_ || frame.height != height_) Open(frame.width, frame.height);
     for (int y = 0; y < frame.height; ++y) {
@@ -61,17 +93,23 @@ class HeadlessHost : public HostBackend {
   int Width() const { return width_; }
   int Height() const { return height_; }
   uint32_t Presents() const { return presents_; }
+  const headless::HostWindowState& State() const { return state_; }
+  void ResetWindowState() {
+    state_ = headless::HostWindowState{};
+    normal_ = state_;
+  }
   int mouseX_ = 0;
   int mouseY_ = 0;
 
  private:
+  headless::HostWindowState state_;
+  headless::HostWindowState normal_;
   std::deque<HostEvent> events_;
   std::vector<uint32_t> pixels_;
   int width_ = 0;
   int height_ = 0;
   bool open_ = false;
   bool fullScreen_ = false;
-  bool minimized_ = false;
   int raises_ = 0;
   uint32_t presents_ = 0;
   std::string title_;
@@ -91,6 +129,13 @@ HeadlessHost* Host() {
 void Push(HostEvent e) {
   if (HeadlessHost* h = Host()) {
     e.time = TimeGetTime();
+    if (e.type == HostEvent::Type::MouseMove || e.type == HostEvent::Type::MouseButton) {
+      // The host window does not scale the desktop here: the screen is the window's place
+      // when the event is made plus the desktop point.
+      e.onScreen = true;
+      e.screenX = h->State().x + e.x;
+      e.screenY = h->State().y + e.y;
+    }
     h->Push(e);
   }
 }
@@ -245,6 +290,24 @@ void InjectHostClose() {
   Push(e);
 }
 
+void InjectHostLost() {
+  HostEvent e;
+  e.type = HostEvent::Type::Lost;
+  Push(e);
+}
+
+void InjectHostRestoredByUser() {
+  if (HeadlessHost* h = Host()) h->Restore();
+  HostEvent e;
+  e.type = HostEvent::Type::Restored;
+  Push(e);
+}
+
+HostWindowState GetHostWindowState() {
+  HeadlessHost* h = Host();
+  return h ? h->State() : HostWindowState{};
+}
+
 int PumpUntilIdle(int maxMessages) {
   int n = 0;
   Msg msg;
@@ -270,7 +333,10 @@ void SetModalHook(ModalHook hook, void* context) { win::SetModalHook(hook, conte
 void Reset() {
   win::SetModalHook(nullptr, nullptr);
   ShutdownWindowSystem();
-  if (gHeadless) gHeadless->ClearEvents();
+  if (gHeadless) {
+    gHeadless->ClearEvents();
+    gHeadless->ResetWindowState();
+  }
   UseRealClock();
 }
 

@@ -35,6 +35,25 @@ void InjectKeyPress(uint8_t virtualKey);
 void InjectChar(uint8_t character);
 void InjectHostFocus(bool gained);
 void InjectHostClose();
+// The host window destroyed from outside.
+void InjectHostLost();
+// The user restores the host window through the host's own means (a task bar).
+void InjectHostRestoredByUser();
+
+// The host window as the back-end was told to keep it, on a host screen of this size.
+constexpr int kHostScreenWidth = 1280;
+constexpr int kHostScreenHeight = 1024;
+struct HostWindowState {
+  bool open = false;
+  bool framed = true;
+  bool minimized = false;
+  bool maximized = false;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+HostWindowState GetHostWindowState();
 
 // Takes and dispatches every message until the queue is empty (paints included; timers
 // when the clock has reached them). Answers how many messages it dispatched.

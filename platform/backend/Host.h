@@ -38,6 +38,7 @@ struct HostEvent {
   enum class Type {
     None,
     Quit,         // the user closed the host window
+    Lost,         // the host window was destroyed from outside
     FocusGained,  // the host window became the active application
     FocusLost,
     Minimized,
@@ -59,6 +60,10 @@ struct HostEvent {
   bool repeat = false;
   uint8_t character = 0;
   uint32_t time = 0;
+  // Mouse events: the pointer on the host's screen, when the host knows it.
+  bool onScreen = false;
+  int screenX = 0;
+  int screenY = 0;
 };
 
 // A cursor for the host to show: a system shape by its id, or a picture.
@@ -80,8 +85,25 @@ class HostBackend {
   virtual void SetFullScreen(bool fullScreen) = 0;
   virtual bool IsFullScreen() const = 0;
   virtual void Minimize() = 0;
+  // Restores a minimised or maximised host window (to its size before maximising).
   virtual void Restore() = 0;
   virtual void Raise() = 0;
+  // Fills the host's screen (its usable part) with the host window.
+  virtual void Maximize() {}
+  // A frame and title of the host's own around the desktop, or none; set before Open
+  // takes effect from the start.
+  virtual void SetFramed(bool framed) { (void)framed; }
+  // The host window on the host's screen; false when the host cannot tell.
+  virtual bool GetPosition(int* x, int* y) const {
+    (void)x;
+    (void)y;
+    return false;
+  }
+  virtual void SetPosition(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+
   virtual void Present(const HostFrame& frame) = 0;
 
   // Input. PollEvent answers false when nothing is waiting; WaitEvent sleeps until an

@@ -9,6 +9,7 @@
 
 #include "platform/backend/HostFactory.h"
 #include "platform/backend/SdlKeys.h"
+#include "platform/backend/SdlX11.h"
 #include "platform/input/Input.h"
 #include "platform/window/Icons.h"
 
@@ -19,19 +20,25 @@ namespace {
 class SdlHost : public HostBackend {
  public:
   SdlHost() {
+    // SIGTERM and SIGINT are the platform's (a session end), not a close of the window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       DebugPrintf("SDL: cannot start video: %s\n", SDL_GetError());
       return;
     }
     started_ = true;
     wakeEvent_ = SDL_RegisterEvents(1);
+    // The host's own events tell when its window is destroyed from outside.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   }
   ~SdlHost() override {
     Close();
     for (auto& c : cursors_) SDL_FreeCursor(c.second);
-    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // With its window destroyed from outside, SDL's clean-up would only fail on it (and Xlib
+    // end the process with an error): the process ends without it.
+    if (started_ && !lost_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
   const char* Name() const override { return "sdl"; }
@@ -42,8 +49,9 @@ class SdlHost : public HostBackend {
       return false;
     }
     Close();
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(
+        title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | (framed_ ? 0 : SDL_WINDOW_BORDERLESS));
     if (!window_) {
       DebugPrintf("SDL: cannot open a window: %s\n", SDL_GetError());
       std::fprintf(stderr, "kestro: cannot open the window: %s\n", SDL_GetError());
@@ -67,6 +75,8 @@ class SdlHost : public HostBackend {
     }
     width_ = width;
     height_ = height;
+    maximized_ = false;
+    x11_ = WatchHostX11Window(window_);
     row_.assign(static_cast<size_t>(width), 0);
     SDL_StartTextInput();
     if (fullScreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -77,6 +87,7 @@ class SdlHost : public HostBackend {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    ForgetHostX11Window();
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -85,15 +96,7 @@ class SdlHost : public HostBackend {
   void SetTitle(const char* title) override {
     title_ = title ? title : "";
     // The host title is UTF-8; the system's text is Windows-1252.
-    std::string utf8;
-    for (unsigned char c : title_) {
-      if (c < 0x80) {
-        utf8 += static_cast<char>(c);
-      } else if (c >= 0xA0) {
-        utf8 += static_cast<char>(0xC0 | (c >> 6));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
+    std::string utf8 = Cp1252ToUtf8(title_);
     if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
   }
 
@@ -106,8 +109,42 @@ class SdlHost : public HostBackend {
     if (window_) SDL_MinimizeWindow(window_);
   }
   void Restore() override {
-    if (window_) SDL_RestoreWindow(window_);
+    if (!window_) return;
+    SDL_RestoreWindow(window_);
+    if (maximized_) {
+      maximized_ = false;
+      SDL_SetWindowSize(window_, normal_.w, normal_.h);
+      SDL_SetWindowPosition(window_, normal_.x, normal_.y);
+    }
   }
+  // The host's screen is filled by size, not by asking a window manager, so that it works
+  // where none runs (and a borderless window is not left to one's idea of maximising).
+  void Maximize() override {
+    if (!window_) return;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_Rect usable;
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    if (!maximized_) {
+      SDL_GetWindowPosition(window_, &normal_.x, &normal_.y);
+      SDL_GetWindowSize(window_, &normal_.w, &normal_.h);
+    }
+    maximized_ = true;
+    SDL_SetWindowPosition(window_, usable.x, usable.y);
+    SDL_SetWindowSize(window_, usable.w, usable.h);
+  }
+  void SetFramed(bool framed) override {
+    framed_ = framed;
+    if (window_) SDL_SetWindowBordered(window_, framed ? SDL_TRUE : SDL_FALSE);
+  }
+  bool GetPosition(int* x, int* y) const override {
+    if (!window_) return false;
+    SDL_GetWindowPosition(window_, x, y);
+    return true;
+  }
+  void SetPosition(int x, int y) override {
+    if (window_) SDL_SetWindowPosition(window_, x, y);
+  }
+
   void Raise() override {
     if (window_) {
       SDL_RestoreWindow(window_);
@@ -215,6 +252,29 @@ class SdlHost : public HostBackend {
       case SDL_QUIT:
         out->type = HostEvent::Type::Quit;
         return true;
+      case SDL_SYSWMEVENT: {
+        X11Note note = NoteX11Event(e);
+        if (note.motion && renderer_) {
+          float lx = 0, ly = 0;
+          SDL_RenderWindowToLogical(renderer_, note.x, note.y, &lx, &ly);
+          out->type = HostEvent::Type::MouseMove;
+          out->x = lastX_ = static_cast<int>(lx);
+          out->y = lastY_ = static_cast<int>(ly);
+          out->onScreen = true;
+          out->screenX = note.screenX;
+          out->screenY = note.screenY;
+          return true;
+        }
+        if (!note.destroyed) return false;
+        // SDL's objects for the window stay; destroying them would only ask X about a
+        // window that no longer exists.
+        window_ = nullptr;
+        renderer_ = nullptr;
+        texture_ = nullptr;
+        lost_ = true;
+        out->type = HostEvent::Type::Lost;
+        return true;
+      }
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -237,11 +297,13 @@ class SdlHost : public HostBackend {
             return false;
         }
       case SDL_MOUSEMOTION:
+        if (x11_) return false;  // taken from X11's own event (above)
         out->type = HostEvent::Type::MouseMove;
         out->x = e.motion.x;
         out->y = e.motion.y;
         lastX_ = e.motion.x;
         lastY_ = e.motion.y;
+        NoteScreenPointer(out);
         return true;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -257,6 +319,7 @@ class SdlHost : public HostBackend {
           out->button = 2;
         else
           return false;
+        NoteScreenPointer(out);
         return true;
       case SDL_MOUSEWHEEL:
         out->type = HostEvent::Type::MouseWheel;
@@ -291,6 +354,15 @@ class SdlHost : public HostBackend {
         return false;
       default:
         return false;
+    }
+  }
+
+  // X11's event for this pointer event came just before it; elsewhere SDL's global state.
+  void NoteScreenPointer(HostEvent* out) {
+    out->onScreen = X11PointerOnScreen(&out->screenX, &out->screenY);
+    if (!out->onScreen) {
+      SDL_GetGlobalMouseState(&out->screenX, &out->screenY);
+      out->onScreen = true;
     }
   }
 
@@ -377,6 +449,11 @@ class SdlHost : public HostBackend {
   int width_ = 0;
   int height_ = 0;
   bool fullScreen_ = false;
+  bool framed_ = true;
+  bool maximized_ = false;
+  bool lost_ = false;
+  bool x11_ = false;             // the host window is an X11 window
+  SDL_Rect normal_{0, 0, 0, 0};  // the window before it filled the screen
   std::string title_ = "Kestro";
   std::vector<uint32_t> row_;
   std::deque<HostEvent> pending_;

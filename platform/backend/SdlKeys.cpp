@@ -4,6 +4,7 @@
 #include <SDL2/SDL_scancode.h>
 
 #include "platform/input/Input.h"
+#include "platform/kernel/System.h"
 
 namespace plat {
 
@@ -170,12 +171,8 @@ uint8_t Utf8ToCp1252(const char* text, int* bytesUsed) {
   }
   if (bytesUsed) *bytesUsed = n;
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<uint8_t>(cp);
-  static const uint16_t kHigh[32] = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  for (int i = 0; i < 32; ++i) {
-    if (kHigh[i] && kHigh[i] == cp) return static_cast<uint8_t>(0x80 + i);
+  for (int c = 0x80; c < 0xA0; ++c) {
+    if (Cp1252CodePoint(static_cast<uint8_t>(c)) == cp) return static_cast<uint8_t>(c);
   }
   return 0;
 }

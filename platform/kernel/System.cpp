@@ -57,6 +57,43 @@ bool GetTimeZoneBias(int32_t* minutes) {
   return true;
 }
 
+// ---- Text for the terminal ----
+
+uint32_t Cp1252CodePoint(uint8_t c) {
+  static const uint16_t kHigh[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
+}
+
+std::string Cp1252ToUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    uint32_t cp = Cp1252CodePoint(c);
+    if (cp == 0 && c != 0) continue;
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+void WriteConsoleText(const std::string& text, bool toError) {
+  FILE* to = toError ? stderr : stdout;
+  std::string utf8 = Cp1252ToUtf8(text);
+  std::fwrite(utf8.data(), 1, utf8.size(), to);
+  std::fflush(to);
+}
+
 // ---- Debug output ----
 
 namespace {

@@ -30,6 +30,14 @@ void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using DebugSink = void (*)(const char* text, void* context);
 void SetDebugSink(DebugSink sink, void* context);
 
+// ---- Text for the terminal ----
+// The system's texts are Windows-1252; a terminal reads UTF-8.
+// The Unicode code point of a Windows-1252 byte (0 for the five bytes it leaves unused).
+uint32_t Cp1252CodePoint(uint8_t c);
+std::string Cp1252ToUtf8(const std::string& text);
+// Writes a text of the system's to the standard output or, with toError, to stderr.
+void WriteConsoleText(const std::string& text, bool toError);
+
 // ---- Libraries ----
 // Outside components are "loaded" by name from the modules built into this program.
 // A module that is not built here fails with kErrorModNotFound, exactly as a missing DLL.
@@ -51,6 +59,15 @@ bool FreeLibrary(ModuleHandle module);
 constexpr int kRandMax = 32767;
 void SeedRandom(uint32_t seed);
 int Random();
+
+// ---- The end of a session ----
+// SIGTERM and SIGINT end the program as a session end does: the window system turns them
+// into the session-end messages (exit-time saves, no question). The program asks for this
+// once; without it the signals keep their default course.
+bool CatchSessionSignals();
+void ReleaseSessionSignals();
+// The number of a signal that arrived and was not yet taken, or 0.
+int TakeSessionSignal();
 
 // ---- Platform start-up ----
 enum class Backend { Sdl, Headless };

@@ -45,16 +45,6 @@ class Menus : public WindowTest {
   }
 };
 
-struct Steps {
-  std::vector<std::function<void()>> steps;
-  size_t next = 0;
-};
-
-void Drive(ModalLoop, Hwnd, void* context) {
-  auto* s = static_cast<Steps*>(context);
-  if (s->next < s->steps.size()) s->steps[s->next++]();
-}
-
 TEST_F(Menus, ItemsAreReadAndChangedByPositionAndCommand) {
   Hmenu bar = BuildMenu();
   EXPECT_EQ(GetMenuItemCount(bar), 3);
@@ -261,6 +251,62 @@ TEST_F(Menus, TheKeyboardOpensTheBarAndChoosesByMnemonic) {
   commands = Entries(kWmCommand);
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].wParam, 101u);
+}
+
+LResult SwallowSystemCharacters(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+  Record(hwnd, message, wParam, lParam);
+  if (message == kWmSysChar) return 0;  // as the program's main window does, against beeps
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Menus, AltWithALetterOpensItsMenuOnceEvenWhereSystemCharactersAreSwallowed) {
+  RegisterTestClass("Main", SwallowSystemCharacters);
+  RegisterTestClass("Plain");
+  for (const char* cls : {"Main", "Plain"}) {
+    SCOPED_TRACE(cls);
+    Hmenu bar = CreateMenu();
+    Hmenu file = CreatePopupMenu();
+    AppendMenu(file, kMfString, 101, "&Open");
+    AppendMenu(file, kMfString, 201, "&Find");
+    Hmenu help = CreatePopupMenu();
+    AppendMenu(help, kMfString, 545, "&About");
+    AppendMenu(bar, kMfPopup, HandleValue(file), "&File");
+    AppendMenu(bar, kMfPopup, HandleValue(help), "&Help");
+    Hwnd w = CreateWindowEx(0, cls, "Velantro 07 Demo", 0xB0000 | kWsVisible, 0, 0, 646, 524,
+                            nullptr, bar, nullptr, nullptr);
+    headless::PumpUntilIdle();
+    struct Case {
+      uint8_t letter;
+      Hmenu opened;
+      uint32_t chosen;  // with Return: the first item of the menu
+    };
+    const Case cases[] = {{'F', file, 101}, {'H', help, 545}, {'Q', nullptr, 0}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(static_cast<char>(c.letter));
+      Steps enter;
+      enter.steps = {[] { headless::InjectKeyPress(kVkReturn); }};
+      headless::SetModalHook(Drive, &enter);
+      Log().clear();
+      headless::InjectKey(kVkMenu, true);
+      headless::InjectKeyPress(c.letter);
+      headless::InjectKey(kVkMenu, false);
+      headless::PumpUntilIdle();
+      // The letter acts once: its system character does not ask for the menu again.
+      EXPECT_EQ(Entries(kWmSysCommand).size(), 1u);
+      std::vector<Logged> popups = Entries(kWmInitMenuPopup);
+      std::vector<Logged> commands = Entries(kWmCommand);
+      if (!c.opened) {
+        EXPECT_TRUE(popups.empty());
+        EXPECT_TRUE(commands.empty());
+        continue;
+      }
+      ASSERT_EQ(popups.size(), 1u);
+      EXPECT_EQ(popups[0].wParam, HandleValue(c.opened));
+      ASSERT_EQ(commands.size(), 1u);
+      EXPECT_EQ(commands[0].wParam, c.chosen);
+    }
+    DestroyWindow(w);
+  }
 }
 
 TEST_F(Menus, TrackPopupMenuReturnsOrPostsTheChoice) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,18 @@ inline Atom RegisterTestClass(const char* name, WndProc proc = LoggingProc, uint
   wc.hbrBackground = background;
   wc.lpszClassName = name;
   return RegisterClass(&wc);
+}
+
+// What a test does inside a window-system loop, one step each time the loop waits:
+// headless::SetModalHook(Drive, &steps).
+struct Steps {
+  std::vector<std::function<void()>> steps;
+  size_t next = 0;
+};
+
+inline void Drive(ModalLoop, Hwnd, void* context) {
+  auto* s = static_cast<Steps*>(context);
+  if (s->next < s->steps.size()) s->steps[s->next++]();
 }
 
 class WindowTest : public TempFolders {

@@ -36,6 +36,15 @@ Hcursor SizingCursor(int hit) {
   }
 }
 
+// The character a key stands for as a menu mnemonic; 0 for keys that are none.
+uint8_t MnemonicOfKey(uint8_t vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
+  const State& s = S();
+  if (vk <= kVkSpace || (vk >= kVkF1 && vk <= kVkF24)) return 0;
+  if (s.lastKeyDown.key.vk == vk && s.lastKeyDown.character > ' ') return s.lastKeyDown.character;
+  return 0;
+}
+
 void SendHelpForKey(Hwnd hwnd) {
   Hwnd top = GetAncestor(hwnd, kGaRoot);
   if (!top) return;
@@ -254,6 +263,15 @@ LResult DefWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
         if (top) Send(top->handle, kWmSysCommand, kScKeyMenu, 0);
       } else if (wParam == kVkF1) {
         SendHelpForKey(hwnd);
+      } else if (uint8_t letter = MnemonicOfKey(static_cast<uint8_t>(wParam));
+                 letter && (lParam & (1 << 29))) {
+        // Alt with a letter opens the menu it underlines, even where the window swallows the
+        // system character; that character is dropped so the letter acts only once.
+        Window* top = TopLevelOf(w);
+        if (top && top->menu) {
+          DropTranslatedCharacter(hwnd, kWmSysChar);
+          Send(top->handle, kWmSysCommand, kScKeyMenu, static_cast<LParam>(letter));
+        }
       }
       return 0;
     case kWmSysKeyUp:

@@ -49,6 +49,15 @@ void FitDesktop() {
 
 }  // namespace
 
+bool HostFollowsMainWindow() {
+  State& s = S();
+  Window* w = Get(s.mainWindow);
+  if (!w) return false;
+  const Rect& r = (w->style & (kWsMinimize | kWsMaximize)) && w->hasNormal ? w->normal : w->window;
+  Size size = GetDesktopSize();
+  return r.left == 0 && r.top == 0 && r.Width() == size.cx && r.Height() == size.cy;
+}
+
 void ComposeDesktop() {
   State& s = S();
   FitDesktop();
@@ -79,10 +88,16 @@ void PresentIfDue(bool force) {
   State& s = S();
   // An exclusive display owns the host: it shows its own frames while the desktop waits.
   if (s.hostOwner) return s.hostOwner();
-  if (!s.initialised || !s.desktopDirty) return;
+  if (!s.initialised || !s.desktopDirty || s.hostLost) return;
   uint32_t now = TimeGetTime();
   if (!force && s.hostOpen && now - s.lastPresent < kFrameInterval) return;
   HostBackend* host = GetHost();
+  // The main window draws its own frame; the host adds none while it shows only that window.
+  bool framed = !HostFollowsMainWindow();
+  if (framed != s.hostFramed) {
+    s.hostFramed = framed;
+    host->SetFramed(framed);
+  }
   if (!s.hostOpen) {
     // The host window appears with the first visible top-level window.
     bool anyVisible = false;
@@ -192,6 +207,9 @@ void ShutdownWindowSystem() {
   s.timers.clear();
   s.hooks.clear();
   s.quit = false;
+  s.hostLost = false;
+  s.hostFramed = true;
+  s.sessionEnding = false;
   s.active = s.focus = s.capture = s.activeBeforeHostLost = nullptr;
   s.mainWindow = nullptr;
   s.hostTitle.clear();

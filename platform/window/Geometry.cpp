@@ -454,6 +454,9 @@ void Maximize(Hwnd hwnd, bool activate) {
   SetWindowPos(hwnd, nullptr, info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxSize.x,
                info.ptMaxSize.y,
                kSwpFrameChanged | kSwpShowWindow | (activate ? 0 : kSwpNoActivate));
+  // A main window that is the whole desktop grows with the host window: the host fills its
+  // screen and shows the desktop scaled.
+  if (hwnd == S().mainWindow && HostFollowsMainWindow()) GetHost()->Maximize();
 }
 
 void Restore(Hwnd hwnd, bool activate) {
@@ -467,12 +470,16 @@ void Restore(Hwnd hwnd, bool activate) {
     if (hwnd == s.mainWindow) GetHost()->Restore();
     if (w->restoreMaximized) {
       w->restoreMaximized = false;
-      w->style &= ~kWsMinimize;
+      // Still maximised as far as the restored place goes: that stays the one from before.
+      w->style = (w->style & ~kWsMinimize) | kWsMaximize;
       Maximize(hwnd, activate);
       return;
     }
   }
+  bool hostWasMaximized =
+      !wasMinimized && (w->style & kWsMaximize) && hwnd == s.mainWindow && HostFollowsMainWindow();
   w->style &= ~(kWsMinimize | kWsMaximize);
+  if (hostWasMaximized) GetHost()->Restore();
   Rect r = w->hasNormal ? w->normal : w->window;
   SetWindowPos(hwnd, nullptr, r.left, r.top, r.Width(), r.Height(),
                kSwpNoZOrder | kSwpFrameChanged | kSwpShowWindow | (activate ? 0 : kSwpNoActivate));

@@ -25,6 +25,10 @@ constexpr uint32_t kWmGetTextLength = 0x000E;
 constexpr uint32_t kWmPaint = 0x000F;
 constexpr uint32_t kWmClose = 0x0010;
 constexpr uint32_t kWmQueryEndSession = 0x0011;
+constexpr uint32_t kWmEndSession = 0x0016;
+// The lParam of the two session-end messages: the program is made to close (its host
+// window went), or the session itself ends (0).
+constexpr LParam kEndSessionCloseApp = 0x00000001;
 constexpr uint32_t kWmQuit = 0x0012;
 constexpr uint32_t kWmQueryOpen = 0x0013;
 constexpr uint32_t kWmEraseBkgnd = 0x0014;

@@ -57,11 +57,21 @@ void InitDesktopSize() {
   gDesktop =
       Size{kClientWidth + 2 * kFixedFrame, kClientHeight + 2 * kFixedFrame + kCaption + kMenu};
   const char* setting = std::getenv("KESTRO_DESKTOP");
+  if (!setting || !setting[0]) return;
   int w = 0, h = 0;
-  if (setting && std::sscanf(setting, "%dx%d", &w, &h) == 2 && w >= 320 && h >= 200 && w <= 8192 &&
+  char rest = 0;
+  if (std::sscanf(setting, "%dx%d%c", &w, &h, &rest) == 2 && w >= 320 && h >= 200 && w <= 8192 &&
       h <= 8192) {
     gDesktop = Size{w, h};
+    return;
   }
+  // A size the user asked for and does not get is worth a line where they look.
+  std::fprintf(stderr,
+               "kestro: KESTRO_DESKTOP \"%s\" is not a size from 320x200 to 8192x8192; "
+               "using %dx%d\n",
+               setting, gDesktop.cx, gDesktop.cy);
+  DebugPrintf("Metrics: KESTRO_DESKTOP \"%s\" unusable; the desktop is %d x %d\n", setting,
+              gDesktop.cx, gDesktop.cy);
 }
 
 }  // namespace

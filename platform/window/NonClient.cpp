@@ -341,6 +341,13 @@ void RunMoveSizeLoop(Hwnd hwnd, uint32_t command, Point start) {
   if (!moving && (!(w->style & kWsThickFrame) || edge == 0)) return;
   Rect original = w->window;  // parent coordinates
   Point anchor = start;
+  // A main window that is the whole desktop moves the host window over the host's screen,
+  // following the pointer there (the desktop's own coordinates move with the host).
+  HostBackend* host = GetHost();
+  Point hostOrigin;
+  const Point screenAnchor = s.inputScreen;
+  bool movesHost = moving && hwnd == s.mainWindow && HostFollowsMainWindow() && s.inputOnScreen &&
+                   host->GetPosition(&hostOrigin.x, &hostOrigin.y);
   Send(hwnd, kWmEnterSizeMove, 0, 0);
   SetCapture(hwnd);
   ++s.modalDepth;
@@ -358,6 +365,12 @@ void RunMoveSizeLoop(Hwnd hwnd, uint32_t command, Point start) {
     if (msg.message == kWmQuit) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
+    }
+    if ((msg.message == kWmMouseMove || msg.message == kWmNcMouseMove) && movesHost) {
+      if (s.inputOnScreen)
+        host->SetPosition(hostOrigin.x + s.inputScreen.x - screenAnchor.x,
+                          hostOrigin.y + s.inputScreen.y - screenAnchor.y);
+      continue;
     }
     if (msg.message == kWmMouseMove || msg.message == kWmNcMouseMove) {
       int dx = msg.pt.x - anchor.x, dy = msg.pt.y - anchor.y;
@@ -408,7 +421,9 @@ void RunMoveSizeLoop(Hwnd hwnd, uint32_t command, Point start) {
     DispatchMessage(&msg);
   }
   --s.modalDepth;
-  if (cancelled && Get(hwnd)) {
+  if (cancelled && movesHost) {
+    host->SetPosition(hostOrigin.x, hostOrigin.y);
+  } else if (cancelled && Get(hwnd)) {
     SetWindowPos(hwnd, nullptr, original.left, original.top, original.Width(), original.Height(),
                  kSwpNoZOrder | kSwpNoActivate);
   }

@@ -185,6 +185,8 @@ bool Convert(const RawInput& r, Msg* out) {
       return true;
     }
     default:
+      S().inputOnScreen = r.onScreen;
+      S().inputScreen = r.screen;
       return ConvertMouse(r, out);
   }
 }
@@ -250,14 +252,37 @@ void QueueRawInput(const RawInput& input) {
   s.raw.push_back(r);
 }
 
+void EndSession(LParam how) {
+  State& s = S();
+  if (s.sessionEnding) return;
+  s.sessionEnding = true;
+  DebugPrintf("EndSession: the session ends (%s)\n",
+              how == kEndSessionCloseApp ? "the host window went" : "a signal");
+  // The answers do not matter: this end cannot be refused.
+  std::vector<Hwnd> tops = s.topLevels;
+  for (Hwnd h : tops) {
+    if (Get(h)) Send(h, kWmQueryEndSession, 0, how);
+  }
+  for (Hwnd h : tops) {
+    if (Get(h)) Send(h, kWmEndSession, 1, how);
+  }
+  PostQuitMessage(0);
+}
+
 void PumpHost() {
   State& s = S();
+  if (TakeSessionSignal() != 0) EndSession(0);
   HostBackend* host = GetHost();
   HostEvent e;
   int guard = 0;
   while (guard++ < 10000 && host->PollEvent(&e)) {
     uint32_t time = e.time ? e.time : TimeGetTime();
     switch (e.type) {
+      case HostEvent::Type::Lost:
+        s.hostLost = true;
+        s.hostOpen = false;
+        EndSession(kEndSessionCloseApp);
+        break;
       case HostEvent::Type::Quit:
         if (Get(s.mainWindow)) {
           PostMessage(s.mainWindow, kWmSysCommand, kScClose, 0);
@@ -276,7 +301,10 @@ void PumpHost() {
           PostMessage(s.mainWindow, kWmSysCommand, kScMinimize, 0);
         break;
       case HostEvent::Type::Restored:
-        if (Get(s.mainWindow) && IsIconic(s.mainWindow))
+        // The user brought the host window back (from the task bar, or out of the host's
+        // maximised state): the main window follows.
+        if (Get(s.mainWindow) &&
+            (IsIconic(s.mainWindow) || (IsZoomed(s.mainWindow) && HostFollowsMainWindow())))
           PostMessage(s.mainWindow, kWmSysCommand, kScRestore, 0);
         DesktopDirty();
         break;
@@ -284,9 +312,15 @@ void PumpHost() {
         DesktopDirty();
         break;
       case HostEvent::Type::MouseMove:
-        QueuePointerMove(Point{e.x, e.y}, time);
+        QueuePointerMove(Point{e.x, e.y}, time, e.onScreen, Point{e.screenX, e.screenY});
         break;
       case HostEvent::Type::MouseButton: {
+        // A host without a window manager cannot minimise its window, and a desktop with
+        // only a minimised main window shows nothing to click: any click brings it back.
+        if (e.down && Get(s.mainWindow) && IsIconic(s.mainWindow) && s.modalDepth == 0) {
+          PostMessage(s.mainWindow, kWmSysCommand, kScRestore, 0);
+          break;
+        }
         RawInput r;
         r.kind = RawInput::Kind::Button;
         r.x = e.x;
@@ -294,6 +328,8 @@ void PumpHost() {
         r.button = e.button;
         r.down = e.down;
         r.time = time;
+        r.onScreen = e.onScreen;
+        r.screen = Point{e.screenX, e.screenY};
         QueueRawInput(r);
         break;
       }
@@ -528,6 +564,19 @@ bool TranslateMessage(const Msg* msg) {
   }
   return true;
 }
+
+namespace win {
+
+void DropTranslatedCharacter(Hwnd hwnd, uint32_t message) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.postedLock);
+  if (s.posted.empty()) return;
+  const Msg& front = s.posted.front();
+  if (front.hwnd == hwnd && front.message == message && front.time == s.current.time)
+    s.posted.pop_front();
+}
+
+}  // namespace win
 
 LResult DispatchMessage(const Msg* msg) {
   State& s = S();

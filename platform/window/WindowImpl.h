@@ -122,6 +122,8 @@ struct RawInput {
   bool alt = false;
   bool ctrl = false;
   uint32_t mk = 0;
+  bool onScreen = false;  // the pointer on the host's screen, when the host gave it
+  Point screen;
 };
 
 struct AtomEntry {
@@ -141,6 +143,9 @@ struct State {
   void (*hostOwner)() = nullptr;  // set while an exclusive display presents instead of the desktop
   uint32_t lastPresent = 0;
   std::atomic<bool> hostOpen{false};
+  bool hostLost = false;   // destroyed from outside: nothing is shown any more
+  bool hostFramed = true;  // as the host was last told
+  bool sessionEnding = false;
   Hwnd mainWindow = nullptr;
   std::string hostTitle;
 
@@ -171,6 +176,9 @@ struct State {
   uint8_t keys[256] = {};
   uint8_t asyncKeys[256] = {};
   Point cursor;
+  // The pointer on the host's screen with the mouse input last turned into a message.
+  bool inputOnScreen = false;
+  Point inputScreen;
   Hcursor currentCursor = nullptr;
   int cursorCount = 0;
   bool hostText = false;
@@ -245,6 +253,9 @@ Hwnd HitTestPoint(Point screen, int* hit);
 
 // The queue (Queue.cpp).
 void PumpHost();
+// Sends the session-end messages to every top-level window and ends the message loop: an
+// end the program cannot refuse.
+void EndSession(LParam how);
 void QueueRawInput(const RawInput& input);
 void RemoveTimers(Hwnd hwnd);
 
@@ -258,6 +269,9 @@ void FillMinMaxInfo(Window* w, MinMaxInfo* info);
 void ComposeDesktop();
 void PresentIfDue(bool force);
 void MainWindowChanged();
+// The main window fills the desktop (or did before it was minimised or maximised): the host
+// window and the main window act as one, and the main window's caption moves the host.
+bool HostFollowsMainWindow();
 
 // Single-instance locks (Instance.cpp).
 bool InstanceClaim(Window* w);

@@ -40,12 +40,14 @@ Point PointerPosition() {
   return S().cursor;
 }
 
-void QueuePointerMove(Point screen, uint32_t time) {
+void QueuePointerMove(Point where, uint32_t time, bool onScreen, Point screen) {
   RawInput r;
   r.kind = RawInput::Kind::Move;
-  r.x = screen.x;
-  r.y = screen.y;
+  r.x = where.x;
+  r.y = where.y;
   r.time = time;
+  r.onScreen = onScreen;
+  r.screen = screen;
   QueueRawInput(r);
 }
 

@@ -42,8 +42,9 @@ uint8_t* KeyStates();       // as of the message last taken (GetKeyState)
 uint8_t* AsyncKeyStates();  // as events arrive (GetAsyncKeyState)
 // The pointer, in screen coordinates.
 Point PointerPosition();
-// The pointer moved to a point without the user (SetCursorPos): the windows see it arrive.
-void QueuePointerMove(Point screen, uint32_t time);
+// The pointer moved to a point (SetCursorPos, or a host event): the windows see it arrive.
+// A host that knows where the pointer is on its screen says so, for moves of the host window.
+void QueuePointerMove(Point where, uint32_t time, bool onScreen = false, Point screen = {});
 
 // The host, for an exclusive display that presents in the desktop's place.
 bool HostOpen();
@@ -59,6 +60,8 @@ void UpdateAsyncKey(const HostKey& key, bool down);
 uint8_t KeyToCharacter(uint8_t vk, bool shift, bool ctrl, bool capsLock);
 // The key and button state a message taken from the queue leaves behind.
 void ApplyKeyMessage(const Msg& msg);
+// Drops the character message that TranslateMessage made of the key message being handled.
+void DropTranslatedCharacter(Hwnd hwnd, uint32_t message);
 
 // Implemented by the menus (platform/menu): the menu bar of a window's frame and its tracking.
 namespace menubar {

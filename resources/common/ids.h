@@ -181,3 +181,6 @@
 #define CUR_SIZE_EW   732
 #define CUR_WAIT      741
 #define CUR_HAND      747
+
+// Program strings beyond the original's table.
+#define STR_USAGE 16100

@@ -44,6 +44,12 @@ std::string Context::ProgramPath(const std::string& name) const {
 }  // namespace datagen
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: kestro_datagen --out <program folder> --staging <folder> [--source <repo>]\n";
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   datagen::Context context;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--out") == 0)
@@ -54,9 +60,7 @@ int main(int argc, char** argv) {
       context.sourceDir = argv[i + 1];
   }
   if (context.outDir.empty() || context.stagingDir.empty()) {
-    std::fprintf(
-        stderr,
-        "usage: kestro_datagen --out <program folder> --staging <folder> [--source <repo>]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::error_code ec;

@@ -70,6 +70,16 @@ bool Stage(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::printf(
+        "usage: kestro_displaycheck\n"
+        "Shows eight colour bars in a window, then through the exclusive full-screen display,\n"
+        "then in the window again. After each stage it prints the stage's name (WINDOWED,\n"
+        "FULLSCREEN, RESTORED) and waits for a line on its input, so that a screenshot can be\n"
+        "taken in between. Exit code 0 when every stage was shown, 4 (after NOFULLSCREEN)\n"
+        "when the full-screen display would not start, 2 or 3 when the window would not.\n");
+    return 0;
+  }
   if (!plat::InitPlatform(argc, argv)) return 2;
   plat::WndClass wc;
   wc.lpfnWndProc = MainProc;

@@ -162,13 +162,19 @@ bool WriteSource(const std::string& path, const std::vector<uint8_t>& blob) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: kestro_fontgen --fonts <dejavu folder> --out <FontData.cpp>\n";
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   std::string fonts, out;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--fonts") == 0) fonts = argv[i + 1];
     if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
   }
   if (fonts.empty() || out.empty()) {
-    std::fprintf(stderr, "usage: kestro_fontgen --fonts <dejavu folder> --out <FontData.cpp>\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   FT_Library library;

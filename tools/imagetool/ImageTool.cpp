@@ -194,6 +194,10 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::string command = args.empty() ? "" : args[0];
   const size_t n = args.size();
+  if (command == "--help" && n == 1) {
+    out << kUsage;
+    return 0;
+  }
   if (command == "tobmp" && n == 3) return ToBmp(args[1], args[2], err);
   if (command == "frombmp" && (n == 3 || (n == 4 && args[3] == "--palette")))
     return FromBmp(args[1], args[2], n == 4, err);

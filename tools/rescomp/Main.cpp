@@ -61,9 +61,14 @@ bool CheckStore(const std::vector<uint8_t>& bytes, const std::string& label) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage = "usage: kestro_rescomp --out <store> <script folder>...\n";
   std::string out;
   std::vector<std::string> folders;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
       out = argv[++i];
     } else {
@@ -71,7 +76,7 @@ int main(int argc, char** argv) {
     }
   }
   if (out.empty() || folders.empty()) {
-    std::fprintf(stderr, "usage: kestro_rescomp --out <store> <script folder>...\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   plat::ResourceStoreWriter writer;

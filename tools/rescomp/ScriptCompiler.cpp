@@ -540,9 +540,15 @@ class Compiler {
       return std::string();
     }
     Next();
+    // Quoted texts that follow each other are one text, so a long one can span lines.
+    std::string joined = t.text;
+    while (Peek().kind == Tok::String) {
+      joined += Peek().text;
+      Next();
+    }
     std::string converted;
-    if (!ToWindows1252(t.text, &converted)) {
-      Error(t.where, "text has a character outside Windows-1252: " + t.text);
+    if (!ToWindows1252(joined, &converted)) {
+      Error(t.where, "text has a character outside Windows-1252: " + joined);
     }
     return converted;
   }

@@ -49,9 +49,10 @@ Point3F Unit(Point3F p) {
   return p;
 }
 
-void Usage() {
+// Asked for, the usage goes to the standard output; after a mistake, to stderr.
+void Usage(std::FILE* to = stderr) {
   std::fprintf(
-      stderr,
+      to,
       "usage: kestro_shapetool [options] <shape name> <out.bmp>\n"
       "  --data DIR          program folder holding Common.Vol (default the build's data)\n"
       "  --size WxH          image size (640x480)\n"
@@ -231,7 +232,7 @@ int Run(int argc, char** argv) {
     };
     const char* v = nullptr;
     if (a == "--help" || a == "-h") {
-      Usage();
+      Usage(stdout);
       return 0;
     } else if (a == "--bounds") {
       view.bounds = true;

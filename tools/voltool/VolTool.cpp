@@ -423,8 +423,12 @@ bool PackFolder(const std::string& folder, const std::string& volumePath,
 
 int Main(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (argc < 2) return Usage(err);
-  UseHostPaths();
   const std::string command = argv[1];
+  if (command == "--help" && argc == 2) {
+    Usage(out);
+    return 0;
+  }
+  UseHostPaths();
   if (command == "pack") return Pack(argc, argv, out, err);
   if (command == "list") return List(argc, argv, out, err);
   if (command == "extract") return Extract(argc, argv, out, err);

@@ -40,6 +40,8 @@ TEST(ScriptCompilerTest, CompilesEveryKind) {
       2, "Bold"
       58 "Out of ""Scenery"""
       470, "Heading %d\tAlt"
+      471, "one text "
+           "over two lines"
     END
     MAINPULLDOWN MENU
     BEGIN
@@ -88,6 +90,8 @@ TEST(ScriptCompilerTest, CompilesEveryKind) {
   EXPECT_EQ(text, "Out of \"Scenery\"");
   ASSERT_TRUE(store->GetString(470, &text));
   EXPECT_EQ(text, "Heading %d\tAlt");
+  ASSERT_TRUE(store->GetString(471, &text));
+  EXPECT_EQ(text, "one text over two lines");
 
   std::vector<plat::StoreMenuItem> menu;
   ASSERT_TRUE(store->GetMenu(ResourceKey::Named("MAINPULLDOWN"), &menu));

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The program's window and the host window act as one, under Xvfb with a window manager
+# (openbox) and the SDL back-end: the host window has no frame of the window manager's own,
+# dragging the program's caption moves it, Alt+A opens the Aircraft menu, the minimise button
+# iconifies it and the window manager brings it back, maximise fills the screen and restore
+# gives the place back, and the close button asks before the program ends with 0. Then
+# SIGTERM, SIGINT and destroying the window from outside each end a fresh run with exit code
+# 0 and the exit-time settings written. Screenshots go to the output folder.
+#
+# usage: XvfbHostWindowTest.sh <program folder> <output folder>
+# Exit code 77 (skipped) when Xvfb, xdotool, xprop, openbox or ImageMagick's import is missing.
+set -u
+
+program_dir=$1
+out_dir=$2
+mkdir -p "$out_dir"
+
+. "$(dirname "$0")/XvfbSession.sh"
+xvfb_session xprop xwininfo openbox
+
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+
+HOME=$home openbox --sm-disable >"$out_dir/openbox.txt" 2>&1 &
+wm_pid=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+
+export XDG_DATA_HOME=$home
+export SDL_AUDIODRIVER=dummy
+unset KESTRO_PLATFORM KESTRO_DESKTOP
+cd "$program_dir" || exit 1
+settings="$home/kestro/kestro.ini"
+
+# Starts the program and waits for its window; sets kestro_pid and window.
+start() {
+  rm -f "$settings"
+  ./kestro >"$out_dir/kestro-stdout-$1.txt" 2>"$out_dir/kestro-stderr-$1.txt" &
+  kestro_pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name "Velantro 07 Demo" 2>/dev/null |
+           head -n 1)
+  [ -n "$window" ] || fail "$1: no window titled \"Velantro 07 Demo\" appeared"
+  sleep 1
+}
+
+# Waits for the program to end by itself and checks its exit code and the settings.
+ended_cleanly() {
+  for _ in $(seq 1 100); do
+    kill -0 "$kestro_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$kestro_pid" 2>/dev/null && fail "$1: the program is still running"
+  wait "$kestro_pid"
+  local status=$?
+  kestro_pid=""
+  [ "$status" -eq 0 ] || fail "$1: the program ended with $status"
+  grep -q '^MainW=640' "$settings" 2>/dev/null || fail "$1: the exit-time settings were not written"
+}
+
+geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
+map_state() { xwininfo -id "$window" | sed -n 's/.*Map State: *//p'; }
+
+wait_map_state() {
+  for _ in $(seq 1 50); do
+    [ "$(map_state)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# ---- One run through the window's own controls ----
+start controls
+import -window root "$out_dir/host-window.png" || fail "screenshot of the window"
+xprop -id "$window" _NET_FRAME_EXTENTS | grep -q '= 0, 0, 0, 0' ||
+  fail "the window manager framed the window: $(xprop -id "$window" _NET_FRAME_EXTENTS)"
+
+# The caption lies 10 pixels below the window's top; its buttons at its right end.
+geometry
+x0=$X
+y0=$Y
+xdotool mousemove $((x0 + 100)) $((y0 + 10)) mousedown 1 sleep 0.2 \
+  mousemove $((x0 + 130)) $((y0 + 30)) sleep 0.2 \
+  mousemove $((x0 + 160)) $((y0 + 50)) sleep 0.3 mouseup 1
+sleep 0.5
+geometry
+[ "$X" -eq $((x0 + 60)) ] && [ "$Y" -eq $((y0 + 40)) ] ||
+  fail "dragging the caption by 60,40 moved the window from $x0,$y0 to $X,$Y"
+x0=$X
+y0=$Y
+
+# Alt+A opens the Aircraft menu (Alt+F is the right fuel switch): the picture under the menu
+# bar changes.
+xdotool windowfocus --sync "$window" 2>/dev/null
+import -window root -crop 200x150+$((x0 + 3))+$((y0 + 41)) "$out_dir/before-alt-a.png"
+xdotool key alt+a
+sleep 0.7
+import -window root "$out_dir/host-alt-a.png" || fail "screenshot of Alt+A"
+import -window root -crop 200x150+$((x0 + 3))+$((y0 + 41)) "$out_dir/after-alt-a.png"
+/usr/bin/python3 - "$out_dir/before-alt-a.png" "$out_dir/after-alt-a.png" <<'EOF' ||
+import sys
+from PIL import Image, ImageChops
+a = Image.open(sys.argv[1]).convert("RGB")
+b = Image.open(sys.argv[2]).convert("RGB")
+sys.exit(0 if ImageChops.difference(a, b).getbbox() else 1)
+EOF
+  fail "Alt+A opened no menu"
+# The first Escape closes the menu, the second leaves the menu bar.
+xdotool key Escape
+sleep 0.3
+xdotool key Escape
+sleep 0.3
+
+# Minimise: the window manager iconifies the window; bringing it back restores it.
+xdotool mousemove $((x0 + 598)) $((y0 + 11)) click 1
+wait_map_state IsUnMapped || fail "minimise left the window $(map_state)"
+xprop -id "$window" WM_STATE | grep -q Iconic || fail "minimise did not iconify the window"
+xdotool windowactivate "$window" 2>/dev/null
+wait_map_state IsViewable || fail "the window did not come back: $(map_state)"
+sleep 0.5
+import -window root "$out_dir/host-restored.png" || fail "screenshot after restoring"
+
+# Maximise fills the screen; the restore button (where the maximised caption puts it, the
+# desktop scaled to the screen's height and centred) gives the place back.
+xdotool mousemove $((x0 + 614)) $((y0 + 11)) click 1
+sleep 1
+geometry
+[ "$WIDTH" -eq "$screen_w" ] && [ "$HEIGHT" -eq "$screen_h" ] ||
+  fail "maximise made the window ${WIDTH}x$HEIGHT, not ${screen_w}x$screen_h"
+import -window root "$out_dir/host-maximised.png" || fail "screenshot of the maximised window"
+read -r rx ry < <(awk -v w="$screen_w" -v h="$screen_h" 'BEGIN {
+  s = h / 524; printf "%d %d\n", (w - 646 * s) / 2 + 618 * s, 7 * s }')
+xdotool mousemove "$rx" "$ry" click 1
+sleep 1
+geometry
+[ "$X" -eq "$x0" ] && [ "$Y" -eq "$y0" ] && [ "$WIDTH" -eq 646 ] ||
+  fail "restore put the window at $X,$Y size ${WIDTH}x$HEIGHT"
+
+# Close asks first; Yes ends the program with 0 and its settings written.
+xdotool mousemove $((x0 + 633)) $((y0 + 11)) click 1
+sleep 1
+import -window root "$out_dir/host-close-question.png" || fail "screenshot of the question"
+kill -0 "$kestro_pid" 2>/dev/null || fail "close ended the program without asking"
+xdotool key Return
+ended_cleanly "close"
+
+# ---- What ends a session ends the program the same way ----
+for signal in TERM INT; do
+  start "sig$signal"
+  kill -"$signal" "$kestro_pid"
+  ended_cleanly "SIG$signal"
+done
+start windowclose
+xdotool windowclose "$window"
+ended_cleanly "xdotool windowclose"
+
+echo "passed: frame, caption drag, Alt+A, minimise, maximise, close, signals, windowclose;" \
+     "screenshots in $out_dir"
+exit 0

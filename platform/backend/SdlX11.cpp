@@ -1,0 +1,89 @@
+#include "platform/backend/SdlX11.h"
+
+#include <SDL2/SDL_syswm.h>
+
+#include "platform/kernel/System.h"
+
+namespace plat {
+
+namespace {
+
+// Xlib ends the process on any protocol error unless a handler says otherwise. Once the host
+// window has been destroyed from outside, the requests still under way for it (and SDL's own
+// clean-up) fail; those errors are expected and are only noted. libX11 is SDL's, reached by
+// name, so the program does not need it where SDL runs without X.
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFn gPreviousXErrorHandler = nullptr;
+Window gHostXWindow = 0;
+bool gHostXWindowGone = false;
+// The pointer on the screen as the X server gave it with the last pointer event: SDL's own
+// global state may be a cached one between raw input events.
+bool gPointerKnown = false;
+int gPointerX = 0;
+int gPointerY = 0;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  if (gHostXWindowGone || (gHostXWindow && error->resourceid == gHostXWindow)) {
+    DebugPrintf("SDL: X error %d (request %d) on the host window that is gone\n", error->error_code,
+                error->request_code);
+    return 0;
+  }
+  return gPreviousXErrorHandler ? gPreviousXErrorHandler(display, error) : 0;
+}
+
+}  // namespace
+
+bool WatchHostX11Window(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  gHostXWindow = info.info.x11.window;
+  gHostXWindowGone = false;
+  gPointerKnown = false;
+  static bool installed = false;
+  if (installed) return true;
+  void* x11 = SDL_LoadObject("libX11.so.6");
+  auto setHandler = x11 ? reinterpret_cast<XErrorHandlerFn (*)(XErrorHandlerFn)>(
+                              SDL_LoadFunction(x11, "XSetErrorHandler"))
+                        : nullptr;
+  if (!setHandler) return true;
+  gPreviousXErrorHandler = setHandler(&OnXError);
+  installed = true;
+  return true;
+}
+
+void ForgetHostX11Window() { gHostXWindow = 0; }
+
+X11Note NoteX11Event(const SDL_Event& event) {
+  X11Note note;
+  if (event.type != SDL_SYSWMEVENT) return note;
+  const SDL_SysWMmsg* wm = event.syswm.msg;
+  if (!wm || wm->subsystem != SDL_SYSWM_X11 || !gHostXWindow) return note;
+  const XEvent& x = wm->msg.x11.event;
+  if (x.type == MotionNotify && x.xmotion.window == gHostXWindow) {
+    note.motion = true;
+    note.x = x.xmotion.x;
+    note.y = x.xmotion.y;
+    note.screenX = gPointerX = x.xmotion.x_root;
+    note.screenY = gPointerY = x.xmotion.y_root;
+    gPointerKnown = true;
+  } else if ((x.type == ButtonPress || x.type == ButtonRelease) &&
+             x.xbutton.window == gHostXWindow) {
+    gPointerX = x.xbutton.x_root;
+    gPointerY = x.xbutton.y_root;
+    gPointerKnown = true;
+  } else if (x.type == DestroyNotify && x.xdestroywindow.window == gHostXWindow) {
+    gHostXWindowGone = true;
+    note.destroyed = true;
+  }
+  return note;
+}
+
+bool X11PointerOnScreen(int* x, int* y) {
+  if (!gPointerKnown || !gHostXWindow) return false;
+  *x = gPointerX;
+  *y = gPointerY;
+  return true;
+}
+
+}  // namespace plat

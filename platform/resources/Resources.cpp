@@ -22,6 +22,7 @@ struct Attached {
 struct LibraryState {
   std::mutex mutex;
   std::map<ModuleHandle, Attached> byHandle;
+  std::vector<ModuleHandle> order;  // as loaded
 };
 
 LibraryState& Libraries() {
@@ -113,6 +114,7 @@ ModuleHandle LoadResourceLibrary(const char* name) {
   if (!handle) return nullptr;
   std::lock_guard<std::mutex> lock(state.mutex);
   state.byHandle[handle] = Attached{key, std::move(store)};
+  state.order.push_back(handle);
   return handle;
 }
 
@@ -122,6 +124,13 @@ void ForgetResourceLibraries() {
   LibraryState& state = Libraries();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.byHandle.clear();
+  state.order.clear();
+}
+
+ModuleHandle FirstResourceLibrary() {
+  LibraryState& state = Libraries();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.order.empty() ? nullptr : state.order.front();
 }
 
 Hrsrc FindResource(ModuleHandle module, const char* name, const char* type) {

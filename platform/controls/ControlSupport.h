@@ -1,0 +1,50 @@
+// What the standard controls share: their state object in the first window word, the
+// notices to the parent, the colour request to the parent and the plain 3D look.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/window/Window.h"
+
+namespace plat::controls {
+
+// Every control keeps a pointer to its state object in window word 0.
+constexpr int kStateWord = 0;
+constexpr int kStateBytes = static_cast<int>(sizeof(void*));
+
+template <class T>
+T* StateOf(Hwnd hwnd) {
+  return reinterpret_cast<T*>(GetWindowLongPtr(hwnd, kStateWord));
+}
+
+// Creates the state at WM_NCCREATE and deletes it at WM_NCDESTROY; true when the message
+// was one of those two (the caller then goes on with its default processing).
+template <class T>
+void CreateState(Hwnd hwnd) {
+  SetWindowLongPtr(hwnd, kStateWord, reinterpret_cast<intptr_t>(new T()));
+}
+template <class T>
+void DeleteState(Hwnd hwnd) {
+  delete StateOf<T>(hwnd);
+  SetWindowLongPtr(hwnd, kStateWord, 0);
+}
+
+// WM_COMMAND with the control's id and the notice to the parent.
+void NotifyParent(Hwnd hwnd, uint16_t code);
+// Asks the parent for the colours (a WM_CTLCOLOR* message); the system's defaults when
+// the parent gives no brush.
+Hbrush ParentBrush(Hwnd hwnd, Hdc dc, uint32_t message);
+// Selects the control's font (the default GUI font when it has none); the previous font.
+Hgdiobj SelectControlFont(Hdc dc, Hfont font);
+// The raised or sunken 3D frame of the plain look, two pixels wide; the rectangle inside.
+Rect DrawFrame3d(Hdc dc, Rect r, bool sunken);
+// True when the point (client coordinates, from a mouse message's lParam) is inside.
+bool InsideClient(Hwnd hwnd, LParam lParam);
+// True when the window's class has that name (compared without regard to case).
+bool ClassIs(Hwnd hwnd, const char* name);
+// The window's text as a string.
+std::string TextOf(Hwnd hwnd);
+
+}  // namespace plat::controls

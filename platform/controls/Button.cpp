@@ -340,7 +340,6 @@ void Click(Hwnd hwnd) {
 LResult DlgCode(uint32_t type) {
   switch (type) {
     case kBsPushButton:
-    case kBsOwnerDraw:
       return kDlgcButton | kDlgcUndefPushButton;
     case kBsDefPushButton:
       return kDlgcButton | kDlgcDefPushButton;

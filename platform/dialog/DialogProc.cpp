@@ -125,6 +125,58 @@ bool OnDialogKey(Hwnd dialog, Msg* msg, LResult code) {
   }
 }
 
+char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The character after the "&" of a control's text ("&&" is a plain "&"); 0 when none.
+char Mnemonic(Hwnd control) {
+  char text[256];
+  GetWindowText(control, text, sizeof text);
+  for (const char* p = text; *p; ++p) {
+    if (*p != '&') continue;
+    if (p[1] == '&') {
+      ++p;
+      continue;
+    }
+    return Fold(p[1]);
+  }
+  return 0;
+}
+
+// A letter typed in a dialog (or with Alt) chooses the control it underlines, searching
+// from the control after the focus: a push button is clicked, a check box or radio button
+// focused and clicked, and a label gives the focus to the next tab stop after it.
+bool OnMnemonic(Hwnd dialog, char typed) {
+  Window* d = Get(dialog);
+  if (!d || !typed) return false;
+  std::vector<Hwnd> all = d->children;
+  size_t n = all.size();
+  size_t start = std::find(all.begin(), all.end(), GetFocus()) - all.begin();
+  for (size_t step = 1; step <= n; ++step) {
+    Hwnd c = all[(start + step) % n];
+    if (!CanTakeFocus(c) || Mnemonic(c) != Fold(typed)) continue;
+    LResult code = DlgCode(c);
+    if (code & kDlgcStatic) {
+      for (size_t k = 1; k < n; ++k) {
+        Hwnd next = all[(std::find(all.begin(), all.end(), c) - all.begin() + k) % n];
+        Window* w = Get(next);
+        if (w && (w->style & kWsTabStop) && CanTakeFocus(next)) {
+          FocusControl(next);
+          break;
+        }
+      }
+    } else if (code & (kDlgcDefPushButton | kDlgcUndefPushButton)) {
+      Send(c, kBmClick, 0, 0);
+    } else if (code & kDlgcButton) {
+      FocusControl(c);
+      Send(c, kBmClick, 0, 0);
+    } else {
+      FocusControl(c);
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace dialog {
@@ -248,6 +300,11 @@ bool IsDialogMessage(Hwnd dialog, Msg* msg) {
     LResult code = DlgCode(msg->hwnd, msg);
     if (!Get(dialog)) return true;
     if (!(code & kDlgcWantMessage) && OnDialogKey(dialog, msg, code)) return true;
+  }
+  bool character = msg->message == kWmChar && !(DlgCode(msg->hwnd, msg) & kDlgcWantChars);
+  if ((character || msg->message == kWmSysChar) && Get(dialog) &&
+      OnMnemonic(dialog, static_cast<char>(msg->wParam & 0xFF))) {
+    return true;
   }
   TranslateMessage(msg);
   DispatchMessage(msg);

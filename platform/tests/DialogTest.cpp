@@ -206,6 +206,45 @@ TEST_F(DialogTest, TabArrowsEnterAndEscapeFollowTheDialogRules) {
   DestroyWindow(d);
 }
 
+TEST_F(DialogTest, UnderlinedLettersChooseTheirControls) {
+  constexpr int kCrash = 301, kPilot = 302, kApplyNow = 303;
+  DialogTemplate t = Template(
+      20, 20, 300, 120, "Letters",
+      {Item("Button", "&Crash detection", kCrash, kBsAutoCheckBox | kWsTabStop,
+            Rect{10, 10, 200, 30}),
+       Item("Static", "&Name:", 0xFFFF, kSsLeft, Rect{10, 40, 60, 60}),
+       Item("Edit", "", kPilot, kWsBorder | kWsTabStop | kEsAutoHScroll, Rect{70, 40, 280, 62}),
+       Item("Button", "&Apply", kApplyNow, kBsPushButton | kWsTabStop, Rect{10, 80, 90, 104})});
+  Hwnd d = CreateDialogIndirectParam(nullptr, &t, nullptr, QuietProc, 0);
+  ASSERT_NE(d, nullptr);
+  auto alt = [&](uint8_t key) {
+    headless::InjectKey(kVkMenu, true);
+    headless::InjectKeyPress(key);
+    headless::InjectKey(kVkMenu, false);
+    PumpDialog(d);
+  };
+  ASSERT_EQ(GetDlgCtrlID(GetFocus()), kCrash);
+  // A label's letter, typed where characters are not wanted, gives the focus to its field.
+  headless::InjectChar('n');
+  PumpDialog(d);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), kPilot);
+  // In the edit a plain letter is text; with Alt it chooses.
+  headless::InjectChar('c');
+  PumpDialog(d);
+  Log().clear();
+  alt('A');
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), kPilot);
+  ASSERT_EQ(Commands().size(), 1u);
+  EXPECT_EQ(Commands()[0].wParam, MakeWParam(kApplyNow, kBnClicked));
+  alt('C');
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), kCrash);
+  EXPECT_EQ(IsDlgButtonChecked(d, kCrash), kBstChecked);
+  char text[16];
+  GetDlgItemText(d, kPilot, text, sizeof text);
+  EXPECT_STREQ(text, "c");
+  DestroyWindow(d);
+}
+
 // ---- The modal loop ----
 
 struct ModalWorld {

@@ -432,6 +432,8 @@ LResult ButtonProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   if (message == kWmNcCreate) controls::CreateState<ButtonState>(hwnd);
   ButtonState* st = StateOf<ButtonState>(hwnd);
   if (!st) return DefWindowProc(hwnd, message, wParam, lParam);
+  LResult common = 0;
+  if (controls::CommonMessage(hwnd, message, wParam, lParam, st, Paint, &common)) return common;
   switch (message) {
     case kWmNcDestroy:
       controls::DeleteState<ButtonState>(hwnd);
@@ -441,32 +443,6 @@ LResult ButtonProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     case kWmNcHitTest:
       if (TypeOf(hwnd) == kBsGroupBox) return kHtTransparent;
       return DefWindowProc(hwnd, message, wParam, lParam);
-    case kWmEraseBkgnd:
-      return 1;
-    case kWmPaint: {
-      PaintStruct ps;
-      Hdc dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, dc, st);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case kWmPrintClient:
-      Paint(hwnd, reinterpret_cast<Hdc>(wParam), st);
-      return 0;
-    case kWmSetText: {
-      LResult r = DefWindowProc(hwnd, message, wParam, lParam);
-      Redraw(hwnd);
-      return r;
-    }
-    case kWmEnable:
-      Redraw(hwnd);
-      return 0;
-    case kWmSetFont:
-      st->font = reinterpret_cast<Hfont>(wParam);
-      if (lParam) Redraw(hwnd);
-      return 0;
-    case kWmGetFont:
-      return reinterpret_cast<LResult>(st->font);
     case kWmSetFocus:
       st->focused = true;
       Redraw(hwnd);
@@ -540,13 +516,6 @@ LResult ButtonProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 
 }  // namespace
 
-void RegisterButtonClass() {
-  WndClassEx wc;
-  wc.lpfnWndProc = ButtonProc;
-  wc.cbWndExtra = controls::kStateBytes;
-  wc.hCursor = LoadCursor(nullptr, MakeIntResource(kIdcArrow));
-  wc.lpszClassName = kButtonClass;
-  RegisterSystemClass(&wc);
-}
+void RegisterButtonClass() { controls::RegisterControlClass(kButtonClass, ButtonProc, kIdcArrow); }
 
 }  // namespace plat

@@ -1,8 +1,19 @@
 #include "platform/controls/ControlSupport.h"
 
 #include "platform/base/Metrics.h"
+#include "platform/window/Icons.h"
 
 namespace plat::controls {
+
+void RegisterControlClass(const char* name, WndProc proc, uint16_t cursor, uint32_t style) {
+  WndClassEx wc;
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = kStateBytes;
+  wc.hCursor = LoadCursor(nullptr, MakeIntResource(cursor));
+  wc.lpszClassName = name;
+  RegisterSystemClass(&wc);
+}
 
 void NotifyParent(Hwnd hwnd, uint16_t code) {
   Hwnd parent = GetParent(hwnd);

@@ -31,6 +31,49 @@ void DeleteState(Hwnd hwnd) {
   SetWindowLongPtr(hwnd, kStateWord, 0);
 }
 
+// Registers a standard control class with a state word and the system cursor given.
+void RegisterControlClass(const char* name, WndProc proc, uint16_t cursor, uint32_t style = 0);
+
+// The messages every control answers alike: erasing (the paint does it), painting and
+// printing through paint, the font in the state's `font`, a new text or enabling that
+// redraws. True when the message was one of them, with the answer in *result.
+template <class T>
+bool CommonMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, T* st,
+                   void (*paint)(Hwnd, Hdc, const T*), LResult* result) {
+  *result = 0;
+  switch (message) {
+    case kWmEraseBkgnd:
+      *result = 1;
+      return true;
+    case kWmPaint: {
+      PaintStruct ps;
+      Hdc dc = BeginPaint(hwnd, &ps);
+      if (dc) paint(hwnd, dc, st);
+      EndPaint(hwnd, &ps);
+      return true;
+    }
+    case kWmPrintClient:
+      paint(hwnd, reinterpret_cast<Hdc>(wParam), st);
+      return true;
+    case kWmSetText:
+      *result = DefWindowProc(hwnd, message, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, false);
+      return true;
+    case kWmEnable:
+      InvalidateRect(hwnd, nullptr, false);
+      return true;
+    case kWmSetFont:
+      st->font = reinterpret_cast<Hfont>(wParam);
+      if (lParam) InvalidateRect(hwnd, nullptr, false);
+      return true;
+    case kWmGetFont:
+      *result = reinterpret_cast<LResult>(st->font);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // WM_COMMAND with the control's id and the notice to the parent.
 void NotifyParent(Hwnd hwnd, uint16_t code);
 // Asks the parent for the colours (a WM_CTLCOLOR* message); the system's defaults when

@@ -332,24 +332,16 @@ LResult EditProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   }
   EditState* st = StateOf<EditState>(hwnd);
   if (!st) return DefWindowProc(hwnd, message, wParam, lParam);
+  LResult common = 0;
+  if (message != kWmSetText &&
+      controls::CommonMessage(hwnd, message, wParam, lParam, st, Paint, &common))
+    return common;
   switch (message) {
     case kWmNcDestroy:
       controls::DeleteState<EditState>(hwnd);
       return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmGetDlgCode:
       return kDlgcWantChars | kDlgcHasSetSel | kDlgcWantArrows;
-    case kWmEraseBkgnd:
-      return 1;
-    case kWmPaint: {
-      PaintStruct ps;
-      Hdc dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, dc, st);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case kWmPrintClient:
-      Paint(hwnd, reinterpret_cast<Hdc>(wParam), st);
-      return 0;
     case kWmSetText:
       SetText(hwnd, st, reinterpret_cast<const char*>(lParam));
       return 1;
@@ -363,15 +355,6 @@ LResult EditProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     }
     case kWmGetTextLength:
       return static_cast<LResult>(st->text.size());
-    case kWmSetFont:
-      st->font = reinterpret_cast<Hfont>(wParam);
-      if (lParam) Redraw(hwnd);
-      return 0;
-    case kWmGetFont:
-      return reinterpret_cast<LResult>(st->font);
-    case kWmEnable:
-      Redraw(hwnd);
-      return 0;
     case kWmSetFocus:
       st->focused = true;
       Redraw(hwnd);
@@ -451,13 +434,6 @@ LResult EditProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 
 }  // namespace
 
-void RegisterEditClass() {
-  WndClassEx wc;
-  wc.lpfnWndProc = EditProc;
-  wc.cbWndExtra = controls::kStateBytes;
-  wc.hCursor = LoadCursor(nullptr, MakeIntResource(kIdcIBeam));
-  wc.lpszClassName = kEditClass;
-  RegisterSystemClass(&wc);
-}
+void RegisterEditClass() { controls::RegisterControlClass(kEditClass, EditProc, kIdcIBeam); }
 
 }  // namespace plat

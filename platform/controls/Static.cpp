@@ -239,6 +239,10 @@ LResult StaticProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   if (message == kWmNcCreate) controls::CreateState<StaticState>(hwnd);
   StaticState* st = StateOf<StaticState>(hwnd);
   if (!st) return DefWindowProc(hwnd, message, wParam, lParam);
+  LResult common = 0;
+  if (message != kWmEnable &&
+      controls::CommonMessage(hwnd, message, wParam, lParam, st, Paint, &common))
+    return common;
   switch (message) {
     case kWmCreate: {
       uint32_t type = TypeOf(hwnd);
@@ -254,34 +258,11 @@ LResult StaticProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
       return (StyleOf(hwnd) & kSsNotify) ? kHtClient : kHtTransparent;
     case kWmGetDlgCode:
       return kDlgcStatic;
-    case kWmEraseBkgnd:
-      return 1;
-    case kWmPaint: {
-      PaintStruct ps;
-      Hdc dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, dc, st);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case kWmPrintClient:
-      Paint(hwnd, reinterpret_cast<Hdc>(wParam), st);
-      return 0;
-    case kWmSetText: {
-      LResult r = DefWindowProc(hwnd, message, wParam, lParam);
-      Redraw(hwnd);
-      return r;
-    }
     case kWmEnable:
       Redraw(hwnd);
       if (StyleOf(hwnd) & kSsNotify)
         controls::NotifyParent(hwnd, wParam ? kStnEnable : kStnDisable);
       return 0;
-    case kWmSetFont:
-      st->font = reinterpret_cast<Hfont>(wParam);
-      if (lParam) Redraw(hwnd);
-      return 0;
-    case kWmGetFont:
-      return reinterpret_cast<LResult>(st->font);
     case kWmLButtonDown:
       if (StyleOf(hwnd) & kSsNotify) controls::NotifyParent(hwnd, kStnClicked);
       return 0;
@@ -304,13 +285,7 @@ LResult StaticProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 }  // namespace
 
 void RegisterStaticClass() {
-  WndClassEx wc;
-  wc.style = kCsDblClks;
-  wc.lpfnWndProc = StaticProc;
-  wc.cbWndExtra = controls::kStateBytes;
-  wc.hCursor = LoadCursor(nullptr, MakeIntResource(kIdcArrow));
-  wc.lpszClassName = kStaticClass;
-  RegisterSystemClass(&wc);
+  controls::RegisterControlClass(kStaticClass, StaticProc, kIdcArrow, kCsDblClks);
 }
 
 }  // namespace plat

@@ -130,26 +130,14 @@ LResult FileListProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) 
   if (message == kWmNcCreate) controls::CreateState<ListState>(hwnd);
   ListState* st = controls::StateOf<ListState>(hwnd);
   if (!st) return DefWindowProc(hwnd, message, wParam, lParam);
+  LResult common = 0;
+  if (controls::CommonMessage(hwnd, message, wParam, lParam, st, PaintList, &common)) return common;
   switch (message) {
     case kWmNcDestroy:
       controls::DeleteState<ListState>(hwnd);
       return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmGetDlgCode:
       return kDlgcWantArrows;
-    case kWmEraseBkgnd:
-      return 1;
-    case kWmPaint: {
-      PaintStruct ps;
-      Hdc dc = BeginPaint(hwnd, &ps);
-      if (dc) PaintList(hwnd, dc, st);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case kWmSetFont:
-      st->font = reinterpret_cast<Hfont>(wParam);
-      return 0;
-    case kWmGetFont:
-      return reinterpret_cast<LResult>(st->font);
     case kWmSetFocus:
     case kWmKillFocus:
       st->focused = message == kWmSetFocus;
@@ -203,13 +191,7 @@ LResult FileListProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) 
 void RegisterFileList() {
   WndClass existing;
   if (GetClassInfo(nullptr, kFileListClass, &existing)) return;
-  WndClassEx wc;
-  wc.style = kCsDblClks;
-  wc.lpfnWndProc = FileListProc;
-  wc.cbWndExtra = controls::kStateBytes;
-  wc.hCursor = LoadCursor(nullptr, MakeIntResource(kIdcArrow));
-  wc.lpszClassName = kFileListClass;
-  RegisterSystemClass(&wc);
+  controls::RegisterControlClass(kFileListClass, FileListProc, kIdcArrow, kCsDblClks);
 }
 
 // ---- The dialog ----

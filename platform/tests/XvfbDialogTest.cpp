@@ -4,13 +4,10 @@
 // each step. Without Xvfb, xdotool or ImageMagick it is skipped.
 #include <gtest/gtest.h>
 
-#include "platform/controls/Button.h"
-#include "platform/controls/Edit.h"
-#include "platform/controls/Static.h"
-#include "platform/dialog/Dialog.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/System.h"
 #include "platform/kernel/Threads.h"
+#include "platform/tests/DialogTestSupport.h"
 #include "platform/tests/XvfbSupport.h"
 #include "platform/window/Window.h"
 
@@ -55,17 +52,9 @@ void ReportPlaces(Hwnd dialog) {
 
 LResult MainProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
-    case kWmPaint: {
-      PaintStruct ps;
-      Hdc dc = BeginPaint(hwnd, &ps);
-      Rect r;
-      GetClientRect(hwnd, &r);
-      Hbrush brush = CreateSolidBrush(Rgb(30, 90, 160));
-      FillRect(dc, &r, brush);
-      DeleteObject(HandleCast<Hgdiobj>(brush));
-      EndPaint(hwnd, &ps);
+    case kWmPaint:
+      PaintMainWindow(hwnd, nullptr);
       return 0;
-    }
     case kWmEnterIdle:
       // The dialog is up and its first frame is out: tell the test where to click.
       if (!gProgram.reported) {
@@ -97,44 +86,20 @@ intptr_t TestDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
   return 0;
 }
 
-DialogItemTemplate Item(uint16_t cls, const char* text, uint32_t id, uint32_t style, Rect r) {
-  DialogItemTemplate item;
-  item.windowClass.isOrdinal = true;
-  item.windowClass.ordinal = cls;
-  item.text.text = text;
-  item.id = id;
-  item.style = kWsChild | kWsVisible | style;
-  item.x = static_cast<int16_t>(r.left);
-  item.y = static_cast<int16_t>(r.top);
-  item.cx = static_cast<int16_t>(r.Width());
-  item.cy = static_cast<int16_t>(r.Height());
-  return item;
-}
-
 DialogTemplate TestTemplate() {
-  constexpr uint16_t kButton = 0x80, kEdit = 0x81, kStatic = 0x82;
-  DialogTemplate t;
-  t.style = kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kDsSetFont | kWsVisible;
-  t.x = 120;
-  t.y = 100;
-  t.cx = 340;
-  t.cy = 190;
-  t.title = "Realism";
-  t.pointSize = 9;
-  t.face = "Arial";
-  t.items = {
-      Item(kButton, "Options", 0xFFFF, kBsGroupBox, Rect{10, 6, 330, 130}),
-      Item(kButton, "&Crash detection", kCrashCheck, kBsAutoCheckBox | kWsTabStop | kWsGroup,
-           Rect{24, 28, 220, 50}),
-      Item(kStatic, "Pilot:", 0xFFFF, kSsLeft, Rect{24, 66, 80, 84}),
-      Item(kEdit, "", kPilotEdit, kWsBorder | kWsTabStop | kEsAutoHScroll, Rect{84, 62, 300, 86}),
-      Item(kStatic, "C:\\Velantro\\Pilots\\Logbooks\\Current\\pilot.log", 0xFFFF,
-           kSsLeftNoWordWrap | kSsPathEllipsis | kSsNoPrefix, Rect{24, 96, 300, 114}),
-      Item(kButton, "OK", kIdOk, kBsDefPushButton | kWsTabStop | kWsGroup,
-           Rect{150, 148, 234, 174}),
-      Item(kButton, "Cancel", kIdCancel, kBsPushButton | kWsTabStop, Rect{244, 148, 328, 174}),
-  };
-  return t;
+  using testing::Item;
+  return testing::Template(
+      120, 100, 340, 190, "Realism",
+      {Item("Button", "Options", 0xFFFF, kBsGroupBox, Rect{10, 6, 330, 130}),
+       Item("Button", "&Crash detection", kCrashCheck, kBsAutoCheckBox | kWsTabStop | kWsGroup,
+            Rect{24, 28, 220, 50}),
+       Item("Static", "Pilot:", 0xFFFF, kSsLeft, Rect{24, 66, 80, 84}),
+       Item("Edit", "", kPilotEdit, kWsBorder | kWsTabStop | kEsAutoHScroll, Rect{84, 62, 300, 86}),
+       Item("Static", "C:\\Velantro\\Pilots\\Logbooks\\Current\\pilot.log", 0xFFFF,
+            kSsLeftNoWordWrap | kSsPathEllipsis | kSsNoPrefix, Rect{24, 96, 300, 114}),
+       Item("Button", "OK", kIdOk, kBsDefPushButton | kWsTabStop | kWsGroup,
+            Rect{150, 148, 234, 174}),
+       Item("Button", "Cancel", kIdCancel, kBsPushButton | kWsTabStop, Rect{244, 148, 328, 174})});
 }
 
 int RunProgram(const std::string& out) {

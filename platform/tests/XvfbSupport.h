@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gdi/Gdi.h"
+#include "platform/window/Window.h"
+
 extern char** environ;
 
 namespace plat::xvfb {
@@ -129,6 +132,24 @@ struct Cleanup {
     }
   }
 };
+
+// The test program's main window paints its client area in this blue (0x1E5AA0 on screen),
+// with an optional line of text.
+inline void PaintMainWindow(Hwnd hwnd, const char* text) {
+  PaintStruct ps;
+  Hdc dc = BeginPaint(hwnd, &ps);
+  Rect r;
+  GetClientRect(hwnd, &r);
+  Hbrush brush = CreateSolidBrush(Rgb(30, 90, 160));
+  FillRect(dc, &r, brush);
+  DeleteObject(HandleCast<Hgdiobj>(brush));
+  if (text) {
+    SetBkMode(dc, kTransparent);
+    SetTextColor(dc, Rgb(255, 255, 255));
+    TextOut(dc, 20, 300, text, static_cast<int>(std::string(text).size()));
+  }
+  EndPaint(hwnd, &ps);
+}
 
 inline bool ToolsPresent() {
   return Tool("/usr/bin/Xvfb") && Tool("/usr/bin/xdotool") && Tool("/usr/bin/import") &&

@@ -33,21 +33,9 @@ Child gChild;
 
 LResult ChildProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
-    case kWmPaint: {
-      PaintStruct ps;
-      Hdc dc = BeginPaint(hwnd, &ps);
-      Rect r;
-      GetClientRect(hwnd, &r);
-      Hbrush brush = CreateSolidBrush(Rgb(30, 90, 160));
-      FillRect(dc, &r, brush);
-      DeleteObject(HandleCast<Hgdiobj>(brush));
-      SetBkMode(dc, kTransparent);
-      SetTextColor(dc, Rgb(255, 255, 255));
-      const char* text = "Click the File menu";
-      TextOut(dc, 20, 300, text, 19);
-      EndPaint(hwnd, &ps);
+    case kWmPaint:
+      PaintMainWindow(hwnd, "Click the File menu");
       return 0;
-    }
     case kWmCommand:
       if (LoWord(wParam) == kOpenCommand) {
         gChild.commanded = true;

@@ -213,6 +213,38 @@ TEST_F(Controls, PushButtonsDrawRaisedAndSunkenAndCheckBoxesAMark) {
   EXPECT_EQ(Pixel(check, markX, markY), ColorRefToRgb(GetSysColor(kColorWindowText)));
 }
 
+TEST_F(Controls, ButtonPicturesAndTheNoticesOfBsNotify) {
+  Hwnd b = Make("Button", "", 5, kBsPushButton | kBsBitmap | kBsNotify, Rect{10, 10, 110, 50});
+  Hwnd other = Make("Button", "", 6, kBsPushButton, Rect{10, 60, 110, 90});
+  Hdc screen = GetDC(nullptr);
+  Hbitmap picture = CreateCompatibleBitmap(screen, 20, 10);
+  Hdc memory = CreateCompatibleDC(screen);
+  Hgdiobj old = SelectObject(memory, HandleCast<Hgdiobj>(picture));
+  Rect all{0, 0, 20, 10};
+  Hbrush red = CreateSolidBrush(Rgb(200, 0, 0));
+  FillRect(memory, &all, red);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(HandleCast<Hgdiobj>(red));
+  EXPECT_EQ(SendMessage(b, kBmSetImage, kImageBitmap, reinterpret_cast<LParam>(picture)), 0);
+  EXPECT_EQ(SendMessage(b, kBmGetImage, kImageBitmap, 0), reinterpret_cast<LResult>(picture));
+  EXPECT_EQ(SendMessage(b, kBmGetImage, kImageIcon, 0), 0);
+  // The picture is centred in the face; the corners keep the face colour.
+  EXPECT_EQ(Pixel(b, 50, 20), 0xC80000u);
+  EXPECT_EQ(Pixel(b, 10, 5), ColorRefToRgb(GetSysColor(kColor3dFace)));
+  Log().clear();
+  SetFocus(b);
+  SendMessage(b, kBmSetState, 1, 0);
+  SendMessage(b, kBmSetState, 0, 0);
+  SetFocus(other);
+  std::vector<uint16_t> notices;
+  for (const Logged& l : Commands(b)) notices.push_back(HiWord(l.wParam));
+  EXPECT_EQ(notices, (std::vector<uint16_t>{kBnSetFocus, kBnHilite, kBnUnhilite, kBnKillFocus}));
+  DestroyWindow(b);
+  DeleteObject(HandleCast<Hgdiobj>(picture));
+}
+
 // ---- Statics ----
 
 TEST_F(Controls, StaticsLetClicksThroughUnlessTheyNotifyAndTakeTheParentsColours) {

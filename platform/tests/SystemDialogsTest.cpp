@@ -269,6 +269,23 @@ TEST_F(FileDialogs, SaveAsksBeforeReplacingAndCancelGivesFalse) {
   EXPECT_EQ(CommDlgExtendedError(), 0u);
 }
 
+TEST_F(FileDialogs, AProgramFolderListsTheUsersFilesBesideThePrograms) {
+  WriteHost(program_ + "/Flights/startup.flt", "x");
+  WriteHost(user_ + "/Flights/saved.flt", "x");
+  std::vector<std::string> listed;
+  ModalScript script;
+  script.steps = {[&](Hwnd d) {
+    listed = Listed(d);
+    Type(d, "saved");
+  }};
+  script.Install();
+  OpenFileName ofn = Request(nullptr, kOfnFileMustExist);
+  ofn.lpstrInitialDir = "Flights";
+  ASSERT_TRUE(GetOpenFileName(&ofn));
+  EXPECT_EQ(listed, (std::vector<std::string>{"[..]", "saved.flt", "startup.flt"}));
+  EXPECT_STREQ(file_, GetFullPathName("Flights\\saved.flt").c_str());
+}
+
 TEST_F(FileDialogs, BadRequestsFailWithTheirReasons) {
   OpenFileName ofn = Request(nullptr, 0);
   ofn.lStructSize = 12;

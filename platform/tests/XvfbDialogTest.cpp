@@ -1,6 +1,6 @@
 // A modal dialog in the real window under Xvfb: the program opens a dialog from a template
-// over its main window; synthetic clicks and typing (xdotool) check a box, fill an edit and
-// press OK; the dialog's result and the controls' states come back, and screenshots show
+// over its main window; synthetic clicks and keys (xdotool) check a box, fill an edit and
+// give OK with Enter; the dialog's result and the controls' states come back, and screenshots show
 // each step. Without Xvfb, xdotool or ImageMagick it is skipped.
 #include <gtest/gtest.h>
 
@@ -183,8 +183,12 @@ TEST(XvfbDialog, ClicksAndTypingDriveAModalDialogOverTheMainWindow) {
   int status = 0;
   RunTool({"/usr/bin/xdotool", "type", "--delay", "30", "Kestro"}, {display}, &status);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  Shoot(display, windowId, out, "3-typed");
-  ASSERT_EQ(click(okX, okY), 0);
+  shot = Shoot(display, windowId, out, "3-typed");
+  uint32_t frame = 0;
+  ASSERT_TRUE(ScreenshotPixel(shot, okX - 42, okY, &frame));
+  EXPECT_EQ(frame, 0x000000u) << "OK is drawn as the default button";
+  // Enter in the edit gives the default button, OK.
+  RunTool({"/usr/bin/xdotool", "key", "Return"}, {display}, &status);
   ASSERT_TRUE(WaitFor(out + "/result", 10)) << "the dialog did not end";
   int result = 0, checked = 0, enabled = 0;
   std::string pilot;

@@ -458,9 +458,19 @@ LResult ButtonProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
       if (IsWindow(hwnd) && (StyleOf(hwnd) & kBsNotify)) controls::NotifyParent(hwnd, kBnKillFocus);
       return 0;
     case kWmLButtonDown:
-    case kWmLButtonDblClk:
       if (TypeOf(hwnd) != kBsGroupBox) BeginPress(hwnd);
       return 0;
+    case kWmLButtonDblClk: {
+      // The second press of a double click is a press like the first; radio and
+      // owner-drawn buttons (any button with BS_NOTIFY) also say it was a double click.
+      uint32_t type = TypeOf(hwnd);
+      if (type == kBsGroupBox) return 0;
+      BeginPress(hwnd);
+      if (IsWindow(hwnd) &&
+          (IsRadioType(type) || type == kBsOwnerDraw || (StyleOf(hwnd) & kBsNotify)))
+        controls::NotifyParent(hwnd, kBnDoubleClicked);
+      return 0;
+    }
     case kWmMouseMove:
       if (st->tracking && GetCapture() == hwnd) {
         bool inside = controls::InsideClient(hwnd, lParam);
@@ -516,6 +526,8 @@ LResult ButtonProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 
 }  // namespace
 
-void RegisterButtonClass() { controls::RegisterControlClass(kButtonClass, ButtonProc, kIdcArrow); }
+void RegisterButtonClass() {
+  controls::RegisterControlClass(kButtonClass, ButtonProc, kIdcArrow, kCsDblClks);
+}
 
 }  // namespace plat

@@ -84,6 +84,9 @@ TEST_F(Controls, EachButtonTypeChecksAsItsTypeSaysAndClicksOncePerClick) {
     headless::PumpUntilIdle();
     EXPECT_EQ(SendMessage(b, kBmGetCheck, 0, 0), static_cast<LResult>(c.afterTwo)) << c.type;
     EXPECT_EQ(Clicks(b), 2) << c.type;
+    bool tellsDouble =
+        c.type == kBsRadioButton || c.type == kBsAutoRadioButton || c.type == kBsOwnerDraw;
+    EXPECT_EQ(Clicks(b, kBnDoubleClicked), tellsDouble ? 1 : 0) << c.type;
     EXPECT_EQ(GetFocus(), b) << c.type;
     DestroyWindow(b);
   }

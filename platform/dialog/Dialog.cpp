@@ -203,13 +203,15 @@ Hwnd BuildDialog(Hinstance module, const DialogTemplate* t, Hwnd parent, DlgProc
   Hwnd first = GetNextDlgTabItem(dialog, nullptr, false);
   LResult focus = Send(dialog, kWmInitDialog, reinterpret_cast<WParam>(first), initParam);
   if (!Get(dialog)) return nullptr;
-  if (focus && first && Get(first)) Get(dialog)->dialogFocus = first;
-  if ((t->style & kWsVisible) && !(run && run->ended)) ShowWindow(dialog, kSwShowNormal);
-  if (focus && first && Get(first) && IsWindowVisible(dialog)) {
-    SetFocus(first);
-    if (GetFocus() == first && (Send(first, kWmGetDlgCode, 0, 0) & kDlgcHasSetSel))
+  // A TRUE answer gives the first tab stop the focus, now or when the dialog shows; an
+  // edit that takes it this way has its text selected.
+  if (focus && first && Get(first)) {
+    Get(dialog)->dialogFocus = first;
+    if (Send(first, kWmGetDlgCode, 0, 0) & kDlgcHasSetSel)
       Send(first, kEmSetSel, 0, static_cast<LParam>(-1));
   }
+  if ((t->style & kWsVisible) && !(run && run->ended)) ShowWindow(dialog, kSwShowNormal);
+  if (focus && Get(first) && IsWindowVisible(dialog)) SetFocus(first);
   return Get(dialog) ? dialog : nullptr;
 }
 

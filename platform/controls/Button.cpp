@@ -83,20 +83,6 @@ uint32_t TextFormat(uint32_t style, uint32_t defaultHorizontal) {
   return format;
 }
 
-Size ImageSize(const ButtonState* st) {
-  if (st->bitmap) {
-    Bitmap info{};
-    if (GetObject(HandleCast<Hgdiobj>(st->bitmap), sizeof info, &info)) {
-      return Size{info.bmWidth, std::abs(info.bmHeight)};
-    }
-  }
-  if (st->icon) {
-    if (const IconImage* image = LookupIconImage(st->icon))
-      return Size{image->width, image->height};
-  }
-  return Size{};
-}
-
 // Places a picture of the given size in the rectangle by the button's alignment bits.
 Point PlaceImage(uint32_t style, const Rect& r, Size size) {
   Point p{r.left + (r.Width() - size.cx) / 2, r.top + (r.Height() - size.cy) / 2};
@@ -108,17 +94,8 @@ Point PlaceImage(uint32_t style, const Rect& r, Size size) {
 }
 
 void DrawImage(Hdc dc, const ButtonState* st, uint32_t style, const Rect& r) {
-  Size size = ImageSize(st);
-  Point at = PlaceImage(style, r, size);
-  if (st->bitmap) {
-    Hdc memory = CreateCompatibleDC(dc);
-    Hgdiobj old = SelectObject(memory, HandleCast<Hgdiobj>(st->bitmap));
-    BitBlt(dc, at.x, at.y, size.cx, size.cy, memory, 0, 0, kSrcCopy);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-  } else if (st->icon) {
-    DrawIconEx(dc, at.x, at.y, st->icon, size.cx, size.cy, 0, nullptr, kDiNormal);
-  }
+  Size size = controls::PictureSize(st->bitmap, st->icon);
+  controls::DrawPicture(dc, st->bitmap, st->icon, PlaceImage(style, r, size), size);
 }
 
 // The caption or picture in r; answers the rectangle the text took (for the focus frame).

@@ -41,6 +41,30 @@ Rect DrawFrame3d(Hdc dc, Rect r, bool sunken) {
   return r;
 }
 
+Size PictureSize(Hbitmap bitmap, Hicon icon) {
+  if (bitmap) {
+    Bitmap info{};
+    if (GetObject(HandleCast<Hgdiobj>(bitmap), sizeof info, &info))
+      return Size{info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight};
+  }
+  if (icon) {
+    if (const IconImage* image = LookupIconImage(icon)) return Size{image->width, image->height};
+  }
+  return Size{};
+}
+
+void DrawPicture(Hdc dc, Hbitmap bitmap, Hicon icon, Point at, Size size) {
+  if (bitmap) {
+    Hdc memory = CreateCompatibleDC(dc);
+    Hgdiobj old = SelectObject(memory, HandleCast<Hgdiobj>(bitmap));
+    BitBlt(dc, at.x, at.y, size.cx, size.cy, memory, 0, 0, kSrcCopy);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  } else if (icon) {
+    DrawIconEx(dc, at.x, at.y, icon, size.cx, size.cy, 0, nullptr, kDiNormal);
+  }
+}
+
 bool InsideClient(Hwnd hwnd, LParam lParam) {
   Rect client;
   GetClientRect(hwnd, &client);

@@ -83,6 +83,10 @@ Hbrush ParentBrush(Hwnd hwnd, Hdc dc, uint32_t message);
 Hgdiobj SelectControlFont(Hdc dc, Hfont font);
 // The raised or sunken 3D frame of the plain look, two pixels wide; the rectangle inside.
 Rect DrawFrame3d(Hdc dc, Rect r, bool sunken);
+// The size of a bitmap, or else of an icon as its picture is; empty for neither.
+Size PictureSize(Hbitmap bitmap, Hicon icon);
+// Draws the bitmap (or else the icon) at its size with its top-left corner at `at`.
+void DrawPicture(Hdc dc, Hbitmap bitmap, Hicon icon, Point at, Size size);
 // True when the point (client coordinates, from a mouse message's lParam) is inside.
 bool InsideClient(Hwnd hwnd, LParam lParam);
 // True when the window's class has that name (compared without regard to case).

@@ -71,20 +71,11 @@ uint32_t TextFormat(uint32_t style) {
   return format;
 }
 
+// An icon shows at the system's icon size unless SS_REALSIZEIMAGE keeps its own.
 Size PictureSize(Hwnd hwnd, const StaticState* st) {
-  if (st->bitmap) {
-    Bitmap info{};
-    if (GetObject(HandleCast<Hgdiobj>(st->bitmap), sizeof info, &info))
-      return Size{info.bmWidth, std::abs(info.bmHeight)};
-  }
-  if (st->icon) {
-    if (StyleOf(hwnd) & kSsRealSizeImage) {
-      if (const IconImage* image = LookupIconImage(st->icon))
-        return Size{image->width, image->height};
-    }
+  if (st->icon && !st->bitmap && !(StyleOf(hwnd) & kSsRealSizeImage))
     return Size{GetSystemMetrics(kSmCxIcon), GetSystemMetrics(kSmCyIcon)};
-  }
-  return Size{};
+  return controls::PictureSize(st->bitmap, st->icon);
 }
 
 // A picture static takes its picture's size, keeping the left edge (or the right edge
@@ -163,15 +154,7 @@ void DrawPicture(Hwnd hwnd, Hdc dc, const StaticState* st, const Rect& r) {
   if (StyleOf(hwnd) & kSsCenterImage) {
     at = Point{r.left + (r.Width() - size.cx) / 2, r.top + (r.Height() - size.cy) / 2};
   }
-  if (st->bitmap) {
-    Hdc memory = CreateCompatibleDC(dc);
-    Hgdiobj old = SelectObject(memory, HandleCast<Hgdiobj>(st->bitmap));
-    BitBlt(dc, at.x, at.y, size.cx, size.cy, memory, 0, 0, kSrcCopy);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-  } else if (st->icon) {
-    DrawIconEx(dc, at.x, at.y, st->icon, size.cx, size.cy, 0, nullptr, kDiNormal);
-  }
+  controls::DrawPicture(dc, st->bitmap, st->icon, at, size);
 }
 
 void DrawShape(Hdc dc, uint32_t type, const Rect& r) {

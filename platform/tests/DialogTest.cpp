@@ -86,6 +86,49 @@ TEST_F(DialogTest, ATemplateBuildsTheDialogAndItsControlsInOrderThenFontThenInit
   EXPECT_FALSE(IsWindow(d));
 }
 
+TEST_F(DialogTest, DialogsArePlacedInTheirOwnersClientAreaCentredOrOnTheScreen) {
+  RegisterTestClass("Main");
+  Hwnd main = CreateWindowEx(0, "Main", "Main", kWsOverlappedWindow | kWsVisible, 100, 50, 400, 300,
+                             nullptr, nullptr, nullptr, nullptr);
+  Point ownerClient = ScreenPoint(main, 0, 0);
+  int screenW = GetSystemMetrics(kSmCxScreen), screenH = GetSystemMetrics(kSmCyScreen);
+  struct Case {
+    uint32_t style;
+    int x, y;
+    bool owned;
+    std::function<bool(const Rect& window, Point client)> expect;
+  } cases[] = {
+      {0, 40, 30, true,
+       [&](const Rect&, Point c) {
+         return c == Point{ownerClient.x + 40, ownerClient.y + 30};
+       }},
+      {kDsAbsAlign, 40, 30, true,
+       [](const Rect&, Point c) {
+         return c == Point{40, 30};
+       }},
+      {kDsCenter, 0, 0, false,
+       [&](const Rect& w, Point) {
+         return w.left == (screenW - w.Width()) / 2 && w.top == (screenH - w.Height()) / 2;
+       }},
+      {0, 5000, -50, false, [&](const Rect& w, Point) { return w.right == screenW && w.top == 0; }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    DialogTemplate t = EveryControl();
+    t.style |= c.style;
+    t.x = static_cast<int16_t>(c.x);
+    t.y = static_cast<int16_t>(c.y);
+    Hwnd d =
+        CreateDialogIndirectParam(nullptr, &t, c.owned ? main : nullptr, RecordingDialogProc, 0);
+    ASSERT_NE(d, nullptr);
+    Rect w;
+    GetWindowRect(d, &w);
+    EXPECT_TRUE(c.expect(w, ScreenPoint(d, 0, 0))) << "case " << n;
+    ++n;
+    DestroyWindow(d);
+  }
+}
+
 TEST_F(DialogTest, FailuresLeaveNoWindow) {
   DialogTemplate t = EveryControl();
   t.items.push_back(Item("NoSuchClass", "", 300, 0, Rect{0, 0, 10, 10}));

@@ -330,11 +330,29 @@ std::string FolderName(const std::string& item) {
   return item.size() >= 2 ? item.substr(1, item.size() - 2) : item;
 }
 
+// The store's question with the path in place of its "%s". The text comes from a file, so
+// it is never used as a printf format: any other "%" stays as it is ("%%" is one "%").
+std::string WithPath(const std::string& format, const std::string& path) {
+  std::string text;
+  bool placed = false;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size()) {
+      if (format[i + 1] == 's' && !placed) {
+        text += path;
+        placed = true;
+        ++i;
+        continue;
+      }
+      if (format[i + 1] == '%') ++i;
+    }
+    text += format[i];
+  }
+  return text;
+}
+
 bool Ask(Hwnd dialog, const Run& run, uint32_t textId, const std::string& path, uint32_t style) {
-  std::string format = Words(textId);
-  std::vector<char> text(format.size() + path.size() + 16);
-  std::snprintf(text.data(), text.size(), format.c_str(), path.c_str());
-  return MessageBox(dialog, text.data(), run.title.c_str(), style) == kIdYes;
+  std::string text = WithPath(Words(textId), path);
+  return MessageBox(dialog, text.c_str(), run.title.c_str(), style) == kIdYes;
 }
 
 // Hands the chosen path back in the caller's buffers; false when they are too small.

@@ -286,6 +286,32 @@ TEST_F(FileDialogs, AProgramFolderListsTheUsersFilesBesideThePrograms) {
   EXPECT_STREQ(file_, GetFullPathName("Flights\\saved.flt").c_str());
 }
 
+TEST_F(FileDialogs, AStoresQuestionIsNeverUsedAsAFormat) {
+  // A translated question with stray conversions in it: only its "%s" takes the path.
+  DialogTemplate t;
+  ASSERT_TRUE(LoadDialogTemplate(english_, "FILEDIALOG", &t));
+  ResourceStoreWriter writer;
+  writer.Add(ResourceKey::Number(kRtDialog), ResourceKey::Named("FILEDIALOG"), EncodeDialog(t));
+  writer.AddString(IDS_FILE_NOT_FOUND, "%n%d 100%% %s %s");
+  std::vector<uint8_t> bytes = writer.Finish();
+  WriteHost(root_ + "/xResources", std::string(bytes.begin(), bytes.end()));
+  Hinstance odd = LoadResourceLibrary((root_ + "/xResources").c_str());
+  ASSERT_NE(odd, nullptr);
+  SetSystemDialogResources(odd);
+  std::string question;
+  ModalScript script;
+  script.steps = {[](Hwnd d) { Type(d, "gone"); },
+                  [&](Hwnd box) {
+                    question = ItemText(box, 0xFFFF);
+                    headless::InjectKeyPress(kVkReturn);
+                  },
+                  [](Hwnd) { headless::InjectKeyPress(kVkEscape); }};
+  script.Install();
+  OpenFileName ofn = Request(nullptr, kOfnFileMustExist);
+  EXPECT_FALSE(GetOpenFileName(&ofn));
+  EXPECT_EQ(question, "%n%d 100% " + folderName_ + "\\gone.flt %s");
+}
+
 TEST_F(FileDialogs, BadRequestsFailWithTheirReasons) {
   OpenFileName ofn = Request(nullptr, 0);
   ofn.lStructSize = 12;

@@ -114,6 +114,10 @@ void LoadTemplatePicture(Hwnd hwnd, StaticState* st, const CreateStruct* cs) {
     if (!st->bitmap) DebugPrintf("Static: no bitmap %s\n", name);
   } else {
     st->icon = LoadIcon(cs->hInstance, resource);
+    // The system's own pictures (the message box's) when the module has none of that id.
+    if (!st->icon && IsIntResource(resource) && IntResourceId(resource) >= kIdiApplication &&
+        IntResourceId(resource) <= kIdiWinLogo)
+      st->icon = LoadIcon(nullptr, resource);
     if (!st->icon) DebugPrintf("Static: no icon %s\n", name);
   }
   FitToPicture(hwnd, st);

@@ -65,7 +65,7 @@ BoxSeen Look(Hwnd box, Hwnd owner) {
   }
   GetDlgItemText(box, 0xFFFF, text, sizeof text);
   seen.text = text;
-  seen.icon = GetDlgItem(box, 20) != nullptr;
+  seen.icon = SendDlgItemMessage(box, 20, kStmGetIcon, 0, 0) != 0;
   seen.ownerEnabled = IsWindowEnabled(owner);
   return seen;
 }

@@ -372,6 +372,12 @@ TEST_F(DialogTest, ModalEndsEarlyOrWithNobodyToAnswerAndGivesItsQuitBack) {
   EXPECT_TRUE(IsWindowEnabled(main));
   // An off-screen run that nobody drives cancels the dialog through its own procedure.
   EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, main, ModalProc, 0), kIdCancel);
+  // A dialog destroyed instead of ended gives 0 and its owner back.
+  ModalScript destroy;
+  destroy.steps = {[](Hwnd dialog) { DestroyWindow(dialog); }};
+  destroy.Install();
+  EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, main, ModalProc, 0), 0);
+  EXPECT_TRUE(IsWindowEnabled(main));
   // A quit message ends the loop and is left for the program's own loop.
   ModalScript script;
   script.steps = {[](Hwnd) { PostQuitMessage(3); }};

@@ -277,6 +277,20 @@ void RunModal(Hwnd dialog, dialog::ModalRun* run) {
 
 }  // namespace
 
+DialogItemTemplate DialogItem(const char* className, const char* text, uint32_t id, uint32_t style,
+                              Rect rect) {
+  DialogItemTemplate item;
+  item.windowClass.text = className ? className : "";
+  item.text.text = text ? text : "";
+  item.id = id;
+  item.style = kWsChild | kWsVisible | style;
+  item.x = static_cast<int16_t>(rect.left);
+  item.y = static_cast<int16_t>(rect.top);
+  item.cx = static_cast<int16_t>(rect.Width());
+  item.cy = static_cast<int16_t>(rect.Height());
+  return item;
+}
+
 Hwnd CreateDialogIndirectParam(Hinstance module, const DialogTemplate* dialogTemplate, Hwnd parent,
                                DlgProc proc, LParam initParam) {
   return BuildDialog(module, dialogTemplate, parent, proc, initParam, nullptr);

@@ -48,6 +48,11 @@ constexpr WParam kMsgfDialogBox = 0;
 
 // ---- Creating and ending dialogs ----
 
+// One control of a template written in code: a visible child of the class named, at the
+// rectangle given in the dialog's client pixels.
+DialogItemTemplate DialogItem(const char* className, const char* text, uint32_t id, uint32_t style,
+                              Rect rect);
+
 // A modeless dialog from the template of that name in the module's store; null when the
 // template is missing or a window cannot be created. The creation hook sees the dialog
 // window and then every control, in template order; then each gets WM_SETFONT (when the

@@ -100,21 +100,6 @@ Rect MeasureText(const std::string& text) {
   return r;
 }
 
-DialogItemTemplate Item(uint16_t cls, const std::string& text, uint32_t id, uint32_t style,
-                        Rect r) {
-  DialogItemTemplate item;
-  item.windowClass.isOrdinal = true;
-  item.windowClass.ordinal = cls;
-  item.text.text = text;
-  item.id = id;
-  item.style = kWsChild | kWsVisible | style;
-  item.x = static_cast<int16_t>(r.left);
-  item.y = static_cast<int16_t>(r.top);
-  item.cx = static_cast<int16_t>(r.Width());
-  item.cy = static_cast<int16_t>(r.Height());
-  return item;
-}
-
 DialogTemplate Layout(const std::string& text, const std::string& caption, uint32_t style,
                       BoxRun* run) {
   std::vector<BoxButton> buttons = ButtonsOf(style, &run->escape);
@@ -136,21 +121,21 @@ DialogTemplate Layout(const std::string& text, const std::string& caption, uint3
   if (icon) {
     char name[8];
     std::snprintf(name, sizeof name, "#%u", static_cast<unsigned>(icon));
-    t.items.push_back(Item(0x82, name, kIconId, kSsIcon,
-                           Rect{kMargin, kMargin, kMargin + kIconSide, kMargin + kIconSide}));
+    t.items.push_back(DialogItem("Static", name, kIconId, kSsIcon,
+                                 Rect{kMargin, kMargin, kMargin + kIconSide, kMargin + kIconSide}));
   }
   int textTop = kMargin + (bodyHeight - measured.Height()) / 2;
-  t.items.push_back(
-      Item(0x82, text, kTextId, kSsLeft | kSsNoPrefix,
-           Rect{textLeft, textTop, textLeft + measured.Width(), textTop + measured.Height()}));
+  t.items.push_back(DialogItem(
+      "Static", text.c_str(), kTextId, kSsLeft | kSsNoPrefix,
+      Rect{textLeft, textTop, textLeft + measured.Width(), textTop + measured.Height()}));
   size_t defaultIndex = std::min<size_t>((style & kMbDefMask) >> 8, buttons.size() - 1);
   int x = (width - rowWidth) / 2, y = height - kMargin - kButtonHeight;
   for (size_t i = 0; i < buttons.size(); ++i) {
     uint32_t type = i == defaultIndex ? kBsDefPushButton : kBsPushButton;
-    t.items.push_back(Item(0x80, Text(buttons[i].stringId, buttons[i].fallback),
-                           static_cast<uint32_t>(buttons[i].id),
-                           type | kWsTabStop | (i == 0 ? kWsGroup : 0),
-                           Rect{x, y, x + kButtonWidth, y + kButtonHeight}));
+    t.items.push_back(DialogItem("Button", Text(buttons[i].stringId, buttons[i].fallback).c_str(),
+                                 static_cast<uint32_t>(buttons[i].id),
+                                 type | kWsTabStop | (i == 0 ? kWsGroup : 0),
+                                 Rect{x, y, x + kButtonWidth, y + kButtonHeight}));
     run->ids.push_back(buttons[i].id);
     x += kButtonWidth + kButtonGap;
   }

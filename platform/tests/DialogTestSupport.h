@@ -18,16 +18,7 @@ namespace plat::testing {
 
 inline DialogItemTemplate Item(const char* cls, const char* text, uint32_t id, uint32_t style,
                                Rect r) {
-  DialogItemTemplate item;
-  item.windowClass.text = cls;
-  item.text.text = text;
-  item.id = id;
-  item.style = kWsChild | kWsVisible | style;
-  item.x = static_cast<int16_t>(r.left);
-  item.y = static_cast<int16_t>(r.top);
-  item.cx = static_cast<int16_t>(r.Width());
-  item.cy = static_cast<int16_t>(r.Height());
-  return item;
+  return DialogItem(cls, text, id, style, r);
 }
 
 inline DialogTemplate Template(int x, int y, int cx, int cy, const char* title,

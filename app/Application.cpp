@@ -11,6 +11,7 @@
 #include "app/services/GraphicsServices.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/System.h"
 #include "platform/menu/Menu.h"
@@ -74,6 +75,8 @@ bool Application::Init(plat::Hinstance inst, plat::Hinstance previous, const cha
   resourceLibraryName = std::string(1, kLanguageLetters[index]) + "Resources.dll";
   resourceLibrary = plat::LoadResourceLibrary(resourceLibraryName.c_str());
   bool libraryLoaded = resourceLibrary != nullptr;
+  // The system's own dialogs (message box, file dialogs) speak the program's language.
+  if (libraryLoaded) plat::SetSystemDialogResources(resourceLibrary);
   if (!libraryLoaded) {
     plat::DebugPrintf("Application::Init: %s did not load (error %u)\n",
                       resourceLibraryName.c_str(), plat::GetLastError());

@@ -24,6 +24,7 @@ struct LibraryState {
   std::mutex mutex;
   std::map<ModuleHandle, Attached> byHandle;
   ModuleHandle current = nullptr;
+  std::vector<ModuleHandle> order;  // as loaded
 };
 
 LibraryState& Libraries() {
@@ -137,6 +138,7 @@ ModuleHandle LoadResourceLibrary(const char* name) {
   std::lock_guard<std::mutex> lock(state.mutex);
   state.byHandle[handle] = Attached{key, std::move(store)};
   state.current = handle;
+  state.order.push_back(handle);
   return handle;
 }
 
@@ -153,6 +155,13 @@ void ForgetResourceLibraries() {
   std::lock_guard<std::mutex> lock(state.mutex);
   state.byHandle.clear();
   state.current = nullptr;
+  state.order.clear();
+}
+
+ModuleHandle FirstResourceLibrary() {
+  LibraryState& state = Libraries();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.order.empty() ? nullptr : state.order.front();
 }
 
 Hrsrc FindResource(ModuleHandle module, const char* name, const char* type) {

@@ -27,6 +27,9 @@ ModuleHandle LoadResourceLibrary(const char* name);
 ModuleHandle GetCurrentResourceLibrary();
 // The store behind a module handle, or null (the program's own module holds none).
 const ResourceStore* GetResourceStore(ModuleHandle module);
+// The first store loaded that is still attached (null when none): the language store the
+// system's own dialogs read when the program names none.
+ModuleHandle FirstResourceLibrary();
 // Forgets every attached store, so that the next load reads its file again. For tests.
 void ForgetResourceLibraries();
 

@@ -1,5 +1,6 @@
 #include "platform/window/Icons.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/base/HandleTable.h"
@@ -56,6 +57,51 @@ IconImage ApplicationIcon() {
       bool border = y == 3 || y == 28 || x == 2 || x == 29;
       uint32_t c = border ? 0xFF000000u : (y < 9 ? 0xFF000080u : 0xFFFFFFFFu);
       image.pixels[static_cast<size_t>(y * 32 + x)] = c;
+    }
+  }
+  return image;
+}
+
+// The marks of the message box pictures, drawn at twice their size.
+const char* const kMarkQuestion[] = {" #### ", "##  ##", "    ##", "   ## ", "  ##  ",
+                                     "  ##  ", "      ", "  ##  ", "  ##  "};
+const char* const kMarkExclamation[] = {"  ##  ", "  ##  ", "  ##  ", "  ##  ", "  ##  ",
+                                        "  ##  ", "      ", "  ##  ", "  ##  "};
+const char* const kMarkInformation[] = {"  ##  ", "  ##  ", "      ", " ###  ", "  ##  ",
+                                        "  ##  ", "  ##  ", "  ##  ", " #### "};
+const char* const kMarkHand[] = {"##  ##", "##  ##", " #### ", "  ##  ", "  ##  ",
+                                 " #### ", "##  ##", "##  ##", "      "};
+
+// The message box pictures: a red disc for the stop, a yellow triangle for the warning,
+// blue discs for the question and the information, each with its mark.
+IconImage MessageIcon(uint16_t id) {
+  IconImage image;
+  image.width = 32;
+  image.height = 32;
+  image.pixels.assign(32 * 32, 0);
+  bool triangle = id == kIdiExclamation;
+  uint32_t fill = id == kIdiHand ? 0xFFC00000u : triangle ? 0xFFF0C800u : 0xFF0040C0u;
+  uint32_t ink = triangle ? 0xFF000000u : 0xFFFFFFFFu;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      int dx = 2 * x - 31, dy = 2 * y - 31;
+      bool inside = triangle ? (y >= 2 && y <= 29 && std::abs(dx) <= (y - 2) * 30 / 27)
+                             : dx * dx + dy * dy <= 29 * 29;
+      if (inside) image.pixels[static_cast<size_t>(y * 32 + x)] = fill;
+    }
+  }
+  const char* const* mark = id == kIdiHand       ? kMarkHand
+                            : id == kIdiQuestion ? kMarkQuestion
+                            : triangle           ? kMarkExclamation
+                                                 : kMarkInformation;
+  int top = triangle ? 10 : 7;
+  for (int row = 0; row < 9; ++row) {
+    for (int col = 0; col < 6; ++col) {
+      if (mark[row][col] != '#') continue;
+      for (int k = 0; k < 4; ++k) {
+        int x = 10 + 2 * col + (k & 1), y = top + 2 * row + (k >> 1);
+        image.pixels[static_cast<size_t>(y * 32 + x)] = ink;
+      }
     }
   }
   return image;
@@ -124,7 +170,10 @@ Hcursor SystemCursor(uint16_t id) {
 Hicon SystemIcon(uint16_t id) {
   SystemShapes& s = Shapes();
   int slot = id >= kIdiApplication && id <= kIdiWinLogo ? id - kIdiApplication : 0;
-  if (!Lookup(s.icons[slot])) s.icons[slot] = Add(ApplicationIcon(), false, true, id);
+  bool message =
+      id == kIdiHand || id == kIdiQuestion || id == kIdiExclamation || id == kIdiAsterisk;
+  if (!Lookup(s.icons[slot]))
+    s.icons[slot] = Add(message ? MessageIcon(id) : ApplicationIcon(), false, true, id);
   return s.icons[slot];
 }
 

@@ -412,13 +412,24 @@ constexpr uint32_t kMbYesNoCancel = 0x3;
 constexpr uint32_t kMbYesNo = 0x4;
 constexpr uint32_t kMbRetryCancel = 0x5;
 constexpr uint32_t kMbTypeMask = 0xF;
-constexpr uint32_t kMbIconStop = 0x10;
+constexpr uint32_t kMbIconHand = 0x10;
+constexpr uint32_t kMbIconStop = kMbIconHand;
+constexpr uint32_t kMbIconError = kMbIconHand;
 constexpr uint32_t kMbIconQuestion = 0x20;
 constexpr uint32_t kMbIconExclamation = 0x30;
-constexpr uint32_t kMbIconInformation = 0x40;
+constexpr uint32_t kMbIconWarning = kMbIconExclamation;
+constexpr uint32_t kMbIconAsterisk = 0x40;
+constexpr uint32_t kMbIconInformation = kMbIconAsterisk;
 constexpr uint32_t kMbIconMask = 0xF0;
+constexpr uint32_t kMbDefButton1 = 0x000;
+constexpr uint32_t kMbDefButton2 = 0x100;
+constexpr uint32_t kMbDefButton3 = 0x200;
+constexpr uint32_t kMbDefMask = 0xF00;
+constexpr uint32_t kMbApplModal = 0x0000;
+constexpr uint32_t kMbSystemModal = 0x1000;
 constexpr uint32_t kMbTaskModal = 0x2000;
 constexpr uint32_t kMbSetForeground = 0x10000;
+constexpr uint32_t kMbTopmost = 0x40000;
 
 // WM_SETICON kinds.
 constexpr WParam kIconSmall = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/controls/Controls.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/input/Input.h"
 #include "platform/kernel/Threads.h"
@@ -274,6 +275,7 @@ void EnsureStarted() {
   RegisterBuiltInClasses();
   CreateDesktopWindow();
   menubar::RegisterPopupClass();
+  RegisterStandardControls();
   HostBackend* host = GetHost();
   uint32_t toggles = host->InitialToggles();
   if (toggles & 1) s.keys[kVkNumLock] = s.asyncKeys[kVkNumLock] = 1;

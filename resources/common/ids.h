@@ -184,3 +184,28 @@
 
 // Program strings beyond the original's table.
 #define STR_USAGE 16100
+
+// Texts of the platform's own dialogs: the system message box's buttons (52 to 56 above) and
+// caption, and the file dialogs (the template FILEDIALOG takes all its words from these).
+#define IDS_SYSTEM_ERROR_CAPTION 16001
+#define IDS_BUTTON_ABORT         16002
+#define IDS_BUTTON_IGNORE        16003
+#define IDS_FILE_OPEN_TITLE      16010
+#define IDS_FILE_SAVE_TITLE      16011
+#define IDS_FILE_OPEN_BUTTON     16012
+#define IDS_FILE_SAVE_BUTTON     16013
+#define IDS_FILE_NOT_FOUND       16014
+#define IDS_FILE_REPLACE         16015
+#define IDS_FILE_BAD_FOLDER      16016
+#define IDS_FILE_LOOK_IN         16017
+#define IDS_FILE_NAME_LABEL      16018
+#define IDS_FILE_TYPE_LABEL      16019
+
+// Controls of the file dialog template.
+#define IDC_FILE_LOOK_IN_LABEL 1091
+#define IDC_FILE_FOLDER        1092
+#define IDC_FILE_LIST          1120
+#define IDC_FILE_NAME_LABEL    1090
+#define IDC_FILE_NAME          1152
+#define IDC_FILE_TYPE_LABEL    1089
+#define IDC_FILE_TYPES         1136

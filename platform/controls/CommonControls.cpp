@@ -80,7 +80,7 @@ void FillSys(Hdc dc, const Rect& r, int sysColor) { FillRect(dc, &r, GetSysColor
 
 void DrawArrow(Hdc dc, const Rect& r, Arrow arrow, ColorRef color) {
   int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-  int size = std::min(r.Width(), r.Height()) / 4;
+  int size = std::min(r.Width(), r.Height()) / 3;
   if (size < 2) size = 2;
   Hbrush brush = CreateSolidBrush(color);
   for (int i = 0; i < size; ++i) {

@@ -122,8 +122,9 @@ struct ToolbarState {
   Hwnd tip = nullptr;
   int pressed = -1;
   bool pressedOver = false;
-  int hot = -1;       // the button under the pointer, for its tip
-  int tipShown = -1;  // the button whose tip shows
+  int hot = -1;        // the button under the pointer, for its tip
+  int tipShown = -1;   // the button whose tip shows
+  bool asked = false;  // the parent was asked for the hot button's tip
   uint32_t hoverSince = 0;
 };
 
@@ -251,6 +252,7 @@ void HideTip(ToolbarState* s) {
 
 void RequestTip(Hwnd hwnd, ToolbarState* s, int index) {
   if (!s->tip || !TipActive(s->tip) || !Valid(s, index)) return;
+  s->asked = true;
   const TbButton& b = s->buttons[static_cast<size_t>(index)];
   NmTtDispInfo info;
   info.lpszText = info.szText;
@@ -273,6 +275,7 @@ void RequestTip(Hwnd hwnd, ToolbarState* s, int index) {
 void Hover(Hwnd hwnd, ToolbarState* s, int index) {
   if (index == s->hot) return;
   s->hot = index;
+  s->asked = false;
   bool showing = s->tipShown >= 0;
   HideTip(s);
   if (index < 0) {
@@ -300,7 +303,7 @@ void TipTimer(Hwnd hwnd, ToolbarState* s) {
     Hover(hwnd, s, index);
     return;
   }
-  if (index >= 0 && s->tipShown < 0 && s->pressed < 0 &&
+  if (index >= 0 && !s->asked && s->pressed < 0 &&
       GetMessageTime() - s->hoverSince >= kToolTipDelay) {
     RequestTip(hwnd, s, index);
   }

@@ -59,7 +59,10 @@ int Breadth(Hwnd hwnd) {
 
 Rect ThumbRect(Hwnd hwnd, const TrackbarState* s) {
   int span = Span(hwnd);
-  int along = s->max > s->min ? MulDiv(s->pos - s->min, span - kThumbBreadth, s->max - s->min) : 0;
+  // Truncated as the skin's thumb is, so both agree to the pixel.
+  int along = s->max > s->min ? static_cast<int>(static_cast<int64_t>(s->pos - s->min) *
+                                                 (span - kThumbBreadth) / (s->max - s->min))
+                              : 0;
   int length = std::min(kThumbLength, std::max(4, Breadth(hwnd) - 4));
   int across = (Breadth(hwnd) - length) / 2;
   if (Vertical(hwnd)) return Rect{across, along, across + length, along + kThumbBreadth};

@@ -3,22 +3,9 @@
 // delivers its command; screenshots of the X display show both. The test starts Xvfb, runs
 // itself a second time as that program on the SDL back-end, and drives it from outside.
 // Without Xvfb, xdotool or ImageMagick it is skipped.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,33 +14,16 @@
 #include "platform/kernel/Threads.h"
 #include "platform/menu/Menu.h"
 #include "platform/base/Metrics.h"
+#include "platform/tests/XvfbSupport.h"
 #include "platform/window/Window.h"
-
-extern char** environ;
 
 namespace plat {
 namespace {
 
+using namespace xvfb;
+
 constexpr const char* kTitle = "Kestro Window Test";
 constexpr uint32_t kOpenCommand = 101;
-
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp);
-    out << text;
-  }
-  std::filesystem::rename(temp, path);
-}
 
 // ---- The program side, on the SDL back-end ----
 
@@ -142,122 +112,17 @@ int RunChild(const std::string& out) {
 
 // ---- The test side ----
 
-bool Tool(const char* path) { return ::access(path, X_OK) == 0; }
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            int stdoutFd = -1) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  // The given variables replace those of this process (the tests run with KESTRO_PLATFORM set).
-  std::vector<std::string> envStrings;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    bool replaced = false;
-    for (const std::string& x : extraEnv)
-      replaced |= entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
-    if (!replaced) envStrings.push_back(entry);
-  }
-  for (const std::string& e : extraEnv) envStrings.push_back(e);
-  std::vector<char*> envp;
-  for (std::string& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-// Runs a tool to its end and gives its standard output.
-std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                    int* status) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "";
-  pid_t pid = Spawn(args, env, pipeFds[1]);
-  ::close(pipeFds[1]);
-  std::string out;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-    out.append(buffer, static_cast<size_t>(n));
-  ::close(pipeFds[0]);
-  int st = -1;
-  if (pid > 0) ::waitpid(pid, &st, 0);
-  if (status) *status = st;
-  return out;
-}
-
-bool WaitFor(const std::string& path, int seconds) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (Exists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
-// A pixel of a screenshot, read back through ImageMagick as a binary PPM.
-bool ScreenshotPixel(const std::string& png, int x, int y, uint32_t* rgb) {
-  std::string ppm = png + ".ppm";
-  int status = 0;
-  RunTool({"/usr/bin/convert", png, ppm}, {}, &status);
-  std::ifstream in(ppm, std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, max = 0;
-  in >> magic >> w >> h >> max;
-  in.get();
-  if (magic != "P6" || x < 0 || y < 0 || x >= w || y >= h || max != 255) return false;
-  in.seekg(static_cast<std::streamoff>((static_cast<int64_t>(y) * w + x) * 3), std::ios::cur);
-  unsigned char p[3];
-  in.read(reinterpret_cast<char*>(p), 3);
-  *rgb = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
-  return in.good();
-}
-
-struct Cleanup {
-  std::vector<pid_t> pids;
-  ~Cleanup() {
-    for (pid_t p : pids) {
-      if (p > 0) {
-        ::kill(p, SIGTERM);
-        int st;
-        ::waitpid(p, &st, 0);
-      }
-    }
-  }
-};
-
 TEST(XvfbWindow, AClickOnTheMenuBarOpensTheMenuAndAnItemDeliversItsCommand) {
   if (const char* childOut = std::getenv("KESTRO_XVFB_CHILD")) {
     ::_exit(RunChild(childOut));
   }
-  if (!Tool("/usr/bin/Xvfb") || !Tool("/usr/bin/xdotool") || !Tool("/usr/bin/import") ||
-      !Tool("/usr/bin/convert")) {
-    GTEST_SKIP() << "Xvfb, xdotool or ImageMagick is not installed";
-  }
+  if (!ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick is not installed";
   std::string out = std::string(KESTRO_BINARY_DIR) + "/xvfb-menu";
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
   Cleanup cleanup;
-  // Xvfb picks a free display and writes its number to the pipe.
-  int displayPipe[2];
-  ASSERT_EQ(::pipe(displayPipe), 0);
-  std::string fdText = std::to_string(displayPipe[1]);
-  pid_t xvfb = Spawn(
-      {"/usr/bin/Xvfb", "-displayfd", fdText, "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-      {});
-  ::close(displayPipe[1]);
-  ASSERT_GT(xvfb, 0);
-  cleanup.pids.push_back(xvfb);
-  std::string number;
-  char c;
-  while (::read(displayPipe[0], &c, 1) == 1 && c != '\n') number += c;
-  ::close(displayPipe[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  std::string display = "DISPLAY=:" + number;
+  std::string display = StartXvfb(&cleanup);
+  ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
   pid_t child = Spawn(
       {"/proc/self/exe", "--gtest_filter=XvfbWindow.*"},
@@ -269,16 +134,7 @@ TEST(XvfbWindow, AClickOnTheMenuBarOpensTheMenuAndAnItemDeliversItsCommand) {
   std::istringstream(ReadFile(out + "/ready")) >> barX >> barY;
 
   // The host window, found by its title (the main window's caption).
-  std::string windowId;
-  for (int attempt = 0; attempt < 100 && windowId.empty(); ++attempt) {
-    int status = 0;
-    windowId = RunTool({"/usr/bin/xdotool", "search", "--name", kTitle}, {display}, &status);
-    while (!windowId.empty() && (windowId.back() == '\n' || windowId.back() == ' '))
-      windowId.pop_back();
-    if (windowId.find('\n') != std::string::npos)
-      windowId = windowId.substr(0, windowId.find('\n'));
-    if (windowId.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  std::string windowId = FindWindowByName(display, kTitle);
   ASSERT_FALSE(windowId.empty()) << "no X window carries the caption";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // Each step is kept twice: the whole X display, and the host window alone for reading pixels.
@@ -326,18 +182,7 @@ TEST(XvfbWindow, AClickOnTheMenuBarOpensTheMenuAndAnItemDeliversItsCommand) {
 
   WriteFile(out + "/done", "1\n");
   int childStatus = 0;
-  for (int i = 0; i < 200; ++i) {
-    if (::waitpid(child, &childStatus, WNOHANG) == child) {
-      cleanup.pids[1] = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(cleanup.pids[1], -1) << "the program did not end";
-  if (cleanup.pids[1] == -1) {
-    EXPECT_TRUE(WIFEXITED(childStatus));
-    EXPECT_EQ(WEXITSTATUS(childStatus), 0);
-  }
+  EXPECT_TRUE(WaitForExit(&cleanup, 1, &childStatus)) << "the program did not end cleanly";
 }
 
 }  // namespace

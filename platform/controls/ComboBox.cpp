@@ -15,9 +15,6 @@ namespace plat::controls {
 
 namespace {
 
-constexpr LResult kDlgcWantArrows = 0x0001;
-constexpr LResult kDlgcWantAllKeys = 0x0004;
-constexpr LResult kDlgcWantChars = 0x0080;
 constexpr uint32_t kOdsComboBoxEdit = 0x1000;
 constexpr int kEdge = 2;
 // Edit messages and notifications the combo box passes on or translates.
@@ -42,7 +39,6 @@ struct ComboState {
   std::string text;  // a drop-down combo box's typed text, without an edit field
 };
 
-ComboState* St(Hwnd hwnd) { return StateOf<ComboState>(hwnd); }
 uint32_t Style(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, kGwlStyle)); }
 uint32_t Kind(uint32_t style) { return style & 3; }
 bool OwnerDraw(uint32_t style) { return style & (kCbsOwnerDrawFixed | kCbsOwnerDrawVariable); }
@@ -250,13 +246,7 @@ void Key(Hwnd hwnd, ComboState* s, WParam key) {
   }
 }
 
-LResult ComboProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == kWmNcCreate) {
-    AttachState<ComboState>(hwnd);
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  ComboState* s = St(hwnd);
-  if (!s) return DefWindowProc(hwnd, message, wParam, lParam);
+LResult ComboProcBody(Hwnd hwnd, ComboState* s, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case kWmCreate:
       Create(hwnd, s, reinterpret_cast<const CreateStruct*>(lParam));
@@ -265,9 +255,6 @@ LResult ComboProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
       if (s->list) DestroyWindow(s->list);
       s->list = nullptr;
       return 0;
-    case kWmNcDestroy:
-      DetachState<ComboState>(hwnd);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmWindowPosChanging: {
       auto* wp = reinterpret_cast<WindowPos*>(lParam);
       if (!(wp->flags & kSwpNoSize) && wp->cy != s->fieldHeight) {
@@ -505,7 +492,8 @@ LResult ComboProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 }  // namespace
 
 void RegisterComboBoxClass() {
-  RegisterControlClass(kComboBoxClass, ComboProc, kCsDblClks | kCsHRedraw | kCsVRedraw);
+  RegisterControlClass(kComboBoxClass, StatefulProc<ComboState, ComboProcBody>,
+                       kCsDblClks | kCsHRedraw | kCsVRedraw);
 }
 
 }  // namespace plat::controls

@@ -32,6 +32,25 @@ void DetachState(Hwnd hwnd) {
   SetWindowLongPtr(hwnd, kStateWord, 0);
 }
 
+// A control's procedure around its state: the state is made as WM_NCCREATE arrives (the
+// handler sees that message with it) and freed at WM_NCDESTROY.
+template <class T, LResult (*Handler)(Hwnd, T*, uint32_t, WParam, LParam)>
+LResult StatefulProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+  if (message == kWmNcCreate) AttachState<T>(hwnd);
+  T* state = StateOf<T>(hwnd);
+  if (!state) return DefWindowProc(hwnd, message, wParam, lParam);
+  if (message == kWmNcDestroy) {
+    DetachState<T>(hwnd);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+  }
+  return Handler(hwnd, state, message, wParam, lParam);
+}
+
+// What controls answer to WM_GETDLGCODE.
+constexpr LResult kDlgcWantArrows = 0x0001;
+constexpr LResult kDlgcWantAllKeys = 0x0004;
+constexpr LResult kDlgcWantChars = 0x0080;
+
 // Registers a platform class once (the system's classes outlive the program's).
 bool RegisterControlClass(const char* name, WndProc proc, uint32_t classStyle,
                           Hbrush background = nullptr);

@@ -19,8 +19,6 @@ namespace plat::controls {
 
 namespace {
 
-constexpr LResult kDlgcWantArrows = 0x0001;
-constexpr LResult kDlgcWantChars = 0x0080;
 constexpr uintptr_t kScrollTimer = 0x4C42;
 constexpr uint32_t kScrollFirstDelay = 300;
 constexpr uint32_t kScrollRepeat = 50;
@@ -60,7 +58,6 @@ struct ListBoxState {
   bool openingClick = false;  // the press that opened the pop-up is still down
 };
 
-ListBoxState* St(Hwnd hwnd) { return StateOf<ListBoxState>(hwnd); }
 uint32_t Style(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, kGwlStyle)); }
 bool OwnerDraw(uint32_t style) { return style & (kLbsOwnerDrawFixed | kLbsOwnerDrawVariable); }
 bool HasStrings(uint32_t style) { return !OwnerDraw(style) || (style & kLbsHasStrings); }
@@ -835,28 +832,22 @@ LResult HandleSelectionMessage(Hwnd hwnd, ListBoxState* s, uint32_t message, WPa
   }
 }
 
-}  // namespace
-
-LResult ListBoxProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == kWmNcCreate) {
-    ListBoxState* s = AttachState<ListBoxState>(hwnd);
-    auto* cs = reinterpret_cast<CreateStruct*>(lParam);
-    char name[32] = {};
-    GetClassName(hwnd, name, sizeof name);
-    if (cs && EqualsNoCase(name, kComboLBoxClass)) s->combo = static_cast<Hwnd>(cs->lpCreateParams);
-    s->itemHeight = LineHeight(nullptr);
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  ListBoxState* s = St(hwnd);
-  if (!s) return DefWindowProc(hwnd, message, wParam, lParam);
+LResult ListBoxBody(Hwnd hwnd, ListBoxState* s, uint32_t message, WParam wParam, LParam lParam) {
   uint32_t style = Style(hwnd);
   switch (message) {
     case kWmCreate:
       if (style & kLbsOwnerDrawFixed) MeasureFixed(hwnd, s);
       return 0;
-    case kWmNcDestroy:
-      DetachState<ListBoxState>(hwnd);
+    case kWmNcCreate: {
+      // A pop-up list is made by its combo box, which passes itself.
+      auto* cs = reinterpret_cast<CreateStruct*>(lParam);
+      char name[32] = {};
+      GetClassName(hwnd, name, sizeof name);
+      if (cs && EqualsNoCase(name, kComboLBoxClass))
+        s->combo = static_cast<Hwnd>(cs->lpCreateParams);
+      s->itemHeight = LineHeight(nullptr);
       return DefWindowProc(hwnd, message, wParam, lParam);
+    }
     case kWmDestroy:
       KillTimer(hwnd, kScrollTimer);
       if (OwnerDraw(style)) ResetItems(hwnd, s);
@@ -1080,6 +1071,8 @@ LResult ListBoxProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   }
 }
 
+}  // namespace
+
 // ---- The scroll bar ----
 
 VScrollGeometry LayoutVScroll(const Rect& bar, int pos, int lines, int page) {
@@ -1135,8 +1128,9 @@ void DrawVScroll(Hdc dc, const VScrollGeometry& g, ScrollPart pressed, bool enab
 }
 
 void RegisterListBoxClasses() {
-  RegisterControlClass(kListBoxClass, ListBoxProc, kCsDblClks);
-  RegisterControlClass(kComboLBoxClass, ListBoxProc, kCsDblClks | kCsSaveBits);
+  RegisterControlClass(kListBoxClass, StatefulProc<ListBoxState, ListBoxBody>, kCsDblClks);
+  RegisterControlClass(kComboLBoxClass, StatefulProc<ListBoxState, ListBoxBody>,
+                       kCsDblClks | kCsSaveBits);
 }
 
 }  // namespace plat::controls

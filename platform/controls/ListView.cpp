@@ -16,8 +16,6 @@ namespace plat::controls {
 
 namespace {
 
-constexpr LResult kDlgcWantArrows = 0x0001;
-constexpr LResult kDlgcWantChars = 0x0080;
 constexpr int kDividerSlop = 3;
 constexpr int kWheelLines = 3;
 constexpr int kCellPadding = 6;
@@ -39,8 +37,6 @@ struct HeaderState {
   int trackStartWidth = 0;
   int pressed = -1;  // the item pressed as a button
 };
-
-HeaderState* Hs(Hwnd hwnd) { return StateOf<HeaderState>(hwnd); }
 
 int HeaderHeight(Hfont font) { return LineHeight(font) + 7; }
 
@@ -133,17 +129,8 @@ void PaintHeader(Hwnd hwnd, HeaderState* s) {
   EndPaint(hwnd, &ps);
 }
 
-LResult HeaderProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == kWmNcCreate) {
-    AttachState<HeaderState>(hwnd);
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  HeaderState* s = Hs(hwnd);
-  if (!s) return DefWindowProc(hwnd, message, wParam, lParam);
+LResult HeaderProcBody(Hwnd hwnd, HeaderState* s, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
-    case kWmNcDestroy:
-      DetachState<HeaderState>(hwnd);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmPaint:
       PaintHeader(hwnd, s);
       return 0;
@@ -310,7 +297,6 @@ struct ListViewState {
   ColorRef textBack = kClrInvalid;
 };
 
-ListViewState* Ls(Hwnd hwnd) { return StateOf<ListViewState>(hwnd); }
 uint32_t Style(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, kGwlStyle)); }
 int Count(const ListViewState* s) { return static_cast<int>(s->rows.size()); }
 bool Valid(const ListViewState* s, intptr_t i) { return i >= 0 && i < Count(s); }
@@ -679,13 +665,8 @@ void Click(Hwnd hwnd, ListViewState* s, WParam keys, LParam lParam, bool doubleC
   Notify(hwnd, doubleClick ? kNmDblClk : kNmClick, &nm.hdr);
 }
 
-LResult ListViewProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == kWmNcCreate) {
-    AttachState<ListViewState>(hwnd);
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  ListViewState* s = Ls(hwnd);
-  if (!s) return DefWindowProc(hwnd, message, wParam, lParam);
+LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam wParam,
+                         LParam lParam) {
   uint32_t style = Style(hwnd);
   switch (message) {
     case kWmCreate: {
@@ -698,9 +679,6 @@ LResult ListViewProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) 
       MeasureRows(hwnd, s);
       return s->header ? 0 : -1;
     }
-    case kWmNcDestroy:
-      DetachState<ListViewState>(hwnd);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmSize:
       LayoutHeader(hwnd, s);
       return 0;
@@ -955,8 +933,8 @@ LResult ListViewProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) 
 }  // namespace
 
 void RegisterListViewClasses() {
-  RegisterControlClass(kHeaderClass, HeaderProc, kCsDblClks);
-  RegisterControlClass(kListViewClass, ListViewProc, kCsDblClks);
+  RegisterControlClass(kHeaderClass, StatefulProc<HeaderState, HeaderProcBody>, kCsDblClks);
+  RegisterControlClass(kListViewClass, StatefulProc<ListViewState, ListViewProcBody>, kCsDblClks);
 }
 
 }  // namespace plat::controls

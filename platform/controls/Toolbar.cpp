@@ -30,17 +30,8 @@ struct TipState {
   bool active = true;
 };
 
-LResult TipProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == kWmNcCreate) {
-    AttachState<TipState>(hwnd);
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  TipState* s = StateOf<TipState>(hwnd);
-  if (!s) return DefWindowProc(hwnd, message, wParam, lParam);
+LResult TipProcBody(Hwnd hwnd, TipState* s, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
-    case kWmNcDestroy:
-      DetachState<TipState>(hwnd);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmPaint: {
       PaintStruct ps;
       Hdc dc = BeginPaint(hwnd, &ps);
@@ -128,7 +119,6 @@ struct ToolbarState {
   uint32_t hoverSince = 0;
 };
 
-ToolbarState* St(Hwnd hwnd) { return StateOf<ToolbarState>(hwnd); }
 int Count(const ToolbarState* s) { return static_cast<int>(s->buttons.size()); }
 bool Valid(const ToolbarState* s, intptr_t i) { return i >= 0 && i < Count(s); }
 bool IsSeparator(const TbButton& b) { return b.fsStyle & kTbstyleSep; }
@@ -364,13 +354,8 @@ TbButton ReadButton(const TbButton* in) {
   return b;
 }
 
-LResult ToolbarProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == kWmNcCreate) {
-    AttachState<ToolbarState>(hwnd);
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  ToolbarState* s = St(hwnd);
-  if (!s) return DefWindowProc(hwnd, message, wParam, lParam);
+LResult ToolbarProcBody(Hwnd hwnd, ToolbarState* s, uint32_t message, WParam wParam,
+                        LParam lParam) {
   switch (message) {
     case kWmCreate: {
       auto* cs = reinterpret_cast<const CreateStruct*>(lParam);
@@ -390,9 +375,6 @@ LResult ToolbarProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
       }
       s->images.clear();
       return 0;
-    case kWmNcDestroy:
-      DetachState<ToolbarState>(hwnd);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmPaint:
       Paint(hwnd, s);
       return 0;
@@ -577,8 +559,8 @@ LResult ToolbarProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 }  // namespace
 
 void RegisterToolbarClasses() {
-  RegisterControlClass(kTooltipsClass, TipProc, kCsSaveBits);
-  RegisterControlClass(kToolbarClass, ToolbarProc, kCsDblClks,
+  RegisterControlClass(kTooltipsClass, StatefulProc<TipState, TipProcBody>, kCsSaveBits);
+  RegisterControlClass(kToolbarClass, StatefulProc<ToolbarState, ToolbarProcBody>, kCsDblClks,
                        HandleFromValue<Hbrush>(kColor3dFace + 1));
 }
 

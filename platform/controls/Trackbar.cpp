@@ -14,7 +14,6 @@ namespace plat::controls {
 
 namespace {
 
-constexpr LResult kDlgcWantArrows = 0x0001;
 constexpr uintptr_t kPageTimer = 0x5442;
 constexpr uint32_t kPageFirstDelay = 400;
 constexpr uint32_t kPageRepeat = 100;
@@ -36,7 +35,6 @@ struct TrackbarState {
   bool focused = false;
 };
 
-TrackbarState* St(Hwnd hwnd) { return StateOf<TrackbarState>(hwnd); }
 uint32_t Style(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, kGwlStyle)); }
 bool Vertical(Hwnd hwnd) { return Style(hwnd) & kTbsVert; }
 
@@ -131,6 +129,28 @@ void Step(Hwnd hwnd, TrackbarState* s, uint16_t code) {
   Report(hwnd, s, code);
 }
 
+// The request a key makes, or -1.
+int KeyCode(WParam key) {
+  switch (key) {
+    case kVkLeft:
+    case kVkUp:
+      return kTbLineUp;
+    case kVkRight:
+    case kVkDown:
+      return kTbLineDown;
+    case kVkPrior:
+      return kTbPageUp;
+    case kVkNext:
+      return kTbPageDown;
+    case kVkHome:
+      return kTbTop;
+    case kVkEnd:
+      return kTbBottom;
+    default:
+      return -1;
+  }
+}
+
 int Along(Hwnd hwnd, LParam lp) { return Vertical(hwnd) ? GetYLParam(lp) : GetXLParam(lp); }
 
 // Which way a press at this point pages: toward the far end (1), the near end (-1), or 0 on
@@ -187,18 +207,10 @@ void Paint(Hwnd hwnd, TrackbarState* s) {
   EndPaint(hwnd, &ps);
 }
 
-LResult TrackbarProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == kWmNcCreate) {
-    AttachState<TrackbarState>(hwnd);
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  TrackbarState* s = St(hwnd);
-  if (!s) return DefWindowProc(hwnd, message, wParam, lParam);
+LResult TrackbarProcBody(Hwnd hwnd, TrackbarState* s, uint32_t message, WParam wParam,
+                         LParam lParam) {
   bool redraw = wParam != 0;
   switch (message) {
-    case kWmNcDestroy:
-      DetachState<TrackbarState>(hwnd);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmPaint:
       Paint(hwnd, s);
       return 0;
@@ -212,45 +224,16 @@ LResult TrackbarProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) 
       InvalidateRect(hwnd, nullptr, true);
       return 0;
     case kWmKeyDown:
-      switch (wParam) {
-        case kVkLeft:
-        case kVkUp:
-          Step(hwnd, s, kTbLineUp);
-          return 0;
-        case kVkRight:
-        case kVkDown:
-          Step(hwnd, s, kTbLineDown);
-          return 0;
-        case kVkPrior:
-          Step(hwnd, s, kTbPageUp);
-          return 0;
-        case kVkNext:
-          Step(hwnd, s, kTbPageDown);
-          return 0;
-        case kVkHome:
-          Step(hwnd, s, kTbTop);
-          return 0;
-        case kVkEnd:
-          Step(hwnd, s, kTbBottom);
-          return 0;
-        default:
-          return DefWindowProc(hwnd, message, wParam, lParam);
-      }
-    case kWmKeyUp:
-      switch (wParam) {
-        case kVkLeft:
-        case kVkUp:
-        case kVkRight:
-        case kVkDown:
-        case kVkPrior:
-        case kVkNext:
-        case kVkHome:
-        case kVkEnd:
-          Report(hwnd, s, kTbEndTrack);
-          return 0;
-        default:
-          return DefWindowProc(hwnd, message, wParam, lParam);
-      }
+    case kWmKeyUp: {
+      int code = KeyCode(wParam);
+      if (code < 0) return DefWindowProc(hwnd, message, wParam, lParam);
+      // A key steps as it goes down (and repeats); its release ends the move.
+      if (message == kWmKeyDown)
+        Step(hwnd, s, static_cast<uint16_t>(code));
+      else
+        Report(hwnd, s, kTbEndTrack);
+      return 0;
+    }
     case kWmLButtonDown:
     case kWmLButtonDblClk: {
       if (GetFocus() != hwnd) SetFocus(hwnd);
@@ -294,7 +277,7 @@ LResult TrackbarProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) 
     case kWmLButtonUp:
       if (GetCapture() != hwnd) return 0;
       if (s->dragging) {
-        TrackbarProc(hwnd, kWmMouseMove, wParam, lParam);
+        TrackbarProcBody(hwnd, s, kWmMouseMove, wParam, lParam);
         s->dragging = false;
         Report(hwnd, s, kTbThumbPosition);
       }
@@ -382,6 +365,8 @@ LResult TrackbarProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) 
 
 }  // namespace
 
-void RegisterTrackbarClass() { RegisterControlClass(kTrackbarClass, TrackbarProc, kCsDblClks); }
+void RegisterTrackbarClass() {
+  RegisterControlClass(kTrackbarClass, StatefulProc<TrackbarState, TrackbarProcBody>, kCsDblClks);
+}
 
 }  // namespace plat::controls

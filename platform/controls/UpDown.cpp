@@ -202,13 +202,7 @@ void Paint(Hwnd hwnd, UpDownState* s) {
   EndPaint(hwnd, &ps);
 }
 
-LResult UpDownProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
-  if (message == kWmNcCreate) {
-    AttachState<UpDownState>(hwnd);
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  UpDownState* s = St(hwnd);
-  if (!s) return DefWindowProc(hwnd, message, wParam, lParam);
+LResult UpDownProcBody(Hwnd hwnd, UpDownState* s, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case kWmCreate:
       if (Style(hwnd) & kUdsAutoBuddy) SetBuddy(hwnd, s, GetWindow(hwnd, kGwHwndPrev));
@@ -217,9 +211,6 @@ LResult UpDownProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
       KillTimer(hwnd, kRepeatTimer);
       ReleaseBuddy(s);
       return 0;
-    case kWmNcDestroy:
-      DetachState<UpDownState>(hwnd);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmPaint:
       Paint(hwnd, s);
       return 0;
@@ -335,6 +326,8 @@ LResult UpDownProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 
 }  // namespace
 
-void RegisterUpDownClass() { RegisterControlClass(kUpDownClass, UpDownProc, 0); }
+void RegisterUpDownClass() {
+  RegisterControlClass(kUpDownClass, StatefulProc<UpDownState, UpDownProcBody>, 0);
+}
 
 }  // namespace plat::controls

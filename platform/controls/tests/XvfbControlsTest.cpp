@@ -123,18 +123,8 @@ int RunProgram(const std::string& out) {
   WriteFile(out + "/ready", std::to_string(row3.x) + " " + std::to_string(row3.y) + " " +
                                 std::to_string(grip.x) + " " + std::to_string(grip.y) + " " +
                                 std::to_string(travel) + "\n");
-  auto start = std::chrono::steady_clock::now();
-  Msg msg;
-  for (;;) {
-    while (PeekMessage(&msg, nullptr, 0, 0, kPmRemove)) {
-      if (msg.message == kWmQuit) return 5;
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    if (Exists(out + "/done")) break;
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(40)) return 6;
-    Sleep(5);
-  }
+  LoopEnd end = RunUntilDone(out, 40);
+  if (end != LoopEnd::Done) return end == LoopEnd::Quit ? 5 : 6;
   DestroyWindow(main);
   ShutdownWindowSystem();
   return 0;

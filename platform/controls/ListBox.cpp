@@ -13,15 +13,13 @@
 
 #include "platform/controls/ControlsImpl.h"
 #include "platform/controls/ListBoxImpl.h"
+#include "platform/controls/ScrollBar.h"
 #include "platform/input/Input.h"
 
 namespace plat::controls {
 
 namespace {
 
-constexpr uintptr_t kScrollTimer = 0x4C42;
-constexpr uint32_t kScrollFirstDelay = 300;
-constexpr uint32_t kScrollRepeat = 50;
 constexpr int kWheelDelta = 120;
 constexpr int kWheelLines = 3;
 constexpr int kDefaultTabDialogUnits = 32;
@@ -50,9 +48,8 @@ struct ListBoxState {
   int selectionAtPress = -1;
   std::vector<bool> selectedAtPress;
   // The scroll bar in the frame.
-  ScrollPart scrollPart = ScrollPart::None;
-  bool scrollPressed = false;
-  int thumbGrab = 0;
+  FrameScrollBar bar;
+  bool barWanted = false;  // made with WS_VSCROLL: the bar shows when the rows do not fit
   // The combo box this list drops down for; null for a plain list box.
   Hwnd combo = nullptr;
   bool openingClick = false;  // the press that opened the pop-up is still down
@@ -149,39 +146,29 @@ void InvalidateItem(Hwnd hwnd, const ListBoxState* s, int index) {
 
 // ---- The scroll bar in the frame ----
 
-bool HasScrollBar(Hwnd hwnd) { return Style(hwnd) & kWsVScroll; }
-
-// The bar's rectangle in window coordinates.
-Rect BarInWindow(Hwnd hwnd) {
-  Rect wr, cr;
-  GetWindowRect(hwnd, &wr);
-  GetClientRect(hwnd, &cr);
-  Point origin{0, 0};
-  ClientToScreen(hwnd, &origin);
-  int left = origin.x - wr.left + cr.right, top = origin.y - wr.top;
-  return Rect{left, top, left + GetSystemMetrics(kSmCxVScroll), top + cr.bottom};
+ScrollModel Model(Hwnd hwnd, const ListBoxState* s) {
+  int page = PageCount(hwnd, s);
+  return ScrollModel{s->top, MaxTop(hwnd, s) + page, page};
 }
 
-VScrollGeometry Geometry(Hwnd hwnd, const ListBoxState* s) {
-  return LayoutVScroll(BarInWindow(hwnd), s->top, MaxTop(hwnd, s) + PageCount(hwnd, s),
-                       PageCount(hwnd, s));
+void PaintScrollBar(Hwnd hwnd, ListBoxState* s) {
+  if (!s->redraw) return;
+  if (s->barWanted && !(Style(hwnd) & kLbsDisableNoScroll))
+    FrameScrollBar::Fit(hwnd, Model(hwnd, s));
+  s->bar.Paint(hwnd, Model(hwnd, s));
 }
 
-void PaintScrollBar(Hwnd hwnd, const ListBoxState* s) {
-  if (!HasScrollBar(hwnd) || !s->redraw) return;
-  Hdc dc = GetWindowDC(hwnd);
-  if (!dc) return;
-  DrawVScroll(dc, Geometry(hwnd, s), s->scrollPressed ? s->scrollPart : ScrollPart::None,
-              IsWindowEnabled(hwnd) && MaxTop(hwnd, s) > 0);
-  ReleaseDC(hwnd, dc);
-}
-
-// Client point to the frame's window coordinates.
-Point ClientToWindowPoint(Hwnd hwnd, Point p) {
+// A list box shows whole rows only: unless told otherwise it gives up the part of a row at
+// its bottom.
+void FitHeight(Hwnd hwnd, const ListBoxState* s) {
+  uint32_t style = Style(hwnd);
+  if (s->combo || (style & (kLbsNoIntegralHeight | kLbsOwnerDrawVariable))) return;
+  int extra = ClientHeight(hwnd) % std::max(1, s->itemHeight);
+  if (extra == 0 || ClientHeight(hwnd) < s->itemHeight) return;
   Rect wr;
   GetWindowRect(hwnd, &wr);
-  ClientToScreen(hwnd, &p);
-  return Point{p.x - wr.left, p.y - wr.top};
+  SetWindowPos(hwnd, nullptr, 0, 0, wr.Width(), wr.Height() - extra,
+               kSwpNoMove | kSwpNoZOrder | kSwpNoActivate);
 }
 
 void SetTop(Hwnd hwnd, ListBoxState* s, int top) {
@@ -494,58 +481,6 @@ void ScrollRequest(Hwnd hwnd, ListBoxState* s, uint16_t code, int thumb) {
   }
 }
 
-void ScrollPartAction(Hwnd hwnd, ScrollPart part) {
-  uint16_t code = part == ScrollPart::Up         ? kSbLineUp
-                  : part == ScrollPart::Down     ? kSbLineDown
-                  : part == ScrollPart::PageUp   ? kSbPageUp
-                  : part == ScrollPart::PageDown ? kSbPageDown
-                                                 : kSbEndScroll;
-  if (code != kSbEndScroll) SendMessage(hwnd, kWmVScroll, code, 0);
-}
-
-// A press on the scroll bar, at a point in window coordinates.
-void ScrollBarDown(Hwnd hwnd, ListBoxState* s, Point windowPoint) {
-  VScrollGeometry g = Geometry(hwnd, s);
-  ScrollPart part = HitVScroll(g, windowPoint);
-  if (part == ScrollPart::None || MaxTop(hwnd, s) == 0) return;
-  s->scrollPart = part;
-  s->scrollPressed = true;
-  if (!s->combo) SetCapture(hwnd);
-  if (part == ScrollPart::Thumb) {
-    s->thumbGrab = windowPoint.y - g.thumb.top;
-  } else {
-    ScrollPartAction(hwnd, part);
-    SetTimer(hwnd, kScrollTimer, kScrollFirstDelay, nullptr);
-  }
-  PaintScrollBar(hwnd, s);
-}
-
-void ScrollBarMove(Hwnd hwnd, ListBoxState* s, Point windowPoint) {
-  VScrollGeometry g = Geometry(hwnd, s);
-  if (s->scrollPart == ScrollPart::Thumb) {
-    int lines = MaxTop(hwnd, s) + PageCount(hwnd, s);
-    int top = VScrollPosFromThumb(g, windowPoint.y - s->thumbGrab, lines, PageCount(hwnd, s));
-    SendMessage(hwnd, kWmVScroll, MakeWParam(kSbThumbTrack, static_cast<uint32_t>(top)), 0);
-    return;
-  }
-  bool over = HitVScroll(g, windowPoint) == s->scrollPart;
-  if (over != s->scrollPressed) {
-    s->scrollPressed = over;
-    PaintScrollBar(hwnd, s);
-  }
-}
-
-void ScrollBarUp(Hwnd hwnd, ListBoxState* s) {
-  if (s->scrollPart == ScrollPart::Thumb)
-    SendMessage(hwnd, kWmVScroll, MakeWParam(kSbThumbPosition, static_cast<uint32_t>(s->top)), 0);
-  s->scrollPart = ScrollPart::None;
-  s->scrollPressed = false;
-  KillTimer(hwnd, kScrollTimer);
-  SendMessage(hwnd, kWmVScroll, kSbEndScroll, 0);
-  if (!s->combo && GetCapture() == hwnd) ReleaseCapture();
-  PaintScrollBar(hwnd, s);
-}
-
 void MoveCaretTo(Hwnd hwnd, ListBoxState* s, int index, bool shift, bool ctrl) {
   if (Count(s) == 0) return;
   index = std::clamp(index, 0, Count(s) - 1);
@@ -660,11 +595,8 @@ bool InClient(Hwnd hwnd, Point p) {
 void ButtonDown(Hwnd hwnd, ListBoxState* s, WParam keys, Point p) {
   if (s->combo) {
     if (!InClient(hwnd, p)) {
-      Point wp = ClientToWindowPoint(hwnd, p);
-      if (HasScrollBar(hwnd) && HitVScroll(Geometry(hwnd, s), wp) != ScrollPart::None) {
-        ScrollBarDown(hwnd, s, wp);
+      if (s->bar.Press(hwnd, Model(hwnd, s), FrameScrollBar::ClientToWindow(hwnd, p), false))
         return;
-      }
       SendMessage(s->combo, kCbxListDone, 0, 0);
       return;
     }
@@ -682,8 +614,8 @@ void ButtonDown(Hwnd hwnd, ListBoxState* s, WParam keys, Point p) {
 }
 
 void MouseMove(Hwnd hwnd, ListBoxState* s, WParam keys, Point p) {
-  if (s->scrollPart != ScrollPart::None) {
-    ScrollBarMove(hwnd, s, ClientToWindowPoint(hwnd, p));
+  if (s->bar.Tracking()) {
+    s->bar.Move(hwnd, Model(hwnd, s), FrameScrollBar::ClientToWindow(hwnd, p));
     return;
   }
   bool pressed = (keys & kMkLButton) != 0;
@@ -706,8 +638,8 @@ void MouseMove(Hwnd hwnd, ListBoxState* s, WParam keys, Point p) {
 }
 
 void ButtonUp(Hwnd hwnd, ListBoxState* s, Point p) {
-  if (s->scrollPart != ScrollPart::None) {
-    ScrollBarUp(hwnd, s);
+  if (s->bar.Tracking()) {
+    s->bar.Release(hwnd, Model(hwnd, s), !s->combo);
     return;
   }
   if (s->combo) {
@@ -837,6 +769,9 @@ LResult ListBoxBody(Hwnd hwnd, ListBoxState* s, uint32_t message, WParam wParam,
   switch (message) {
     case kWmCreate:
       if (style & kLbsOwnerDrawFixed) MeasureFixed(hwnd, s);
+      s->barWanted = style & kWsVScroll;
+      FitHeight(hwnd, s);
+      PaintScrollBar(hwnd, s);
       return 0;
     case kWmNcCreate: {
       // A pop-up list is made by its combo box, which passes itself.
@@ -849,7 +784,7 @@ LResult ListBoxBody(Hwnd hwnd, ListBoxState* s, uint32_t message, WParam wParam,
       return DefWindowProc(hwnd, message, wParam, lParam);
     }
     case kWmDestroy:
-      KillTimer(hwnd, kScrollTimer);
+      KillTimer(hwnd, FrameScrollBar::kTimerId);
       if (OwnerDraw(style)) ResetItems(hwnd, s);
       return 0;
     case kWmPaint:
@@ -864,7 +799,10 @@ LResult ListBoxBody(Hwnd hwnd, ListBoxState* s, uint32_t message, WParam wParam,
     }
     case kWmSetFont:
       s->font = reinterpret_cast<Hfont>(wParam);
-      if (!OwnerDraw(style)) s->itemHeight = LineHeight(s->font);
+      if (!OwnerDraw(style)) {
+        s->itemHeight = LineHeight(s->font);
+        FitHeight(hwnd, s);
+      }
       if (LoWord(static_cast<uintptr_t>(lParam))) Invalidate(hwnd, s);
       return 0;
     case kWmGetFont:
@@ -919,32 +857,20 @@ LResult ListBoxBody(Hwnd hwnd, ListBoxState* s, uint32_t message, WParam wParam,
       ButtonUp(hwnd, s, LParamPoint(lParam));
       return 0;
     case kWmCaptureChanged:
-      if (s->scrollPart != ScrollPart::None && !s->combo) {
-        s->scrollPart = ScrollPart::None;
-        s->scrollPressed = false;
-        KillTimer(hwnd, kScrollTimer);
-        PaintScrollBar(hwnd, s);
-      }
+      if (!s->combo) s->bar.Cancel(hwnd, Model(hwnd, s));
       s->tracking = false;
       return 0;
     case kWmNcLButtonDown:
     case kWmNcLButtonDblClk:
       if (wParam == static_cast<WParam>(kHtVScroll)) {
         if (!s->combo && GetFocus() != hwnd) SetFocus(hwnd);
-        Rect wr;
-        GetWindowRect(hwnd, &wr);
-        Point p = LParamPoint(lParam);
-        ScrollBarDown(hwnd, s, Point{p.x - wr.left, p.y - wr.top});
+        s->bar.Press(hwnd, Model(hwnd, s),
+                     FrameScrollBar::ScreenToWindow(hwnd, LParamPoint(lParam)), !s->combo);
         return 0;
       }
       return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmTimer:
-      if (wParam == kScrollTimer) {
-        SetTimer(hwnd, kScrollTimer, kScrollRepeat, nullptr);
-        if (s->scrollPressed && s->scrollPart != ScrollPart::Thumb)
-          ScrollPartAction(hwnd, s->scrollPart);
-        return 0;
-      }
+      if (s->bar.Timer(hwnd, wParam)) return 0;
       return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmVScroll:
       ScrollRequest(hwnd, s, LoWord(wParam), HiWord(wParam));
@@ -1072,60 +998,6 @@ LResult ListBoxBody(Hwnd hwnd, ListBoxState* s, uint32_t message, WParam wParam,
 }
 
 }  // namespace
-
-// ---- The scroll bar ----
-
-VScrollGeometry LayoutVScroll(const Rect& bar, int pos, int lines, int page) {
-  VScrollGeometry g;
-  g.bar = bar;
-  int arrow = std::min(bar.Width(), bar.Height() / 2);
-  g.up = Rect{bar.left, bar.top, bar.right, bar.top + arrow};
-  g.down = Rect{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
-  g.track = Rect{bar.left, g.up.bottom, bar.right, g.down.top};
-  int trackLength = g.track.Height();
-  if (lines > page && page > 0 && trackLength >= 8) {
-    int thumb = std::max(8, MulDiv(trackLength, page, lines));
-    thumb = std::min(thumb, trackLength);
-    int span = lines - page;
-    int y = g.track.top + MulDiv(trackLength - thumb, std::clamp(pos, 0, span), span);
-    g.thumb = Rect{bar.left, y, bar.right, y + thumb};
-  }
-  return g;
-}
-
-ScrollPart HitVScroll(const VScrollGeometry& g, Point p) {
-  if (!PtInRect(&g.bar, p)) return ScrollPart::None;
-  if (PtInRect(&g.up, p)) return ScrollPart::Up;
-  if (PtInRect(&g.down, p)) return ScrollPart::Down;
-  if (g.thumb.IsEmpty()) return ScrollPart::None;
-  if (PtInRect(&g.thumb, p)) return ScrollPart::Thumb;
-  return p.y < g.thumb.top ? ScrollPart::PageUp : ScrollPart::PageDown;
-}
-
-int VScrollPosFromThumb(const VScrollGeometry& g, int thumbTop, int lines, int page) {
-  int room = g.track.Height() - g.thumb.Height();
-  int span = lines - page;
-  if (room <= 0 || span <= 0) return 0;
-  int offset = std::clamp(thumbTop - g.track.top, 0, room);
-  return (offset * span + room / 2) / room;
-}
-
-void DrawVScroll(Hdc dc, const VScrollGeometry& g, ScrollPart pressed, bool enabled) {
-  if (g.bar.IsEmpty()) return;
-  FillSys(dc, g.track, kColorScrollBar);
-  if (pressed == ScrollPart::PageUp && !g.thumb.IsEmpty())
-    FillSys(dc, Rect{g.track.left, g.track.top, g.track.right, g.thumb.top}, kColor3dDkShadow);
-  if (pressed == ScrollPart::PageDown && !g.thumb.IsEmpty())
-    FillSys(dc, Rect{g.track.left, g.thumb.bottom, g.track.right, g.track.bottom},
-            kColor3dDkShadow);
-  DrawArrowButton(dc, g.up, Arrow::Up, pressed == ScrollPart::Up, !enabled);
-  DrawArrowButton(dc, g.down, Arrow::Down, pressed == ScrollPart::Down, !enabled);
-  if (enabled && !g.thumb.IsEmpty()) {
-    Rect thumb = g.thumb;
-    FillSys(dc, thumb, kColor3dFace);
-    DrawEdge(dc, &thumb, kEdgeRaised, kBfRect);
-  }
-}
 
 void RegisterListBoxClasses() {
   RegisterControlClass(kListBoxClass, StatefulProc<ListBoxState, ListBoxBody>, kCsDblClks);

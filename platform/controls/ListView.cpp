@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/controls/ControlsImpl.h"
+#include "platform/controls/ScrollBar.h"
 #include "platform/input/Input.h"
 
 namespace plat::controls {
@@ -295,6 +296,7 @@ struct ListViewState {
   ColorRef back = kClrInvalid;  // kClrInvalid: the system colours
   ColorRef text = kClrInvalid;
   ColorRef textBack = kClrInvalid;
+  FrameScrollBar bar;  // shown while the rows do not fit, unless LVS_NOSCROLL
 };
 
 uint32_t Style(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, kGwlStyle)); }
@@ -344,11 +346,53 @@ void LayoutHeader(Hwnd hwnd, ListViewState* s) {
   SetWindowPos(s->header, nullptr, wp.x, wp.y, wp.cx, wp.cy, kSwpNoZOrder | kSwpNoActivate);
 }
 
+ScrollModel Model(Hwnd hwnd, const ListViewState* s) {
+  return ScrollModel{s->top, Count(s), PerPage(hwnd, s)};
+}
+
+// The rows changed in number or the top row moved: the bar follows.
+void UpdateBar(Hwnd hwnd, ListViewState* s) {
+  if (!(Style(hwnd) & kLvsNoScroll)) FrameScrollBar::Fit(hwnd, Model(hwnd, s));
+  s->top = std::clamp(s->top, 0, std::max(0, Count(s) - PerPage(hwnd, s)));
+  s->bar.Paint(hwnd, Model(hwnd, s));
+}
+
 void SetTop(Hwnd hwnd, ListViewState* s, int top) {
   top = std::clamp(top, 0, std::max(0, Count(s) - PerPage(hwnd, s)));
   if (top == s->top) return;
   s->top = top;
   InvalidateRect(hwnd, nullptr, true);
+  s->bar.Paint(hwnd, Model(hwnd, s));
+}
+
+void ScrollRequest(Hwnd hwnd, ListViewState* s, uint16_t code, int thumb) {
+  int page = PerPage(hwnd, s);
+  switch (code) {
+    case kSbLineUp:
+      SetTop(hwnd, s, s->top - 1);
+      break;
+    case kSbLineDown:
+      SetTop(hwnd, s, s->top + 1);
+      break;
+    case kSbPageUp:
+      SetTop(hwnd, s, s->top - page);
+      break;
+    case kSbPageDown:
+      SetTop(hwnd, s, s->top + page);
+      break;
+    case kSbThumbPosition:
+    case kSbThumbTrack:
+      SetTop(hwnd, s, thumb);
+      break;
+    case kSbTop:
+      SetTop(hwnd, s, 0);
+      break;
+    case kSbBottom:
+      SetTop(hwnd, s, Count(s));
+      break;
+    default:
+      break;
+  }
 }
 
 void EnsureVisible(Hwnd hwnd, ListViewState* s, int index) {
@@ -469,6 +513,7 @@ LResult InsertRow(Hwnd hwnd, ListViewState* s, const LvItem* in) {
   s->rows.insert(s->rows.begin() + index, row);
   if (s->anchor >= index) ++s->anchor;
   InvalidateRect(hwnd, nullptr, true);
+  UpdateBar(hwnd, s);
   ItemNotify(hwnd, s, kLvnInsertItem, index, 0, 0, 0);
   if (IsWindow(hwnd) && (in->mask & kLvifState) && Valid(s, index))
     ChangeState(hwnd, s, index, in->state, in->stateMask & (kLvisFocused | kLvisSelected));
@@ -486,8 +531,8 @@ bool DeleteRow(Hwnd hwnd, ListViewState* s, int index, bool notify) {
     s->anchor = -1;
   else if (s->anchor > index)
     --s->anchor;
-  s->top = std::clamp(s->top, 0, std::max(0, Count(s) - PerPage(hwnd, s)));
   InvalidateRect(hwnd, nullptr, true);
+  UpdateBar(hwnd, s);
   return true;
 }
 
@@ -681,6 +726,44 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
     }
     case kWmSize:
       LayoutHeader(hwnd, s);
+      UpdateBar(hwnd, s);
+      return 0;
+    case kWmNcPaint: {
+      LResult r = DefWindowProc(hwnd, message, wParam, lParam);
+      s->bar.Paint(hwnd, Model(hwnd, s));
+      return r;
+    }
+    case kWmNcLButtonDown:
+    case kWmNcLButtonDblClk:
+      if (wParam == static_cast<WParam>(kHtVScroll)) {
+        if (GetFocus() != hwnd) SetFocus(hwnd);
+        s->bar.Press(
+            hwnd, Model(hwnd, s),
+            FrameScrollBar::ScreenToWindow(hwnd, Point{GetXLParam(lParam), GetYLParam(lParam)}),
+            true);
+        return 0;
+      }
+      return DefWindowProc(hwnd, message, wParam, lParam);
+    case kWmMouseMove:
+      if (s->bar.Tracking())
+        s->bar.Move(
+            hwnd, Model(hwnd, s),
+            FrameScrollBar::ClientToWindow(hwnd, Point{GetXLParam(lParam), GetYLParam(lParam)}));
+      return 0;
+    case kWmLButtonUp:
+      if (s->bar.Tracking()) s->bar.Release(hwnd, Model(hwnd, s), true);
+      return 0;
+    case kWmCaptureChanged:
+      s->bar.Cancel(hwnd, Model(hwnd, s));
+      return 0;
+    case kWmTimer:
+      if (s->bar.Timer(hwnd, wParam)) return 0;
+      return DefWindowProc(hwnd, message, wParam, lParam);
+    case kWmVScroll:
+      ScrollRequest(hwnd, s, LoWord(wParam), HiWord(wParam));
+      return 0;
+    case kWmDestroy:
+      KillTimer(hwnd, FrameScrollBar::kTimerId);
       return 0;
     case kWmPaint:
       Paint(hwnd, s);
@@ -871,6 +954,7 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
       }
       s->top = 0;
       s->anchor = -1;
+      UpdateBar(hwnd, s);
       return 1;
     }
     case kLvmSortItems: {

@@ -454,6 +454,45 @@ TEST_F(ListViews, FocusAndSelectionChangesAreAskedAndReported) {
   EXPECT_EQ(Of(kWmNotify, kNmKillFocus).size(), 1u);
 }
 
+TEST_F(ListViews, RowsPastTheBottomScrollByTheBarTheWheelAndTheKeys) {
+  Hwnd lv = Create();
+  AddColumn(lv, 0, 100, "A");
+  Rect client;
+  GetClientRect(lv, &client);
+  EXPECT_EQ(client.Width(), 300 - 4);  // no bar while the rows fit
+  for (int i = 0; i < 30; ++i) AddRow(lv, i, "row", i);
+  GetClientRect(lv, &client);
+  EXPECT_EQ(client.Width(), 300 - 4 - GetSystemMetrics(kSmCxVScroll));
+  int page = static_cast<int>(SendMessage(lv, kLvmGetCountPerPage, 0, 0));
+  EXPECT_EQ(page, (client.Height() - HeaderHeight(lv)) / 17);
+  auto top = [&] { return SendMessage(lv, kLvmGetTopIndex, 0, 0); };
+  // The down arrow of the bar, at the bottom of the frame's right edge.
+  Rect wr;
+  GetWindowRect(lv, &wr);
+  int barX = wr.right - 2 - GetSystemMetrics(kSmCxVScroll) / 2;
+  headless::InjectClick(barX, wr.bottom - 2 - 4);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(top(), 1);
+  SendMessage(lv, kWmMouseWheel, MakeWParam(0, static_cast<uint16_t>(-120)), 0);
+  EXPECT_EQ(top(), 4);
+  SetFocus(lv);
+  Press(kVkEnd);
+  EXPECT_EQ(top(), 30 - page);
+  Press(kVkHome);
+  EXPECT_EQ(top(), 0);
+  // The rows drawn start at the top row.
+  SendMessage(lv, kLvmEnsureVisible, 20, 0);
+  Events().clear();
+  InvalidateRect(lv, nullptr, true);
+  UpdateWindow(lv);
+  ASSERT_FALSE(Of(kWmDrawItem).empty());
+  EXPECT_EQ(Of(kWmDrawItem)[0].a, 21 - page);
+  EXPECT_EQ(Of(kWmDrawItem)[0].rect.top, HeaderHeight(lv));
+  SendMessage(lv, kLvmDeleteAllItems, 0, 0);
+  GetClientRect(lv, &client);
+  EXPECT_EQ(client.Width(), 300 - 4);
+}
+
 TEST_F(ListViews, DraggingAHeaderDividerResizesTheColumnAndTellsTheParent) {
   Hwnd lv = Create();
   AddColumn(lv, 0, 54, "Alt");

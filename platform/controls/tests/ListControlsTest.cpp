@@ -312,6 +312,40 @@ TEST_F(ListControls, TheScrollBarTheWheelAndTheKeysScrollTheRows) {
   EXPECT_EQ(SelChanges().size(), 3u);
 }
 
+TEST_F(ListControls, TheBarShowsOnlyWhileRowsOverflowAndRowsAreWhole) {
+  Hwnd list = List(kWsVScroll, Rect{10, 10, 160, 100});
+  Hwnd keeps = List(kWsVScroll | kLbsDisableNoScroll, Rect{200, 10, 350, 100}, 41);
+  Hwnd loose = List(kLbsNoIntegralHeight, Rect{10, 150, 160, 240}, 42);
+  int h = ItemHeight(list);
+  auto clientWidth = [](Hwnd hwnd) {
+    Rect r;
+    GetClientRect(hwnd, &r);
+    return r.Width();
+  };
+  int full = 150 - 2;
+  int narrow = full - GetSystemMetrics(kSmCxVScroll);
+  // A list box keeps whole rows: it gives up what is left of a row at its bottom.
+  Rect r;
+  GetClientRect(list, &r);
+  EXPECT_EQ(r.Height() % h, 0);
+  EXPECT_GT(r.Height(), 88 - h);
+  GetClientRect(loose, &r);
+  EXPECT_EQ(r.Height(), 88);
+  struct Step {
+    int rows;
+    int width;      // of the list that hides its bar
+    int keptWidth;  // of the one with LBS_DISABLENOSCROLL
+  } steps[] = {{0, full, narrow}, {3, full, narrow}, {12, narrow, narrow}, {0, full, narrow}};
+  for (const Step& st : steps) {
+    for (Hwnd l : {list, keeps}) {
+      SendMessage(l, kLbResetContent, 0, 0);
+      for (int i = 0; i < st.rows; ++i) SendMessage(l, kLbAddString, 0, Str("Row"));
+    }
+    EXPECT_EQ(clientWidth(list), st.width) << st.rows;
+    EXPECT_EQ(clientWidth(keeps), st.keptWidth) << st.rows;
+  }
+}
+
 TEST_F(ListControls, TabStopsSetInDialogUnitsPlaceTheColumns) {
   Hwnd list = List(kLbsUseTabStops);
   SendMessage(list, kLbAddString, 0, Str("\tX"));

@@ -362,9 +362,16 @@ LResult ComboProcBody(Hwnd hwnd, ComboState* s, uint32_t message, WParam wParam,
             s->focused = false;
             Command(hwnd, kCbnKillFocus);
             break;
-          case kEnChange:
+          case kEnChange: {
+            // Typing something other than the selected row's text leaves no row selected.
+            int i = Current(s);
+            char typed[512] = {};
+            GetWindowText(s->edit, typed, sizeof typed);
+            if (i >= 0 && ItemText(s, i) != typed)
+              ToList(s, kLbSetCurSel, static_cast<WParam>(-1), 0);
             Command(hwnd, kCbnEditChange);
             break;
+          }
           case kEnUpdate:
             Command(hwnd, kCbnEditUpdate);
             break;

@@ -778,7 +778,8 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
       if (LoWord(static_cast<uintptr_t>(lParam))) InvalidateRect(hwnd, nullptr, true);
       return 0;
     case kWmGetFont:
-      return reinterpret_cast<LResult>(s->font);
+      // A list view always has a font to give: the one it draws with.
+      return reinterpret_cast<LResult>(DrawingFont(s->font));
     case kWmGetDlgCode:
       return kDlgcWantArrows | kDlgcWantChars;
     case kWmSetFocus:

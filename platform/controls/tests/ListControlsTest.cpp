@@ -522,5 +522,47 @@ TEST_F(ComboBoxes, AnOwnerDrawnComboDrawsItsFieldAndItsRowsThroughTheParent) {
   EXPECT_TRUE(row);
 }
 
+// A stand-in for the edit class: it keeps its text and reports changes as an edit does.
+LResult TypingProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+  auto changed = [&] {
+    SendMessage(GetParent(hwnd), kWmCommand, MakeWParam(GetDlgCtrlID(hwnd), 0x0300),
+                reinterpret_cast<LParam>(hwnd));
+  };
+  if (message == kWmSetText) {
+    LResult r = DefWindowProc(hwnd, message, wParam, lParam);
+    changed();
+    return r;
+  }
+  if (message == kWmChar) {
+    char text[128] = {};
+    GetWindowText(hwnd, text, sizeof text - 1);
+    text[std::strlen(text)] = static_cast<char>(wParam);
+    DefWindowProc(hwnd, kWmSetText, 0, reinterpret_cast<LParam>(text));
+    changed();
+    return 0;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(ComboBoxes, AnEditableComboTypesIntoItsEditAndTypingLeavesNoRowSelected) {
+  WndClassEx existing;
+  if (!GetClassInfoEx(nullptr, "Edit", &existing)) RegisterTestClass("Edit", TypingProc);
+  Hwnd combo = Combo(kCbsDropDown);
+  Hwnd edit = GetDlgItem(combo, kComboEditId);
+  ASSERT_NE(edit, nullptr);
+  for (const char* name : {"Amelia", "Bessie"}) SendMessage(combo, kCbAddString, 0, Str(name));
+  SendMessage(combo, kCbSetCurSel, 1, 0);
+  char text[32] = {};
+  GetWindowText(edit, text, sizeof text);
+  EXPECT_STREQ(text, "Bessie");
+  EXPECT_EQ(SendMessage(combo, kCbGetCurSel, 0, 0), 1);  // the text is the row's: still selected
+  Events().clear();
+  SendMessage(edit, kWmChar, 'x', 0);
+  EXPECT_EQ(SendMessage(combo, kCbGetCurSel, 0, 0), kCbErr);
+  GetWindowText(combo, text, sizeof text);
+  EXPECT_STREQ(text, "Bessiex");
+  EXPECT_EQ(Of(kWmCommand, kCbnEditChange).size(), 1u);
+}
+
 }  // namespace
 }  // namespace plat::testing

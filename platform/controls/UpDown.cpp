@@ -66,7 +66,18 @@ void ShowInBuddy(Hwnd hwnd, const UpDownState* s) {
   } else {
     std::snprintf(text, sizeof text, "%d", s->pos);
   }
-  SetWindowText(s->buddy, text);
+  std::string shown = text;
+  if (s->base == 10 && !(Style(hwnd) & kUdsNoThousands)) {
+    // Thousands are grouped with commas, as the system's number format writes them.
+    std::string digits = shown[0] == '-' ? shown.substr(1) : shown;
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+      grouped += digits[i];
+    }
+    shown = (shown[0] == '-' ? "-" : "") + grouped;
+  }
+  SetWindowText(s->buddy, shown.c_str());
 }
 
 // One step of the up (direction 1) or down (-1) arrow.

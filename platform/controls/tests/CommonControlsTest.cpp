@@ -243,6 +243,23 @@ TEST_F(CommonControls, UpDownWrapsReversedRangesAndSitsBesideItsBuddy) {
   EXPECT_EQ(LoWord(static_cast<uintptr_t>(SendMessage(spin, kUdmGetPos, 0, 0))), 0);
   ClickAt(spin, 8, 3);  // past the end it wraps to the other
   EXPECT_EQ(LoWord(static_cast<uintptr_t>(SendMessage(spin, kUdmGetPos, 0, 0))), 100);
+  // The buddy groups thousands unless told not to, and reads them back.
+  SendMessage(spin, kUdmSetRange32, static_cast<WParam>(-5000), 5000);
+  struct Shown {
+    int pos;
+    uint32_t style;
+    const char* text;
+  } shown[] = {
+      {1000, 0, "1,000"}, {-1234, 0, "-1,234"}, {999, 0, "999"}, {1000, kUdsNoThousands, "1000"}};
+  for (const Shown& c : shown) {
+    uint32_t style = static_cast<uint32_t>(GetWindowLong(spin, kGwlStyle));
+    SetWindowLong(spin, kGwlStyle, static_cast<int32_t>((style & ~kUdsNoThousands) | c.style));
+    SendMessage(spin, kUdmSetPos32, 0, c.pos);
+    char text[16] = {};
+    GetWindowText(buddy, text, sizeof text);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_EQ(SendMessage(spin, kUdmGetPos32, 0, 0), c.pos);
+  }
 }
 
 // ---- List view ----

@@ -2,7 +2,6 @@
 #include "platform/controls/CommonControls.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "platform/controls/ControlsImpl.h"
@@ -123,15 +122,32 @@ int CopyText(const std::string& text, char* buffer, int size) {
   return n;
 }
 
+namespace {
+
+// Only the ASCII letters fold; every other character compares by its code.
+unsigned char Lower(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
+}
+
+}  // namespace
+
 bool PrefixMatches(const std::string& item, const char* text) {
   size_t n = std::strlen(text);
   if (n > item.size()) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(item[i])) !=
-        std::tolower(static_cast<unsigned char>(text[i])))
-      return false;
+    if (Lower(item[i]) != Lower(text[i])) return false;
   }
   return true;
+}
+
+int CompareNoCase(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    int c = Lower(a[i]) - Lower(b[i]);
+    if (c != 0) return c;
+  }
+  return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
 bool EqualsNoCase(const std::string& item, const char* text) {

@@ -82,6 +82,8 @@ void FillSys(Hdc dc, const Rect& r, int sysColor);
 int CopyText(const std::string& text, char* buffer, int size);
 // Case-insensitive comparison of the first n characters (n < 0: whole strings).
 bool PrefixMatches(const std::string& item, const char* text);
+// Negative, 0 or positive as a sorts before, with or after b, without regard to case.
+int CompareNoCase(const std::string& a, const std::string& b);
 bool EqualsNoCase(const std::string& item, const char* text);
 
 // The list and combo boxes (ListBox.cpp, ComboBox.cpp).

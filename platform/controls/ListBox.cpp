@@ -6,7 +6,6 @@
 #include "platform/controls/ListBox.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,11 +150,11 @@ ScrollModel Model(Hwnd hwnd, const ListBoxState* s) {
   return ScrollModel{s->top, MaxTop(hwnd, s) + page, page};
 }
 
-void PaintScrollBar(Hwnd hwnd, ListBoxState* s) {
-  if (!s->redraw) return;
-  if (s->barWanted && !(Style(hwnd) & kLbsDisableNoScroll))
+// The rows or the top row changed: the bar shows or goes as they need. Every such change
+// repaints the client too, and the bar is drawn again with it.
+void BarChanged(Hwnd hwnd, ListBoxState* s) {
+  if (s->redraw && s->barWanted && !(Style(hwnd) & kLbsDisableNoScroll))
     FrameScrollBar::Fit(hwnd, Model(hwnd, s));
-  s->bar.Paint(hwnd, Model(hwnd, s));
 }
 
 // A list box shows whole rows only: unless told otherwise it gives up the part of a row at
@@ -176,7 +175,7 @@ void SetTop(Hwnd hwnd, ListBoxState* s, int top) {
   if (top == s->top) return;
   s->top = top;
   Invalidate(hwnd, s);
-  PaintScrollBar(hwnd, s);
+  BarChanged(hwnd, s);
 }
 
 void EnsureVisible(Hwnd hwnd, ListBoxState* s, int index) {
@@ -250,19 +249,13 @@ void NotifySelChange(Hwnd hwnd, const ListBoxState* s) {
 
 // ---- Items ----
 
-int SortedPosition(const ListBoxState* s, const char* text) {
-  for (int i = 0; i < Count(s); ++i) {
-    const std::string& other = s->items[static_cast<size_t>(i)].text;
-    size_t n = std::min(other.size(), std::strlen(text));
-    int c = 0;
-    for (size_t k = 0; k < n && c == 0; ++k) {
-      c = std::tolower(static_cast<unsigned char>(text[k])) -
-          std::tolower(static_cast<unsigned char>(other[k]));
-    }
-    if (c == 0) c = static_cast<int>(std::strlen(text)) - static_cast<int>(other.size());
-    if (c < 0) return i;
-  }
-  return Count(s);
+// After the last row that sorts at or before the text (case-insensitive); the rows of a
+// sorted list are in order, so a binary search finds the place.
+int SortedPosition(const ListBoxState* s, const std::string& text) {
+  auto at = std::upper_bound(
+      s->items.begin(), s->items.end(), text,
+      [](const std::string& t, const Item& item) { return CompareNoCase(t, item.text) < 0; });
+  return static_cast<int>(at - s->items.begin());
 }
 
 void MeasureVariable(Hwnd hwnd, ListBoxState* s, int index) {
@@ -286,7 +279,7 @@ LResult InsertItem(Hwnd hwnd, ListBoxState* s, intptr_t index, LParam lParam, bo
     item.data = static_cast<uintptr_t>(lParam);
   }
   if (sorted && HasStrings(style)) {
-    index = SortedPosition(s, item.text.c_str());
+    index = SortedPosition(s, item.text);
   } else if (index < 0) {
     index = Count(s);
   } else if (index > Count(s)) {
@@ -299,7 +292,7 @@ LResult InsertItem(Hwnd hwnd, ListBoxState* s, intptr_t index, LParam lParam, bo
   if (s->anchor >= i) ++s->anchor;
   if (style & kLbsOwnerDrawVariable) MeasureVariable(hwnd, s, i);
   Invalidate(hwnd, s);
-  PaintScrollBar(hwnd, s);
+  BarChanged(hwnd, s);
   return i;
 }
 
@@ -328,7 +321,7 @@ LResult DeleteItem(Hwnd hwnd, ListBoxState* s, intptr_t index) {
   shift(s->anchor);
   s->top = std::clamp(s->top, 0, MaxTop(hwnd, s));
   Invalidate(hwnd, s);
-  PaintScrollBar(hwnd, s);
+  BarChanged(hwnd, s);
   return Count(s);
 }
 
@@ -341,7 +334,7 @@ void ResetItems(Hwnd hwnd, ListBoxState* s) {
   s->top = 0;
   s->current = s->caret = s->anchor = -1;
   Invalidate(hwnd, s);
-  PaintScrollBar(hwnd, s);
+  BarChanged(hwnd, s);
 }
 
 LResult Find(const ListBoxState* s, uint32_t style, intptr_t start, LParam lParam, bool exact) {
@@ -447,6 +440,7 @@ void Paint(Hwnd hwnd, ListBoxState* s) {
   }
   SelectObject(dc, oldFont);
   EndPaint(hwnd, &ps);
+  s->bar.Paint(hwnd, Model(hwnd, s));
 }
 
 // ---- Input ----
@@ -771,7 +765,7 @@ LResult ListBoxBody(Hwnd hwnd, ListBoxState* s, uint32_t message, WParam wParam,
       if (style & kLbsOwnerDrawFixed) MeasureFixed(hwnd, s);
       s->barWanted = style & kWsVScroll;
       FitHeight(hwnd, s);
-      PaintScrollBar(hwnd, s);
+      BarChanged(hwnd, s);
       return 0;
     case kWmNcCreate: {
       // A pop-up list is made by its combo box, which passes itself.
@@ -794,7 +788,7 @@ LResult ListBoxBody(Hwnd hwnd, ListBoxState* s, uint32_t message, WParam wParam,
       return 1;
     case kWmNcPaint: {
       LResult r = DefWindowProc(hwnd, message, wParam, lParam);
-      PaintScrollBar(hwnd, s);
+      s->bar.Paint(hwnd, Model(hwnd, s));
       return r;
     }
     case kWmSetFont:
@@ -811,7 +805,7 @@ LResult ListBoxBody(Hwnd hwnd, ListBoxState* s, uint32_t message, WParam wParam,
       s->redraw = wParam != 0;
       if (s->redraw) {
         InvalidateRect(hwnd, nullptr, true);
-        PaintScrollBar(hwnd, s);
+        BarChanged(hwnd, s);
       }
       return 0;
     case kWmSize:
@@ -820,7 +814,7 @@ LResult ListBoxBody(Hwnd hwnd, ListBoxState* s, uint32_t message, WParam wParam,
       return 0;
     case kWmEnable:
       Invalidate(hwnd, s);
-      PaintScrollBar(hwnd, s);
+      BarChanged(hwnd, s);
       return 0;
     case kWmGetDlgCode:
       return kDlgcWantArrows | kDlgcWantChars;
@@ -954,7 +948,7 @@ LResult ListBoxBody(Hwnd hwnd, ListBoxState* s, uint32_t message, WParam wParam,
       else
         s->itemHeight = h;
       Invalidate(hwnd, s);
-      PaintScrollBar(hwnd, s);
+      BarChanged(hwnd, s);
       return kLbOkay;
     }
     case kLbItemFromPoint: {

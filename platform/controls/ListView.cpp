@@ -489,11 +489,8 @@ std::string& CellText(Row& row, int sub) {
 }
 
 bool SortsBefore(uint32_t style, const std::string& a, const std::string& b) {
-  auto lower = [](std::string t) {
-    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-  };
-  return (style & kLvsSortDescending) ? lower(a) > lower(b) : lower(a) < lower(b);
+  int c = CompareNoCase(a, b);
+  return (style & kLvsSortDescending) ? c > 0 : c < 0;
 }
 
 LResult InsertRow(Hwnd hwnd, ListViewState* s, const LvItem* in) {

@@ -446,33 +446,7 @@ void Paint(Hwnd hwnd, ListBoxState* s) {
 // ---- Input ----
 
 void ScrollRequest(Hwnd hwnd, ListBoxState* s, uint16_t code, int thumb) {
-  int page = PageCount(hwnd, s);
-  switch (code) {
-    case kSbLineUp:
-      SetTop(hwnd, s, s->top - 1);
-      break;
-    case kSbLineDown:
-      SetTop(hwnd, s, s->top + 1);
-      break;
-    case kSbPageUp:
-      SetTop(hwnd, s, s->top - page);
-      break;
-    case kSbPageDown:
-      SetTop(hwnd, s, s->top + page);
-      break;
-    case kSbThumbPosition:
-    case kSbThumbTrack:
-      SetTop(hwnd, s, thumb);
-      break;
-    case kSbTop:
-      SetTop(hwnd, s, 0);
-      break;
-    case kSbBottom:
-      SetTop(hwnd, s, MaxTop(hwnd, s));
-      break;
-    default:
-      break;
-  }
+  SetTop(hwnd, s, RequestedTop(code, thumb, Model(hwnd, s)));
 }
 
 void MoveCaretTo(Hwnd hwnd, ListBoxState* s, int index, bool shift, bool ctrl) {

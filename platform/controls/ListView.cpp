@@ -366,33 +366,7 @@ void SetTop(Hwnd hwnd, ListViewState* s, int top) {
 }
 
 void ScrollRequest(Hwnd hwnd, ListViewState* s, uint16_t code, int thumb) {
-  int page = PerPage(hwnd, s);
-  switch (code) {
-    case kSbLineUp:
-      SetTop(hwnd, s, s->top - 1);
-      break;
-    case kSbLineDown:
-      SetTop(hwnd, s, s->top + 1);
-      break;
-    case kSbPageUp:
-      SetTop(hwnd, s, s->top - page);
-      break;
-    case kSbPageDown:
-      SetTop(hwnd, s, s->top + page);
-      break;
-    case kSbThumbPosition:
-    case kSbThumbTrack:
-      SetTop(hwnd, s, thumb);
-      break;
-    case kSbTop:
-      SetTop(hwnd, s, 0);
-      break;
-    case kSbBottom:
-      SetTop(hwnd, s, Count(s));
-      break;
-    default:
-      break;
-  }
+  SetTop(hwnd, s, RequestedTop(code, thumb, Model(hwnd, s)));
 }
 
 void EnsureVisible(Hwnd hwnd, ListViewState* s, int index) {

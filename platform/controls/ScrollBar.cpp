@@ -48,6 +48,28 @@ void Step(Hwnd hwnd, ScrollPart part) {
 
 }  // namespace
 
+int RequestedTop(uint16_t code, int thumb, const ScrollModel& m) {
+  switch (code) {
+    case kSbLineUp:
+      return m.pos - 1;
+    case kSbLineDown:
+      return m.pos + 1;
+    case kSbPageUp:
+      return m.pos - m.page;
+    case kSbPageDown:
+      return m.pos + m.page;
+    case kSbThumbPosition:
+    case kSbThumbTrack:
+      return thumb;
+    case kSbTop:
+      return 0;
+    case kSbBottom:
+      return m.lines;
+    default:
+      return m.pos;
+  }
+}
+
 VScrollGeometry LayoutVScroll(const Rect& bar, const ScrollModel& m) {
   VScrollGeometry g;
   g.bar = bar;

@@ -26,6 +26,10 @@ struct VScrollGeometry {
 };
 enum class ScrollPart { None, Up, Down, PageUp, PageDown, Thumb };
 
+// The top line a WM_VSCROLL request asks for (SB_ code, thumb position), not yet clamped;
+// SB_ENDSCROLL and unknown codes keep the top line.
+int RequestedTop(uint16_t code, int thumb, const ScrollModel& m);
+
 VScrollGeometry LayoutVScroll(const Rect& bar, const ScrollModel& m);
 ScrollPart HitVScroll(const VScrollGeometry& g, Point p);
 // The top line for a thumb whose top edge is at y.

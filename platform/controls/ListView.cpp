@@ -12,6 +12,7 @@
 #include "platform/controls/ControlsImpl.h"
 #include "platform/controls/ScrollBar.h"
 #include "platform/input/Input.h"
+#include "platform/window/Icons.h"
 
 namespace plat::controls {
 
@@ -163,6 +164,18 @@ LResult HeaderProcBody(Hwnd hwnd, HeaderState* s, uint32_t message, WParam wPara
         }
       }
       return 0;
+    }
+    case kWmSetCursor: {
+      // Over a divider the pointer shows that the column can be sized.
+      Point p;
+      GetCursorPos(&p);
+      ScreenToClient(hwnd, &p);
+      if (LoWord(static_cast<uintptr_t>(lParam)) == kHtClient &&
+          (s->tracking >= 0 || DividerAt(hwnd, s, p.x) >= 0)) {
+        SetCursor(LoadCursor(nullptr, MakeIntResource(kIdcSizeWe)));
+        return 1;
+      }
+      return DefWindowProc(hwnd, message, wParam, lParam);
     }
     case kWmLButtonDblClk: {
       int divider = DividerAt(hwnd, s, GetXLParam(lParam));

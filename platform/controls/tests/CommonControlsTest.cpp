@@ -518,6 +518,8 @@ TEST_F(ListViews, DraggingAHeaderDividerResizesTheColumnAndTellsTheParent) {
   Events().clear();
   Point start = ScreenPoint(header, 54, 5);
   headless::InjectMouseMove(start.x, start.y);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, MakeIntResource(kIdcSizeWe)));
   headless::InjectMouseButton(0, true);
   headless::PumpUntilIdle();
   headless::InjectMouseMove(start.x + 10, start.y);

@@ -766,6 +766,10 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
       return reinterpret_cast<LResult>(DrawingFont(s->font));
     case kWmGetDlgCode:
       return kDlgcWantArrows | kDlgcWantChars;
+    case kWmEnable:
+      InvalidateRect(hwnd, nullptr, true);
+      if (s->header) EnableWindow(s->header, wParam != 0);
+      return 0;
     case kWmSetFocus:
     case kWmKillFocus: {
       s->focused = message == kWmSetFocus;

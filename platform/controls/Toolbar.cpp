@@ -217,7 +217,7 @@ void Paint(Hwnd hwnd, ToolbarState* s) {
       DrawEdge(dc, &line, kEdgeEtched, kBfLeft);
       continue;
     }
-    bool enabled = b.fsState & kTbstateEnabled;
+    bool enabled = (b.fsState & kTbstateEnabled) && IsWindowEnabled(hwnd);
     bool down =
         (b.fsState & (kTbstatePressed | kTbstateChecked)) || (i == s->pressed && s->pressedOver);
     Rect face = r;
@@ -428,6 +428,7 @@ LResult ToolbarProcBody(Hwnd hwnd, ToolbarState* s, uint32_t message, WParam wPa
       }
       return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmSize:
+    case kWmEnable:
       InvalidateRect(hwnd, nullptr, true);
       return 0;
 

@@ -177,7 +177,7 @@ void Paint(Hwnd hwnd, TrackbarState* s) {
   DrawEdge(dc, &channel, kEdgeSunken, kBfRect);
   bool vertical = style & kTbsVert;
   if (!(style & kTbsNoTicks) && s->max > s->min) {
-    Hbrush ink = GetSysColorBrush(kColorBtnText);
+    Hbrush ink = GetSysColorBrush(IsWindowEnabled(hwnd) ? kColorBtnText : kColorGrayText);
     int span = Span(hwnd) - kThumbBreadth;
     Rect thumb = ThumbRect(hwnd, s);
     int base = (vertical ? thumb.right : thumb.bottom) + 2;
@@ -197,7 +197,8 @@ void Paint(Hwnd hwnd, TrackbarState* s) {
   }
   if (!(style & kTbsNoThumb)) {
     Rect thumb = ThumbRect(hwnd, s);
-    FillSys(dc, thumb, kColor3dFace);
+    // A disabled thumb is shown in the lighter face colour.
+    FillSys(dc, thumb, IsWindowEnabled(hwnd) ? kColor3dFace : kColor3dLight);
     DrawEdge(dc, &thumb, kEdgeRaised, kBfRect);
   }
   if (s->focused) {
@@ -218,6 +219,9 @@ LResult TrackbarProcBody(Hwnd hwnd, TrackbarState* s, uint32_t message, WParam w
       return 1;
     case kWmGetDlgCode:
       return kDlgcWantArrows;
+    case kWmEnable:
+      InvalidateRect(hwnd, nullptr, true);
+      return 0;
     case kWmSetFocus:
     case kWmKillFocus:
       s->focused = message == kWmSetFocus;

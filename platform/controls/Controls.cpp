@@ -1,5 +1,6 @@
 #include "platform/controls/Controls.h"
 
+#include "platform/controls/ListBox.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/Static.h"
 #include "platform/window/Window.h"
@@ -16,6 +17,7 @@ void RegisterStandardControls() {
   RegisterButtonClass();
   RegisterStaticClass();
   RegisterEditClass();
+  RegisterListControls();
 }
 
 }  // namespace plat

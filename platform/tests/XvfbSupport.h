@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/kernel/Threads.h"
 #include "platform/window/Window.h"
 
 extern char** environ;
@@ -225,6 +226,38 @@ inline bool WaitForEnd(Cleanup* cleanup, pid_t child, int* status) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+// Waits up to ten seconds for the program to end; true when it ended with status 0.
+inline bool WaitForExit(Cleanup* cleanup, size_t index, int* status) {
+  pid_t pid = cleanup->pids[index];
+  for (int i = 0; i < 500; ++i) {
+    if (::waitpid(pid, status, WNOHANG) == pid) {
+      cleanup->pids[index] = -1;
+      return WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// The program side's message loop: runs until the test writes "done" into the folder (0),
+// WM_QUIT arrives (1) or the time is up (2).
+enum class LoopEnd { Done, Quit, TimedOut };
+inline LoopEnd RunUntilDone(const std::string& out, int seconds) {
+  auto start = std::chrono::steady_clock::now();
+  Msg msg;
+  for (;;) {
+    while (PeekMessage(&msg, nullptr, 0, 0, kPmRemove)) {
+      if (msg.message == kWmQuit) return LoopEnd::Quit;
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    if (Exists(out + "/done")) return LoopEnd::Done;
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds))
+      return LoopEnd::TimedOut;
+    Sleep(5);
+  }
 }
 
 }  // namespace plat::xvfb

@@ -77,17 +77,13 @@ int RunChild(const std::string& out) {
   // Where the "File" item of the bar is, in desktop (host window) pixels.
   int barX = wr.left + 3 + 10, barY = wr.top + 3 + 19 + 9;
   WriteFile(out + "/ready", std::to_string(barX) + " " + std::to_string(barY) + "\n");
-  auto start = std::chrono::steady_clock::now();
-  Msg msg;
-  for (;;) {
-    while (PeekMessage(&msg, nullptr, 0, 0, kPmRemove)) {
-      if (msg.message == kWmQuit) return gChild.commanded ? 0 : 5;
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    if (Exists(out + "/done")) break;
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) return 6;
-    Sleep(5);
+  switch (xvfb::RunUntilDone(out, 30)) {
+    case xvfb::LoopEnd::Quit:
+      return gChild.commanded ? 0 : 5;
+    case xvfb::LoopEnd::TimedOut:
+      return 6;
+    case xvfb::LoopEnd::Done:
+      break;
   }
   DestroyWindow(main);
   ShutdownWindowSystem();

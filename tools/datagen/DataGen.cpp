@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/SystemFiles.h"
+
 namespace datagen {
 
 namespace {
@@ -45,6 +47,7 @@ std::string Context::ProgramPath(const std::string& name) const {
 
 int main(int argc, char** argv) {
   datagen::Context context;
+  std::string systemFiles;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--out") == 0)
       context.outDir = argv[i + 1];
@@ -52,11 +55,13 @@ int main(int argc, char** argv) {
       context.stagingDir = argv[i + 1];
     else if (std::strcmp(argv[i], "--source") == 0)
       context.sourceDir = argv[i + 1];
+    else if (std::strcmp(argv[i], "--system-files") == 0)
+      systemFiles = argv[i + 1];
   }
   if (context.outDir.empty() || context.stagingDir.empty()) {
-    std::fprintf(
-        stderr,
-        "usage: kestro_datagen --out <program folder> --staging <folder> [--source <repo>]\n");
+    std::fprintf(stderr,
+                 "usage: kestro_datagen --out <program folder> --staging <folder> [--source <repo>]"
+                 " [--system-files <list>]\n");
     return 2;
   }
   std::error_code ec;
@@ -74,5 +79,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  return datagen::PackResourceSets(context) ? 0 : 1;
+  if (!datagen::PackResourceSets(context)) return 1;
+  if (!systemFiles.empty() && !buildtools::SystemFiles().Write(systemFiles)) {
+    std::fprintf(stderr, "kestro_datagen: cannot write %s\n", systemFiles.c_str());
+    return 1;
+  }
+  return 0;
 }

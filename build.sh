@@ -11,7 +11,7 @@ mode=${1:-}
 
 # Everything the build reads from the system comes from these packages (or what they depend
 # on); the test system_files_packaged checks it against the files the build actually opened.
-run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev 
+run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev zlib1g-dev
               libfreetype-dev fonts-dejavu-core fonts-dejavu-extra espeak-ng)
 test_packages=("${run_packages[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xdotool x11-apps imagemagick python3 python3-pil)

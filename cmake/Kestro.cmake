@@ -57,7 +57,7 @@ function(kestro_library name)
   endif()
   if(KESTRO_TESTS AND test_sources)
     add_executable(kestro_${name}_tests ${test_sources})
-    target_link_libraries(kestro_${name}_tests PRIVATE kestro_${name} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(kestro_${name}_tests PRIVATE kestro_${name} kestro_testsupport)
     target_compile_definitions(kestro_${name}_tests PRIVATE
       KESTRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTRO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(kestro_${name}_tests

@@ -24,6 +24,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
+#include "testsupport/ScopedService.h"
 
 namespace {
 
@@ -138,11 +139,6 @@ class CommandTableTest : public ::testing::Test {
     svc::ClearRecordedMessages();
   }
   void TearDown() override {
-    svc::ServiceSlot<svc::SetupService>::Set(nullptr);
-    svc::ServiceSlot<svc::NavigationService>::Set(nullptr);
-    svc::ServiceSlot<svc::AircraftService>::Set(nullptr);
-    svc::ServiceSlot<svc::FlightModelService>::Set(nullptr);
-    svc::ServiceSlot<svc::AtcService>::Set(nullptr);
     gApplication.mainWindow = nullptr;
     gApplication.resourceLibrary = nullptr;
     plat::ShutdownWindowSystem();
@@ -315,17 +311,18 @@ TEST_F(CommandTableTest, OutOfSceneryNoticeUsesTheStoreTextsAndPausesTheClock) {
    public:
     int GetSurveyState() override { return 1; }
   } survey;
-  svc::ServiceSlot<svc::SceneryService>::Set(&survey);
-  Command(690);
-  svc::ServiceSlot<svc::SceneryService>::Set(nullptr);
+  {
+    const testsupport::ScopedService<svc::SceneryService> surveySlot(&survey);
+    Command(690);
+  }
   EXPECT_EQ(RecordedMessages().size(), 1u);  // nothing while the survey tool searches
 }
 
 TEST_F(CommandTableTest, CloseCheckGuardsTheFlight) {
   FakeNavigation nav;
   FakeAtc atc;
-  svc::ServiceSlot<svc::NavigationService>::Set(&nav);
-  svc::ServiceSlot<svc::AtcService>::Set(&atc);
+  const testsupport::ScopedService<svc::NavigationService> navSlot(&nav);
+  const testsupport::ScopedService<svc::AtcService> atcSlot(&atc);
 
   EXPECT_EQ(ConfirmCloseFlightPlan(window, 0), 1);  // no plan: nothing asked
   EXPECT_TRUE(RecordedMessages().empty());
@@ -370,9 +367,9 @@ TEST_F(CommandTableTest, AircraftSelectionLoadsOnlyAnotherType) {
   FakeSetup setup;
   FakeAircraft aircraft;
   FakeFlightModel model;
-  svc::ServiceSlot<svc::SetupService>::Set(&setup);
-  svc::ServiceSlot<svc::AircraftService>::Set(&aircraft);
-  svc::ServiceSlot<svc::FlightModelService>::Set(&model);
+  const testsupport::ScopedService<svc::SetupService> setupSlot(&setup);
+  const testsupport::ScopedService<svc::AircraftService> aircraftSlot(&aircraft);
+  const testsupport::ScopedService<svc::FlightModelService> modelSlot(&model);
   svc::FlightFile().SetCurrentFlightName("Flights\\USA\\Saved.flt");
 
   aircraft.type = 2;
@@ -411,8 +408,8 @@ TEST_F(CommandTableTest, AircraftSelectionLoadsOnlyAnotherType) {
 TEST_F(CommandTableTest, GearFollowUpAfterALoad) {
   FakeAircraft aircraft;
   FakeFlightModel model;
-  svc::ServiceSlot<svc::AircraftService>::Set(&aircraft);
-  svc::ServiceSlot<svc::FlightModelService>::Set(&model);
+  const testsupport::ScopedService<svc::AircraftService> aircraftSlot(&aircraft);
+  const testsupport::ScopedService<svc::FlightModelService> modelSlot(&model);
   model.gearDown = 0;
   aircraft.type = 0;  // the 172 keeps its gear down
   Command(109);
@@ -428,8 +425,8 @@ TEST_F(CommandTableTest, GearFollowUpAfterALoad) {
 TEST_F(CommandTableTest, PositionAircraftByPlacementKind) {
   FakeNavigation nav;
   FakeFlightModel model;
-  svc::ServiceSlot<svc::NavigationService>::Set(&nav);
-  svc::ServiceSlot<svc::FlightModelService>::Set(&model);
+  const testsupport::ScopedService<svc::NavigationService> navSlot(&nav);
+  const testsupport::ScopedService<svc::FlightModelService> modelSlot(&model);
 
   Command(133);  // kind 0: nothing after the dialog
   EXPECT_EQ(model.heading, -1);
@@ -457,7 +454,7 @@ TEST_F(CommandTableTest, PositionAircraftByPlacementKind) {
 
 TEST_F(CommandTableTest, AirportsWizardWithACancelledCloseCheckRestoresTheArrow) {
   FakeNavigation nav;
-  svc::ServiceSlot<svc::NavigationService>::Set(&nav);
+  const testsupport::ScopedService<svc::NavigationService> navSlot(&nav);
   nav.wizardChoice = 1;
   nav.hasPlan = nav.active = true;
   svc::FlightFile().SetCurrentFlightName("Flights\\USA\\Mine.flt");
@@ -476,7 +473,7 @@ TEST_F(CommandTableTest, AirportsWizardWithACancelledCloseCheckRestoresTheArrow)
 
 TEST_F(CommandTableTest, CopilotModeGoesToThePilotRecord) {
   FakeSetup setup;
-  svc::ServiceSlot<svc::SetupService>::Set(&setup);
+  const testsupport::ScopedService<svc::SetupService> setupSlot(&setup);
   gWorld.SetCopilotMode(2);
   Command(102);
   EXPECT_EQ(gWorld.GetCopilotMode(), 0);
@@ -524,7 +521,7 @@ TEST_F(CommandTableTest, FullScreenCommandFollowsTheDisplayMode) {
 
 TEST_F(CommandTableTest, ExitRunsTheCloseSequenceOnlyWhenConfirmed) {
   FakeSetup setup;
-  svc::ServiceSlot<svc::SetupService>::Set(&setup);
+  const testsupport::ScopedService<svc::SetupService> setupSlot(&setup);
   Command(168);
   EXPECT_FALSE(WasCalled("World::Shutdown()"));
   EXPECT_TRUE(gWorld.IsInitialised());
@@ -559,8 +556,7 @@ TEST_F(CommandTableTest, EmergencyExitWritesTheSettingsAndFails) {
   SetProcessExitFunction([](int code) { exitCode = code; });
   MainWindow::EmergencyExit();
   SetProcessExitFunction(nullptr);
-  EXPECT_EQ(exitCode, kEmergencyExitCode);
-  EXPECT_NE(exitCode, 0);
+  EXPECT_EQ(exitCode, 3);  // a failure status: the settings were saved, the run did not end well
   EXPECT_TRUE(WasCalled("MainWindow::SavePlacement()"));
   EXPECT_TRUE(WasCalled("Aircraft::SaveOnExit()"));
   EXPECT_TRUE(WasCalled("SoundSystem::Shutdown()"));

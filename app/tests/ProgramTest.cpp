@@ -17,7 +17,7 @@
 #include "platform/input/Input.h"
 #include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
-#include "platform/tests/TempFolders.h"
+#include "testsupport/ScratchFolder.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -68,12 +68,12 @@ plat::LResult CreationHook(int code, plat::WParam wParam, plat::LParam lParam) {
   return plat::CallNextHookEx(gHook, code, wParam, lParam);
 }
 
-class ProgramTest : public plat::testing::TempFolders {
+class ProgramTest : public ::testsupport::ScratchTest {
  protected:
   void SetUp() override {
     setenv("KESTRO_PLATFORM", "headless", 1);
     ASSERT_TRUE(plat::InitPlatform(0, nullptr));
-    TempFolders::SetUp();
+    ScratchTest::SetUp();
     plat::headless::Reset();
     plat::headless::UseManualClock(10000);
     plat::ForgetResourceLibraries();
@@ -96,7 +96,7 @@ class ProgramTest : public plat::testing::TempFolders {
     plat::headless::Reset();
     ResetProgram();
     plat::ForgetResourceLibraries();
-    TempFolders::TearDown();
+    ScratchTest::TearDown();
   }
   static void ResetProgram() {
     gApplication.mainWindow = nullptr;

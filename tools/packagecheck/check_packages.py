@@ -80,7 +80,7 @@ def header_deps(build_dir, inside):
             continue
         if not line.startswith(" "):
             target = line.split(":", 1)[0]
-            is_test = bool(re.search(r"(_tests\.dir|/tests/|^bench/|/bench/)", target))
+            is_test = bool(re.search(r"(_tests\.dir|/tests/|^bench/|/bench/|^testsupport/)", target))
             continue
         path = os.path.normpath(os.path.join(build_dir, line.strip()))
         if any(path.startswith(d + os.sep) for d in inside):

@@ -7,7 +7,7 @@
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
 #include "platform/window/Icons.h"
-#include "platform/tests/TempFolders.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace plat {
 namespace {
@@ -26,15 +26,15 @@ std::vector<uint8_t> Palette(uint16_t count) {
   return riff;
 }
 
-class ResourceCallsTest : public testing::TempFolders {
+class ResourceCallsTest : public ::testsupport::ScratchTest {
  protected:
   void SetUp() override {
-    TempFolders::SetUp();
+    ScratchTest::SetUp();
     ForgetResourceLibraries();
   }
   void TearDown() override {
     ForgetResourceLibraries();
-    TempFolders::TearDown();
+    ScratchTest::TearDown();
   }
   void WriteStore(const std::string& hostPath, const std::string& marker) {
     ResourceStoreWriter w;

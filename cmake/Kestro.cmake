@@ -26,7 +26,8 @@ set(KESTRO_TEST_ENV
 
 # kestro_library(<folder> [DEPENDS <targets>...])
 # Builds every .cpp under <folder> except its tests into kestro_<folder>, and every
-# .cpp under any tests/ folder inside it into kestro_<folder>_tests.
+# .cpp under any tests/ folder inside it into kestro_<folder>_tests, which links the
+# test-support library (its entry point, scratch folders, scoped service fakes).
 function(kestro_library name)
   cmake_parse_arguments(KL "" "" "DEPENDS" ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/${name})

@@ -2,16 +2,19 @@
 # Kestro's two set-up commands for a fresh Debian 12 machine:
 #   ./build.sh run  [program arguments]   build the simulator and its default data, then fly
 #   ./build.sh test                       build and run every test, plain and under sanitizers
+#   ./build.sh packages run|test          print the Debian packages either command installs
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-}
 [ $# -gt 0 ] && shift
 
+# Everything the build reads from the system comes from these packages (or what they depend
+# on); the test system_files_packaged checks it against the files the build actually opened.
 run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev zlib1g-dev
-              libfreetype-dev fonts-dejavu-core espeak-ng)
+              libfreetype-dev fonts-dejavu-core fonts-dejavu-extra espeak-ng)
 test_packages=("${run_packages[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xdotool x11-apps x11-utils openbox imagemagick python3-pil)
+               xvfb xdotool x11-apps x11-utils openbox imagemagick python3 python3-pil)
 
 install_missing() {
   local missing=()
@@ -26,7 +29,7 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-jobs=$(nproc)
+jobs=${KESTRO_JOBS:-$(nproc)}
 # CI treats warnings as errors; say so on every configure so a cached choice never lingers.
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
@@ -38,6 +41,13 @@ configure_and_build() {
 }
 
 case "$mode" in
+  packages)
+    case "${1:-}" in
+      run) printf '%s\n' "${run_packages[@]}" ;;
+      test) printf '%s\n' "${test_packages[@]}" ;;
+      *) echo "usage: $0 packages run|test" >&2; exit 2 ;;
+    esac
+    ;;
   run)
     install_missing "${run_packages[@]}"
     configure_and_build build -DCMAKE_BUILD_TYPE=Release -DKESTRO_TESTS=OFF -DKESTRO_BENCH=OFF
@@ -52,7 +62,7 @@ case "$mode" in
     ctest --test-dir build-asan -j "$jobs" --output-on-failure
     ;;
   *)
-    echo "usage: $0 run [arguments] | test" >&2
+    echo "usage: $0 run [arguments] | test | packages run|test" >&2
     exit 2
     ;;
 esac

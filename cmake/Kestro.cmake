@@ -26,7 +26,8 @@ set(KESTRO_TEST_ENV
 
 # kestro_library(<folder> [DEPENDS <targets>...])
 # Builds every .cpp under <folder> except its tests into kestro_<folder>, and every
-# .cpp under any tests/ folder inside it into kestro_<folder>_tests.
+# .cpp under any tests/ folder inside it into kestro_<folder>_tests, which links the
+# test-support library (its entry point, scratch folders, scoped service fakes).
 function(kestro_library name)
   cmake_parse_arguments(KL "" "" "DEPENDS" ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/${name})
@@ -57,7 +58,7 @@ function(kestro_library name)
   endif()
   if(KESTRO_TESTS AND test_sources)
     add_executable(kestro_${name}_tests ${test_sources})
-    target_link_libraries(kestro_${name}_tests PRIVATE kestro_${name} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(kestro_${name}_tests PRIVATE kestro_${name} kestro_testsupport)
     target_compile_definitions(kestro_${name}_tests PRIVATE
       KESTRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTRO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(kestro_${name}_tests

@@ -37,7 +37,7 @@ const ClassRecord kEngineClasses[] = {
     {RKMaterialList::kClassTag, PersistLoader<RKMaterialList>, "RKMaterialList"},
     {RKMaterial::kClassTag, PersistLoader<RKMaterial>, "RKMaterial"},
     {RKShape::kClassTag, VersionedLoader<RKShape>, "RKShape"},
-    {RKShape::kOldClassTag, VersionZeroLoader<RKShape>, "RKShape"},
+    {RKShape::kOldClassTag, VersionZeroLoader<RKShape>, "RKShapeOld"},
     {RKMesh::kClassTag, VersionedLoader<RKMesh>, "RKMesh"},
     {RKMesh::kOldClassTag, VersionZeroLoader<RKMesh>, "RKMesh (Ver 0)"},
     {RKCellAnimPart::kClassTag, PersistLoader<RKCellAnimPart>, "RKCellAnimPart"},

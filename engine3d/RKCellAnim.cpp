@@ -1,11 +1,14 @@
 #include "engine3d/RKCellAnim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine3d/RKShape.h"
 #include "graphics/PolygonTarget.h"
+#include "platform/kernel/System.h"
 
 namespace {
 
@@ -130,12 +133,28 @@ bool RKCellAnimPart::Read(StreamIO& stream, u32 version) {
   return true;
 }
 
+// The list saves only the children it has (an obsolete chunk loads as an empty slot), so each
+// cell is written as its child's place among the saved ones. A cell on an empty slot has no
+// such place: the part is refused before anything is written rather than saved as a file
+// that names a child it does not have.
 bool RKCellAnimPart::Write(StreamIO& stream, u32 version) const {
+  std::vector<u32> savedIndex(static_cast<size_t>(std::max(fnParts, 0)));
+  u32 saved = 0;
+  for (i32 i = 0; i < fnParts; ++i) savedIndex[static_cast<size_t>(i)] = fParts[i] ? saved++ : 0;
+  std::vector<u32> table(static_cast<size_t>(std::max(cellCount, 0)));
+  for (size_t i = 0; i < table.size(); ++i) {
+    const u32 child = cells[i];
+    if (child >= static_cast<u32>(fnParts) || !fParts[child]) {
+      plat::DebugPrintf("RKCellAnimPart: cell %zu shows child %u, which is not saved\n", i, child);
+      return false;
+    }
+    table[i] = savedIndex[child];
+  }
   if (!RKPartList::Write(stream, version)) return false;
   const u32 sequence = static_cast<u32>(animSequence);
-  const u32 count = static_cast<u32>(cellCount);
+  const u32 count = static_cast<u32>(table.size());
   return stream.Write(4, &sequence) && stream.Write(4, &count) &&
-         (count == 0 || stream.Write(4 * count, cells));
+         (count == 0 || stream.Write(4 * count, table.data()));
 }
 
 void RKCellAnimPart::Dump(i32 depth, i32 indent) const {

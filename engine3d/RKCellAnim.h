@@ -23,6 +23,7 @@ class RKCellAnimPart : public RKPartList {
   u32 GetObjectSize() const override;
   // Refuses a table that names a child the part does not have, and a part without children.
   bool Read(StreamIO& stream, u32 version) override;
+  // Writes the cells as places among the saved children; refuses a cell on an empty slot.
   bool Write(StreamIO& stream, u32 version) const override;
   void Dump(i32 depth, i32 indent) const override;
 

@@ -29,6 +29,7 @@ u32 FilterCapability(u32 n, u32 kind, bool writes) {
 void RLERStream::Attach(StreamIO* newParent) {
   Detach();
   Restart();
+  status = kStreamNoParent;
   if (!newParent) return;
   parent = newParent;
   status = newParent->GetStatus();
@@ -121,6 +122,7 @@ bool RLERStream::SetPosition(i32 pos) {
 
 void RLEWStream::Attach(StreamIO* newParent) {
   Detach();
+  status = kStreamNoParent;
   if (!newParent) return;
   parent = newParent;
   runByte = 0;

@@ -9,7 +9,7 @@
 class RLERStream : public StreamIO {
  public:
   RLERStream() { status = kStreamNoParent; }
-  explicit RLERStream(StreamIO* parent) { Attach(parent); }
+  explicit RLERStream(StreamIO* parent) : RLERStream() { Attach(parent); }
   ~RLERStream() override = default;
 
   void Attach(StreamIO* newParent);
@@ -37,7 +37,7 @@ class RLERStream : public StreamIO {
 class RLEWStream : public StreamIO {
  public:
   RLEWStream() { status = kStreamNoParent; }
-  explicit RLEWStream(StreamIO* parent) { Attach(parent); }
+  explicit RLEWStream(StreamIO* parent) : RLEWStream() { Attach(parent); }
   ~RLEWStream() override { Detach(); }
 
   void Attach(StreamIO* newParent);

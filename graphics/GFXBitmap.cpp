@@ -450,10 +450,12 @@ bool GFXBitmap::SaveStream(const GFXBitmap* bitmap, StreamIO& stream, u32 saveFl
   if (!bitmap || !bitmap->bits) return false;
   if (saveFlags & kBitmapSaveWindows) return SaveWindowsBitmap(bitmap, stream);
   const bool withPalette = bitmap->palette && (saveFlags & kBitmapSavePalette);
-  const u32 count = std::clamp<u32>(bitmap->levelCount, 1, kBitmapMaxLevels);
-  // Only the chunks written are counted, so a reader never takes a following chunk for ours.
-  u32 chunks = 2 + (withPalette ? 1 : 0);
-  for (u32 i = 1; i < count; ++i) chunks += bitmap->levels[i] ? 1 : 0;
+  const u32 stored = std::min<u32>(bitmap->levelCount, kBitmapMaxLevels);
+  const u32 count = std::max<u32>(stored, 1);
+  // The count is the format's: every level up to the level count, present or not. Readers
+  // stop at the end of the "PBMP" chunk, so a level left out never makes them read on into
+  // what follows the bitmap.
+  const u32 chunks = count + 1 + (withPalette ? 1 : 0);
   WriteChunkHeader(stream, kTagPBMP, GetStoredSize(bitmap, saveFlags));
   WriteChunkHeader(stream, kTagHead, 20);
   stream.WriteU32(chunks);
@@ -463,7 +465,7 @@ bool GFXBitmap::SaveStream(const GFXBitmap* bitmap, StreamIO& stream, u32 saveFl
   stream.WriteU32(bitmap->flags);
   if (withPalette && !GFXPalette::SaveStream(bitmap->palette, stream, 0)) return false;
   WriteChunkHeader(stream, kTagDETL, 4);
-  stream.WriteU32(count);
+  stream.WriteU32(stored);
   for (u32 i = count - 1; i >= 1; --i) {
     if (!bitmap->levels[i]) continue;
     const u32 n = bitmap->GetLevelSize(i);

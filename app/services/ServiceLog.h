@@ -29,6 +29,8 @@ class ServiceSlot {
   static Interface& Get() { return current_ ? *current_ : Default(); }
   // Null puts the default back. The implementation stays owned by the caller.
   static void Set(Interface* implementation) { current_ = implementation; }
+  // The implementation installed now, or null while the default answers.
+  static Interface* Installed() { return current_; }
 
  private:
   static Interface& Default() {

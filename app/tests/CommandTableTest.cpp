@@ -25,9 +25,12 @@
 #include "platform/backend/Headless.h"
 #include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
-#include "platform/tests/TempFolders.h"
+#include "platform/kernel/Files.h"
+#include "platform/kernel/Paths.h"
+#include "testsupport/ScratchFolder.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
+#include "testsupport/ScopedService.h"
 
 namespace {
 
@@ -119,12 +122,12 @@ class FakeAtc : public svc::AtcService {
 };
 
 // The close path writes the main settings file: each test has its own user folder.
-class CommandTableTest : public plat::testing::TempFolders {
+class CommandTableTest : public testsupport::ScratchTest {
  protected:
   void SetUp() override {
     setenv("KESTRO_PLATFORM", "headless", 1);
     ASSERT_TRUE(plat::InitPlatform(0, nullptr));
-    TempFolders::SetUp();
+    ScratchTest::SetUp();
     // The main settings file beside this test's program, so the close path writes there.
     gSettings = SettingsFile(plat::GetFullPathName((program_ + "/kestro.ini").c_str()).c_str());
     plat::headless::Reset();
@@ -146,17 +149,12 @@ class CommandTableTest : public plat::testing::TempFolders {
     svc::ClearRecordedMessages();
   }
   void TearDown() override {
-    svc::ServiceSlot<svc::SetupService>::Set(nullptr);
-    svc::ServiceSlot<svc::NavigationService>::Set(nullptr);
-    svc::ServiceSlot<svc::AircraftService>::Set(nullptr);
-    svc::ServiceSlot<svc::FlightModelService>::Set(nullptr);
-    svc::ServiceSlot<svc::AtcService>::Set(nullptr);
     gApplication.mainWindow = nullptr;
     gApplication.resourceLibrary = nullptr;
     plat::ShutdownWindowSystem();
     plat::headless::Reset();
     gWorld = World();
-    TempFolders::TearDown();
+    ScratchTest::TearDown();
   }
   void Command(int id, plat::Hwnd control = nullptr) {
     MainWindow::OnCommand(window, id, control, 0);
@@ -403,17 +401,18 @@ TEST_F(CommandTableTest, OutOfSceneryNoticeUsesTheStoreTextsAndPausesTheClock) {
    public:
     int GetSurveyState() override { return 1; }
   } survey;
-  svc::ServiceSlot<svc::SceneryService>::Set(&survey);
-  Command(CMD_OUT_OF_SCENERY);
-  svc::ServiceSlot<svc::SceneryService>::Set(nullptr);
+  {
+    const testsupport::ScopedService<svc::SceneryService> surveySlot(&survey);
+    Command(CMD_OUT_OF_SCENERY);
+  }
   EXPECT_EQ(RecordedMessages().size(), 1u);  // nothing while the survey tool searches
 }
 
 TEST_F(CommandTableTest, CloseCheckGuardsTheFlight) {
   FakeNavigation nav;
   FakeAtc atc;
-  svc::ServiceSlot<svc::NavigationService>::Set(&nav);
-  svc::ServiceSlot<svc::AtcService>::Set(&atc);
+  const testsupport::ScopedService<svc::NavigationService> navSlot(&nav);
+  const testsupport::ScopedService<svc::AtcService> atcSlot(&atc);
 
   EXPECT_EQ(ConfirmCloseFlightPlan(window, 0), 1);  // no plan: nothing asked
   EXPECT_TRUE(RecordedMessages().empty());
@@ -458,9 +457,9 @@ TEST_F(CommandTableTest, AircraftSelectionLoadsOnlyAnotherType) {
   FakeSetup setup;
   FakeAircraft aircraft;
   FakeFlightModel model;
-  svc::ServiceSlot<svc::SetupService>::Set(&setup);
-  svc::ServiceSlot<svc::AircraftService>::Set(&aircraft);
-  svc::ServiceSlot<svc::FlightModelService>::Set(&model);
+  const testsupport::ScopedService<svc::SetupService> setupSlot(&setup);
+  const testsupport::ScopedService<svc::AircraftService> aircraftSlot(&aircraft);
+  const testsupport::ScopedService<svc::FlightModelService> modelSlot(&model);
   svc::FlightFile().SetCurrentFlightName("Flights\\USA\\Saved.flt");
 
   aircraft.type = 2;
@@ -499,8 +498,8 @@ TEST_F(CommandTableTest, AircraftSelectionLoadsOnlyAnotherType) {
 TEST_F(CommandTableTest, GearFollowUpAfterALoad) {
   FakeAircraft aircraft;
   FakeFlightModel model;
-  svc::ServiceSlot<svc::AircraftService>::Set(&aircraft);
-  svc::ServiceSlot<svc::FlightModelService>::Set(&model);
+  const testsupport::ScopedService<svc::AircraftService> aircraftSlot(&aircraft);
+  const testsupport::ScopedService<svc::FlightModelService> modelSlot(&model);
   model.gearDown = 0;
   aircraft.type = 0;  // the 172 keeps its gear down
   Command(CMD_OPEN_FLIGHT);
@@ -516,8 +515,8 @@ TEST_F(CommandTableTest, GearFollowUpAfterALoad) {
 TEST_F(CommandTableTest, PositionAircraftByPlacementKind) {
   FakeNavigation nav;
   FakeFlightModel model;
-  svc::ServiceSlot<svc::NavigationService>::Set(&nav);
-  svc::ServiceSlot<svc::FlightModelService>::Set(&model);
+  const testsupport::ScopedService<svc::NavigationService> navSlot(&nav);
+  const testsupport::ScopedService<svc::FlightModelService> modelSlot(&model);
 
   Command(CMD_POSITION_AIRCRAFT);  // kind 0: nothing after the dialog
   EXPECT_EQ(model.heading, -1);
@@ -545,7 +544,7 @@ TEST_F(CommandTableTest, PositionAircraftByPlacementKind) {
 
 TEST_F(CommandTableTest, AirportsWizardWithACancelledCloseCheckRestoresTheArrow) {
   FakeNavigation nav;
-  svc::ServiceSlot<svc::NavigationService>::Set(&nav);
+  const testsupport::ScopedService<svc::NavigationService> navSlot(&nav);
   nav.wizardChoice = 1;
   nav.hasPlan = nav.active = true;
   svc::FlightFile().SetCurrentFlightName("Flights\\USA\\Mine.flt");
@@ -564,7 +563,7 @@ TEST_F(CommandTableTest, AirportsWizardWithACancelledCloseCheckRestoresTheArrow)
 
 TEST_F(CommandTableTest, CopilotModeGoesToThePilotRecord) {
   FakeSetup setup;
-  svc::ServiceSlot<svc::SetupService>::Set(&setup);
+  const testsupport::ScopedService<svc::SetupService> setupSlot(&setup);
   gWorld.SetCopilotMode(2);
   Command(CMD_PILOT_IN_COMMAND);
   EXPECT_EQ(gWorld.GetCopilotMode(), 0);
@@ -612,7 +611,7 @@ TEST_F(CommandTableTest, FullScreenCommandFollowsTheDisplayMode) {
 
 TEST_F(CommandTableTest, ExitRunsTheCloseSequenceOnlyWhenConfirmed) {
   FakeSetup setup;
-  svc::ServiceSlot<svc::SetupService>::Set(&setup);
+  const testsupport::ScopedService<svc::SetupService> setupSlot(&setup);
   Command(CMD_EXIT);
   EXPECT_FALSE(WasCalled("World::Shutdown()"));
   EXPECT_TRUE(gWorld.IsInitialised());
@@ -649,8 +648,7 @@ TEST_F(CommandTableTest, EmergencyExitWritesTheSettingsAndFails) {
   SetProcessExitFunction([](int code) { exitCode = code; });
   MainWindow::EmergencyExit();
   SetProcessExitFunction(nullptr);
-  EXPECT_EQ(exitCode, kEmergencyExitCode);
-  EXPECT_NE(exitCode, 0);
+  EXPECT_EQ(exitCode, 3);  // a failure status: the settings were saved, the run did not end well
   EXPECT_TRUE(WasCalled("MainWindow::SavePlacement()"));
   EXPECT_TRUE(WasCalled("Aircraft::SaveOnExit()"));
   EXPECT_TRUE(WasCalled("SoundSystem::Shutdown()"));

@@ -15,7 +15,9 @@
 #include "platform/input/Input.h"
 #include "platform/kernel/System.h"
 #include "platform/profile/Profile.h"
-#include "platform/tests/TempFolders.h"
+#include "platform/kernel/Files.h"
+#include "platform/kernel/Paths.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -33,10 +35,10 @@ struct ActionRecorder : svc::KeyActionService {
 std::vector<std::string> gLocalRuns;
 void Note(const KeyBinding& entry) { gLocalRuns.emplace_back(entry.name); }
 
-class KeyBindingsTest : public plat::testing::TempFolders {
+class KeyBindingsTest : public testsupport::ScratchTest {
  protected:
   void SetUp() override {
-    TempFolders::SetUp();
+    ScratchTest::SetUp();
     svc::ServiceSlot<svc::KeyActionService>::Set(&recorder_);
     gLocalRuns.clear();
   }
@@ -46,7 +48,7 @@ class KeyBindingsTest : public plat::testing::TempFolders {
     UnregisterKeyBindingTables();
     SlewControl::SetActive(0);
     svc::ServiceSlot<svc::KeyActionService>::Set(nullptr);
-    TempFolders::TearDown();
+    ScratchTest::TearDown();
   }
   SettingsFile Fixture(const char* name, const std::string& text) {
     WriteHost(program_ + "/" + name, text);

@@ -23,7 +23,9 @@
 #include "platform/input/Input.h"
 #include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
-#include "platform/tests/TempFolders.h"
+#include "platform/kernel/Files.h"
+#include "platform/kernel/Paths.h"
+#include "testsupport/ScratchFolder.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
 
@@ -75,12 +77,12 @@ plat::LResult CreationHook(int code, plat::WParam wParam, plat::LParam lParam) {
   return plat::CallNextHookEx(gHook, code, wParam, lParam);
 }
 
-class ProgramTest : public plat::testing::TempFolders {
+class ProgramTest : public ::testsupport::ScratchTest {
  protected:
   void SetUp() override {
     setenv("KESTRO_PLATFORM", "headless", 1);
     ASSERT_TRUE(plat::InitPlatform(0, nullptr));
-    TempFolders::SetUp();
+    ScratchTest::SetUp();
     // The main settings file beside this test's program, so the close path writes there.
     gSettings = SettingsFile(plat::GetFullPathName((program_ + "/kestro.ini").c_str()).c_str());
     plat::headless::Reset();
@@ -105,7 +107,7 @@ class ProgramTest : public plat::testing::TempFolders {
     plat::headless::Reset();
     ResetProgram();
     plat::ForgetResourceLibraries();
-    TempFolders::TearDown();
+    ScratchTest::TearDown();
   }
   static void ResetProgram() {
     gApplication.mainWindow = nullptr;

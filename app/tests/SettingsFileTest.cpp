@@ -1,53 +1,31 @@
 #include "app/SettingsFile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/kernel/Paths.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
 // The program folder is the test executable's own folder, so that "beside the program"
 // means what it does in the program; every write lands in a fresh user folder.
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public testsupport::ScratchTest {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kestro-settings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    user_ = root_ + "/user";
-    elsewhere_ = root_ + "/elsewhere";
-    std::filesystem::create_directories(elsewhere_);
     exeFolder_ = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-    plat::SetProgramFolder(exeFolder_);
-    plat::SetUserFolder(user_);
-    ASSERT_TRUE(plat::SetCurrentDirectory(exeFolder_.c_str()));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  static void WriteHost(const std::string& path, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-  }
-  static std::string ReadHost(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    UseFolders(exeFolder_, "user", exeFolder_);
+    elsewhere_ = scratch_.File("elsewhere");
+    std::filesystem::create_directories(elsewhere_);
   }
   std::string MainIniInUserFolder() const {
     return user_ + "/" + std::filesystem::read_symlink("/proc/self/exe").filename().string() +
            ".ini";
   }
 
-  std::string root_, user_, elsewhere_, exeFolder_;
+  std::string elsewhere_, exeFolder_;
 };
 
 TEST_F(SettingsFileTest, MainFileIsTheProgramNameWithIni) {

@@ -8,7 +8,9 @@
 
 #include "app/SettingsFile.h"
 #include "app/services/NavigationServices.h"
-#include "platform/tests/TempFolders.h"
+#include "platform/kernel/Files.h"
+#include "platform/kernel/Paths.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -27,16 +29,16 @@ CalendarTime At(int year, int mon, int mday, int hour, int min, int sec) {
   return t;
 }
 
-class SimClockTest : public plat::testing::TempFolders {
+class SimClockTest : public testsupport::ScratchTest {
  protected:
   void SetUp() override {
-    TempFolders::SetUp();
+    ScratchTest::SetUp();
     gNow = 50000;
     plat::SetClockSource(&FakeNow);
   }
   void TearDown() override {
     plat::SetClockSource(nullptr);
-    TempFolders::TearDown();
+    ScratchTest::TearDown();
   }
   // A clock as the world makes it: paused at construction, resumed and read by Init.
   static SimClock Started() {

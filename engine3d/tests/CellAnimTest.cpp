@@ -107,6 +107,63 @@ TEST(CellAnimPart, LoadChecksTheCellTable) {
   }
 }
 
+// Children given by id, 0 for a chunk of an obsolete class that loads as an empty slot; the
+// part list saves only the children it has, so the cells must follow them.
+Bytes CellPayloadWithIds(const std::vector<i32>& ids, const std::vector<u32>& cells) {
+  Bytes b;
+  b.I32(-1).I32(4).F32(1).F32(0).F32(0).F32(0).U32(static_cast<u32>(ids.size()));
+  for (i32 id : ids) {
+    Bytes child;
+    child.I32(-1).I32(id).F32(0).F32(0).F32(0).F32(0).U32(0);
+    b.Append(id ? Bytes::Chunk(RKPartList::kClassTag, child)
+                : Bytes::Chunk(MakeEngineTag(5), Bytes().Str("old part")));
+  }
+  b.U32(0).U32(static_cast<u32>(cells.size()));
+  for (u32 c : cells) b.U32(c);
+  return b;
+}
+
+TEST(CellAnimPart, SavingWithoutEmptySlotsRenumbersTheCells) {
+  RegisterEngineClasses();
+  const struct {
+    const char* name;
+    std::vector<i32> ids;
+    std::vector<u32> cells;
+  } cases[] = {
+      {"an empty slot first", {0, 11, 12}, {1, 2}},
+      {"an empty slot first, more children", {0, 11, 12, 13}, {1, 2, 3, 1}},
+      {"empty slots between", {11, 0, 12, 0, 13}, {4, 0, 2, 2}},
+      {"no empty slot", {11, 12}, {1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ClassItem> loaded(e3dtest::LoadFromBytes(
+        Bytes::Chunk(RKCellAnimPart::kClassTag, CellPayloadWithIds(c.ids, c.cells)).data, 1));
+    ASSERT_NE(loaded, nullptr);
+    const std::vector<u8> saved = e3dtest::SaveToBytes(loaded.get(), 1);
+    std::unique_ptr<ClassItem> again(e3dtest::LoadFromBytes(saved, 1));
+    auto* part = dynamic_cast<RKCellAnimPart*>(again.get());
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->cellCount, static_cast<i32>(c.cells.size()));
+    for (size_t i = 0; i < c.cells.size(); ++i) {
+      const RKPartBase* shown = part->GetChild(static_cast<i32>(part->cells[i]));
+      ASSERT_NE(shown, nullptr) << "cell " << i;
+      EXPECT_EQ(shown->fIDnumber, c.ids[c.cells[i]]) << "cell " << i;
+    }
+  }
+}
+
+// A frame that showed an empty slot has no child to name once the slots are packed: the
+// save is refused rather than written as a file that no longer loads.
+TEST(CellAnimPart, ACellOnAnEmptySlotIsNotSaved) {
+  RegisterEngineClasses();
+  std::unique_ptr<ClassItem> loaded(e3dtest::LoadFromBytes(
+      Bytes::Chunk(RKCellAnimPart::kClassTag, CellPayloadWithIds({0, 11}, {1, 0})).data, 1));
+  ASSERT_NE(loaded, nullptr);
+  e3dtest::ByteStream s;
+  EXPECT_FALSE(ClassItem::Save(loaded.get(), s, 1));
+}
+
 TEST(CellAnimPart, DumpListsTheCells) {
   std::vector<int> log;
   std::unique_ptr<RKCellAnimPart> part(CellPart(&log, 2, {1, 0}, 3));

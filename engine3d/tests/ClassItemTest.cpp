@@ -354,8 +354,17 @@ TEST_F(ClassItemTest, RegisteringTheEngineClassesTwiceKeepsOneGroup) {
   ASSERT_NE(record, nullptr);
   EXPECT_STREQ(record->name, "RKObsolete");
   EXPECT_EQ(record->loader, RKObsoleteLoader);
-  EXPECT_STREQ(ClassRegistry::Find(MakeEngineTag(50))->name, "RKObsoleteBitmapPart");
-  EXPECT_STREQ(ClassRegistry::Find(MakeEngineTag(31))->name, "RKMaterial");
+  // The registry's names tell the two forms of a versioned class apart.
+  const struct {
+    u32 number;
+    const char* name;
+  } names[] = {{50, "RKObsoleteBitmapPart"}, {31, "RKMaterial"}, {101, "RKShape"},
+               {100, "RKShapeOld"},          {43, "RKMesh"},     {40, "RKMesh (Ver 0)"}};
+  for (const auto& n : names) {
+    const ClassRecord* found = ClassRegistry::Find(MakeEngineTag(n.number));
+    ASSERT_NE(found, nullptr) << n.number;
+    EXPECT_STREQ(found->name, n.name) << n.number;
+  }
   EXPECT_EQ(ClassRegistry::Find(MakeEngineTag(24)), nullptr);
   // Groups are searched in the order they were added.
   static const ClassRecord kShadow[] = {{MakeEngineTag(31), RKObsoleteLoader, "Shadow"}};

@@ -2,7 +2,7 @@
 // chunk builders, 8-bit images and a scratch data folder.
 #pragma once
 
-#include "foundation/tests/VolumeFixture.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +166,11 @@ inline std::string ReadRest(StreamIO& stream) {
   return out;
 }
 
-// A scratch folder that is the program folder and the current directory of the test.
-class DataFolderTest : public ::VolumeFixture {};
+// A scratch test whose current directory is its work folder, outside the program and user
+// folders, so relative names there are used as they stand.
+class DataFolderTest : public ::testsupport::ScratchTest {
+ protected:
+  void SetUp() override { UseFolders("program", "user", "work"); }
+};
 
 }  // namespace e3dtest

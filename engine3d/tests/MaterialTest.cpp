@@ -67,7 +67,7 @@ class MaterialTest : public e3dtest::DataFolderTest {
 
   void WriteTexture(const std::string& name, i32 w, i32 h) {
     GFXBitmap* b = MakePatternBitmap(w, h);
-    WriteHost(Path(name), e3dtest::BitmapFileBytes(b, kBitmapSaveWindows));
+    WriteHost(WorkFile(name), e3dtest::BitmapFileBytes(b, kBitmapSaveWindows));
     GFXBitmap::Delete(b, true);
   }
 };
@@ -334,7 +334,7 @@ TEST_F(MaterialTest, ListsLoadByNameWithTheirTexturesBesideThem) {
       MakeList({MakeMaterial(kMaterialTexture, kMaterialFlat, 0, "skin.bmp"),
                 MakeMaterial(kMaterialPalette, 0, 0, "", 9)},
                1));
-  WriteHost(Path("models/plane.rkm"), e3dtest::SaveToBytes(list.get()));
+  WriteHost(WorkFile("models/plane.rkm"), e3dtest::SaveToBytes(list.get()));
   WriteTexture("models/skin.bmp", 16, 16);
   WriteTexture("skin.bmp", 8, 8);  // a texture of the same name elsewhere is not taken
 
@@ -354,7 +354,7 @@ TEST_F(MaterialTest, ListsLoadByNameWithTheirTexturesBesideThem) {
   EXPECT_EQ(RKMaterialList::Load("..\\models\\plane.rkm", nullptr, true), nullptr);
   // A file that holds another class is not a material list.
   RKPartList parts;
-  WriteHost(Path("parts.rkm"), e3dtest::SaveToBytes(&parts));
+  WriteHost(WorkFile("parts.rkm"), e3dtest::SaveToBytes(&parts));
   EXPECT_EQ(RKMaterialList::Load("parts.rkm", nullptr, true), nullptr);
 }
 
@@ -366,11 +366,11 @@ TEST_F(MaterialTest, ListsAndTexturesLoadThroughTheThreadedReader) {
   GFXBitmap* hull = MakePatternBitmap(32, 16);
   const std::vector<u8> texture = e3dtest::BitmapFileBytes(hull, kBitmapSaveWindows);
   GFXBitmap::Delete(hull, true);
-  ASSERT_TRUE(e3dtest::WriteVolume(Path("set.vol"),
+  ASSERT_TRUE(e3dtest::WriteVolume(WorkFile("set.vol"),
                                    {{"ship.rkm", e3dtest::SaveToBytes(list.get()), kVolumeLZH},
                                     {"hull.BMP", texture, kVolumeLZH}}));
   VolReader reader;
-  ASSERT_TRUE(reader.Open(Path("set.vol").c_str(), Path("set").c_str()));
+  ASSERT_TRUE(reader.Open(WorkFile("set.vol").c_str(), WorkFile("set").c_str()));
   ResourceFinder::PushProvider(&reader);
   std::unique_ptr<RKMaterialList> loaded(RKMaterialList::Load("SHIP.rkm", nullptr, true));
   ResourceFinder::PopProvider();

@@ -29,7 +29,7 @@ class TextureCacheTest : public e3dtest::DataFolderTest {
   }
 
   void WriteBitmap(const std::string& name, const GFXBitmap* bitmap, u32 flags) {
-    WriteHost(Path(name), e3dtest::BitmapFileBytes(bitmap, flags));
+    WriteHost(WorkFile(name), e3dtest::BitmapFileBytes(bitmap, flags));
   }
 
   static std::string Name(int i) {
@@ -50,7 +50,7 @@ TEST_F(TextureCacheTest, NamesDifferingInCaseShareOneEntry) {
   MaterialTextureRef a = MaterialTextureCache::Acquire("Brick.bmp", nullptr);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->refCount, 1);
-  std::filesystem::remove(Path("Brick.bmp"));  // the second acquire never reads the file
+  std::filesystem::remove(WorkFile("Brick.bmp"));  // the second acquire never reads the file
   MaterialTextureRef b = MaterialTextureCache::Acquire("BRICK.BMP", nullptr);
   EXPECT_EQ(a.get(), b.get());
   EXPECT_EQ(a->refCount, 2);
@@ -124,7 +124,7 @@ TEST_F(TextureCacheTest, AModeChangeRePreparesOnTheNextUseWithoutTheFile) {
   GFXBitmap::Delete(image, true);
   MaterialTextureEntry* e = MaterialTextureCache::Acquire("sky.pbm", nullptr).release();
   ASSERT_NE(e, nullptr);
-  std::filesystem::remove(Path("sky.pbm"));
+  std::filesystem::remove(WorkFile("sky.pbm"));
   EXPECT_EQ(e->mode, kTextureModeSoftware);
   EXPECT_EQ(e->bitmap->GetWidth(), 256);
 
@@ -159,7 +159,7 @@ TEST_F(TextureCacheTest, RefusedTextures) {
 
   GFXBitmap* deepFile = GFXBitmap::Create(8, 8, 16);
   ASSERT_NE(deepFile, nullptr);
-  WriteHost(Path("truecolour.bmp"), e3dtest::BitmapFileBytes(deepFile, 0));
+  WriteHost(WorkFile("truecolour.bmp"), e3dtest::BitmapFileBytes(deepFile, 0));
   GFXBitmap::Delete(deepFile, true);
   EXPECT_EQ(MaterialTextureCache::Acquire("truecolour.bmp", nullptr), nullptr);
 
@@ -168,7 +168,7 @@ TEST_F(TextureCacheTest, RefusedTextures) {
   GFXBitmap::Delete(tooBig, true);
   EXPECT_EQ(MaterialTextureCache::Acquire("big.bmp", nullptr), nullptr);
 
-  WriteHost(Path("junk.bmp"), "not an image at all");
+  WriteHost(WorkFile("junk.bmp"), "not an image at all");
   EXPECT_EQ(MaterialTextureCache::Acquire("junk.bmp", nullptr), nullptr);
   EXPECT_EQ(MaterialTextureCache::Acquire("missing.bmp", nullptr), nullptr);
   EXPECT_EQ(MaterialTextureCache::Acquire("", nullptr), nullptr);
@@ -250,9 +250,9 @@ TEST_F(TextureCacheTest, TexturesComeThroughTheFinder) {
   GFXBitmap* image = MakePatternBitmap(8, 8);
   const std::vector<u8> file = e3dtest::BitmapFileBytes(image, kBitmapSaveWindows);
   GFXBitmap::Delete(image, true);
-  ASSERT_TRUE(e3dtest::WriteVolume(Path("tex.vol"), {{"Grass.bmp", file, kVolumeLZH}}));
+  ASSERT_TRUE(e3dtest::WriteVolume(WorkFile("tex.vol"), {{"Grass.bmp", file, kVolumeLZH}}));
   VolumeRStream volume;
-  ASSERT_TRUE(volume.Open(Path("tex.vol").c_str()));
+  ASSERT_TRUE(volume.Open(WorkFile("tex.vol").c_str()));
   ResourceFinder::PushProvider(&volume);
   MaterialTextureEntry* e = MaterialTextureCache::Acquire("grass.BMP", nullptr).release();
   ResourceFinder::PopProvider();

@@ -37,14 +37,14 @@ class ResourceFinderTest : public e3dtest::DataFolderTest {
 
 TEST_F(ResourceFinderTest, ProvidersAreAskedTopDownAndTheDiskIsNotSearchedThen) {
   ASSERT_TRUE(e3dtest::WriteVolume(
-      Path("common.vol"),
+      WorkFile("common.vol"),
       {{"shared.txt", ToBytes("common")}, {"Only.Common", ToBytes("c-only"), kVolumeLZH}}));
-  ASSERT_TRUE(e3dtest::WriteVolume(Path("region.vol"), {{"SHARED.TXT", ToBytes("region")}}));
-  WriteHost(Path("disk.txt"), "on disk");
+  ASSERT_TRUE(e3dtest::WriteVolume(WorkFile("region.vol"), {{"SHARED.TXT", ToBytes("region")}}));
+  WriteHost(WorkFile("disk.txt"), "on disk");
   VolumeRStream common;
   VolumeRStream region;
-  ASSERT_TRUE(common.Open(Path("common.vol").c_str()));
-  ASSERT_TRUE(region.Open(Path("region.vol").c_str()));
+  ASSERT_TRUE(common.Open(WorkFile("common.vol").c_str()));
+  ASSERT_TRUE(region.Open(WorkFile("region.vol").c_str()));
 
   EXPECT_EQ(Fetch("disk.txt"), "on disk");  // no provider yet: the search path
   ResourceFinder::PushProvider(&common);
@@ -76,7 +76,7 @@ TEST_F(ResourceFinderTest, ProvidersAreAskedTopDownAndTheDiskIsNotSearchedThen) 
 }
 
 TEST_F(ResourceFinderTest, DiskNamesMatchWithoutCaseAndWithEitherSeparator) {
-  WriteHost(Path("Art/Sub/Brick.BMP"), "brick");
+  WriteHost(WorkFile("Art/Sub/Brick.BMP"), "brick");
   EXPECT_EQ(Fetch("art\\sub\\brick.bmp"), "brick");
   EXPECT_EQ(Fetch("ART/SUB/BRICK.bmp"), "brick");
   EXPECT_EQ(Fetch("brick.bmp"), "<none>");  // not along the search path
@@ -91,9 +91,9 @@ TEST_F(ResourceFinderTest, DiskNamesMatchWithoutCaseAndWithEitherSeparator) {
 }
 
 TEST_F(ResourceFinderTest, AScopeMakesTheDirectoryTheWholeSearchPathForItsDuration) {
-  WriteHost(Path("shapes/plane.rkm"), "list");
-  WriteHost(Path("shapes/skin.bmp"), "beside");
-  WriteHost(Path("skin.bmp"), "elsewhere");
+  WriteHost(WorkFile("shapes/plane.rkm"), "list");
+  WriteHost(WorkFile("shapes/skin.bmp"), "beside");
+  WriteHost(WorkFile("skin.bmp"), "elsewhere");
   EXPECT_EQ(Fetch("skin.bmp"), "elsewhere");
   {
     SearchPathScope scope("shapes\\plane.rkm");
@@ -127,7 +127,7 @@ TEST_F(ResourceFinderTest, ALongSearchPathIsCut) {
 TEST_F(ResourceFinderTest, NamesThatLeaveTheDataAreRefused) {
   // Files that exist, reachable only by names the finder refuses.
   WriteHost(root_ + "/outside.txt", "secret");
-  WriteHost(Path("inside/ok.txt"), "fine");
+  WriteHost(WorkFile("inside/ok.txt"), "fine");
   const char* refused[] = {"..\\outside.txt",
                            "../outside.txt",
                            "inside\\..\\..\\outside.txt",
@@ -152,9 +152,10 @@ TEST_F(ResourceFinderTest, NamesThatLeaveTheDataAreRefused) {
 }
 
 TEST_F(ResourceFinderTest, ClosingAProviderThatLostItsFileKeepsIt) {
-  ASSERT_TRUE(e3dtest::WriteVolume(Path("a.vol"), {{"one", ToBytes("1")}, {"two", ToBytes("2")}}));
+  ASSERT_TRUE(
+      e3dtest::WriteVolume(WorkFile("a.vol"), {{"one", ToBytes("1")}, {"two", ToBytes("2")}}));
   VolumeRStream v;
-  ASSERT_TRUE(v.Open(Path("a.vol").c_str()));
+  ASSERT_TRUE(v.Open(WorkFile("a.vol").c_str()));
   ResourceFinder::PushProvider(&v);
   ResourceStream first = ResourceFinder::Open("one");
   ResourceStream second = ResourceFinder::Open("two");  // the same provider now reads "two"

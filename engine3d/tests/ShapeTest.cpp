@@ -82,7 +82,7 @@ class ShapeTest : public e3dtest::DataFolderTest {
     DataFolderTest::TearDown();
   }
   void WriteObject(const std::string& name, const ClassItem* object, u32 version = 0) {
-    WriteHost(Path(name), e3dtest::SaveToBytes(object, version));
+    WriteHost(WorkFile(name), e3dtest::SaveToBytes(object, version));
   }
 
   gfxtest::RecordingSurface surface;

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "testsupport/ScratchFolder.h"
 #include "foundation/FormatString.h"
 
 namespace {
@@ -32,10 +33,10 @@ void RecordCallback(const char* header, const char* message) {
   gCallbacks.push_back(std::string(header) + "|" + message);
 }
 
-class AssertLogTest : public InTempFolders {
+class AssertLogTest : public testsupport::ScratchTest {
  protected:
   void SetUp() override {
-    InTempFolders::SetUp();
+    ScratchTest::SetUp();
     gBoxes.clear();
     gCallbacks.clear();
     gBreaks = 0;
@@ -46,11 +47,12 @@ class AssertLogTest : public InTempFolders {
   void TearDown() override {
     AssertLog::SetMessageBoxHandler(nullptr);
     AssertLog::SetBreakHandler(nullptr);
+    ScratchTest::TearDown();
   }
   // The log is named in the program folder; like every write there, it lands in the
   // user folder.
-  std::string LogFile() const { return dir.File("assert.log"); }
-  std::string Log() const { return TempDir::ReadAll(LogFile()); }
+  std::string LogFile() const { return user_ + "/assert.log"; }
+  std::string Log() const { return ReadHost(LogFile()); }
 };
 
 TEST_F(AssertLogTest, PathIsTheStartUpDirectoryPlusAssertLog) {
@@ -60,7 +62,7 @@ TEST_F(AssertLogTest, PathIsTheStartUpDirectoryPlusAssertLog) {
   EXPECT_EQ(path.substr(path.size() - 11), "\\assert.log");
   std::string host = path;
   for (char& c : host) c = c == '\\' ? '/' : c;
-  EXPECT_EQ(std::filesystem::path(host), std::filesystem::path(dir.File("program/assert.log")));
+  EXPECT_EQ(std::filesystem::path(host), std::filesystem::path(program_ + "/assert.log"));
 }
 
 TEST_F(AssertLogTest, WarningsAndMessagesAppendInTheLogFormat) {

@@ -235,6 +235,34 @@ TEST(RunLength, FlushTwiceAndWrongDirections) {
   EXPECT_EQ(w2.HasCapability(kStreamCapKind), kStreamKindRLEW);
 }
 
+// A filter made on a null parent has none: it says so, and reads and writes fail instead of
+// reaching through the null. So does one whose parent is taken away by attaching nothing.
+TEST(RunLength, ANullParentIsNoParent) {
+  u8 b = 0;
+  RLERStream r(nullptr);
+  EXPECT_EQ(r.GetStatus(), kStreamNoParent);
+  EXPECT_FALSE(r.Read(1, &b));
+  EXPECT_EQ(r.GetPosition(), 0);
+  RLEWStream w(nullptr);
+  EXPECT_EQ(w.GetStatus(), kStreamNoParent);
+  EXPECT_FALSE(w.Write(1, &b));
+  EXPECT_FALSE(w.Flush());
+  EXPECT_EQ(w.GetStatus(), kStreamNoParent);
+
+  VectorStream sink;
+  RLEWStream moved(&sink);
+  ASSERT_TRUE(moved.Write(3, "abc"));
+  moved.Attach(nullptr);  // the pending literals go to the old parent first
+  EXPECT_EQ(sink.data.size(), 4u);
+  EXPECT_EQ(moved.GetStatus(), kStreamNoParent);
+  EXPECT_FALSE(moved.Write(1, &b));
+  EXPECT_EQ(sink.data.size(), 4u);
+  RLERStream back(&sink);
+  back.Attach(nullptr);
+  EXPECT_EQ(back.GetStatus(), kStreamNoParent);
+  EXPECT_FALSE(back.Read(1, &b));
+}
+
 TEST(RunLength, ParentWriteFailureIsReported) {
   VectorStream sink(true, 10);
   RLEWStream w(&sink);

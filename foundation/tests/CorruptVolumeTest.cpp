@@ -1,23 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "foundation/VolReader.h"
 #include "foundation/VolumeStream.h"
 #include "foundation/tests/CorruptVolumes.h"
-#include "foundation/tests/VolumeFixture.h"
+#include "testsupport/ScratchFolder.h"
 #include "platform/kernel/System.h"
 
 namespace {
 
-class CorruptVolume : public VolumeFixture {
+class CorruptVolume : public ::testsupport::ScratchTest {
  protected:
   std::vector<u8> good;
   VolumeDirectory dir;
   void SetUp() override {
-    VolumeFixture::SetUp();
-    ASSERT_TRUE(corrupt::WriteGoodVolume(Path("good.vol")));
-    good = ReadHost(Path("good.vol"));
+    ScratchTest::SetUp();
+    ASSERT_TRUE(corrupt::WriteGoodVolume(WorkFile("good.vol")));
+    good = ReadHostBytes(WorkFile("good.vol"));
     ASSERT_TRUE(ParseVolumeDirectory(good.data(), static_cast<u32>(good.size()),
                                      static_cast<u32>(good.size()), "good.vol", &dir));
   }
@@ -35,7 +36,7 @@ TEST_F(CorruptVolume, ReadersRefuseEveryCaseCleanly) {
     SCOPED_TRACE(c.name);
     std::vector<u8> bad = good;
     c.damage(bad, dir);
-    const std::string path = Path("bad.vol");
+    const std::string path = WorkFile("bad.vol");
     WriteHost(path, bad);
     const u32 size =
         std::string(c.entry ? c.entry : "") == corrupt::kPackedName ? packedSize : storedSize;
@@ -76,13 +77,13 @@ TEST_F(CorruptVolume, GarbledCodedDataNeverOverruns) {
     std::vector<u8> bad = good;
     const auto junk = RandomBytes(2000, seed);
     std::memcpy(bad.data() + packed.offset + 8 + 10 * seed, junk.data(), junk.size());
-    WriteHost(Path("junk.vol"), bad);
+    WriteHost(WorkFile("junk.vol"), bad);
     std::vector<u8> buf(packed.size);
     VolumeRStream r;
-    ASSERT_TRUE(r.Open(Path("junk.vol").c_str()));
+    ASSERT_TRUE(r.Open(WorkFile("junk.vol").c_str()));
     if (r.OpenByName(corrupt::kPackedName)) r.Read(packed.size, buf.data());
     VolReader t;
-    ASSERT_TRUE(t.OpenVolume(Path("junk.vol").c_str()));
+    ASSERT_TRUE(t.OpenVolume(WorkFile("junk.vol").c_str()));
     if (t.OpenByName(corrupt::kPackedName)) t.Read(packed.size, buf.data());
   }
 }
@@ -96,11 +97,11 @@ struct Lines {
 TEST_F(CorruptVolume, AnotherVersionIsReportedAndRead) {
   std::vector<u8> v2 = good;
   corrupt::Put32(v2, dir.versionOffset, 2);
-  WriteHost(Path("v2.vol"), v2);
+  WriteHost(WorkFile("v2.vol"), v2);
   std::string lines;
   plat::SetDebugSink(&Lines::Sink, &lines);
   VolReader r;
-  const bool opened = r.OpenVolume(Path("v2.vol").c_str());
+  const bool opened = r.OpenVolume(WorkFile("v2.vol").c_str());
   plat::SetDebugSink(nullptr, nullptr);
   ASSERT_TRUE(opened);
   EXPECT_NE(lines.find("VolReader::CacheVolumeFileInfo: invalid volumeversion 2 in volume "),
@@ -110,17 +111,17 @@ TEST_F(CorruptVolume, AnotherVersionIsReportedAndRead) {
 }
 
 TEST_F(CorruptVolume, MissingOrEmptyFiles) {
-  WriteHost(Path("zero.vol"), std::vector<u8>());
+  WriteHost(WorkFile("zero.vol"), std::vector<u8>());
   VolumeRStream r;
-  EXPECT_FALSE(r.Open(Path("zero.vol").c_str()));
-  EXPECT_FALSE(r.Open(Path("absent.vol").c_str()));
+  EXPECT_FALSE(r.Open(WorkFile("zero.vol").c_str()));
+  EXPECT_FALSE(r.Open(WorkFile("absent.vol").c_str()));
   VolReader t;
-  EXPECT_FALSE(t.OpenVolume(Path("zero.vol").c_str()));
-  EXPECT_FALSE(t.OpenVolume(Path("absent.vol").c_str()));
+  EXPECT_FALSE(t.OpenVolume(WorkFile("zero.vol").c_str()));
+  EXPECT_FALSE(t.OpenVolume(WorkFile("absent.vol").c_str()));
   EXPECT_FALSE(t.IsOpen());
   VolumeRWStream w;
-  EXPECT_FALSE(w.Open(Path("absent.vol").c_str()));
-  EXPECT_FALSE(std::filesystem::exists(Path("absent.vol")));  // opening never creates
+  EXPECT_FALSE(w.Open(WorkFile("absent.vol").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(WorkFile("absent.vol")));  // opening never creates
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "testsupport/ScratchFolder.h"
 #include "foundation/MemStream.h"
 
 namespace {
@@ -22,10 +22,10 @@ class FileStreamTest : public ::testing::Test {
  protected:
   std::string Make(const std::string& name, const std::string& bytes) {
     const std::string path = dir.File(name);
-    TempDir::WriteAll(path, bytes);
+    testsupport::HostFiles::WriteHost(path, bytes);
     return path;
   }
-  TempDir dir;
+  testsupport::ScratchFolder dir;
 };
 
 TEST_F(FileStreamTest, ShortReadGivesEndUntilASeekClearsIt) {
@@ -89,7 +89,7 @@ TEST_F(FileStreamTest, SeekInsideTheBufferDoesNotTouchTheFile) {
   ASSERT_TRUE(s.ReadU8(&b));
   ASSERT_TRUE(s.IsBuffered());
   // Change the file behind the stream's back: what the buffer holds is read from it.
-  TempDir::WriteAll(path, std::string(10000, 'z'));
+  testsupport::HostFiles::WriteHost(path, std::string(10000, 'z'));
   ASSERT_TRUE(s.SetPosition(4000));
   EXPECT_TRUE(s.IsBuffered());
   ASSERT_TRUE(s.ReadU8(&b));
@@ -191,7 +191,7 @@ TEST_F(FileStreamTest, OpenOrCreateNeverTruncates) {
     w.Close();
     EXPECT_EQ(w.GetStatus(), kStreamNotOpen);
   }
-  EXPECT_EQ(TempDir::ReadAll(path), "0123456789" + std::string(90, 'o'));
+  EXPECT_EQ(testsupport::HostFiles::ReadHost(path), "0123456789" + std::string(90, 'o'));
   FileRWStream rw(path.c_str());
   EXPECT_EQ(rw.GetSize(), 100u);
 }

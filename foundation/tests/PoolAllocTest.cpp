@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "TempDir.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST(PoolAlloc, OtherSizesGoToTheHeap) {
 
 // Bitmaps are created and freed on the volume reader's worker while the main thread
 // does the same with the same pool.
-using CountPoolAllocTest = InTempFolders;
+using CountPoolAllocTest = testsupport::ScratchTest;
 
 TEST_F(CountPoolAllocTest, AllocAndFreeFromSeveralThreads) {
   CountPoolAlloc pool(32);
@@ -135,7 +135,7 @@ TEST_F(CountPoolAllocTest, ReportsItsHighWaterMarkInMallocOut) {
     CountPoolAlloc other(200);
     other.Free(other.Alloc());
   }
-  EXPECT_EQ(TempDir::ReadAll(dir.File("malloc.out")),
+  EXPECT_EQ(ReadHost(user_ + "/malloc.out"),
             "Size:     16, max:     3\r\nSize:    200, max:     1\r\n");
 }
 
@@ -144,8 +144,8 @@ TEST_F(CountPoolAllocTest, FreeNeverTakesTheCountBelowZero) {
   void* p = std::malloc(8);
   pool.Free(p);  // a block the pool never counted
   EXPECT_EQ(pool.GetInUse(), 0u);
-  pool.WriteStatistics(dir.File("stats.out").c_str());
-  EXPECT_EQ(TempDir::ReadAll(dir.File("stats.out")), "Size:      8, max:     0\r\n");
+  pool.WriteStatistics(scratch_.File("stats.out").c_str());
+  EXPECT_EQ(ReadHost(scratch_.File("stats.out")), "Size:      8, max:     0\r\n");
 }
 
 }  // namespace

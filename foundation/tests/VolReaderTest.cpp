@@ -13,7 +13,7 @@
 #include "foundation/VolReader.h"
 #include "foundation/VolumeStream.h"
 #include "foundation/tests/TestStreams.h"
-#include "foundation/tests/VolumeFixture.h"
+#include "testsupport/ScratchFolder.h"
 #include "platform/kernel/System.h"
 #include "platform/kernel/Threads.h"
 
@@ -53,14 +53,14 @@ struct Gate {
   plat::EventHandle go;
 };
 
-class Reader : public VolumeFixture {
+class Reader : public ::testsupport::ScratchTest {
  protected:
   void SetUp() override {
-    VolumeFixture::SetUp();
+    ScratchTest::SetUp();
     plain = MixedBytes(20000, 1);
     other = RandomBytes(20000, 2);
     packed = MixedBytes(150000, 3);
-    volume = Path("Common.Vol");
+    volume = WorkFile("Common.Vol");
     VolumeRWStream w;
     ASSERT_TRUE(w.Create(volume.c_str(), 16, 256));
     Add(w, "plain.txt", kVolumeStored, plain);
@@ -69,9 +69,9 @@ class Reader : public VolumeFixture {
     Add(w, "runs.rle", kVolumeRunLength, std::vector<u8>(100, 1));
     Add(w, "shadowed.dat", kVolumeLZH, std::vector<u8>(3000, 'E'));
     ASSERT_TRUE(w.CloseVolume());
-    WriteHost(Path("Common/loose.txt"), "a loose file");
-    WriteHost(Path("Common/SHADOWED.dat"), "loose wins");
-    WriteHost(Path("Common/sub/deep.txt"), "deep down");
+    WriteHost(WorkFile("Common/loose.txt"), "a loose file");
+    WriteHost(WorkFile("Common/SHADOWED.dat"), "loose wins");
+    WriteHost(WorkFile("Common/sub/deep.txt"), "deep down");
   }
   static void Add(VolumeRWStream& w, const char* name, u32 compression,
                   const std::vector<u8>& data) {
@@ -360,8 +360,8 @@ TEST_F(Reader, StreamInterfaceReportsShortReads) {
 TEST_F(Reader, LooseFileGoneFallsBackToTheEntry) {
   VolReader r;
   ASSERT_TRUE(r.OpenVolume(volume.c_str()));
-  std::filesystem::remove(Path("Common/SHADOWED.dat"));
-  std::filesystem::remove(Path("Common/loose.txt"));
+  std::filesystem::remove(WorkFile("Common/SHADOWED.dat"));
+  std::filesystem::remove(WorkFile("Common/loose.txt"));
   VolFileStream* f = r.OpenFile("shadowed.dat");
   ASSERT_NE(f, nullptr);
   std::vector<u8> buf(3000);
@@ -386,10 +386,10 @@ TEST_F(Reader, LooseFileGoneFallsBackToTheEntry) {
 }
 
 TEST_F(Reader, LooseDirectoryChoiceAndLinkedFolders) {
-  WriteHost(Path("elsewhere/plain.txt"), "replaced");
-  std::filesystem::create_directory_symlink(Path("Common"), Path("Common/sub/loop"));
+  WriteHost(WorkFile("elsewhere/plain.txt"), "replaced");
+  std::filesystem::create_directory_symlink(WorkFile("Common"), WorkFile("Common/sub/loop"));
   VolReader r;
-  ASSERT_TRUE(r.Open(volume.c_str(), Path("elsewhere").c_str()));
+  ASSERT_TRUE(r.Open(volume.c_str(), WorkFile("elsewhere").c_str()));
   EXPECT_EQ(ReadWhole(r, "plain.txt"), Bytes("replaced"));
   EXPECT_EQ(r.OpenFile("loose.txt"), nullptr);
   r.SetLooseFileDirectory("");

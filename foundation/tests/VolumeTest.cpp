@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/VolumeStream.h"
 #include "foundation/tests/TestStreams.h"
-#include "foundation/tests/VolumeFixture.h"
+#include "testsupport/ScratchFolder.h"
 #include "platform/kernel/Paths.h"
 
 namespace {
 
-class Volume : public VolumeFixture {
+class Volume : public ::testsupport::ScratchTest {
  protected:
   bool AddNamed(VolumeRWStream& v, const char* name, u32 compression, const std::vector<u8>& data,
                 bool sizeUpFront) {
@@ -61,7 +62,7 @@ TEST_F(Volume, RoundTripEveryCodingBySizeGivenOrNot) {
   };
   for (const bool upFront : {true, false}) {
     SCOPED_TRACE(upFront ? "size given" : "size at close");
-    const std::string path = Path(upFront ? "given.vol" : "close.vol");
+    const std::string path = WorkFile(upFront ? "given.vol" : "close.vol");
     {
       VolumeRWStream w;
       ASSERT_TRUE(w.Create(path.c_str(), 16, 256));
@@ -86,7 +87,7 @@ TEST_F(Volume, RoundTripEveryCodingBySizeGivenOrNot) {
 }
 
 TEST_F(Volume, CodedEntryWithoutSizeRecordsDecodedAndCodedCounts) {
-  const std::string path = Path("sizes.vol");
+  const std::string path = WorkFile("sizes.vol");
   const auto data = std::vector<u8>(4000, 'z');
   {
     VolumeRWStream w;
@@ -101,7 +102,7 @@ TEST_F(Volume, CodedEntryWithoutSizeRecordsDecodedAndCodedCounts) {
   ASSERT_TRUE(r.Open(path.c_str()));
   const VolumeEntry* e = r.FindByName("runs");
   ASSERT_NE(e, nullptr);
-  const auto file = ReadHost(path);
+  const auto file = ReadHostBytes(path);
   u32 sizeWord;
   std::memcpy(&sizeWord, file.data() + e->offset + 4, 4);
   // 4000 bytes are 31 run records of 127 and one of 63: two bytes each.
@@ -110,7 +111,7 @@ TEST_F(Volume, CodedEntryWithoutSizeRecordsDecodedAndCodedCounts) {
 }
 
 TEST_F(Volume, NamesIgnoreCaseAndSortUnderscoreFirst) {
-  const std::string path = Path("names.vol");
+  const std::string path = WorkFile("names.vol");
   {
     VolumeRWStream w;
     ASSERT_TRUE(w.Create(path.c_str(), 8, 128));
@@ -141,7 +142,7 @@ TEST_F(Volume, NamesIgnoreCaseAndSortUnderscoreFirst) {
 }
 
 TEST_F(Volume, EmptyDirectoryAndEmptyEntry) {
-  const std::string path = Path("empty.vol");
+  const std::string path = WorkFile("empty.vol");
   {
     VolumeRWStream w;
     ASSERT_TRUE(w.Create(path.c_str(), 3, 16));
@@ -174,7 +175,7 @@ TEST_F(Volume, EmptyDirectoryAndEmptyEntry) {
 }
 
 TEST_F(Volume, DataPointersAreForStoredEntriesOnly) {
-  const std::string path = Path("ptr.vol");
+  const std::string path = WorkFile("ptr.vol");
   const auto data = MixedBytes(3000, 6);
   {
     VolumeRWStream w;
@@ -192,7 +193,7 @@ TEST_F(Volume, DataPointersAreForStoredEntriesOnly) {
 }
 
 TEST_F(Volume, RewriteInPlaceRemoveAndReplace) {
-  const std::string path = Path("edit.vol");
+  const std::string path = WorkFile("edit.vol");
   {
     VolumeRWStream w;
     ASSERT_TRUE(w.Create(path.c_str(), 8, 64));
@@ -250,7 +251,7 @@ TEST_F(Volume, RewriteInPlaceRemoveAndReplace) {
 }
 
 TEST_F(Volume, FailedEntryLeavesNoTrace) {
-  const std::string path = Path("fail.vol");
+  const std::string path = WorkFile("fail.vol");
   VolumeRWStream w;
   ASSERT_TRUE(w.Create(path.c_str(), 8, 64));
   ASSERT_TRUE(AddId(w, 1, kVolumeStored, {1, 2, 3}, true));
@@ -286,7 +287,7 @@ TEST_F(Volume, FailedEntryLeavesNoTrace) {
 }
 
 TEST_F(Volume, FullDirectoryAndFullStringArea) {
-  const std::string path = Path("full.vol");
+  const std::string path = WorkFile("full.vol");
   VolumeRWStream w;
   ASSERT_TRUE(w.Create(path.c_str(), 2, 8));
   ASSERT_TRUE(AddNamed(w, "abcdef", kVolumeStored, {1}, true));
@@ -301,7 +302,7 @@ TEST_F(Volume, FullDirectoryAndFullStringArea) {
 }
 
 TEST_F(Volume, NoStringAreaAndOddEntryCountReopen) {
-  const std::string path = Path("ids.vol");
+  const std::string path = WorkFile("ids.vol");
   {
     VolumeRWStream w;
     ASSERT_TRUE(w.Create(path.c_str(), 3, 0));
@@ -323,7 +324,7 @@ TEST_F(Volume, NoStringAreaAndOddEntryCountReopen) {
 }
 
 TEST_F(Volume, CopyPacksLiveEntriesWithNewCapacities) {
-  const std::string path = Path("src.vol");
+  const std::string path = WorkFile("src.vol");
   const auto big = MixedBytes(200000, 8);
   {
     VolumeRWStream w;
@@ -338,7 +339,7 @@ TEST_F(Volume, CopyPacksLiveEntriesWithNewCapacities) {
   VolumeRStream src;
   ASSERT_TRUE(src.Open(path.c_str()));
   VolumeRWStream copier;
-  const std::string copy = Path("copy.vol");
+  const std::string copy = WorkFile("copy.vol");
   ASSERT_TRUE(copier.CopyVolume(&src, copy.c_str(), 20, 100));
   EXPECT_FALSE(copier.CopyVolume(&src, copy.c_str(), 20, 100));  // never over a volume
   EXPECT_LT(HostSize(copy), HostSize(path));
@@ -360,12 +361,12 @@ TEST_F(Volume, CopyPacksLiveEntriesWithNewCapacities) {
   for (u32 k = 0; k < d.liveCount; ++k) lowest = std::min(lowest, u32{d.entries[k].offset});
   EXPECT_EQ(lowest, d.dataStart);
   // Too small a target fails and leaves no half copy behind.
-  EXPECT_FALSE(copier.CopyVolume(&src, Path("small.vol").c_str(), 2, 100));
-  EXPECT_FALSE(std::filesystem::exists(Path("small.vol")));
+  EXPECT_FALSE(copier.CopyVolume(&src, WorkFile("small.vol").c_str(), 2, 100));
+  EXPECT_FALSE(std::filesystem::exists(WorkFile("small.vol")));
 }
 
 TEST_F(Volume, SeekingInsideCodedEntries) {
-  const std::string path = Path("seek.vol");
+  const std::string path = WorkFile("seek.vol");
   const auto data = MixedBytes(30000, 9);
   {
     VolumeRWStream w;
@@ -394,7 +395,7 @@ TEST_F(Volume, SeekingInsideCodedEntries) {
 }
 
 TEST_F(Volume, LooseFilesWinAndTheCurrentDirectoryStays) {
-  const std::string path = Path("art.vol");
+  const std::string path = WorkFile("art.vol");
   {
     VolumeRWStream w;
     ASSERT_TRUE(w.Create(path.c_str(), 4, 64));
@@ -402,15 +403,15 @@ TEST_F(Volume, LooseFilesWinAndTheCurrentDirectoryStays) {
     ASSERT_TRUE(AddId(w, 0x12, kVolumeStored, std::vector<u8>(4, 'v'), true));
     ASSERT_TRUE(w.CloseVolume());
   }
-  WriteHost(Path("second/SKY.bmp"), "second");
-  WriteHost(Path("first/sky.bmp"), "first!!");
-  WriteHost(Path("second/00000012.dat"), "id-file");
-  plat::SetCurrentDirectory(Path("first").c_str());
+  WriteHost(WorkFile("second/SKY.bmp"), "second");
+  WriteHost(WorkFile("first/sky.bmp"), "first!!");
+  WriteHost(WorkFile("second/00000012.dat"), "id-file");
+  plat::SetCurrentDirectory(WorkFile("first").c_str());
   const std::string cwd = plat::GetCurrentDirectory();
   VolumeRStream r;
   ASSERT_TRUE(r.Open(path.c_str()));
   // An empty first element stands for the current directory.
-  r.searchPath = std::string(";").append(Path("second"));
+  r.searchPath = std::string(";").append(WorkFile("second"));
   ASSERT_TRUE(r.OpenByName("sky.bmp"));
   EXPECT_EQ(ReadAll(r, 7), std::vector<u8>({'f', 'i', 'r', 's', 't', '!', '!'}));
   EXPECT_EQ(plat::GetCurrentDirectory(), cwd);
@@ -420,11 +421,11 @@ TEST_F(Volume, LooseFilesWinAndTheCurrentDirectoryStays) {
   EXPECT_EQ(r.GetSizeById(0x12), 7u);
   EXPECT_EQ(plat::GetCurrentDirectory(), cwd);
   // Only the second folder: its file still beats the entry.
-  r.searchPath = Path("second");
+  r.searchPath = WorkFile("second");
   ASSERT_TRUE(r.OpenByName("sky.bmp"));
   EXPECT_EQ(ReadAll(r, 6), std::vector<u8>({'s', 'e', 'c', 'o', 'n', 'd'}));
   // A name with a path in it is never joined to a folder: the entry answers.
-  WriteHost(Path("second/sub/sky.bmp"), "sub");
+  WriteHost(WorkFile("second/sub/sky.bmp"), "sub");
   EXPECT_FALSE(r.OpenByName("sub\\sky.bmp"));
   EXPECT_FALSE(r.OpenByName("..\\second\\sky.bmp"));
   r.searchPath.clear();

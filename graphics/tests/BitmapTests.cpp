@@ -153,27 +153,32 @@ TEST(Bitmap, PbmpRoundTripWithPaletteAndLevels) {
   EXPECT_EQ(0, std::memcmp(e->levels[2], b->levels[2], b->GetLevelSize(2)));
 }
 
-// A bitmap with a detail level missing must not make the reader take the next bitmap's chunks.
-TEST(Bitmap, MissingLevelIsNotCountedAndNeighboursSurvive) {
+// A missing detail level is counted though its chunk is left out; the reader must not take
+// the next bitmap's chunks for the missing one, whichever count the file carries.
+TEST(Bitmap, MissingLevelIsCountedAndNeighboursSurvive) {
   BitmapPtr b = MakePattern(16, 16);
   AddLevels(*b, 4, 2);
   BitmapPtr next = MakePattern(5, 3);
   next->bits[0] = 99;
 
   auto first = Save(*b, 0);
-  EXPECT_EQ(Word(first, 16) & 0xFFFFFF, 4u);  // DETL, MIPL 3, MIPL 1, data
+  EXPECT_EQ(Word(first, 16) & 0xFFFFFF, 5u);  // DETL, MIPL 3, 2 (absent), 1, data
+  const std::vector<std::string> tags = {"head", "DETL", "MIPL", "MIPL", "data"};
+  EXPECT_EQ(ChunkTags(first), tags);
+  EXPECT_EQ(Word(first, 44), 4u);  // the DETL value is the level count
   EXPECT_EQ(first.size(), GFXBitmap::GetStoredSize(b.get(), 0) + 8u);
   auto second = Save(*next, 0);
 
-  // An older writer counted the absent level: the count says 5, only 4 chunks follow.
-  auto miscounted = first;
-  miscounted[16] = 5;
-  for (const auto* firstFile : {&first, &miscounted}) {
+  // Another writer counted only the chunks present: 4.
+  auto counted = first;
+  counted[16] = 4;
+  for (const auto* firstFile : {&first, &counted}) {
     std::vector<u8> both = *firstFile;
     both.insert(both.end(), second.begin(), second.end());
     ReadStream rs(both);
     BitmapPtr a(GFXBitmap::LoadStream(rs.stream, 0, 0));
     ASSERT_TRUE(a);
+    EXPECT_EQ(a->levelCount, 4u);
     EXPECT_EQ(a->levels[2], nullptr);
     EXPECT_EQ(0, std::memcmp(a->levels[3], b->levels[3], b->GetLevelSize(3)));
     EXPECT_EQ(rs.stream.GetPosition(), static_cast<i32>(firstFile->size()));
@@ -182,6 +187,16 @@ TEST(Bitmap, MissingLevelIsNotCountedAndNeighboursSurvive) {
     EXPECT_EQ(c->width, 5);
     EXPECT_EQ(c->bits[0], 99);
   }
+
+  // A bitmap made by hand with no level count says 0 and counts its image as one level.
+  BitmapPtr bare = MakePattern(4, 4);
+  bare->levelCount = 0;
+  auto plain = Save(*bare, 0);
+  EXPECT_EQ(Word(plain, 16) & 0xFFFFFF, 2u);
+  EXPECT_EQ(Word(plain, 44), 0u);
+  BitmapPtr back = Load(plain);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->levelCount, 1u);
 }
 
 TEST(Bitmap, WindowsBitmapBothRowOrders) {

@@ -76,6 +76,9 @@ class HostBackend {
  public:
   virtual ~HostBackend() = default;
   virtual const char* Name() const = 0;
+  // False when the back-end could not start (no display to show a window on); it has said
+  // why on stderr.
+  virtual bool Started() const { return true; }
 
   // The desktop: opened once with its size; title, full screen and minimising follow the
   // main window.

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <vector>
@@ -22,8 +23,11 @@ class SdlHost : public HostBackend {
   SdlHost() {
     // SIGTERM and SIGINT are the platform's (a session end), not a close of the window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (!StartVideo()) {
       DebugPrintf("SDL: cannot start video: %s\n", SDL_GetError());
+      std::fprintf(stderr,
+                   "kestro: found no display to show the window on; to run without one, set "
+                   "KESTRO_PLATFORM=headless\n");
       return;
     }
     started_ = true;
@@ -42,12 +46,10 @@ class SdlHost : public HostBackend {
   }
 
   const char* Name() const override { return "sdl"; }
+  bool Started() const override { return started_; }
 
   bool Open(int width, int height) override {
-    if (!started_) {
-      std::fprintf(stderr, "kestro: no display is available for the SDL window\n");
-      return false;
-    }
+    if (!started_) return false;  // the start said why
     Close();
     window_ = SDL_CreateWindow(
         title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -245,6 +247,26 @@ class SdlHost : public HostBackend {
   bool DeliversText() const override { return true; }
 
  private:
+  // Without a display SDL would fall back on its off-screen driver and run a window nobody
+  // sees, so only drivers that show one are tried, unless SDL_VIDEODRIVER names a driver.
+  static bool StartVideo() {
+    constexpr Uint32 kSystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return SDL_InitSubSystem(kSystems) == 0;
+    const struct {
+      const char* driver;
+      const char* needs;  // the variable that names its display, or null
+    } kDrivers[] = {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}, {"KMSDRM", nullptr}};
+    for (const auto& d : kDrivers) {
+      if (d.needs && !std::getenv(d.needs)) continue;
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, d.driver);
+      const bool started = SDL_InitSubSystem(kSystems) == 0;
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+      if (started) return true;
+    }
+    SDL_SetError("no display");
+    return false;
+  }
+
   bool Translate(const SDL_Event& e, HostEvent* out) {
     *out = HostEvent{};
     out->time = TimeGetTime();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/Host.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
 #include "platform/kernel/PathsInternal.h"
@@ -338,7 +339,7 @@ bool InitPlatform(int argc, char** argv) {
                  which);
     return false;
   }
-  return true;
+  return gBackend != Backend::Sdl || GetHost()->Started();
 }
 
 void ShutdownPlatform() {

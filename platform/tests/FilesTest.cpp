@@ -1,18 +1,20 @@
 #include "platform/kernel/Files.h"
+#include "platform/kernel/Paths.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
-#include "platform/tests/TempFolders.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace plat {
 namespace {
 
-using Files = testing::TempFolders;
+using Files = ::testsupport::ScratchTest;
 
 std::string ReadAll(FileHandle file) {
   std::string out;

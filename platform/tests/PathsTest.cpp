@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/Files.h"
-#include "platform/tests/TempFolders.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace plat {
 namespace {
 
-using Paths = testing::TempFolders;
+using Paths = ::testsupport::ScratchTest;
 
 std::string SystemForm(std::string host) {
   for (char& c : host) {

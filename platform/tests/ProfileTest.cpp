@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/kernel/Files.h"
-#include "platform/tests/TempFolders.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace plat {
 namespace {
 
-using Profiles = testing::TempFolders;
+using Profiles = ::testsupport::ScratchTest;
 
 const char kSettings[] =
     "; written by hand\r\n"

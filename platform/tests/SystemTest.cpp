@@ -8,7 +8,8 @@
 
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Threads.h"
-#include "platform/tests/TempFolders.h"
+#include "platform/kernel/Paths.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace plat {
 namespace {
@@ -69,7 +70,7 @@ uint32_t ManyLines(void* argument) {
   return 0;
 }
 
-using DebugOutput = testing::TempFolders;
+using DebugOutput = ::testsupport::ScratchTest;
 
 TEST_F(DebugOutput, GoesToTheSinkAndTheLogFileWholeLineByLine) {
   std::string log = root_ + "/debug.log";

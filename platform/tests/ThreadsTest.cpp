@@ -162,8 +162,19 @@ uint32_t WaitThenSignal(void* argument) {
   return 0;
 }
 
+// A thread's id, asked at its start and again after it has waited a while.
+struct ThreadIds {
+  uint64_t first = 0;
+  uint64_t later = 0;
+};
+
 uint32_t RecordId(void* argument) {
-  *static_cast<uint64_t*>(argument) = GetCurrentThreadId();
+  auto* ids = static_cast<ThreadIds*>(argument);
+  ids->first = GetCurrentThreadId();
+  EventHandle never = CreateEvent(true, false);
+  WaitForSingleObject(never, 5);
+  CloseEvent(never);
+  ids->later = GetCurrentThreadId();
   return 0;
 }
 
@@ -190,14 +201,20 @@ TEST(Threads, RunningThreadsReportNoExitCodeAndMayBeLetGo) {
   CloseEvent(relay.go);
   CloseEvent(relay.done);
 
-  uint64_t other = 0;
+  const uint64_t mine = GetCurrentThreadId();
+  ThreadIds other, another;
   t = CreateThread(RecordId, &other);
+  ThreadHandle t2 = CreateThread(RecordId, &another);
   WaitForThread(t, kInfinite);
+  WaitForThread(t2, kInfinite);
   CloseThread(t);
-  EXPECT_NE(other, 0u);
-  EXPECT_NE(GetCurrentThreadId(), 0u);
-  EXPECT_NE(other, GetCurrentThreadId());
-  EXPECT_EQ(GetCurrentThreadId(), GetCurrentThreadId());
+  CloseThread(t2);
+  EXPECT_NE(other.first, 0u);
+  EXPECT_NE(mine, 0u);
+  EXPECT_EQ(other.later, other.first);  // one thread, one id for its whole life
+  EXPECT_NE(other.first, mine);
+  EXPECT_NE(other.first, another.first);  // two threads alive at once never share one
+  EXPECT_EQ(GetCurrentThreadId(), mine);
   EXPECT_EQ(CreateThread(nullptr, nullptr), nullptr);
   CloseEvent(go);
 }

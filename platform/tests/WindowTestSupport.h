@@ -13,7 +13,7 @@
 #include "platform/input/Input.h"
 #include "platform/kernel/System.h"
 #include "platform/menu/Menu.h"
-#include "platform/tests/TempFolders.h"
+#include "testsupport/ScratchFolder.h"
 #include "platform/window/Icons.h"
 #include "platform/base/Metrics.h"
 #include "platform/window/Window.h"
@@ -94,12 +94,12 @@ inline void Drive(ModalLoop, Hwnd, void* context) {
   if (s->next < s->steps.size()) s->steps[s->next++]();
 }
 
-class WindowTest : public TempFolders {
+class WindowTest : public ::testsupport::ScratchTest {
  protected:
   void SetUp() override {
     setenv("KESTRO_PLATFORM", "headless", 1);
     ASSERT_TRUE(InitPlatform(0, nullptr));
-    TempFolders::SetUp();
+    ScratchTest::SetUp();
     headless::Reset();
     ASSERT_TRUE(headless::IsActive());
     headless::UseManualClock(100000);
@@ -108,7 +108,7 @@ class WindowTest : public TempFolders {
   void TearDown() override {
     headless::Reset();
     Log().clear();
-    TempFolders::TearDown();
+    ScratchTest::TearDown();
   }
 
   // A visible child of the given rectangle (parent client coordinates).

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/SystemFiles.h"
+
 namespace datagen {
 
 namespace {
@@ -45,12 +47,14 @@ std::string Context::ProgramPath(const std::string& name) const {
 
 int main(int argc, char** argv) {
   constexpr const char* kUsage =
-      "usage: kestro_datagen --out <program folder> --staging <folder> [--source <repo>]\n";
+      "usage: kestro_datagen --out <program folder> --staging <folder> [--source <repo>]"
+      " [--system-files <list>]\n";
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kUsage, stdout);
     return 0;
   }
   datagen::Context context;
+  std::string systemFiles;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--out") == 0)
       context.outDir = argv[i + 1];
@@ -58,6 +62,8 @@ int main(int argc, char** argv) {
       context.stagingDir = argv[i + 1];
     else if (std::strcmp(argv[i], "--source") == 0)
       context.sourceDir = argv[i + 1];
+    else if (std::strcmp(argv[i], "--system-files") == 0)
+      systemFiles = argv[i + 1];
   }
   if (context.outDir.empty() || context.stagingDir.empty()) {
     std::fputs(kUsage, stderr);
@@ -78,5 +84,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  return datagen::PackResourceSets(context) ? 0 : 1;
+  if (!datagen::PackResourceSets(context)) return 1;
+  if (!systemFiles.empty() && !buildtools::SystemFiles().Write(systemFiles)) {
+    std::fprintf(stderr, "kestro_datagen: cannot write %s\n", systemFiles.c_str());
+    return 1;
+  }
+  return 0;
 }

@@ -9,6 +9,7 @@
 #include "graphics/GFXBitmap.h"
 #include "graphics/GFXFont.h"
 #include "graphics/GFXPalette.h"
+#include "tools/common/SystemFiles.h"
 #include "tools/datagen/WorldPalette.h"
 
 #if __has_include(<ft2build.h>)
@@ -68,9 +69,11 @@ struct Glyph {
 GFXFont* RasterizeFont(const RasterFontParams& params, std::string* error) {
   const std::string path = FindDejaVuFont(params.faceFile);
   if (path.empty()) {
-    *error = "font file " + params.faceFile + " not found (package fonts-dejavu-core)";
+    *error = "font file " + params.faceFile +
+             " not found (packages fonts-dejavu-core and fonts-dejavu-extra)";
     return nullptr;
   }
+  buildtools::SystemFiles().Note(path);
   Library ft;
   if (FT_Init_FreeType(&ft.library) || FT_New_Face(ft.library, path.c_str(), 0, &ft.face) ||
       FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(params.pixelSize))) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/SystemFiles.h"
+
 namespace {
 
 // Windows-1252 to Unicode; 0 marks a code without a character.
@@ -49,6 +51,7 @@ bool Strike(FT_Library library, const std::string& file, int family, int style, 
             int forcedAdvance, int forcedAscent, int forcedDescent, Writer& out) {
   FT_Face face;
   if (FT_New_Face(library, file.c_str(), 0, &face)) return Fail("cannot open", file);
+  buildtools::SystemFiles().Note(file);
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em))) {
     FT_Done_Face(face);
     return Fail("cannot size", file);
@@ -163,15 +166,17 @@ bool WriteSource(const std::string& path, const std::vector<uint8_t>& blob) {
 
 int main(int argc, char** argv) {
   constexpr const char* kUsage =
-      "usage: kestro_fontgen --fonts <dejavu folder> --out <FontData.cpp>\n";
+      "usage: kestro_fontgen --fonts <dejavu folder> --out <FontData.cpp>"
+      " [--system-files <list>]\n";
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  std::string fonts, out;
+  std::string fonts, out, systemFiles;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--fonts") == 0) fonts = argv[i + 1];
     if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
+    if (std::strcmp(argv[i], "--system-files") == 0) systemFiles = argv[i + 1];
   }
   if (fonts.empty() || out.empty()) {
     std::fputs(kUsage, stderr);
@@ -197,5 +202,7 @@ int main(int argc, char** argv) {
     ok = Strike(library, mono[style & 1], 1, style, 10, 6, 12, 4, blob);
   FT_Done_FreeType(library);
   if (!ok) return 1;
+  if (!systemFiles.empty() && !buildtools::SystemFiles().Write(systemFiles))
+    return Fail("cannot write", systemFiles) ? 0 : 1;
   return WriteSource(out, blob.bytes) ? 0 : 1;
 }

@@ -307,12 +307,13 @@ TEST(PolygonRequests, MissingTablesTexturesAndRecordsDrawNothing) {
 TEST(PolygonRequests, HugeCoordinatesAndNonFiniteValuesAreClippedSafely) {
   ModeBench b;
   const i32 big = std::numeric_limits<i32>::max() / 2;
-  Canvas c(8, 6);
+  Canvas c(8, 6, Canvas::Guarded{8});
   c->ClearFlags(GFXSurface::RectClip);  // the surface bounds the polygon all the same
   c->SetWholePalette(b.palette.get(), 0);
   Poly huge({{-big, -big}, {big, -big}, {0, big}}, 0, 7);
   DrawPolygonOnSurface(c.get(), &huge.polygon);
   EXPECT_EQ(c.CountNot(7), 0);
+  EXPECT_EQ(c.GuardsChanged(), 0);
 
   Poly odd({{-big, 3}, {big, 2}, {3, big}}, PolyTextured | PolyPerspective | PolyGouraud, 5);
   odd.polygon.texture = b.plain;
@@ -321,10 +322,12 @@ TEST(PolygonRequests, HugeCoordinatesAndNonFiniteValuesAreClippedSafely) {
   odd.t[0].u = std::numeric_limits<f32>::infinity();
   odd.h[1].green = std::numeric_limits<i32>::min();
   DrawPolygonOnSurface(c.get(), &odd.polygon);
+  EXPECT_EQ(c.GuardsChanged(), 0);
   Poly sub({{-big, 0}, {big, 0}, {0, 40}}, PolySubpixel, 3);
   sub.polygon.subpixelBits = 40;  // held to the 16 bits a coordinate can carry
   DrawPolygonOnSurface(c.get(), &sub.polygon);
-  SUCCEED();
+  EXPECT_EQ(c.GuardsChanged(), 0);
+  EXPECT_GT(c.CountNot(7), 0);  // the last triangle covers the top rows of the surface
 }
 
 TEST(PolygonRequests, LargePolygonsAreDrawnAsAFanOfPieces) {

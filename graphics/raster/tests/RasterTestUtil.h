@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,11 +54,44 @@ class Canvas {
     surface.reset(GFXMemSurface::Create(w, h, depth));
     surface->AddLock();
   }
+  // An 8-bit surface over the middle of a larger bitmap whose border of `border` pixels on
+  // every side holds kGuard: a draw that strays outside the surface lands there and shows.
+  static constexpr u8 kGuard = 0xA5;
+  struct Guarded {
+    i32 border;
+  };
+  Canvas(i32 w, i32 h, Guarded guarded) : border_(guarded.border) {
+    InstallSoftware();
+    outer_ = GFXBitmap::Create(w + 2 * border_, h + 2 * border_, 8);
+    std::fill(outer_->bits, outer_->bits + outer_->imageSize, kGuard);
+    inner_ = GFXBitmap::CreateSubBitmap(outer_,
+                                        RectI(border_, border_, border_ + w - 1, border_ + h - 1));
+    surface.reset(GFXMemSurface::CreateFromBitmap(inner_));
+    surface->AddLock();
+  }
   ~Canvas() {
     if (surface) surface->ReleaseLock();
+    surface.reset();
+    if (inner_) GFXBitmap::Delete(inner_, true);
+    if (outer_) GFXBitmap::Delete(outer_, true);
   }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
   GFXMemSurface* operator->() { return surface.get(); }
   GFXMemSurface* get() { return surface.get(); }
+
+  // Bytes of the guard border (row padding included) that no longer hold kGuard.
+  i32 GuardsChanged() const {
+    i32 n = 0;
+    for (i32 y = 0; y < outer_->height; ++y) {
+      for (i32 x = 0; x < outer_->stride; ++x) {
+        const bool inside = y >= border_ && y < outer_->height - border_ && x >= border_ &&
+                            x < border_ + surface->GetWidth();
+        n += !inside && outer_->bits[y * outer_->stride + x] != kGuard;
+      }
+    }
+    return n;
+  }
 
   u8 At(i32 x, i32 y) const {
     return surface->GetBitmap()->bits[y * surface->GetBitmap()->stride + x];
@@ -97,6 +131,11 @@ class Canvas {
     return n;
   }
   std::unique_ptr<GFXMemSurface> surface;
+
+ private:
+  i32 border_ = 0;
+  GFXBitmap* outer_ = nullptr;
+  GFXBitmap* inner_ = nullptr;
 };
 
 inline std::string Joined(const std::vector<std::string>& rows) {

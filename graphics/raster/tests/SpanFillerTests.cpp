@@ -2,7 +2,9 @@
 // at a time, at chosen byte alignments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "graphics/raster/SpanFillers.h"
@@ -343,25 +345,55 @@ TEST(SpanPersp, TheUnwrappedFillerReadsOnlyInsideItsBitmap) {
   GFXBitmap::Delete(small, true);
 }
 
-TEST(SpanPersp, ZeroOrNonFiniteWDrawsWithoutFault) {
-  PerspBench b(MakeTile([](int u, int) { return u; }));
-  b.Set(1000.0, 10.0, 0.0, 0.0);
-  b.Span(&SpanPerspRowSetup, 0, 30);
-  b.Set(1000.0, 10.0, std::nan(""), 0.0);
-  b.Span(&SpanPerspTransparentSetup, 0, 30);
+TEST(SpanPersp, ZeroOrNonFiniteWWritesOnlyItsSpan) {
+  constexpr u8 kGuard = 0xA5;
+  constexpr i32 kBefore = 16, kLength = 30;
+  struct Case {
+    const char* name;
+    f64 u0, du, w0;
+    SpanFillerSetup setup;
+    bool hazed;
+  };
+  const Case cases[] = {
+      {"w zero", 1000.0, 10.0, 0.0, &SpanPerspRowSetup, false},
+      {"w not a number", 1000.0, 10.0, std::nan(""), &SpanPerspTransparentSetup, false},
+      {"quotients past every range", 1e30, 1e30, 1e-30, &SpanPerspHazeRampSetup, true},
+  };
   RampRows rows;
-  b.s.shadeTable = rows.table.data();
-  b.s.hazeMask = 0xFF00;
-  b.Set(1e30, 1e30, 1e-30, 0.0);
-  b.Span(&SpanPerspHazeRampSetup, 0, 30);
-  SUCCEED();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PerspBench b(MakeTile([](int u, int) { return u; }));
+    std::fill(std::begin(b.row), std::end(b.row), kGuard);
+    b.s.destRow = b.row + kBefore;
+    if (c.hazed) {
+      b.s.shadeTable = rows.table.data();
+      b.s.hazeMask = 0xFF00;
+    }
+    b.Set(c.u0, c.du, c.w0, 0.0);
+    b.Span(c.setup, 0, kLength);
+    for (i32 x = 0; x < static_cast<i32>(sizeof b.row); ++x) {
+      const bool inSpan = x >= kBefore && x < kBefore + kLength;
+      EXPECT_TRUE(inSpan || b.row[x] == kGuard) << "byte " << x;
+    }
+  }
 }
 
 TEST(ReciprocalTable, HoldsEachLengthAndItsReciprocal) {
+  // The reciprocals as single-precision literals: the float nearest each 1/n.
+  struct Entry {
+    int n;
+    f32 length, inverse;
+  };
+  const Entry entries[] = {{1, 1.0f, 1.0f},
+                           {2, 2.0f, 0.5f},
+                           {3, 3.0f, 0.333333343f},
+                           {24, 24.0f, 0.0416666679f},
+                           {23, 23.0f, 0.0434782617f},
+                           {512, 512.0f, 0.001953125f}};
   const ReciprocalEntry* t = ReciprocalTable();
-  for (int n : {1, 2, 3, 24, 512}) {
-    EXPECT_EQ(t[n].n, static_cast<f32>(n));
-    EXPECT_EQ(t[n].inverse, 1.0f / static_cast<f32>(n));
+  for (const Entry& e : entries) {
+    EXPECT_EQ(t[e.n].n, e.length) << e.n;
+    EXPECT_EQ(t[e.n].inverse, e.inverse) << e.n;
   }
 }
 

@@ -7,7 +7,7 @@
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
 #include "platform/window/Icons.h"
-#include "platform/tests/TempFolders.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace plat {
 namespace {
@@ -26,21 +26,22 @@ std::vector<uint8_t> Palette(uint16_t count) {
   return riff;
 }
 
-class ResourceCallsTest : public testing::TempFolders {
+class ResourceCallsTest : public ::testsupport::ScratchTest {
  protected:
   void SetUp() override {
-    TempFolders::SetUp();
+    ScratchTest::SetUp();
     ForgetResourceLibraries();
   }
   void TearDown() override {
     ForgetResourceLibraries();
-    TempFolders::TearDown();
+    ScratchTest::TearDown();
   }
   void WriteStore(const std::string& hostPath, const std::string& marker) {
     ResourceStoreWriter w;
     w.AddString(58, "Out of scenery " + marker);
     w.AddString(2, "Bold");
     w.AddString(3, "");
+    w.AddString(4, "Caf\xE9\x92s");  // "Café’s" in Windows-1252
     DialogTemplate d;
     d.cx = 200;
     d.cy = 100;
@@ -93,6 +94,12 @@ TEST_F(ResourceCallsTest, StoreBesideTheProgramServesTheCalls) {
   EXPECT_STREQ(buffer, "Out of scenery program");
   EXPECT_EQ(LoadString(module, 58, buffer, 8), 7);  // cut to the buffer
   EXPECT_STREQ(buffer, "Out of ");
+  // Texts are Windows-1252, one byte a character: every cut falls between characters, even
+  // where two bytes would look like the start of a UTF-8 sequence.
+  EXPECT_EQ(LoadString(module, 4, buffer, 5), 4);
+  EXPECT_STREQ(buffer, "Caf\xE9");
+  EXPECT_EQ(LoadString(module, 4, buffer, 6), 5);
+  EXPECT_STREQ(buffer, "Caf\xE9\x92");
   std::strcpy(buffer, "stale");
   EXPECT_EQ(LoadString(module, 59, buffer, sizeof buffer), 0);  // missing: empty text
   EXPECT_STREQ(buffer, "");

@@ -69,8 +69,8 @@ class ShapeToolTest : public e3dtest::DataFolderTest {
     ASSERT_TRUE(GFXPalette::SaveStream(palette.get(), paletteBytes, 0));
     std::vector<e3dtest::VolumeFile> all = *files;
     all.push_back({"world.ppl", paletteBytes.bytes});
-    ASSERT_TRUE(e3dtest::WriteVolume(Path("Common.Vol"), all));
-    ASSERT_TRUE(volume.Open(Path("Common.Vol").c_str()));
+    ASSERT_TRUE(e3dtest::WriteVolume(WorkFile("Common.Vol"), all));
+    ASSERT_TRUE(volume.Open(WorkFile("Common.Vol").c_str()));
     ResourceFinder::PushProvider(&volume);
   }
   void TearDown() override {
@@ -207,7 +207,7 @@ TEST_F(ShapeToolTest, AnimatedNodesStepThroughTheirFrames) {
 TEST_F(ShapeToolTest, TheCommandLineWritesABitmap) {
   ResourceFinder::PopProvider();
   volume.CloseVolume();
-  const std::string out = Path("box.bmp");
+  const std::string out = WorkFile("box.bmp");
   std::vector<std::string> args = {"kestro_shapetool", "--data", work_, "--size", "64x48",
                                    "--azimuth",        "30",     "box", out};
   std::vector<char*> argv;
@@ -219,16 +219,16 @@ TEST_F(ShapeToolTest, TheCommandLineWritesABitmap) {
   EXPECT_EQ(image->GetHeight(), 48);
   GFXBitmap::Delete(image, true);
   // One image per frame of a node.
-  args = {"kestro_shapetool", "--data", work_,  "--size",         "32x24",
-          "--frames",         "18",     "172R", Path("flaps.bmp")};
+  args = {"kestro_shapetool",   "--data", work_, "--size", "32x24", "--frames", "18", "172R",
+          WorkFile("flaps.bmp")};
   argv.clear();
   for (std::string& a : args) argv.push_back(a.data());
   ASSERT_EQ(shapetool::Run(static_cast<int>(argv.size()), argv.data()), 0);
-  EXPECT_TRUE(std::filesystem::exists(Path("flaps-00.bmp")));
-  EXPECT_TRUE(std::filesystem::exists(Path("flaps-12.bmp")));
-  EXPECT_FALSE(std::filesystem::exists(Path("flaps-13.bmp")));
+  EXPECT_TRUE(std::filesystem::exists(WorkFile("flaps-00.bmp")));
+  EXPECT_TRUE(std::filesystem::exists(WorkFile("flaps-12.bmp")));
+  EXPECT_FALSE(std::filesystem::exists(WorkFile("flaps-13.bmp")));
   // Failures are results.
-  args = {"kestro_shapetool", "--data", work_, "nothing", Path("n.bmp")};
+  args = {"kestro_shapetool", "--data", work_, "nothing", WorkFile("n.bmp")};
   argv.clear();
   for (std::string& a : args) argv.push_back(a.data());
   EXPECT_EQ(shapetool::Run(static_cast<int>(argv.size()), argv.data()), 1);

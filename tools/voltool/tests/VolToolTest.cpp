@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/VolReader.h"
 #include "foundation/VolumeStream.h"
 #include "foundation/tests/CorruptVolumes.h"
-#include "foundation/tests/VolumeFixture.h"
+#include "testsupport/ScratchFolder.h"
 #include "tools/voltool/VolTool.h"
 
 namespace {
@@ -41,21 +42,21 @@ ToolRun Tool(std::vector<std::string> args) {
   return r;
 }
 
-class VolTool : public VolumeFixture {};
+class VolTool : public ::testsupport::ScratchTest {};
 
 TEST_F(VolTool, PackListExtractRoundTrip) {
   const auto text = MixedBytes(30000, 1);
   const auto noise = RandomBytes(5000, 2);
-  WriteHost(Path("src/readme.txt"), text);
-  WriteHost(Path("src/noise.bin"), noise);
-  WriteHost(Path("src/sub/deeper/tile.raw"), std::vector<u8>(4000, 3));
-  WriteHost(Path("src/0000ABCD.bmp"), std::vector<u8>{1, 2, 3});
-  WriteHost(Path("src/empty.dat"), std::vector<u8>());
-  ToolRun r = Tool({"pack", Path("src"), Path("out/set.vol"), "--coding", "lzh", "--code",
+  WriteHost(WorkFile("src/readme.txt"), text);
+  WriteHost(WorkFile("src/noise.bin"), noise);
+  WriteHost(WorkFile("src/sub/deeper/tile.raw"), std::vector<u8>(4000, 3));
+  WriteHost(WorkFile("src/0000ABCD.bmp"), std::vector<u8>{1, 2, 3});
+  WriteHost(WorkFile("src/empty.dat"), std::vector<u8>());
+  ToolRun r = Tool({"pack", WorkFile("src"), WorkFile("out/set.vol"), "--coding", "lzh", "--code",
                     "*.raw=rle", "--code", "*.bin=stored", "--ids"});
   ASSERT_EQ(r.code, 0) << r.err;
 
-  r = Tool({"list", Path("out/set.vol")});
+  r = Tool({"list", WorkFile("out/set.vol")});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("readme.txt"), std::string::npos);
   EXPECT_NE(r.out.find("sub\\deeper\\tile.raw"), std::string::npos);
@@ -64,61 +65,61 @@ TEST_F(VolTool, PackListExtractRoundTrip) {
   EXPECT_NE(r.out.find("5 entries"), std::string::npos);
 
   VolumeRStream v;
-  ASSERT_TRUE(v.Open(Path("out/set.vol").c_str()));
+  ASSERT_TRUE(v.Open(WorkFile("out/set.vol").c_str()));
   EXPECT_EQ(+v.FindByName("readme.txt")->compression, kVolumeLZH);
   EXPECT_EQ(+v.FindByName("noise.bin")->compression, kVolumeStored);
   EXPECT_EQ(+v.FindByName("SUB\\deeper\\tile.raw")->compression, kVolumeRunLength);
   ASSERT_NE(v.FindById(0xABCD), nullptr);
   v.CloseVolume();
 
-  r = Tool({"extract", Path("out/set.vol"), Path("back")});
+  r = Tool({"extract", WorkFile("out/set.vol"), WorkFile("back")});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(ReadHost(Path("back/readme.txt")), text);
-  EXPECT_EQ(ReadHost(Path("back/noise.bin")), noise);
-  EXPECT_EQ(ReadHost(Path("back/sub/deeper/tile.raw")), std::vector<u8>(4000, 3));
-  EXPECT_EQ(ReadHost(Path("back/0000ABCD.bin")), (std::vector<u8>{1, 2, 3}));
-  EXPECT_TRUE(std::filesystem::exists(Path("back/empty.dat")));
+  EXPECT_EQ(ReadHostBytes(WorkFile("back/readme.txt")), text);
+  EXPECT_EQ(ReadHostBytes(WorkFile("back/noise.bin")), noise);
+  EXPECT_EQ(ReadHostBytes(WorkFile("back/sub/deeper/tile.raw")), std::vector<u8>(4000, 3));
+  EXPECT_EQ(ReadHostBytes(WorkFile("back/0000ABCD.bin")), (std::vector<u8>{1, 2, 3}));
+  EXPECT_TRUE(std::filesystem::exists(WorkFile("back/empty.dat")));
 
-  r = Tool({"extract", Path("out/set.vol"), Path("one"), "README.TXT", "#0000abcd"});
+  r = Tool({"extract", WorkFile("out/set.vol"), WorkFile("one"), "README.TXT", "#0000abcd"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(ReadHost(Path("one/readme.txt")), text);
-  EXPECT_FALSE(std::filesystem::exists(Path("one/noise.bin")));
-  r = Tool({"extract", Path("out/set.vol"), Path("two"), "nothing.txt"});
+  EXPECT_EQ(ReadHostBytes(WorkFile("one/readme.txt")), text);
+  EXPECT_FALSE(std::filesystem::exists(WorkFile("one/noise.bin")));
+  r = Tool({"extract", WorkFile("out/set.vol"), WorkFile("two"), "nothing.txt"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no entry"), std::string::npos);
 }
 
 TEST_F(VolTool, AutoCodingAndEmptyVolumes) {
-  WriteHost(Path("auto/text.txt"), MixedBytes(20000, 3));
-  WriteHost(Path("auto/noise.bin"), RandomBytes(20000, 4));
-  ASSERT_EQ(Tool({"pack", Path("auto"), Path("auto.vol")}).code, 0);
+  WriteHost(WorkFile("auto/text.txt"), MixedBytes(20000, 3));
+  WriteHost(WorkFile("auto/noise.bin"), RandomBytes(20000, 4));
+  ASSERT_EQ(Tool({"pack", WorkFile("auto"), WorkFile("auto.vol")}).code, 0);
   VolumeRStream v;
-  ASSERT_TRUE(v.Open(Path("auto.vol").c_str()));
+  ASSERT_TRUE(v.Open(WorkFile("auto.vol").c_str()));
   EXPECT_EQ(+v.FindByName("text.txt")->compression, kVolumeLZH);
   EXPECT_EQ(+v.FindByName("noise.bin")->compression, kVolumeStored);
   v.CloseVolume();
   // A folder that does not exist packs an empty volume both readers open.
-  ASSERT_EQ(Tool({"pack", Path("none"), Path("empty.vol")}).code, 0);
-  ASSERT_TRUE(v.Open(Path("empty.vol").c_str()));
+  ASSERT_EQ(Tool({"pack", WorkFile("none"), WorkFile("empty.vol")}).code, 0);
+  ASSERT_TRUE(v.Open(WorkFile("empty.vol").c_str()));
   EXPECT_TRUE(v.GetDirectory().hasStrings);
   VolReader reader;
-  EXPECT_TRUE(reader.OpenVolume(Path("empty.vol").c_str()));
+  EXPECT_TRUE(reader.OpenVolume(WorkFile("empty.vol").c_str()));
 }
 
 TEST_F(VolTool, UsageErrors) {
   EXPECT_EQ(Tool({}).code, 2);
   EXPECT_EQ(Tool({"frobnicate"}).code, 2);
-  EXPECT_EQ(Tool({"pack", Path("a")}).code, 2);
-  EXPECT_EQ(Tool({"pack", Path("a"), Path("b.vol"), "--coding", "zip"}).code, 2);
+  EXPECT_EQ(Tool({"pack", WorkFile("a")}).code, 2);
+  EXPECT_EQ(Tool({"pack", WorkFile("a"), WorkFile("b.vol"), "--coding", "zip"}).code, 2);
   EXPECT_EQ(Tool({"list"}).code, 2);
-  ToolRun r = Tool({"list", Path("missing.vol")});
+  ToolRun r = Tool({"list", WorkFile("missing.vol")});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("not a volume"), std::string::npos);
 }
 
 TEST_F(VolTool, DamagedVolumesAreReportedNeverCrash) {
-  ASSERT_TRUE(corrupt::WriteGoodVolume(Path("good.vol")));
-  const auto good = ReadHost(Path("good.vol"));
+  ASSERT_TRUE(corrupt::WriteGoodVolume(WorkFile("good.vol")));
+  const auto good = ReadHostBytes(WorkFile("good.vol"));
   VolumeDirectory dir;
   ASSERT_TRUE(ParseVolumeDirectory(good.data(), static_cast<u32>(good.size()),
                                    static_cast<u32>(good.size()), "good.vol", &dir));
@@ -126,9 +127,9 @@ TEST_F(VolTool, DamagedVolumesAreReportedNeverCrash) {
     SCOPED_TRACE(c.name);
     std::vector<u8> bad = good;
     c.damage(bad, dir);
-    WriteHost(Path("bad.vol"), bad);
-    const ToolRun list = Tool({"list", Path("bad.vol")});
-    const ToolRun extract = Tool({"extract", Path("bad.vol"), Path("out")});
+    WriteHost(WorkFile("bad.vol"), bad);
+    const ToolRun list = Tool({"list", WorkFile("bad.vol")});
+    const ToolRun extract = Tool({"extract", WorkFile("bad.vol"), WorkFile("out")});
     EXPECT_EQ(extract.code, 1);
     EXPECT_FALSE(extract.err.empty());
     if (c.refusedAtOpen) {
@@ -141,7 +142,7 @@ TEST_F(VolTool, DamagedVolumesAreReportedNeverCrash) {
 TEST_F(VolTool, NamesThatLeaveTheFolderAreNotExtracted) {
   {
     VolumeRWStream w;
-    ASSERT_TRUE(w.Create(Path("evil.vol").c_str(), 4, 64));
+    ASSERT_TRUE(w.Create(WorkFile("evil.vol").c_str(), 4, 64));
     for (const char* name : {"..\\escape.txt", "fine.txt", "a\\..\\..\\up.txt"}) {
       ASSERT_TRUE(w.AddByName(name, kVolumeStored, 2));
       ASSERT_TRUE(w.Write(2, "hi"));
@@ -149,13 +150,13 @@ TEST_F(VolTool, NamesThatLeaveTheFolderAreNotExtracted) {
     }
     ASSERT_TRUE(w.CloseVolume());
   }
-  const ToolRun r = Tool({"extract", Path("evil.vol"), Path("jail/inside")});
+  const ToolRun r = Tool({"extract", WorkFile("evil.vol"), WorkFile("jail/inside")});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("not a plain path"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(Path("jail/inside/fine.txt")));
-  EXPECT_FALSE(std::filesystem::exists(Path("jail/escape.txt")));
-  EXPECT_FALSE(std::filesystem::exists(Path("up.txt")));
-  EXPECT_FALSE(std::filesystem::exists(Path("jail/up.txt")));
+  EXPECT_TRUE(std::filesystem::exists(WorkFile("jail/inside/fine.txt")));
+  EXPECT_FALSE(std::filesystem::exists(WorkFile("jail/escape.txt")));
+  EXPECT_FALSE(std::filesystem::exists(WorkFile("up.txt")));
+  EXPECT_FALSE(std::filesystem::exists(WorkFile("jail/up.txt")));
 }
 
 }  // namespace

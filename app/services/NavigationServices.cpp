@@ -43,4 +43,10 @@ bool NavigationService::GpsOnMouseUp(int, int) { return false; }
 bool NavigationService::GpsSetCursorForPosition(plat::Hwnd, int, uint32_t) { return false; }
 void NavigationService::FreeNavAidData() { NoteCall("FreeNavAidData()"); }
 
+void NavigationService::LatLongToWorld(int32_t& x, int32_t& z, double latitude, double longitude) {
+  NoteCall("LatLongToWorld(%.6f, %.6f)", latitude, longitude);
+  x = 0;
+  z = 0;
+}
+
 }  // namespace svc

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "aircraft/AircraftParameterBlock.h"
+#include "aircraft/flightmodel/AircraftParameterBlock.h"
 
 // The kernel's fixed constant tables.
 extern const int16_t kIasFactorTable[17];

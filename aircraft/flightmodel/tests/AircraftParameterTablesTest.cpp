@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "aircraft/AircraftParameterBlock.h"
+#include "aircraft/flightmodel/AircraftParameterBlock.h"
 
 namespace {
 

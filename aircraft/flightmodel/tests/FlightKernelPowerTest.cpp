@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "aircraft/tests/FlightKernelTestFixture.h"
+#include "aircraft/flightmodel/tests/FlightKernelTestFixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "aircraft/FlightModelState.h"
+#include "aircraft/flightmodel/FlightModelState.h"
 
 #include <cstdio>
 #include <string>
 #include <variant>
 
-#include "aircraft/AircraftParameterBlock.h"
+#include "aircraft/flightmodel/AircraftParameterBlock.h"
 #include "app/SettingsFile.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/ShellServices.h"

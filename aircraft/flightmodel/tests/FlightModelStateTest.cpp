@@ -1,4 +1,4 @@
-#include "aircraft/FlightModelState.h"
+#include "aircraft/flightmodel/FlightModelState.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "aircraft/FlightKernel.h"
+#include "aircraft/flightmodel/FlightKernel.h"
 #include "app/SettingsFile.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/ShellServices.h"

@@ -4,7 +4,7 @@
 // tables' values side by side; curves are 17 words read by 16-segment lookups.
 #include <initializer_list>
 
-#include "aircraft/AircraftParameterBlock.h"
+#include "aircraft/flightmodel/AircraftParameterBlock.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "aircraft/FlightKernel.h"
-#include "aircraft/FlightModelState.h"
+#include "aircraft/flightmodel/FlightKernel.h"
+#include "aircraft/flightmodel/FlightModelState.h"
 #include "app/services/SceneryServices.h"
 #include "app/services/ShellServices.h"
 

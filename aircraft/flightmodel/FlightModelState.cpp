@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "aircraft/flightmodel/AircraftParameterBlock.h"

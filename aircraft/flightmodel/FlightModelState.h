@@ -6,11 +6,11 @@
 // field is its name with "fm" in place of "FM".
 //
 // Units: positions are 1/256 metre (FMPosY is the height above the flight model's ground
-// plane; gTerrainOffset, kept by the scenery, lifts that plane to sea level). Velocities
-// are fixed point scaled by 32768. Angles are 16-bit, 65536 per circle. FMHead is a compass
-// heading: 0 moves the aircraft toward +z (north), 16384 toward +x (east), and the compass
-// shows FMHead less the magnetic variation as it stands. Only the 3D engine, whose yaw
-// turns the other way, negates it.
+// plane; the terrain offset, which the scenery keeps behind its service, lifts that plane
+// to sea level). Velocities are fixed point scaled by 32768. Angles are 16-bit, 65536 per
+// circle. FMHead is a compass heading: 0 moves the aircraft toward +z (north), 16384 toward
+// +x (east), and the compass shows FMHead less the magnetic variation as it stands. Only
+// the 3D engine, whose yaw turns the other way, negates it.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +94,7 @@ struct FlightModelState {
 
   // Reads the [Aircraft] fm keys, with the brake flags, the pending pause and the world's
   // frozen and slew flags beside the record. Always true: a missing key is its default.
+  // The aircraft is loaded first, so that the gear's default follows its model code.
   bool Load(const SettingsFile& file);
   // Writes every key Load reads, positions as integers. False when a write failed.
   bool Save(const SettingsFile& file) const;

@@ -50,4 +50,10 @@ void NavigationService::WorldToLatLong(double* latitude, double* longitude, int3
   if (longitude) *longitude = 0.0;
 }
 
+void NavigationService::LatLongToWorld(int32_t& x, int32_t& z, double latitude, double longitude) {
+  NoteCall("LatLongToWorld(%.6f, %.6f)", latitude, longitude);
+  x = 0;
+  z = 0;
+}
+
 }  // namespace svc

@@ -41,4 +41,7 @@ int SceneryService::RunDialog(WeatherDialog dialog, plat::Hwnd parent) {
   return 0;
 }
 
+int32_t SceneryService::GetTerrainOffset() { return terrainOffset_; }
+void SceneryService::SetTerrainOffset(int32_t offset) { terrainOffset_ = offset; }
+
 }  // namespace svc

@@ -39,9 +39,14 @@ class SceneryService {
   virtual void UpdateWeatherSky();
   // The weather dialogs, run modally; CloudsAndVisibility answers 1 when the clouds changed.
   virtual int RunDialog(WeatherDialog dialog, plat::Hwnd parent);
+  // The elevation of the flight model's ground plane in 1/256 metre (altitude above sea
+  // level is FMPosY plus it), kept by the terrain; the placement on a runway sets it.
+  virtual int32_t GetTerrainOffset();
+  virtual void SetTerrainOffset(int32_t offset);
 
  private:
   int panning_ = 0;
+  int32_t terrainOffset_ = 0;
 };
 
 inline SceneryService& Scenery() { return ServiceSlot<SceneryService>::Get(); }

@@ -19,6 +19,7 @@
 #include "platform/window/Window.h"
 
 World gWorld;
+uint8_t gGroundIdle = 0;
 SoundSystem gSoundSystem;
 VideoPlayer gVideoPlayer;
 

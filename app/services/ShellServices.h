@@ -45,6 +45,9 @@ class World {
 
   bool IsPaused() const { return paused != 0; }
   void SetPaused(int on);  // ignored while frozen
+  // The paused flag of a saved flight, which the situation loader applies to the clock.
+  int GetPendingPause() const { return pendingPause; }
+  void SetPendingPause(int on) { pendingPause = static_cast<uint8_t>(on != 0); }
   bool IsFrozen() const { return frozen != 0; }
   void SetFrozen(int on);  // ignored while paused
   bool IsCrashDetectionOn() const { return crashDetection != 0; }
@@ -103,6 +106,7 @@ class World {
   int copilotMode = 0;
   int timeOfDayPhase = 1;
   uint8_t paused = 0;
+  uint8_t pendingPause = 0;
   uint8_t frozen = 0;
   uint8_t loading = 0;
   uint8_t awaitingFirstFrame = 0;
@@ -115,6 +119,10 @@ class World {
 };
 
 extern World gWorld;
+
+// Set by the world while the throttle is closed on the ground with the engine sound
+// running; the flight kernel's thrust reads it.
+extern uint8_t gGroundIdle;
 
 // ---- Frame driver ----
 

@@ -77,6 +77,7 @@ struct VolumeDirectory {
   u32 stringsOffset = 0;  // the used-length word of "vols"
   u32 entriesOffset = 0;
   u32 dataStart = 0;  // first byte after "VOL "
+  std::string damage;  // why the directory was refused
 
   const char* NameOf(const VolumeEntry& entry) const { return strings.data() + entry.id; }
 };
@@ -85,6 +86,8 @@ struct VolumeDirectory {
 // bounds the entries' chunks; path only names the volume in debug lines.
 bool ParseVolumeDirectory(const u8* data, u32 available, u32 fileSize, const char* path,
                           VolumeDirectory* out);
+// An entry as messages name it: its name in double quotes, or # and its id in hexadecimal.
+std::string EntryLabel(const VolumeDirectory& dir, const VolumeEntry& entry);
 
 class VolumeStream : public StreamIO {
  public:
@@ -126,6 +129,9 @@ class VolumeStream : public StreamIO {
   // The bytes the entry's "VBLK" chunk stores (the coded size of a coded entry), or
   // 0xFFFFFFFF when the view is not mapped or the chunk is not there.
   u32 GetStoredSize(const VolumeEntry* entry) const;
+  // What was found damaged by the last open of the volume or of an entry, or by the read of an
+  // entry's last byte, naming the entry; empty when nothing was.
+  const std::string& GetDamage() const { return damage; }
 
  protected:
   bool OpenFile(const char* path);
@@ -142,8 +148,13 @@ class VolumeStream : public StreamIO {
   void ClearEntryLimit() {
     entryLimited = false;
     entryEnd = false;
+    entryDamaged = false;
     entrySize = 0;
+    openEntry = nullptr;
   }
+  void NoteDamage(const VolumeEntry& e, const char* what);
+  // True when the coded data of the open entry end where its last byte was read.
+  bool CodedDataEndHere();
 
   VolumeDirectory dir;
   std::string volumePath;
@@ -161,7 +172,10 @@ class VolumeStream : public StreamIO {
   // the padding after its data.
   bool entryLimited = false;
   bool entryEnd = false;
+  bool entryDamaged = false;
   u32 entrySize = 0;
+  const VolumeEntry* openEntry = nullptr;  // the directory entry being read
+  std::string damage;
 };
 
 class VolumeRStream : public VolumeStream {

@@ -76,7 +76,7 @@ struct VolumeDirectory {
   u32 versionOffset = 0;  // file offsets of the chunk data, for writing the directory back
   u32 stringsOffset = 0;  // the used-length word of "vols"
   u32 entriesOffset = 0;
-  u32 dataStart = 0;  // first byte after "VOL "
+  u32 dataStart = 0;   // first byte after "VOL "
   std::string damage;  // why the directory was refused
 
   const char* NameOf(const VolumeEntry& entry) const { return strings.data() + entry.id; }

@@ -132,8 +132,8 @@ std::string DamageOf(const VolumeStream& v) {
 
 // Writes the entry's bytes to target through a temporary name beside it, so that a failure
 // leaves no file.
-bool WriteEntryFile(VolumeRStream& v, const VolumeEntry& e, const fs::path& target,
-                    std::FILE* err, bool* damaged) {
+bool WriteEntryFile(VolumeRStream& v, const VolumeEntry& e, const fs::path& target, std::FILE* err,
+                    bool* damaged) {
   fs::path temporary = target;
   temporary += ".extracting";
   std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
@@ -167,13 +167,14 @@ bool WriteEntryFile(VolumeRStream& v, const VolumeEntry& e, const fs::path& targ
 }
 
 int Usage(std::FILE* err) {
-  std::fprintf(err,
-               "usage: kestro_voltool pack <folder> <volume> [--coding stored|rle|lzh|auto]\n"
-               "                           [--code <pattern>=<coding>]... [--ids]\n"
-               "                           [--spare-entries N] [--spare-strings N]\n"
-               "       kestro_voltool list <volume>\n"
-               "       kestro_voltool extract <volume> <folder> [<name>|#<hex id>|--id <hex id>]...\n"
-               "A name may use \"\\\" or \"/\" between folders; a name that exists wins over an id.\n");
+  std::fprintf(
+      err,
+      "usage: kestro_voltool pack <folder> <volume> [--coding stored|rle|lzh|auto]\n"
+      "                           [--code <pattern>=<coding>]... [--ids]\n"
+      "                           [--spare-entries N] [--spare-strings N]\n"
+      "       kestro_voltool list <volume>\n"
+      "       kestro_voltool extract <volume> <folder> [<name>|#<hex id>|--id <hex id>]...\n"
+      "A name may use \"\\\" or \"/\" between folders; a name that exists wins over an id.\n");
   return 2;
 }
 
@@ -222,8 +223,8 @@ int List(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (argc != 3) return Usage(err);
   VolumeRStream v;
   if (!v.Open(HostPath(argv[2]).c_str())) {
-    std::fprintf(err, "kestro_voltool: %s is not a volume or its directory is damaged%s\n",
-                 argv[2], DamageOf(v).c_str());
+    std::fprintf(err, "kestro_voltool: %s is not a volume or its directory is damaged%s\n", argv[2],
+                 DamageOf(v).c_str());
     return 1;
   }
   const VolumeDirectory& d = v.GetDirectory();
@@ -324,8 +325,8 @@ int Extract(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (argc < 4) return Usage(err);
   VolumeRStream v;
   if (!v.Open(HostPath(argv[2]).c_str())) {
-    std::fprintf(err, "kestro_voltool: %s is not a volume or its directory is damaged%s\n",
-                 argv[2], DamageOf(v).c_str());
+    std::fprintf(err, "kestro_voltool: %s is not a volume or its directory is damaged%s\n", argv[2],
+                 DamageOf(v).c_str());
     return 1;
   }
   const fs::path folder = argv[3];

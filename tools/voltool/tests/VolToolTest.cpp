@@ -174,22 +174,30 @@ TEST_F(VolTool, CommandLines) {
   struct Case {
     std::vector<std::string> args;
     int code;
-    const char* message;  // in the output or the error output
+    const char* message;    // in the output or the error output
     const char* extracted;  // a file the command leaves in "x", or null
   };
   const Case cases[] = {
       {{"pack", Path("nonexistent"), Path("n.vol")}, 1, "there is no folder", nullptr},
       {{"pack", Path("colon"), Path("c.vol")}, 1, "extract refuses \":\"", nullptr},
       {{"pack", Path("slash"), Path("s.vol")}, 1, "would extract as a folder", nullptr},
-      {{"extract", Path("set.vol"), Path("x"), "#0000001F.txt"}, 0, "extracted 1 of 1",
+      {{"extract", Path("set.vol"), Path("x"), "#0000001F.txt"},
+       0,
+       "extracted 1 of 1",
        "#0000001F.txt"},
       {{"extract", Path("set.vol"), Path("x"), "#1F"}, 0, "extracted 1 of 1", "0000001F.bin"},
-      {{"extract", Path("set.vol"), Path("x"), "--id", "1f"}, 0, "extracted 1 of 1",
+      {{"extract", Path("set.vol"), Path("x"), "--id", "1f"},
+       0,
+       "extracted 1 of 1",
        "0000001F.bin"},
       {{"extract", Path("set.vol"), Path("x"), "--id", "1E"}, 1, "no entry with the id", nullptr},
-      {{"extract", Path("set.vol"), Path("x"), "sub/deep.txt"}, 0, "extracted 1 of 1",
+      {{"extract", Path("set.vol"), Path("x"), "sub/deep.txt"},
+       0,
+       "extracted 1 of 1",
        "sub/deep.txt"},
-      {{"extract", Path("set.vol"), Path("x"), "SUB\\deep.txt"}, 0, "extracted 1 of 1",
+      {{"extract", Path("set.vol"), Path("x"), "SUB\\deep.txt"},
+       0,
+       "extracted 1 of 1",
        "sub/deep.txt"},
       {{"extract", Path("set.vol"), Path("x"), "--id"}, 2, "usage", nullptr},
   };
@@ -247,8 +255,8 @@ TEST_F(VolTool, DamageThatWouldReadBackWrongIsReportedByEntry) {
   const Case cases[] = {
       {"stored size below its chunk", "stored.vol", add(field("beta.txt", 8), -10), "beta.txt"},
       {"stored size above its chunk", "stored.vol", add(field("beta.txt", 8), 3), "beta.txt"},
-      {"name offset moved onto the next name", "stored.vol",
-       add(field("alpha.txt", 0), 10), "beta.txt"},
+      {"name offset moved onto the next name", "stored.vol", add(field("alpha.txt", 0), 10),
+       "beta.txt"},
       {"names out of order", "stored.vol",
        [](std::vector<u8>& f, const VolumeDirectory& d) {
          const size_t a = corrupt::EntryField(d, "alpha.txt", 0);

@@ -40,7 +40,9 @@ for exe in "$build"/fuzz/fuzz_*; do
   seed_corpus "$target" "$work/$target-seeds"
   mkdir -p "$work/$target-found"
   regressions=()
-  [ -d "$here/regressions/$target" ] && regressions=("$here/regressions/$target")
+  if compgen -G "$here/regressions/$target/*" > /dev/null; then
+    regressions=("$here/regressions/$target")
+  fi
   # The regression inputs run first on their own, so a fixed fault that comes back fails at
   # once whatever the fuzzing then finds.
   (

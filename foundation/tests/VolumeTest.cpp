@@ -155,6 +155,16 @@ TEST_F(Volume, EmptyDirectoryAndEmptyEntry) {
   EXPECT_EQ(r.GetDataPointerById(1), nullptr);
   r.CloseVolume();
 
+  // A directory without a single slot is no volume, for either reader; creating one fails.
+  {
+    VolumeRWStream w;
+    EXPECT_FALSE(w.Create(Path("slotless.vol").c_str(), 0, 16));
+  }
+  VolumeRWStream rw;
+  EXPECT_FALSE(r.Open(Path("slotless.vol").c_str()));
+  EXPECT_FALSE(rw.Open(Path("slotless.vol").c_str()));
+  EXPECT_EQ(r.GetDamage(), "the directory has no entries");
+
   {
     VolumeRWStream w;
     ASSERT_TRUE(w.Open(path.c_str()));

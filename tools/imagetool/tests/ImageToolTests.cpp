@@ -164,7 +164,7 @@ std::vector<u8> WindowsBitmap(i32 width, i32 height, u16 bits, u32 compression, 
   put(bits, 2);
   put(compression, 4);
   put(pixelBytes, 4);
-  put(0, 4 * 4);
+  for (int k = 0; k < 4; ++k) put(0, 4);  // resolution and colour counts
   b.resize(b.size() + table + pixelBytes, 0);
   return b;
 }

@@ -217,36 +217,43 @@ void VolumeStream::NoteDamage(const VolumeEntry& e, const char* what) {
 
 namespace {
 
-bool AllZero(const u8* p, u32 n) {
-  for (u32 k = 0; k < n; ++k) {
-    if (p[k]) return false;
+// Reads the block to its end: true when every byte left is zero.
+bool RestOfBlockIsZero(BlockStream& block) {
+  const i32 at = block.GetPosition();
+  if (at < 0 || static_cast<u32>(at) > block.GetSize()) return false;
+  u8 bytes[256];
+  for (u32 left = block.GetSize() - static_cast<u32>(at); left;) {
+    const u32 n = std::min<u32>(left, sizeof bytes);
+    if (!block.Read(n, bytes) || block.lastCount != n) return false;
+    for (u32 k = 0; k < n; ++k) {
+      if (bytes[k]) return false;
+    }
+    left -= n;
   }
   return true;
 }
 
 }  // namespace
 
-// The coded data carry no end mark, so a size raised in the directory would decode bytes
-// from the padding, and a stored entry marked as coded would decode to garbage. A writer
-// ends its coded data where the last byte is coded: run-length records end there, and LZH
-// bits end with their last 16-bit group and one zero word. Only zero bytes may follow, as in
-// a chunk that was reserved at the decoded size.
+bool LZHDataEndHere(const LZHRStream& lzh, BlockStream& block) {
+  const i64 read = block.GetPosition();
+  const i64 held = lzh.GetBitsHeld();
+  const i64 used = 8 * read - held;
+  // The groups a writer makes of that many bits: a partial one is padded and followed by zero.
+  const i64 groups = (used + 15) / 16 + (used % 16 ? 1 : 0);
+  return held >= 0 && !lzh.IsInsideMatch() && lzh.HeldBitsAreZero() &&
+         2 * groups <= static_cast<i64>(block.GetSize()) && RestOfBlockIsZero(block);
+}
+
+bool RunLengthDataEndHere(const RLERStream& rle, BlockStream& block) {
+  return rle.IsBetweenRecords() && RestOfBlockIsZero(block);
+}
+
 bool VolumeStream::CodedDataEndHere() {
-  if (!openEntry || openEntry->compression == kVolumeStored || !view) return true;
-  const u32 stored = entryBlock.GetSize();
-  const i32 read = entryBlock.GetPosition();
-  bool ends = read >= 0 && static_cast<u32>(read) <= stored;
-  if (ends && openEntry->compression == kVolumeRunLength) {
-    ends = rleReader.IsBetweenRecords();
-  } else if (ends) {
-    const i64 held = lzhReader.GetBitsHeld();
-    const i64 used = 8 * static_cast<i64>(read) - held;
-    const i64 words = (used + 15) / 16 + (used % 16 ? 1 : 0);
-    ends = held >= 0 && !lzhReader.IsInsideMatch() && lzhReader.HeldBitsAreZero() &&
-           2 * words <= stored;
-  }
-  const u8* data = view + openEntry->offset + 8;
-  if (ends) ends = AllZero(data + read, stored - static_cast<u32>(read));
+  if (!openEntry || openEntry->compression == kVolumeStored) return true;
+  const bool ends = openEntry->compression == kVolumeRunLength
+                        ? RunLengthDataEndHere(rleReader, entryBlock)
+                        : LZHDataEndHere(lzhReader, entryBlock);
   if (!ends) {
     NoteDamage(*openEntry, "is damaged: its coded data do not end where its size does");
     entryDamaged = true;

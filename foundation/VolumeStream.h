@@ -86,6 +86,15 @@ struct VolumeDirectory {
 // bounds the entries' chunks; path only names the volume in debug lines.
 bool ParseVolumeDirectory(const u8* data, u32 available, u32 fileSize, const char* path,
                           VolumeDirectory* out);
+// The coded data of an entry carry no end mark, so a size raised in the directory would decode
+// bytes from the padding, and a stored entry marked as coded would decode to garbage. A writer
+// ends coded data where the last byte is coded: run-length records end there, LZH bits end
+// with their last 16-bit group and one zero group. Only zero bytes may follow, as in a chunk
+// reserved at the decoded size. These tell, once an entry's last byte has been read from its
+// "VBLK" block, whether the data ended there; the rest of the block is read to see.
+bool LZHDataEndHere(const LZHRStream& lzh, BlockStream& block);
+bool RunLengthDataEndHere(const RLERStream& rle, BlockStream& block);
+
 // An entry as messages name it: its name in double quotes, or # and its id in hexadecimal.
 std::string EntryLabel(const VolumeDirectory& dir, const VolumeEntry& entry);
 

@@ -23,33 +23,30 @@ class CorruptVolume : public VolumeFixture {
   }
 };
 
-bool ReadEntry(VolumeStream& v, const char* name, u32 size) {
-  std::vector<u8> buf(size);
-  return v.OpenByName(name) && v.Read(size, buf.data());
+// Reads the entry whole, by the size the volume gives for it, as every caller does.
+bool ReadEntry(VolumeStream& v, const char* name) {
+  const u32 n = v.GetSizeByName(name);
+  std::vector<u8> buf(n == kVolumeNoSize ? 0 : n);
+  return n != kVolumeNoSize && v.OpenByName(name) && v.Read(n, buf.data());
 }
 
 TEST_F(CorruptVolume, ReadersRefuseEveryCaseCleanly) {
-  const u32 storedSize = static_cast<u32>(corrupt::StoredData().size());
-  const u32 packedSize = static_cast<u32>(corrupt::PackedData().size());
   for (const auto& c : corrupt::Cases()) {
     SCOPED_TRACE(c.name);
     std::vector<u8> bad = good;
     c.damage(bad, dir);
     const std::string path = Path("bad.vol");
     WriteHost(path, bad);
-    const u32 size =
-        std::string(c.entry ? c.entry : "") == corrupt::kPackedName ? packedSize : storedSize;
     const char* other = c.entry && std::string(c.entry) == corrupt::kPackedName
                             ? corrupt::kStoredName
                             : corrupt::kPackedName;
-    const u32 otherSize = other == corrupt::kPackedName ? packedSize : storedSize;
     {
       VolumeRStream r;
       const bool opened = r.Open(path.c_str());
       EXPECT_EQ(opened, !c.refusedAtOpen);
       if (opened) {
-        EXPECT_FALSE(ReadEntry(r, c.entry, size));
-        EXPECT_TRUE(ReadEntry(r, other, otherSize));
+        EXPECT_FALSE(ReadEntry(r, c.entry));
+        EXPECT_TRUE(ReadEntry(r, other));
       }
     }
     {
@@ -61,8 +58,8 @@ TEST_F(CorruptVolume, ReadersRefuseEveryCaseCleanly) {
       const bool opened = r.OpenVolume(path.c_str());
       EXPECT_EQ(opened, !c.refusedAtOpen);
       if (opened) {
-        EXPECT_FALSE(ReadEntry(r, c.entry, size));
-        EXPECT_TRUE(ReadEntry(r, other, otherSize));
+        EXPECT_FALSE(ReadEntry(r, c.entry));
+        EXPECT_TRUE(ReadEntry(r, other));
         EXPECT_EQ(r.GetCurrentFile() == nullptr, false);
         r.Close();
       }
@@ -106,7 +103,7 @@ TEST_F(CorruptVolume, AnotherVersionIsReportedAndRead) {
   EXPECT_NE(lines.find("VolReader::CacheVolumeFileInfo: invalid volumeversion 2 in volume "),
             std::string::npos);
   EXPECT_EQ(r.GetBuildNumber(), 2);
-  EXPECT_TRUE(ReadEntry(r, corrupt::kStoredName, static_cast<u32>(corrupt::StoredData().size())));
+  EXPECT_TRUE(ReadEntry(r, corrupt::kStoredName));
 }
 
 TEST_F(CorruptVolume, MissingOrEmptyFiles) {

@@ -743,9 +743,10 @@ bool VolReader::OpenEntryStreams(VolFileStream* file, const VolumeEntry& entry) 
   }
   // A stored chunk holds exactly the entry's bytes; a size that differs cuts or pads them.
   if (entry.compression == kVolumeStored && file->blockStream->GetSize() != entry.size) {
-    plat::DebugPrintf("VolReader: entry %s of %s is damaged: its size is %u but its chunk holds %u "
-                      "bytes\n",
-                      file->GetName(), path.c_str(), entry.size, file->blockStream->GetSize());
+    plat::DebugPrintf(
+        "VolReader: entry %s of %s is damaged: its size is %u but its chunk holds %u "
+        "bytes\n",
+        file->GetName(), path.c_str(), entry.size, file->blockStream->GetSize());
     return false;
   }
   if (entry.compression == kVolumeLZH) {

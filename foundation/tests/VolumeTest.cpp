@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,9 @@ TEST_F(Volume, EmptyDirectoryAndEmptyEntry) {
   EXPECT_FALSE(r.Open(Path("slotless.vol").c_str()));
   EXPECT_FALSE(rw.Open(Path("slotless.vol").c_str()));
   EXPECT_EQ(r.GetDamage(), "the directory has no entries");
+  // Opening a volume that is not there for writing fails without leaving an empty file.
+  EXPECT_FALSE(rw.Open(Path("absent.vol").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(Path("absent.vol")));
 
   {
     VolumeRWStream w;

@@ -116,17 +116,21 @@ bool ParseVolumeDirectory(const u8* data, u32 available, u32 fileSize, const cha
       continue;
     }
     if (!seenFree) ++out->liveCount;
-    if (e.named > 1) return bad("an entry has an unknown named flag");
+    // Until its name is known to be sound an entry is named by its place in the directory.
+    const std::string slot = "the entry in slot " + std::to_string(&e - out->entries.data());
+    if (e.named > 1) return bad(slot + " has an unknown named flag");
     if (e.named) {
-      if (!out->hasStrings) return bad("a named entry without a string area");
-      if (e.id >= out->strings.size()) return bad("a name offset passes the string area");
+      if (!out->hasStrings) return bad(slot + " is named but there is no string area");
+      if (e.id >= out->strings.size()) return bad(slot + " has a name offset past the string area");
       if (!std::memchr(out->strings.data() + e.id, 0, out->strings.size() - e.id)) {
-        return bad("a name has no terminating zero byte");
+        return bad(slot + " has a name without a terminating zero byte");
       }
     }
-    if (static_cast<u64>(e.offset) + 8 > fileSize) return bad("an entry's chunk lies past the end");
+    if (static_cast<u64>(e.offset) + 8 > fileSize) {
+      return bad("entry " + EntryLabel(*out, e) + " has its chunk past the end of the file");
+    }
     if (e.compression == kVolumeStored && static_cast<u64>(e.offset) + 8 + e.size > fileSize) {
-      return bad("an entry's data runs past the end");
+      return bad("entry " + EntryLabel(*out, e) + " has its data run past the end of the file");
     }
     // Lookups are binary searches, so an entry out of order hides others; and two entries of
     // one name would extract to one file.

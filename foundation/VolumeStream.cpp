@@ -327,7 +327,9 @@ const u8* VolumeStream::DataPointer(const VolumeEntry* e) const {
   if (!view || !e || e->size == 0 || e->compression != kVolumeStored) return nullptr;
   if (static_cast<u64>(e->offset) + 8 + e->size > fileSize) return nullptr;
   const u8* chunk = view + e->offset;
-  if (LoadU32(chunk) != kTagVBLK || (LoadU32(chunk + 4) & kBlockSizeMask) < e->size) return nullptr;
+  // As for reading, a stored chunk must hold exactly the entry's bytes.
+  if (LoadU32(chunk) != kTagVBLK || (LoadU32(chunk + 4) & kBlockSizeMask) != e->size)
+    return nullptr;
   return chunk + 8;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/VolReader.h"
@@ -82,6 +83,39 @@ TEST_F(CorruptVolume, GarbledCodedDataNeverOverruns) {
     ASSERT_TRUE(t.OpenVolume(Path("junk.vol").c_str()));
     if (t.OpenByName(corrupt::kPackedName)) t.Read(packed.size, buf.data());
   }
+}
+
+// A writer that is told an entry's size in advance reserves the chunk at that size: the coded
+// data are then followed by zero bytes up to it. Such a volume is sound and reads whole.
+TEST_F(CorruptVolume, ACodedChunkReservedAtItsDecodedSizeStillReads) {
+  const auto& packed = dir.entries[corrupt::EntryIndex(dir, corrupt::kPackedName)];
+  const u32 coded = corrupt::Get32(good, packed.offset + 4) & kBlockSizeMask;
+  ASSERT_EQ(packed.offset + 8 + BlockStream::AlignUp(coded, true), good.size());
+  ASSERT_LT(coded, packed.size);
+  std::vector<u8> reserved = good;
+  corrupt::Put32(reserved, packed.offset + 4, kBlockPadToFour | packed.size);
+  reserved.resize(packed.offset + 8 + BlockStream::AlignUp(packed.size, true), 0);
+  WriteHost(Path("reserved.vol"), reserved);
+  const auto expected = corrupt::PackedData();
+  std::vector<u8> buf(packed.size);
+  VolumeRStream r;
+  ASSERT_TRUE(r.Open(Path("reserved.vol").c_str()));
+  ASSERT_TRUE(r.OpenByName(corrupt::kPackedName));
+  EXPECT_TRUE(r.Read(packed.size, buf.data()));
+  EXPECT_EQ(buf, expected);
+  VolReader t;
+  ASSERT_TRUE(t.OpenVolume(Path("reserved.vol").c_str()));
+  ASSERT_TRUE(t.OpenByName(corrupt::kPackedName));
+  std::fill(buf.begin(), buf.end(), 0);
+  EXPECT_TRUE(t.Read(packed.size, buf.data()));
+  EXPECT_EQ(buf, expected);
+  // One coded byte that is not zero after the data is damage, not padding.
+  reserved[reserved.size() - 1] = 1;
+  WriteHost(Path("reserved.vol"), reserved);
+  ASSERT_TRUE(r.Open(Path("reserved.vol").c_str()));
+  ASSERT_TRUE(r.OpenByName(corrupt::kPackedName));
+  EXPECT_FALSE(r.Read(packed.size, buf.data()));
+  EXPECT_NE(r.GetDamage().find(corrupt::kPackedName), std::string::npos) << r.GetDamage();
 }
 
 namespace {

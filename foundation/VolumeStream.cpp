@@ -393,7 +393,7 @@ bool VolumeStream::OpenEntry(const VolumeEntry* e) {
   entryLimited = true;
   entryEnd = false;
   entrySize = e->size;
-  openEntry = e;
+  openEntry = *e;
   return current->GetStatus() == kStreamOk;
 }
 

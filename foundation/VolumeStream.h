@@ -15,6 +15,7 @@
 // override; VolumeRWStream creates, adds, removes, rewrites and copies.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,7 @@ class VolumeStream : public StreamIO {
     entryEnd = false;
     entryDamaged = false;
     entrySize = 0;
-    openEntry = nullptr;
+    openEntry.reset();
   }
   void NoteDamage(const VolumeEntry& e, const char* what);
   // True when the coded data of the open entry end where its last byte was read.
@@ -183,7 +184,8 @@ class VolumeStream : public StreamIO {
   bool entryEnd = false;
   bool entryDamaged = false;
   u32 entrySize = 0;
-  const VolumeEntry* openEntry = nullptr;  // the directory entry being read
+  // The directory entry being read, as it was opened (a sort may move the slot).
+  std::optional<VolumeEntry> openEntry;
   std::string damage;
 };
 

@@ -134,8 +134,13 @@ std::string DamageOf(const VolumeStream& v) {
 // leaves no file.
 bool WriteEntryFile(VolumeRStream& v, const VolumeEntry& e, const fs::path& target, std::FILE* err,
                     bool* damaged) {
-  fs::path temporary = target;
-  temporary += ".extracting";
+  // A name of its own, never one an entry extracted before already holds.
+  fs::path temporary;
+  std::error_code ec;
+  for (int k = 0; temporary.empty() || fs::exists(temporary, ec); ++k) {
+    temporary = target;
+    temporary += ".extracting" + (k ? std::to_string(k) : std::string());
+  }
   std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
   if (!file) {
     std::fprintf(err, "kestro_voltool: cannot write %s\n", target.string().c_str());
@@ -151,7 +156,6 @@ bool WriteEntryFile(VolumeRStream& v, const VolumeEntry& e, const fs::path& targ
   }
   *damaged = !ok;
   file.close();
-  std::error_code ec;
   if (ok && !file) {
     std::fprintf(err, "kestro_voltool: writing %s failed\n", target.string().c_str());
     ok = false;

@@ -170,6 +170,8 @@ TEST_F(VolTool, CommandLines) {
   WriteHost(Path("set/#0000001F.txt"), std::vector<u8>{3, 3});
   WriteHost(Path("set/sub/deep.txt"), std::vector<u8>{4});
   WriteHost(Path("set/0000001F.dat"), std::vector<u8>{5});
+  WriteHost(Path("set/keep"), std::vector<u8>{6});
+  WriteHost(Path("set/keep.extracting"), std::vector<u8>{7});
   ASSERT_EQ(Tool({"pack", Path("set"), Path("set.vol"), "--ids"}).code, 0);
   struct Case {
     std::vector<std::string> args;
@@ -216,6 +218,11 @@ TEST_F(VolTool, CommandLines) {
       EXPECT_FALSE(std::filesystem::exists(c.args[2]));
     }
   }
+  // The temporary name an extraction writes through never takes an extracted file's place.
+  std::filesystem::remove_all(Path("x"));
+  ASSERT_EQ(Tool({"extract", Path("set.vol"), Path("x"), "keep.extracting", "keep"}).code, 0);
+  EXPECT_EQ(ReadHost(Path("x/keep.extracting")), std::vector<u8>{7});
+  EXPECT_EQ(ReadHost(Path("x/keep")), std::vector<u8>{6});
 }
 
 // Damage that reads back wrong bytes while every chunk is still in place: each is reported,

@@ -9,8 +9,11 @@ if(KESTRO_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 if(KESTRO_FUZZ)
-  # Libraries carry the fuzzer's coverage counters; the targets link the fuzzer itself.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Libraries carry the fuzzer's coverage counters; the fuzz targets add the fuzzer's own main.
+  # Everything else links the sanitizer runtimes, so the build-time tools still run.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 if(KESTRO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

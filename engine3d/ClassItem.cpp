@@ -63,6 +63,22 @@ bool SkipTo(StreamIO& stream, i64 end) {
 
 bool IsSeekable(StreamIO& stream) { return stream.HasCapability(kStreamCapSeek) != 0; }
 
+// A payload up to this size is taken as declared. A larger one must really be in the stream
+// before any loader sizes an allocation by it: a few damaged bytes may claim gigabytes.
+constexpr i64 kTrustedPayload = 1 << 20;
+
+// True unless the stream can seek and holds no byte where the frame's payload ends. The
+// stream is put back at the first byte of the payload.
+bool PayloadIsInStream(StreamIO& stream, const ReadFrame& frame) {
+  const i64 from = PositionOf(stream);
+  if (frame.payloadEnd - from <= kTrustedPayload || !IsSeekable(stream)) return true;
+  u8 last = 0;
+  const bool there = frame.payloadEnd - 1 <= INT32_MAX &&
+                     stream.SetPosition(static_cast<i32>(frame.payloadEnd - 1)) &&
+                     stream.Read(1, &last) && stream.GetStatus() == kStreamOk;
+  return stream.SetPosition(static_cast<i32>(from)) && stream.GetStatus() == kStreamOk && there;
+}
+
 // Reads a chunk header into frame and header. Unknown tags are offered to the foreign
 // readers; an accepted foreign chunk leaves the stream at its first byte. False when the
 // header could not be read (the tag then stays kNoChunkTag).
@@ -202,6 +218,11 @@ std::unique_ptr<ClassItem> ClassItem::Load(StreamIO& stream, u32 version) {
     if (parent && frame.end > parent->payloadEnd) {
       plat::DebugPrintf(
           "ClassItem: chunk at %lld (tag 0x%08x, %u bytes) runs past the chunk holding it\n",
+          static_cast<long long>(frame.start), header.tag, header.size);
+      corrupt = true;
+    } else if (!parent && !PayloadIsInStream(stream, frame)) {
+      plat::DebugPrintf(
+          "ClassItem: chunk at %lld (tag 0x%08x) declares %u bytes, more than the stream holds\n",
           static_cast<long long>(frame.start), header.tag, header.size);
       corrupt = true;
     } else if (const ClassRecord* record = ClassRegistry::Find(header.tag)) {

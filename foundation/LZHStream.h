@@ -41,6 +41,9 @@ class LZHHuffman {
   void Update(u32 symbol);
   void Reconstruct();
   u32 GetStatus() const { return status; }
+  // Bits read from the parent but not yet decoded.
+  i32 GetBitsHeld() const { return getlen; }
+  bool HeldBitsAreZero() const { return getbuf == 0; }
 
   // True while every word handed to the parent was taken; the encoder's owner checks it.
   bool WritesOk() const { return writesOk; }
@@ -80,6 +83,13 @@ class LZHRStream : public StreamIO {
   bool Flush() override { return status != kStreamNoParent; }
   bool Write(u32 count, const void* buffer) override;
   bool Read(u32 count, void* buffer) override;
+
+  // Where the decoder stands in its coded data: the bits taken from the parent that are not
+  // yet decoded, and whether a match is still being copied. A volume entry checks these when
+  // its last byte is read, to tell whether the coded data end there.
+  i32 GetBitsHeld() const { return huffman->GetBitsHeld(); }
+  bool HeldBitsAreZero() const { return huffman->HeldBitsAreZero(); }
+  bool IsInsideMatch() const { return matchDone < matchLen; }
 
  private:
   void Restart();

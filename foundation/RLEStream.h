@@ -23,6 +23,9 @@ class RLERStream : public StreamIO {
   bool Write(u32 count, const void* buffer) override;
   bool Read(u32 count, void* buffer) override;
 
+  // True when the last record read has been delivered whole.
+  bool IsBetweenRecords() const { return runLeft == 0 && literalLeft == 0; }
+
  private:
   bool ParentRead(u32 count, void* buffer);
   void Restart();

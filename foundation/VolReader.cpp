@@ -612,6 +612,16 @@ void VolReader::Perform(VolTransaction* t) {
       if (count) s->Read(count, r->GetBuffer());
       const i32 after = s->GetPosition();
       r->SetBytesRead(after > before ? static_cast<u32>(after - before) : 0);
+      if (count && file->lzhStream && file->limited && s->GetStatus() == kStreamOk &&
+          static_cast<u32>(after) == file->GetSize() &&
+          !LZHDataEndHere(*file->lzhStream, *file->blockStream)) {
+        plat::DebugPrintf(
+            "VolReader: entry %s of %s is damaged: its coded data do not end where its size "
+            "does\n",
+            file->GetName(), path.c_str());
+        t->SetError(true);
+        break;
+      }
       settle(s, cut);
       break;
     }
@@ -729,6 +739,14 @@ bool VolReader::OpenEntryStreams(VolFileStream* file, const VolumeEntry& entry) 
   if (static_cast<u64>(entry.offset) + 8 + file->blockStream->GetSize() > volumeFileSize) {
     plat::DebugPrintf("VolReader: entry %s of %s runs past the end\n", file->GetName(),
                       path.c_str());
+    return false;
+  }
+  // A stored chunk holds exactly the entry's bytes; a size that differs cuts or pads them.
+  if (entry.compression == kVolumeStored && file->blockStream->GetSize() != entry.size) {
+    plat::DebugPrintf(
+        "VolReader: entry %s of %s is damaged: its size is %u but its chunk holds %u "
+        "bytes\n",
+        file->GetName(), path.c_str(), entry.size, file->blockStream->GetSize());
     return false;
   }
   if (entry.compression == kVolumeLZH) {

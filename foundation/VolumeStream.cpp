@@ -23,6 +23,14 @@ int EntryRank(const VolumeEntry& e) {
   return e.id == kVolumeFreeId ? 2 : 1;
 }
 
+// Strictly ascending: a name or an id comes once.
+bool InDirectoryOrder(const VolumeDirectory& dir, const VolumeEntry& a, const VolumeEntry& b) {
+  const int ra = EntryRank(a), rb = EntryRank(b);
+  if (ra != rb) return ra < rb;
+  if (ra == 0) return CompareVolumeNames(dir.NameOf(a), dir.NameOf(b)) < 0;
+  return a.id < b.id;
+}
+
 }  // namespace
 
 int CompareVolumeNames(const char* a, const char* b) {
@@ -45,8 +53,9 @@ bool ParseVolumeDirectory(const u8* data, u32 available, u32 fileSize, const cha
                           VolumeDirectory* out) {
   *out = VolumeDirectory();
   if (!path) path = "?";
-  auto bad = [path](const char* why) {
-    plat::DebugPrintf("Volume %s refused: %s\n", path, why);
+  auto bad = [path, out](const std::string& why) {
+    plat::DebugPrintf("Volume %s refused: %s\n", path, why.c_str());
+    out->damage = why;
     return false;
   };
   if (available < 8 || fileSize < 8) return bad("too short for a volume header");
@@ -100,26 +109,53 @@ bool ParseVolumeDirectory(const u8* data, u32 available, u32 fileSize, const cha
   }
 
   bool seenFree = false;
+  const VolumeEntry* previous = nullptr;
   for (const VolumeEntry& e : out->entries) {
     if (e.id == kVolumeFreeId && !e.named) {
       seenFree = true;
       continue;
     }
     if (!seenFree) ++out->liveCount;
-    if (e.named > 1) return bad("an entry has an unknown named flag");
+    // Until its name is known to be sound an entry is named by its place in the directory.
+    const std::string slot = "the entry in slot " + std::to_string(&e - out->entries.data());
+    if (e.named > 1) return bad(slot + " has an unknown named flag");
     if (e.named) {
-      if (!out->hasStrings) return bad("a named entry without a string area");
-      if (e.id >= out->strings.size()) return bad("a name offset passes the string area");
+      if (!out->hasStrings) return bad(slot + " is named but there is no string area");
+      if (e.id >= out->strings.size()) return bad(slot + " has a name offset past the string area");
       if (!std::memchr(out->strings.data() + e.id, 0, out->strings.size() - e.id)) {
-        return bad("a name has no terminating zero byte");
+        return bad(slot + " has a name without a terminating zero byte");
       }
     }
-    if (static_cast<u64>(e.offset) + 8 > fileSize) return bad("an entry's chunk lies past the end");
-    if (e.compression == kVolumeStored && static_cast<u64>(e.offset) + 8 + e.size > fileSize) {
-      return bad("an entry's data runs past the end");
+    if (static_cast<u64>(e.offset) + 8 > fileSize) {
+      return bad("entry " + EntryLabel(*out, e) + " has its chunk past the end of the file");
     }
+    if (e.compression == kVolumeStored && static_cast<u64>(e.offset) + 8 + e.size > fileSize) {
+      return bad("entry " + EntryLabel(*out, e) + " has its data run past the end of the file");
+    }
+    // Lookups are binary searches, so an entry out of order hides others; and two entries of
+    // one name would extract to one file.
+    if (!seenFree && previous && !InDirectoryOrder(*out, *previous, e)) {
+      const bool same = EntryRank(*previous) == EntryRank(e) &&
+                        (e.named ? CompareVolumeNames(out->NameOf(*previous), out->NameOf(e)) == 0
+                                 : previous->id == e.id);
+      return bad(same ? "two entries are " + EntryLabel(*out, e)
+                      : "entry " + EntryLabel(*out, e) + " is out of order after " +
+                            EntryLabel(*out, *previous));
+    }
+    if (!seenFree) previous = &e;
   }
   return true;
+}
+
+std::string EntryLabel(const VolumeDirectory& dir, const VolumeEntry& e) {
+  std::string label;
+  if (e.named) {
+    label.append(1, '"').append(dir.NameOf(e)).append(1, '"');
+    return label;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "#%08X", e.id);
+  return text;
 }
 
 // ---- VolumeStream ----
@@ -130,6 +166,7 @@ VolumeStream::~VolumeStream() { CloseFile(); }
 
 u32 VolumeStream::GetStatus() const {
   if (!current) return kStreamNoParent;
+  if (entryDamaged) return kStreamOtherFailure;
   const u32 s = current->GetStatus();
   return (s == kStreamOk && entryEnd) ? static_cast<u32>(kStreamEnd) : s;
 }
@@ -156,7 +193,7 @@ u32 VolumeStream::HasCapability(u32 n) { return current ? current->HasCapability
 bool VolumeStream::Read(u32 count, void* buffer) {
   if (!current) return false;
   if (entryLimited) {
-    if (entryEnd) return false;
+    if (entryEnd || entryDamaged) return false;
     const i32 pos = current->GetPosition();
     const u32 left =
         (pos >= 0 && static_cast<u32>(pos) < entrySize) ? entrySize - static_cast<u32>(pos) : 0;
@@ -168,7 +205,64 @@ bool VolumeStream::Read(u32 count, void* buffer) {
     }
   }
   const bool ok = current->Read(count, buffer);
-  return ok && current->GetStatus() == kStreamOk;
+  if (!ok || current->GetStatus() != kStreamOk) return false;
+  if (entryLimited && count && static_cast<u32>(current->GetPosition()) == entrySize &&
+      !CodedDataEndHere()) {
+    lastCount = 0;
+    return false;
+  }
+  return true;
+}
+
+void VolumeStream::NoteDamage(const VolumeEntry& e, const char* what) {
+  damage = "entry " + EntryLabel(dir, e) + " " + what;
+  plat::DebugPrintf("Volume %s: %s\n", volumePath.c_str(), damage.c_str());
+}
+
+namespace {
+
+// Reads the block to its end: true when every byte left is zero.
+bool RestOfBlockIsZero(BlockStream& block) {
+  const i32 at = block.GetPosition();
+  if (at < 0 || static_cast<u32>(at) > block.GetSize()) return false;
+  u8 bytes[256];
+  for (u32 left = block.GetSize() - static_cast<u32>(at); left;) {
+    const u32 n = std::min<u32>(left, sizeof bytes);
+    if (!block.Read(n, bytes) || block.lastCount != n) return false;
+    for (u32 k = 0; k < n; ++k) {
+      if (bytes[k]) return false;
+    }
+    left -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LZHDataEndHere(const LZHRStream& lzh, BlockStream& block) {
+  const i64 read = block.GetPosition();
+  const i64 held = lzh.GetBitsHeld();
+  const i64 used = 8 * read - held;
+  // The groups a writer makes of that many bits: a partial one is padded and followed by zero.
+  const i64 groups = (used + 15) / 16 + (used % 16 ? 1 : 0);
+  return held >= 0 && !lzh.IsInsideMatch() && lzh.HeldBitsAreZero() &&
+         2 * groups <= static_cast<i64>(block.GetSize()) && RestOfBlockIsZero(block);
+}
+
+bool RunLengthDataEndHere(const RLERStream& rle, BlockStream& block) {
+  return rle.IsBetweenRecords() && RestOfBlockIsZero(block);
+}
+
+bool VolumeStream::CodedDataEndHere() {
+  if (!openEntry || openEntry->compression == kVolumeStored) return true;
+  const bool ends = openEntry->compression == kVolumeRunLength
+                        ? RunLengthDataEndHere(rleReader, entryBlock)
+                        : LZHDataEndHere(lzhReader, entryBlock);
+  if (!ends) {
+    NoteDamage(*openEntry, "is damaged: its coded data do not end where its size does");
+    entryDamaged = true;
+  }
+  return ends;
 }
 
 u32 VolumeStream::GetSizeById(u32 id) {
@@ -233,7 +327,9 @@ const u8* VolumeStream::DataPointer(const VolumeEntry* e) const {
   if (!view || !e || e->size == 0 || e->compression != kVolumeStored) return nullptr;
   if (static_cast<u64>(e->offset) + 8 + e->size > fileSize) return nullptr;
   const u8* chunk = view + e->offset;
-  if (LoadU32(chunk) != kTagVBLK || (LoadU32(chunk + 4) & kBlockSizeMask) < e->size) return nullptr;
+  // As for reading, a stored chunk must hold exactly the entry's bytes.
+  if (LoadU32(chunk) != kTagVBLK || (LoadU32(chunk + 4) & kBlockSizeMask) != e->size)
+    return nullptr;
   return chunk + 8;
 }
 
@@ -253,6 +349,7 @@ const u8* VolumeStream::GetDataPointerByName(const char* name) const {
 
 bool VolumeStream::OpenEntry(const VolumeEntry* e) {
   Close();
+  damage.clear();
   if (!e || !view || !IsCompressionSupported(e->compression)) return false;
   memStream.ClearStatus();
   if (static_cast<u64>(e->offset) + 8 > fileSize ||
@@ -260,13 +357,22 @@ bool VolumeStream::OpenEntry(const VolumeEntry* e) {
     return false;
   }
   if (!entryBlock.Open(&memStream, kTagVBLK)) {
-    plat::DebugPrintf("Volume %s: entry at %u is not a \"VBLK\" chunk\n", volumePath.c_str(),
-                      e->offset);
+    NoteDamage(*e, "is damaged: its offset does not lead to a \"VBLK\" chunk");
     memStream.ClearStatus();
     return false;
   }
   if (static_cast<u64>(e->offset) + 8 + entryBlock.GetSize() > fileSize) {
-    plat::DebugPrintf("Volume %s: entry at %u runs past the end\n", volumePath.c_str(), e->offset);
+    NoteDamage(*e, "is damaged: its chunk runs past the end of the volume");
+    entryBlock.Close();
+    memStream.ClearStatus();
+    return false;
+  }
+  // A stored chunk holds exactly the entry's bytes; a size that differs cuts or pads them.
+  if (e->compression == kVolumeStored && entryBlock.GetSize() != e->size) {
+    char what[96];
+    std::snprintf(what, sizeof what, "is damaged: its size is %u but its chunk holds %u bytes",
+                  e->size, entryBlock.GetSize());
+    NoteDamage(*e, what);
     entryBlock.Close();
     memStream.ClearStatus();
     return false;
@@ -287,6 +393,7 @@ bool VolumeStream::OpenEntry(const VolumeEntry* e) {
   entryLimited = true;
   entryEnd = false;
   entrySize = e->size;
+  openEntry = *e;
   return current->GetStatus() == kStreamOk;
 }
 
@@ -363,13 +470,21 @@ void VolumeStream::SortEntries() {
 }
 
 bool VolumeStream::LoadDirectory(const char* path) {
+  damage.clear();
   if (!OpenFile(path)) return false;
-  if (!MapView(0xFFFFFFFFu) || !ParseVolumeDirectory(view, fileSize, fileSize, path, &dir)) {
+  bool ok = MapView(0xFFFFFFFFu) && ParseVolumeDirectory(view, fileSize, fileSize, path, &dir);
+  damage = dir.damage;
+  // A directory without a single slot is no volume: there is nothing to read or add.
+  if (ok && dir.entries.empty()) {
+    damage = "the directory has no entries";
+    plat::DebugPrintf("Volume %s refused: %s\n", path, damage.c_str());
+    ok = false;
+  }
+  if (!ok) {
     FreeDirectory();
     CloseFile();
-    return false;
   }
-  return true;
+  return ok;
 }
 
 void VolumeStream::FreeDirectory() {

@@ -15,6 +15,7 @@
 // override; VolumeRWStream creates, adds, removes, rewrites and copies.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,8 @@ struct VolumeDirectory {
   u32 versionOffset = 0;  // file offsets of the chunk data, for writing the directory back
   u32 stringsOffset = 0;  // the used-length word of "vols"
   u32 entriesOffset = 0;
-  u32 dataStart = 0;  // first byte after "VOL "
+  u32 dataStart = 0;   // first byte after "VOL "
+  std::string damage;  // why the directory was refused
 
   const char* NameOf(const VolumeEntry& entry) const { return strings.data() + entry.id; }
 };
@@ -85,6 +87,17 @@ struct VolumeDirectory {
 // bounds the entries' chunks; path only names the volume in debug lines.
 bool ParseVolumeDirectory(const u8* data, u32 available, u32 fileSize, const char* path,
                           VolumeDirectory* out);
+// The coded data of an entry carry no end mark, so a size raised in the directory would decode
+// bytes from the padding, and a stored entry marked as coded would decode to garbage. A writer
+// ends coded data where the last byte is coded: run-length records end there, LZH bits end
+// with their last 16-bit group and one zero group. Only zero bytes may follow, as in a chunk
+// reserved at the decoded size. These tell, once an entry's last byte has been read from its
+// "VBLK" block, whether the data ended there; the rest of the block is read to see.
+bool LZHDataEndHere(const LZHRStream& lzh, BlockStream& block);
+bool RunLengthDataEndHere(const RLERStream& rle, BlockStream& block);
+
+// An entry as messages name it: its name in double quotes, or # and its id in hexadecimal.
+std::string EntryLabel(const VolumeDirectory& dir, const VolumeEntry& entry);
 
 class VolumeStream : public StreamIO {
  public:
@@ -126,6 +139,9 @@ class VolumeStream : public StreamIO {
   // The bytes the entry's "VBLK" chunk stores (the coded size of a coded entry), or
   // 0xFFFFFFFF when the view is not mapped or the chunk is not there.
   u32 GetStoredSize(const VolumeEntry* entry) const;
+  // What was found damaged by the last open of the volume or of an entry, or by the read of an
+  // entry's last byte, naming the entry; empty when nothing was.
+  const std::string& GetDamage() const { return damage; }
 
  protected:
   bool OpenFile(const char* path);
@@ -142,8 +158,13 @@ class VolumeStream : public StreamIO {
   void ClearEntryLimit() {
     entryLimited = false;
     entryEnd = false;
+    entryDamaged = false;
     entrySize = 0;
+    openEntry.reset();
   }
+  void NoteDamage(const VolumeEntry& e, const char* what);
+  // True when the coded data of the open entry end where its last byte was read.
+  bool CodedDataEndHere();
 
   VolumeDirectory dir;
   std::string volumePath;
@@ -161,7 +182,11 @@ class VolumeStream : public StreamIO {
   // the padding after its data.
   bool entryLimited = false;
   bool entryEnd = false;
+  bool entryDamaged = false;
   u32 entrySize = 0;
+  // The directory entry being read, as it was opened (a sort may move the slot).
+  std::optional<VolumeEntry> openEntry;
+  std::string damage;
 };
 
 class VolumeRStream : public VolumeStream {

@@ -1,6 +1,7 @@
 #include "graphics/GFXFont.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -15,6 +16,8 @@ namespace {
 const u8 kZeroRecord[16] = {};
 
 constexpr u32 kFontBlockSize = 44;
+// The largest scale a font file may carry, 256 times in 16.16.
+constexpr i32 kFontMaxScale = 256 << 16;
 
 }  // namespace
 
@@ -84,7 +87,10 @@ i32 GFXFont::GetStringWidth(const void* text) {
       ForEachCharacter<u8>(text, add);
     }
   }
-  return static_cast<i32>(((total - spacing) * scale.x) >> 16);
+  // Held to 32 bits before scaling, so the 64-bit product cannot overflow however long the
+  // text is or whatever a font file says.
+  const i64 span = std::clamp<i64>(total - spacing, INT32_MIN, INT32_MAX);
+  return static_cast<i32>(std::clamp<i64>((span * scale.x) >> 16, INT32_MIN, INT32_MAX));
 }
 
 i32 GFXFont::GetStringHeight(const void* text) {
@@ -206,6 +212,16 @@ bool GFXFont::ReadStream(StreamIO& stream) {
           GfxDebug("PFNT: cell of %d x %d\n", cellWidth, cellHeight);
           return false;
         }
+        const i32 scaleX = static_cast<i32>(head[9]), scaleY = static_cast<i32>(head[10]);
+        const i32 gap = static_cast<i32>(head[11]);
+        if (scaleX <= 0 || scaleX > kFontMaxScale || scaleY <= 0 || scaleY > kFontMaxScale) {
+          GfxDebug("PFNT: scale of 0x%X x 0x%X\n", head[9], head[10]);
+          return false;
+        }
+        if (gap < -kBitmapMaxSide || gap > kBitmapMaxSide) {
+          GfxDebug("PFNT: spacing of %d\n", gap);
+          return false;
+        }
         sawHead = true;
         reader.SetChunksLeft(head[0] & 0xFFFFFF);
         flags = head[1];
@@ -216,9 +232,9 @@ bool GFXFont::ReadStream(StreamIO& stream) {
         foreColor = head[6];
         backColor = head[7];
         baseline = static_cast<i32>(head[8]);
-        scale.x = static_cast<i32>(head[9]);
-        scale.y = static_cast<i32>(head[10]);
-        spacing = static_cast<i32>(head[11]);
+        scale.x = scaleX;
+        scale.y = scaleY;
+        spacing = gap;
         break;
       }
       case kTagPPAL: {

@@ -8,8 +8,11 @@
 
 #include "engine3d/ClassItem.h"
 #include "engine3d/RKMaterial.h"
+#include "engine3d/RKMesh.h"
 #include "engine3d/RKPart.h"
+#include "engine3d/RKShape.h"
 #include "engine3d/tests/EngineTestUtil.h"
+#include "platform/kernel/System.h"
 
 using e3dtest::Bytes;
 using e3dtest::ByteStream;
@@ -161,6 +164,31 @@ TEST_F(CorruptChunkTest, EveryDamagedChunkIsRefused) {
       std::unique_ptr<ClassItem> item(LoadExact(c.file.data, seekable));
       EXPECT_EQ(item, nullptr);
     }
+  }
+}
+
+// A few bytes claiming gigabytes, with counts that fit the claim: the claim is checked against
+// the stream before any loader sizes an allocation by it.
+TEST_F(CorruptChunkTest, ClaimsPastTheStreamAreRefusedBeforeLoading) {
+  Bytes mesh;
+  mesh.U32(1).I32(-1).I32(7).F32(3).F32(0).F32(0).F32(0).I32(50000000).I32(0).I32(0);
+  Bytes shape;
+  shape.U32(1).I32(-1).I32(0).F32(1).F32(0).F32(0).F32(0).U32(0).U32(0x3FFFFF00u);
+  const Case cases[] = {
+      {"mesh of fifty million vertices",
+       Bytes::ChunkClaiming(RKMesh::kClassTag, 0xFFFFFFF0u, mesh)},
+      {"shape of a billion sequences",
+       Bytes::ChunkClaiming(RKShape::kClassTag, 0xFFFFFFF0u, shape)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string lines;
+    plat::SetDebugSink(
+        [](const char* text, void* out) { static_cast<std::string*>(out)->append(text); }, &lines);
+    std::unique_ptr<ClassItem> item(LoadExact(c.file.data, true));
+    plat::SetDebugSink(nullptr, nullptr);
+    EXPECT_EQ(item, nullptr);
+    EXPECT_NE(lines.find("more than the stream holds"), std::string::npos) << lines;
   }
 }
 

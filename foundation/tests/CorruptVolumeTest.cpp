@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -24,33 +25,30 @@ class CorruptVolume : public ::testsupport::ScratchTest {
   }
 };
 
-bool ReadEntry(VolumeStream& v, const char* name, u32 size) {
-  std::vector<u8> buf(size);
-  return v.OpenByName(name) && v.Read(size, buf.data());
+// Reads the entry whole, by the size the volume gives for it, as every caller does.
+bool ReadEntry(VolumeStream& v, const char* name) {
+  const u32 n = v.GetSizeByName(name);
+  std::vector<u8> buf(n == kVolumeNoSize ? 0 : n);
+  return n != kVolumeNoSize && v.OpenByName(name) && v.Read(n, buf.data());
 }
 
 TEST_F(CorruptVolume, ReadersRefuseEveryCaseCleanly) {
-  const u32 storedSize = static_cast<u32>(corrupt::StoredData().size());
-  const u32 packedSize = static_cast<u32>(corrupt::PackedData().size());
   for (const auto& c : corrupt::Cases()) {
     SCOPED_TRACE(c.name);
     std::vector<u8> bad = good;
     c.damage(bad, dir);
     const std::string path = WorkFile("bad.vol");
     WriteHost(path, bad);
-    const u32 size =
-        std::string(c.entry ? c.entry : "") == corrupt::kPackedName ? packedSize : storedSize;
     const char* other = c.entry && std::string(c.entry) == corrupt::kPackedName
                             ? corrupt::kStoredName
                             : corrupt::kPackedName;
-    const u32 otherSize = other == corrupt::kPackedName ? packedSize : storedSize;
     {
       VolumeRStream r;
       const bool opened = r.Open(path.c_str());
       EXPECT_EQ(opened, !c.refusedAtOpen);
       if (opened) {
-        EXPECT_FALSE(ReadEntry(r, c.entry, size));
-        EXPECT_TRUE(ReadEntry(r, other, otherSize));
+        EXPECT_FALSE(ReadEntry(r, c.entry));
+        EXPECT_TRUE(ReadEntry(r, other));
       }
     }
     {
@@ -62,8 +60,8 @@ TEST_F(CorruptVolume, ReadersRefuseEveryCaseCleanly) {
       const bool opened = r.OpenVolume(path.c_str());
       EXPECT_EQ(opened, !c.refusedAtOpen);
       if (opened) {
-        EXPECT_FALSE(ReadEntry(r, c.entry, size));
-        EXPECT_TRUE(ReadEntry(r, other, otherSize));
+        EXPECT_FALSE(ReadEntry(r, c.entry));
+        EXPECT_TRUE(ReadEntry(r, other));
         EXPECT_EQ(r.GetCurrentFile() == nullptr, false);
         r.Close();
       }
@@ -88,6 +86,39 @@ TEST_F(CorruptVolume, GarbledCodedDataNeverOverruns) {
   }
 }
 
+// A writer that is told an entry's size in advance reserves the chunk at that size: the coded
+// data are then followed by zero bytes up to it. Such a volume is sound and reads whole.
+TEST_F(CorruptVolume, ACodedChunkReservedAtItsDecodedSizeStillReads) {
+  const auto& packed = dir.entries[corrupt::EntryIndex(dir, corrupt::kPackedName)];
+  const u32 coded = corrupt::Get32(good, packed.offset + 4) & kBlockSizeMask;
+  ASSERT_EQ(packed.offset + 8 + BlockStream::AlignUp(coded, true), good.size());
+  ASSERT_LT(coded, packed.size);
+  std::vector<u8> reserved = good;
+  corrupt::Put32(reserved, packed.offset + 4, kBlockPadToFour | packed.size);
+  reserved.resize(packed.offset + 8 + BlockStream::AlignUp(packed.size, true), 0);
+  WriteHost(WorkFile("reserved.vol"), reserved);
+  const auto expected = corrupt::PackedData();
+  std::vector<u8> buf(packed.size);
+  VolumeRStream r;
+  ASSERT_TRUE(r.Open(WorkFile("reserved.vol").c_str()));
+  ASSERT_TRUE(r.OpenByName(corrupt::kPackedName));
+  EXPECT_TRUE(r.Read(packed.size, buf.data()));
+  EXPECT_EQ(buf, expected);
+  VolReader t;
+  ASSERT_TRUE(t.OpenVolume(WorkFile("reserved.vol").c_str()));
+  ASSERT_TRUE(t.OpenByName(corrupt::kPackedName));
+  std::fill(buf.begin(), buf.end(), 0);
+  EXPECT_TRUE(t.Read(packed.size, buf.data()));
+  EXPECT_EQ(buf, expected);
+  // One coded byte that is not zero after the data is damage, not padding.
+  reserved[reserved.size() - 1] = 1;
+  WriteHost(WorkFile("reserved.vol"), reserved);
+  ASSERT_TRUE(r.Open(WorkFile("reserved.vol").c_str()));
+  ASSERT_TRUE(r.OpenByName(corrupt::kPackedName));
+  EXPECT_FALSE(r.Read(packed.size, buf.data()));
+  EXPECT_NE(r.GetDamage().find(corrupt::kPackedName), std::string::npos) << r.GetDamage();
+}
+
 namespace {
 struct Lines {
   static void Sink(const char* text, void* self) { static_cast<std::string*>(self)->append(text); }
@@ -107,7 +138,7 @@ TEST_F(CorruptVolume, AnotherVersionIsReportedAndRead) {
   EXPECT_NE(lines.find("VolReader::CacheVolumeFileInfo: invalid volumeversion 2 in volume "),
             std::string::npos);
   EXPECT_EQ(r.GetBuildNumber(), 2);
-  EXPECT_TRUE(ReadEntry(r, corrupt::kStoredName, static_cast<u32>(corrupt::StoredData().size())));
+  EXPECT_TRUE(ReadEntry(r, corrupt::kStoredName));
 }
 
 TEST_F(CorruptVolume, MissingOrEmptyFiles) {

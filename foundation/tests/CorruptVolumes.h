@@ -119,6 +119,36 @@ inline std::vector<Case> Cases() {
        [](std::vector<u8>& f, const VolumeDirectory& d) {
          Put32(f, d.entries[EntryIndex(d, kStoredName)].offset + 4, 0x80000000u | 100);
        }},
+      // Damage that reads back wrong bytes while every chunk is still in place.
+      {"stored size below its chunk", false, kStoredName,
+       [](std::vector<u8>& f, const VolumeDirectory& d) {
+         Put32(f, EntryField(d, kStoredName, 8), Get32(f, EntryField(d, kStoredName, 8)) - 10);
+       }},
+      {"names out of order", true, nullptr,
+       [](std::vector<u8>& f, const VolumeDirectory& d) {
+         const u32 first = Get32(f, EntryField(d, kStoredName, 0));
+         Put32(f, EntryField(d, kStoredName, 0), Get32(f, EntryField(d, kPackedName, 0)));
+         Put32(f, EntryField(d, kPackedName, 0), first);
+       }},
+      {"two entries of one name", true, nullptr,
+       [](std::vector<u8>& f, const VolumeDirectory& d) {
+         Put32(f, EntryField(d, kPackedName, 0), Get32(f, EntryField(d, kStoredName, 0)));
+       }},
+      // (Raised by one, this entry's extra byte is coded by zero bits that fit in the padding
+      // of its last group: those bytes are what a valid entry one byte longer would hold, and
+      // no reader can tell them apart. Four bytes more need the terminating zero group.)
+      {"LZH size raised by four", false, kPackedName,
+       [](std::vector<u8>& f, const VolumeDirectory& d) {
+         Put32(f, EntryField(d, kPackedName, 8), Get32(f, EntryField(d, kPackedName, 8)) + 4);
+       }},
+      {"LZH size lowered by one", false, kPackedName,
+       [](std::vector<u8>& f, const VolumeDirectory& d) {
+         Put32(f, EntryField(d, kPackedName, 8), Get32(f, EntryField(d, kPackedName, 8)) - 1);
+       }},
+      {"stored entry marked as LZH", false, kStoredName,
+       [](std::vector<u8>& f, const VolumeDirectory& d) {
+         f[EntryField(d, kStoredName, 12)] = kVolumeLZH;
+       }},
       {"unknown coding", false, kStoredName,
        [](std::vector<u8>& f, const VolumeDirectory& d) { f[EntryField(d, kStoredName, 12)] = 2; }},
   };

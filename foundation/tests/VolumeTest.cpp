@@ -156,6 +156,19 @@ TEST_F(Volume, EmptyDirectoryAndEmptyEntry) {
   EXPECT_EQ(r.GetDataPointerById(1), nullptr);
   r.CloseVolume();
 
+  // A directory without a single slot is no volume, for either reader; creating one fails.
+  {
+    VolumeRWStream w;
+    EXPECT_FALSE(w.Create(WorkFile("slotless.vol").c_str(), 0, 16));
+  }
+  VolumeRWStream rw;
+  EXPECT_FALSE(r.Open(WorkFile("slotless.vol").c_str()));
+  EXPECT_FALSE(rw.Open(WorkFile("slotless.vol").c_str()));
+  EXPECT_EQ(r.GetDamage(), "the directory has no entries");
+  // Opening a volume that is not there for writing fails without leaving an empty file.
+  EXPECT_FALSE(rw.Open(WorkFile("absent.vol").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(WorkFile("absent.vol")));
+
   {
     VolumeRWStream w;
     ASSERT_TRUE(w.Open(path.c_str()));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -129,6 +130,19 @@ TEST(Font, Measuring) {
   EXPECT_EQ(f->GetStringWidth(wide), 10 + 2 + 4 + 2 + 10);
 }
 
+// Fields set in memory are not checked as a file's are, so the measure itself must hold.
+TEST(Font, WidthsOfExtremeFieldsSaturateInsteadOfOverflowing) {
+  auto f = MakeFont();
+  f->flags = kFontFixedWidth;
+  f->width = 0x7FFFFFFF;
+  f->spacing = 0x7FFFFFFF;
+  f->scale.x = 0x7FFFFFFF;
+  EXPECT_EQ(f->GetStringWidth("ABBA"), INT32_MAX);
+  f->spacing = INT32_MIN;
+  f->width = 0;
+  EXPECT_EQ(f->GetStringWidth("ABBA"), INT32_MIN);
+}
+
 TEST(Font, ShortOrMissingRecordsReadAsZeroOffset) {
   auto f = MakeFont(2);
   GFXBitmap* glyph = nullptr;
@@ -230,8 +244,19 @@ TEST(Font, BrokenGlyphsLeaveTheFontWithBoxesAndBadFontsAreRefused) {
       .U32(0x10000)
       .U32(0x10000)
       .U32(0);
+  // The head above with one of its words replaced.
+  auto headWith = [&head](size_t word, u32 value) {
+    Bytes changed = head;
+    std::memcpy(changed.data.data() + word * 4, &value, 4);
+    return Bytes().Chunk("PFNT", Bytes().Chunk("head", changed));
+  };
   std::vector<Case> cases = {
       {"short head", Bytes().Chunk("PFNT", Bytes().Chunk("head", Bytes().U32(1).U32(0)))},
+      {"x scale past 256 times", headWith(9, (256u << 16) + 1)},
+      {"zero y scale", headWith(10, 0)},
+      {"negative x scale", headWith(9, 0x80000000u)},
+      {"spacing wider than any glyph", headWith(11, 4097)},
+      {"spacing far below zero", headWith(11, 0x80000000u)},
       {"negative height", Bytes().Chunk("PFNT", Bytes().Chunk("head", negative))},
       {"no head", Bytes().Chunk("PFNT", Bytes())},
       {"unknown first chunk", Bytes().Chunk("FONT", Bytes())},

@@ -49,6 +49,8 @@ bool PackResourceSets(const Context& context) {
     const fs::path staging = fs::path(context.stagingDir) / s.set;
     const fs::path volume = fs::path(context.outDir) / s.volume;
     std::string error;
+    // A set the generator gave no files still gets its (empty) volume.
+    fs::create_directories(staging, ec);
     if (!voltool::PackFolder(staging.string(), volume.string(), options, &error)) {
       std::fprintf(stderr, "kestro_datagen: packing %s: %s\n", s.volume, error.c_str());
       return false;

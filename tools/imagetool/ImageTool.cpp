@@ -9,6 +9,7 @@
 #include "graphics/GFXChunk.h"
 #include "graphics/GFXFont.h"
 #include "graphics/GFXPalette.h"
+#include "platform/kernel/System.h"
 #include "tools/datagen/GfxFiles.h"
 
 namespace imagetool {
@@ -56,20 +57,49 @@ bool Write(const std::string& path, const std::vector<u8>& bytes, std::ostream& 
   return false;
 }
 
-int Damaged(const std::string& path, const char* what, std::ostream& err) {
-  err << "kestro_imagetool: " << path << ": not a readable " << what
-      << " (damaged or another kind of file)\n";
+// The loaders say why they refuse a file only on the debug output; while one runs, its last
+// line is kept so that the refusal can give the reason.
+class RefusalReason {
+ public:
+  RefusalReason() { plat::SetDebugSink(&Keep, this); }
+  ~RefusalReason() { plat::SetDebugSink(nullptr, nullptr); }
+  RefusalReason(const RefusalReason&) = delete;
+  RefusalReason& operator=(const RefusalReason&) = delete;
+  // The last line without the loader's "BMP: " prefix and its line end.
+  std::string Text() const {
+    std::string text = last;
+    const size_t colon = text.find(": ");
+    if (colon != std::string::npos && text.find(' ') > colon) text.erase(0, colon + 2);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  }
+
+ private:
+  static void Keep(const char* text, void* self) { static_cast<RefusalReason*>(self)->last = text; }
+  std::string last;
+};
+
+int Damaged(const std::string& path, const char* what, const RefusalReason& reason,
+            std::ostream& err) {
+  const std::string why = reason.Text();
+  err << "kestro_imagetool: " << path << ": not a readable " << what;
+  if (why.empty()) {
+    err << " (damaged or another kind of file)\n";
+  } else {
+    err << ": " << why << "\n";
+  }
   return 1;
 }
 
 int ToBmp(const std::string& in, const std::string& outPath, std::ostream& err) {
   InputFile file;
   if (!file.Open(in, err)) return 1;
+  const RefusalReason reason;
   BitmapPtr bitmap(GFXBitmap::LoadStream(file.stream, kBitmapLoadPalette, 0));
-  if (!bitmap) return Damaged(in, "bitmap", err);
+  if (!bitmap) return Damaged(in, "bitmap", reason, err);
   datagen::VectorWStream out;
   if (!GFXBitmap::SaveStream(bitmap.get(), out, kBitmapSaveWindows))
-    return Damaged(in, "bitmap", err);
+    return Damaged(in, "bitmap", reason, err);
   return Write(outPath, out.bytes, err) ? 0 : 1;
 }
 
@@ -77,9 +107,10 @@ int FromBmp(const std::string& in, const std::string& outPath, bool keepPalette,
             std::ostream& err) {
   InputFile file;
   if (!file.Open(in, err)) return 1;
-  if ((file.Tag() & 0xFFFF) != 0x4D42) return Damaged(in, "Windows bitmap", err);
+  const RefusalReason reason;
+  if ((file.Tag() & 0xFFFF) != 0x4D42) return Damaged(in, "Windows bitmap", reason, err);
   BitmapPtr bitmap(GFXBitmap::LoadStream(file.stream, keepPalette ? kBitmapLoadPalette : 0, 0));
-  if (!bitmap) return Damaged(in, "Windows bitmap", err);
+  if (!bitmap) return Damaged(in, "Windows bitmap", reason, err);
   datagen::VectorWStream out;
   if (!GFXBitmap::SaveStream(bitmap.get(), out, keepPalette ? kBitmapSavePalette : 0)) return 1;
   return Write(outPath, out.bytes, err) ? 0 : 1;
@@ -89,6 +120,7 @@ int ConvertPalette(const std::string& in, const std::string& outPath, bool toRif
                    std::ostream& err) {
   InputFile file;
   if (!file.Open(in, err)) return 1;
+  const RefusalReason reason;
   const bool isRiff = file.Tag() == kTagRIFF;
   if (isRiff == toRiff) {
     err << "kestro_imagetool: " << in << " is "
@@ -96,7 +128,7 @@ int ConvertPalette(const std::string& in, const std::string& outPath, bool toRif
     return 1;
   }
   std::unique_ptr<GFXPalette> palette(GFXPalette::LoadStream(file.stream, 0));
-  if (!palette) return Damaged(in, "palette", err);
+  if (!palette) return Damaged(in, "palette", reason, err);
   datagen::VectorWStream out;
   if (!GFXPalette::SaveStream(palette.get(), out, toRiff ? kPaletteSaveRiff : 0)) return 1;
   return Write(outPath, out.bytes, err) ? 0 : 1;
@@ -149,10 +181,11 @@ void DescribeArray(const GFXBitmapArray& a, std::ostream& out) {
 int Info(const std::string& path, std::ostream& out, std::ostream& err) {
   InputFile file;
   if (!file.Open(path, err)) return 1;
+  const RefusalReason reason;
   const u32 tag = file.Tag();
   if (tag == kTagPFNT) {
     std::unique_ptr<GFXFont> font(GFXFont::LoadStream(file.stream));
-    if (!font) return Damaged(path, "font", err);
+    if (!font) return Damaged(path, "font", reason, err);
     char line[240];
     std::snprintf(line, sizeof line,
                   "font: cell %d high, width %d, flags 0x%X, justify 0x%X, colours %u on %u, "
@@ -167,21 +200,21 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
   }
   if (tag == kTagPBMA) {
     std::unique_ptr<GFXBitmapArray> array(GFXBitmapArray::LoadStream(file.stream, 0));
-    if (!array) return Damaged(path, "bitmap array", err);
+    if (!array) return Damaged(path, "bitmap array", reason, err);
     out << "bitmap array:\n";
     DescribeArray(*array, out);
     return 0;
   }
   if (tag == kTagPPAL || tag == kTagRIFF) {
     std::unique_ptr<GFXPalette> palette(GFXPalette::LoadStream(file.stream, 0));
-    if (!palette) return Damaged(path, "palette", err);
+    if (!palette) return Damaged(path, "palette", reason, err);
     out << "palette (" << (tag == kTagRIFF ? "RIFF" : "PPAL") << "): 256 colours\n";
     DescribePalette(*palette, out);
     return 0;
   }
   if (tag == kTagPBMP || (tag & 0xFFFF) == 0x4D42) {
     BitmapPtr bitmap(GFXBitmap::LoadStream(file.stream, kBitmapLoadPalette, 0));
-    if (!bitmap) return Damaged(path, "bitmap", err);
+    if (!bitmap) return Damaged(path, "bitmap", reason, err);
     DescribeBitmap(*bitmap, tag == kTagPBMP ? "PBMP" : "Windows", out);
     return 0;
   }

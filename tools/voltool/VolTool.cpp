@@ -117,13 +117,68 @@ std::string EntryLabel(const VolumeStream& v, const VolumeEntry& e) {
   return text;
 }
 
+// Why a file of the folder could not come back out under the same name, or null.
+const char* UnextractableName(const std::string& part) {
+  if (part.find('\\') != std::string::npos)
+    return "\"\\\" separates folders in a volume, so it would extract as a folder";
+  if (part.find(':') != std::string::npos) return "extract refuses \":\" in a name";
+  return nullptr;
+}
+
+// The volume's own account of what is damaged, after a colon, or nothing.
+std::string DamageOf(const VolumeStream& v) {
+  return v.GetDamage().empty() ? std::string() : ": " + v.GetDamage();
+}
+
+// Writes the entry's bytes to target through a temporary name beside it, so that a failure
+// leaves no file.
+bool WriteEntryFile(VolumeRStream& v, const VolumeEntry& e, const fs::path& target, std::FILE* err,
+                    bool* damaged) {
+  // A name of its own, never one an entry extracted before already holds.
+  fs::path temporary;
+  std::error_code ec;
+  for (int k = 0; temporary.empty() || fs::exists(temporary, ec); ++k) {
+    temporary = target;
+    temporary += ".extracting" + (k ? std::to_string(k) : std::string());
+  }
+  std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+  if (!file) {
+    std::fprintf(err, "kestro_voltool: cannot write %s\n", target.string().c_str());
+    return false;
+  }
+  std::unique_ptr<u8[]> buffer(new u8[kChunk]);
+  bool ok = true;
+  for (u32 left = e.size; left > 0 && ok;) {
+    const u32 n = std::min(left, kChunk);
+    ok = v.Read(n, buffer.get());
+    if (ok) file.write(reinterpret_cast<const char*>(buffer.get()), n);
+    left -= n;
+  }
+  *damaged = !ok;
+  file.close();
+  if (ok && !file) {
+    std::fprintf(err, "kestro_voltool: writing %s failed\n", target.string().c_str());
+    ok = false;
+  }
+  if (ok) fs::rename(temporary, target, ec);
+  if (ok && ec) {
+    std::fprintf(err, "kestro_voltool: cannot write %s: %s\n", target.string().c_str(),
+                 ec.message().c_str());
+    ok = false;
+  }
+  if (!ok) fs::remove(temporary, ec);
+  return ok;
+}
+
 int Usage(std::FILE* err) {
-  std::fprintf(err,
-               "usage: kestro_voltool pack <folder> <volume> [--coding stored|rle|lzh|auto]\n"
-               "                           [--code <pattern>=<coding>]... [--ids]\n"
-               "                           [--spare-entries N] [--spare-strings N]\n"
-               "       kestro_voltool list <volume>\n"
-               "       kestro_voltool extract <volume> <folder> [<name>|#<hex id>]...\n");
+  std::fprintf(
+      err,
+      "usage: kestro_voltool pack <folder> <volume> [--coding stored|rle|lzh|auto]\n"
+      "                           [--code <pattern>=<coding>]... [--ids]\n"
+      "                           [--spare-entries N] [--spare-strings N]\n"
+      "       kestro_voltool list <volume>\n"
+      "       kestro_voltool extract <volume> <folder> [<name>|#<hex id>|--id <hex id>]...\n"
+      "A name may use \"\\\" or \"/\" between folders; a name that exists wins over an id.\n");
   return 2;
 }
 
@@ -172,7 +227,8 @@ int List(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (argc != 3) return Usage(err);
   VolumeRStream v;
   if (!v.Open(HostPath(argv[2]).c_str())) {
-    std::fprintf(err, "kestro_voltool: %s is not a volume or its directory is damaged\n", argv[2]);
+    std::fprintf(err, "kestro_voltool: %s is not a volume or its directory is damaged%s\n", argv[2],
+                 DamageOf(v).c_str());
     return 1;
   }
   const VolumeDirectory& d = v.GetDirectory();
@@ -181,7 +237,7 @@ int List(int argc, char** argv, std::FILE* out, std::FILE* err) {
   for (u32 k = 0; k < d.liveCount; ++k) {
     const VolumeEntry& e = d.entries[k];
     const u32 stored = v.GetStoredSize(&e);
-    if (stored == kVolumeNoSize) {
+    if (stored == kVolumeNoSize || (e.compression == kVolumeStored && stored != e.size)) {
       std::fprintf(out, "%-40s %10u %10s  %s\n", EntryLabel(v, e).c_str(), e.size, "damaged",
                    CodingName(e.compression));
       ++bad;
@@ -199,7 +255,8 @@ int List(int argc, char** argv, std::FILE* out, std::FILE* err) {
   return 0;
 }
 
-bool ExtractEntry(VolumeRStream& v, const VolumeEntry& e, const fs::path& folder, std::FILE* err) {
+bool ExtractEntry(VolumeRStream& v, const VolumeEntry& e, const fs::path& folder,
+                  std::vector<std::pair<fs::path, std::string>>* written, std::FILE* err) {
   const std::string label = EntryLabel(v, e);
   fs::path relative;
   if (e.named) {
@@ -214,49 +271,66 @@ bool ExtractEntry(VolumeRStream& v, const VolumeEntry& e, const fs::path& folder
     std::snprintf(text, sizeof text, "%08X.bin", e.id);
     relative = text;
   }
+  const fs::path target = folder / relative;
+  for (const auto& [path, earlier] : *written) {
+    if (path == target) {
+      std::fprintf(err, "kestro_voltool: entry \"%s\" would overwrite \"%s\" at %s; skipped\n",
+                   label.c_str(), earlier.c_str(), target.string().c_str());
+      return false;
+    }
+  }
   if (!v.OpenEntry(&e)) {
-    std::fprintf(err,
-                 "kestro_voltool: entry \"%s\" cannot be opened: its chunk is damaged or its "
-                 "coding unknown\n",
-                 label.c_str());
+    std::fprintf(err, "kestro_voltool: entry \"%s\" cannot be opened%s\n", label.c_str(),
+                 v.GetDamage().empty() ? ": its chunk is damaged or its coding unknown"
+                                       : DamageOf(v).c_str());
     return false;
   }
-  const fs::path target = folder / relative;
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  std::ofstream file(target, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    std::fprintf(err, "kestro_voltool: cannot write %s\n", target.string().c_str());
-    v.Close();
-    return false;
-  }
-  std::unique_ptr<u8[]> buffer(new u8[kChunk]);
-  bool ok = true;
-  for (u32 left = e.size; left > 0 && ok;) {
-    const u32 n = std::min(left, kChunk);
-    ok = v.Read(n, buffer.get());
-    if (ok) file.write(reinterpret_cast<const char*>(buffer.get()), n);
-    left -= n;
+  bool damaged = false;
+  const bool ok = WriteEntryFile(v, e, target, err, &damaged);
+  if (damaged) {
+    if (v.GetDamage().empty()) {
+      std::fprintf(
+          err,
+          "kestro_voltool: entry \"%s\" ends before its size of %u bytes: its data are damaged\n",
+          label.c_str(), e.size);
+    } else {
+      std::fprintf(err, "kestro_voltool: %s\n", v.GetDamage().c_str());
+    }
   }
   v.Close();
-  file.close();
-  if (!ok) {
-    std::fprintf(
-        err,
-        "kestro_voltool: entry \"%s\" ends before its size of %u bytes: its data are damaged\n",
-        label.c_str(), e.size);
-  } else if (!file) {
-    std::fprintf(err, "kestro_voltool: writing %s failed\n", target.string().c_str());
-    ok = false;
-  }
+  if (ok) written->emplace_back(target, label);
   return ok;
+}
+
+// An id written in hexadecimal, with or without a leading "#".
+bool ParseId(const char* text, u32* id) {
+  if (*text == '#') ++text;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text, &end, 16);
+  if (!*text || !end || *end || value >= kVolumeFreeId) return false;
+  *id = static_cast<u32>(value);
+  return true;
+}
+
+// The entry an argument names: a name (with "\" or "/" between folders) that exists wins,
+// else "#" and a hexadecimal id; --id takes the id alone.
+const VolumeEntry* FindArgument(const VolumeRStream& v, const char* arg, bool idOnly) {
+  u32 id = 0;
+  if (idOnly) return ParseId(arg, &id) ? v.FindById(id) : nullptr;
+  std::string name = arg;
+  std::replace(name.begin(), name.end(), '/', '\\');
+  if (const VolumeEntry* e = v.FindByName(name.c_str())) return e;
+  return arg[0] == '#' && ParseId(arg, &id) ? v.FindById(id) : nullptr;
 }
 
 int Extract(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (argc < 4) return Usage(err);
   VolumeRStream v;
   if (!v.Open(HostPath(argv[2]).c_str())) {
-    std::fprintf(err, "kestro_voltool: %s is not a volume or its directory is damaged\n", argv[2]);
+    std::fprintf(err, "kestro_voltool: %s is not a volume or its directory is damaged%s\n", argv[2],
+                 DamageOf(v).c_str());
     return 1;
   }
   const fs::path folder = argv[3];
@@ -267,17 +341,12 @@ int Extract(int argc, char** argv, std::FILE* out, std::FILE* err) {
     for (u32 k = 0; k < d.liveCount; ++k) wanted.push_back(&d.entries[k]);
   } else {
     for (int k = 4; k < argc; ++k) {
-      const char* name = argv[k];
-      const VolumeEntry* e = nullptr;
-      if (name[0] == '#') {
-        char* end = nullptr;
-        const unsigned long id = std::strtoul(name + 1, &end, 16);
-        if (end && !*end && name[1]) e = v.FindById(static_cast<u32>(id));
-      } else {
-        e = v.FindByName(name);
-      }
+      const bool idOnly = std::strcmp(argv[k], "--id") == 0;
+      if (idOnly && ++k >= argc) return Usage(err);
+      const VolumeEntry* e = FindArgument(v, argv[k], idOnly);
       if (!e) {
-        std::fprintf(err, "kestro_voltool: no entry \"%s\" in %s\n", name, argv[2]);
+        std::fprintf(err, "kestro_voltool: no entry %s\"%s\" in %s\n", idOnly ? "with the id " : "",
+                     argv[k], argv[2]);
         failed = true;
         continue;
       }
@@ -285,8 +354,9 @@ int Extract(int argc, char** argv, std::FILE* out, std::FILE* err) {
     }
   }
   int done = 0;
+  std::vector<std::pair<fs::path, std::string>> written;
   for (const VolumeEntry* e : wanted) {
-    if (ExtractEntry(v, *e, folder, err)) {
+    if (ExtractEntry(v, *e, folder, &written, err)) {
       ++done;
     } else {
       failed = true;
@@ -363,6 +433,17 @@ bool PackFolder(const std::string& folder, const std::string& volumePath,
   } else if (fs::exists(root, ec)) {
     *error = folder + " is not a folder";
     return false;
+  } else {
+    *error = "there is no folder " + folder;
+    return false;
+  }
+  for (const auto& f : files) {
+    for (const auto& part : fs::relative(f.path, root, ec)) {
+      if (const char* why = UnextractableName(part.string())) {
+        *error = "cannot pack " + f.path.string() + ": " + why;
+        return false;
+      }
+    }
   }
   std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) {
     return CompareVolumeNames(a.name.c_str(), b.name.c_str()) < 0;
@@ -378,7 +459,8 @@ bool PackFolder(const std::string& folder, const std::string& volumePath,
   for (const auto& f : files) {
     if (!f.byId) nameBytes += f.name.size() + 1;
   }
-  const u64 entries = files.size() + options.spareEntries;
+  // A volume has at least one slot: a directory without any is no volume.
+  const u64 entries = std::max<u64>(1, files.size() + options.spareEntries);
   const u64 strings = nameBytes + options.spareStrings;
   if (entries > kVolumeMaxEntries || strings > kVolumeMaxStrings) {
     *error = "too many files for one volume";

@@ -32,7 +32,8 @@ struct PackOptions {
 
 // Packs every file under folder (sub-folders included; names relative to the folder with
 // "\" between the parts) into a new volume at volumePath, replacing any file there. A
-// missing folder packs an empty volume. Paths are host paths.
+// missing folder, or a file whose name could not be extracted again, is an error. Paths are
+// host paths.
 bool PackFolder(const std::string& folder, const std::string& volumePath,
                 const PackOptions& options, std::string* error);
 

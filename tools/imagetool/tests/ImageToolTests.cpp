@@ -141,3 +141,55 @@ TEST(ImageTool, BadFilesAndCommandLines) {
   MakeBitmapFile(pbm, false);
   EXPECT_EQ(Tool({"tobmp", pbm, dir.File("no/such/dir/o.bmp")}).code, 1);
 }
+
+namespace {
+
+// A Windows bitmap header (file and information headers, then a full colour table for depths
+// up to 8) followed by pixelBytes bytes of pixels.
+std::vector<u8> WindowsBitmap(i32 width, i32 height, u16 bits, u32 compression, u32 pixelBytes) {
+  const u32 table = bits <= 8 ? 4 * 256 : 0;
+  const u32 offset = 14 + 40 + table;
+  std::vector<u8> b;
+  auto put = [&b](u32 v, int n) {
+    for (int k = 0; k < n; ++k) b.push_back(static_cast<u8>(v >> (8 * k)));
+  };
+  put('B' | 'M' << 8, 2);
+  put(offset + pixelBytes, 4);
+  put(0, 4);
+  put(offset, 4);
+  put(40, 4);
+  put(static_cast<u32>(width), 4);
+  put(static_cast<u32>(height), 4);
+  put(1, 2);
+  put(bits, 2);
+  put(compression, 4);
+  put(pixelBytes, 4);
+  for (int k = 0; k < 4; ++k) put(0, 4);  // resolution and colour counts
+  b.resize(b.size() + table + pixelBytes, 0);
+  return b;
+}
+
+}  // namespace
+
+TEST(ImageTool, ARefusedWindowsBitmapSaysWhy) {
+  TempFolder dir;
+  struct Case {
+    const char* name;
+    std::vector<u8> file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a compression it does not read", WindowsBitmap(4, 4, 24, 4, 48), "compression 4"},
+      {"a depth it does not read", WindowsBitmap(4, 4, 7, 0, 16), "7 bits"},
+      {"pixel rows cut short", WindowsBitmap(4, 4, 8, 0, 5), "cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("refused.bmp");
+    WriteFileBytes(path, c.file);
+    const Result r = Tool({"frombmp", path, dir.File("o.pbm")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("not a readable Windows bitmap: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+  }
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,8 +100,9 @@ TEST_F(VolTool, AutoCodingAndEmptyVolumes) {
   EXPECT_EQ(+v.FindByName("text.txt")->compression, kVolumeLZH);
   EXPECT_EQ(+v.FindByName("noise.bin")->compression, kVolumeStored);
   v.CloseVolume();
-  // A folder that does not exist packs an empty volume both readers open.
-  ASSERT_EQ(Tool({"pack", WorkFile("none"), WorkFile("empty.vol")}).code, 0);
+  // An empty folder packs an empty volume both readers open.
+  std::filesystem::create_directories(WorkFile("none"));
+  ASSERT_EQ(Tool({"pack", WorkFile("none"), WorkFile("empty.vol"), "--spare-entries", "0"}).code, 0);
   ASSERT_TRUE(v.Open(WorkFile("empty.vol").c_str()));
   EXPECT_TRUE(v.GetDirectory().hasStrings);
   VolReader reader;
@@ -160,3 +163,152 @@ TEST_F(VolTool, NamesThatLeaveTheFolderAreNotExtracted) {
 }
 
 }  // namespace
+
+TEST_F(VolTool, CommandLines) {
+  WriteHost(WorkFile("colon/a:b"), std::vector<u8>{1});
+  WriteHost(WorkFile("slash/back\\slash"), std::vector<u8>{2});
+  WriteHost(WorkFile("set/#0000001F.txt"), std::vector<u8>{3, 3});
+  WriteHost(WorkFile("set/sub/deep.txt"), std::vector<u8>{4});
+  WriteHost(WorkFile("set/0000001F.dat"), std::vector<u8>{5});
+  WriteHost(WorkFile("set/keep"), std::vector<u8>{6});
+  WriteHost(WorkFile("set/keep.extracting"), std::vector<u8>{7});
+  ASSERT_EQ(Tool({"pack", WorkFile("set"), WorkFile("set.vol"), "--ids"}).code, 0);
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* message;    // in the output or the error output
+    const char* extracted;  // a file the command leaves in "x", or null
+  };
+  const Case cases[] = {
+      {{"pack", WorkFile("nonexistent"), WorkFile("n.vol")}, 1, "there is no folder", nullptr},
+      {{"pack", WorkFile("colon"), WorkFile("c.vol")}, 1, "extract refuses \":\"", nullptr},
+      {{"pack", WorkFile("slash"), WorkFile("s.vol")}, 1, "would extract as a folder", nullptr},
+      {{"extract", WorkFile("set.vol"), WorkFile("x"), "#0000001F.txt"},
+       0,
+       "extracted 1 of 1",
+       "#0000001F.txt"},
+      {{"extract", WorkFile("set.vol"), WorkFile("x"), "#1F"}, 0, "extracted 1 of 1", "0000001F.bin"},
+      {{"extract", WorkFile("set.vol"), WorkFile("x"), "--id", "1f"},
+       0,
+       "extracted 1 of 1",
+       "0000001F.bin"},
+      {{"extract", WorkFile("set.vol"), WorkFile("x"), "--id", "1E"}, 1, "no entry with the id", nullptr},
+      {{"extract", WorkFile("set.vol"), WorkFile("x"), "sub/deep.txt"},
+       0,
+       "extracted 1 of 1",
+       "sub/deep.txt"},
+      {{"extract", WorkFile("set.vol"), WorkFile("x"), "SUB\\deep.txt"},
+       0,
+       "extracted 1 of 1",
+       "sub/deep.txt"},
+      {{"extract", WorkFile("set.vol"), WorkFile("x"), "--id"}, 2, "usage", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    std::filesystem::remove_all(WorkFile("x"));
+    const ToolRun r = Tool(c.args);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+    if (c.extracted) {
+      EXPECT_TRUE(std::filesystem::exists(WorkFile("x/") + c.extracted));
+    }
+    if (c.args[0] == "pack" && c.code != 0) {
+      EXPECT_FALSE(std::filesystem::exists(c.args[2]));
+    }
+  }
+  // The temporary name an extraction writes through never takes an extracted file's place.
+  std::filesystem::remove_all(WorkFile("x"));
+  ASSERT_EQ(Tool({"extract", WorkFile("set.vol"), WorkFile("x"), "keep.extracting", "keep"}).code, 0);
+  EXPECT_EQ(ReadHostBytes(WorkFile("x/keep.extracting")), std::vector<u8>{7});
+  EXPECT_EQ(ReadHostBytes(WorkFile("x/keep")), std::vector<u8>{6});
+}
+
+// Damage that reads back wrong bytes while every chunk is still in place: each is reported,
+// naming the entry, and leaves no file behind.
+TEST_F(VolTool, DamageThatWouldReadBackWrongIsReportedByEntry) {
+  WriteHost(WorkFile("src/alpha.txt"), MixedBytes(3000, 5));
+  WriteHost(WorkFile("src/beta.txt"), MixedBytes(9000, 6));
+  WriteHost(WorkFile("src/gamma.txt"), MixedBytes(700, 7));
+  ASSERT_EQ(Tool({"pack", WorkFile("src"), WorkFile("stored.vol"), "--coding", "stored"}).code, 0);
+  ASSERT_EQ(Tool({"pack", WorkFile("src"), WorkFile("lzh.vol"), "--coding", "lzh"}).code, 0);
+  ASSERT_EQ(Tool({"pack", WorkFile("src"), WorkFile("rle.vol"), "--coding", "rle"}).code, 0);
+  auto load = [this](const char* name, VolumeDirectory* d) {
+    auto bytes = ReadHostBytes(WorkFile(name));
+    EXPECT_TRUE(ParseVolumeDirectory(bytes.data(), static_cast<u32>(bytes.size()),
+                                     static_cast<u32>(bytes.size()), name, d));
+    return bytes;
+  };
+  using Damage = std::function<void(std::vector<u8>&, const VolumeDirectory&)>;
+  auto field = [](const char* name, size_t offset) {
+    return [=](const VolumeDirectory& d) { return corrupt::EntryField(d, name, offset); };
+  };
+  auto add = [](auto where, i32 delta) -> Damage {
+    return [=](std::vector<u8>& f, const VolumeDirectory& d) {
+      const size_t at = where(d);
+      corrupt::Put32(f, at, corrupt::Get32(f, at) + static_cast<u32>(delta));
+    };
+  };
+  auto setByte = [](auto where, u8 value) -> Damage {
+    return [=](std::vector<u8>& f, const VolumeDirectory& d) { f[where(d)] = value; };
+  };
+  struct Case {
+    const char* name;
+    const char* volume;
+    Damage damage;
+    const char* entry;  // the entry the message names
+  };
+  const Case cases[] = {
+      {"stored size below its chunk", "stored.vol", add(field("beta.txt", 8), -10), "beta.txt"},
+      {"stored size above its chunk", "stored.vol", add(field("beta.txt", 8), 3), "beta.txt"},
+      {"name offset moved onto the next name", "stored.vol", add(field("alpha.txt", 0), 10),
+       "beta.txt"},
+      {"names out of order", "stored.vol",
+       [](std::vector<u8>& f, const VolumeDirectory& d) {
+         const size_t a = corrupt::EntryField(d, "alpha.txt", 0);
+         const size_t g = corrupt::EntryField(d, "gamma.txt", 0);
+         const u32 first = corrupt::Get32(f, a);
+         corrupt::Put32(f, a, corrupt::Get32(f, g));
+         corrupt::Put32(f, g, first);
+       },
+       "gamma.txt"},
+      {"LZH size raised by 1", "lzh.vol", add(field("beta.txt", 8), 1), "beta.txt"},
+      {"LZH size raised by 4", "lzh.vol", add(field("gamma.txt", 8), 4), "gamma.txt"},
+      {"LZH size lowered by 1", "lzh.vol", add(field("alpha.txt", 8), -1), "alpha.txt"},
+      {"run-length size raised by 1", "rle.vol", add(field("beta.txt", 8), 1), "beta.txt"},
+      {"run-length size lowered by 2", "rle.vol", add(field("gamma.txt", 8), -2), "gamma.txt"},
+      {"stored entry marked as LZH", "stored.vol", setByte(field("alpha.txt", 12), kVolumeLZH),
+       "alpha.txt"},
+      {"stored entry marked as run-length", "stored.vol",
+       setByte(field("gamma.txt", 12), kVolumeRunLength), "gamma.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VolumeDirectory d;
+    std::vector<u8> bytes = load(c.volume, &d);
+    c.damage(bytes, d);
+    WriteHost(WorkFile("bad.vol"), bytes);
+    std::filesystem::remove_all(WorkFile("out"));
+    const ToolRun r = Tool({"extract", WorkFile("bad.vol"), WorkFile("out")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(std::string("\"") + c.entry + "\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+    for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"}) {
+      if (std::strcmp(name, c.entry) == 0) {
+        EXPECT_FALSE(std::filesystem::exists(WorkFile("out/") + name));
+      }
+    }
+    std::error_code ec;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(WorkFile("out"), ec)) {
+      EXPECT_EQ(f.path().string().find(".extracting"), std::string::npos) << f.path();
+    }
+  }
+  // The same volumes undamaged extract byte for byte.
+  for (const char* volume : {"stored.vol", "lzh.vol", "rle.vol"}) {
+    std::filesystem::remove_all(WorkFile("out"));
+    ASSERT_EQ(Tool({"extract", WorkFile(volume), WorkFile("out")}).code, 0) << volume;
+    EXPECT_EQ(ReadHostBytes(WorkFile("out/beta.txt")), MixedBytes(9000, 6));
+    EXPECT_EQ(ReadHostBytes(WorkFile("out/gamma.txt")), MixedBytes(700, 7));
+  }
+}

@@ -19,6 +19,8 @@ declare -A seeds=(
   [EngineChunks]="rk2 rkm"
   [GraphicsFiles]="bmp pft pal ppl pba"
   [VolumeDirectory]="vol"
+  [WaveFiles]="wav"
+  [KeyTexts]="ini"
 )
 
 rm -rf "$work" "$artifacts"

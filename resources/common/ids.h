@@ -184,3 +184,7 @@
 
 // Program strings beyond the original's table.
 #define STR_USAGE 16100
+
+// The skin: element i is bitmap SKIN_BASE + i (1 to 59), text style n string
+// SKIN_BASE + 500 + n (1 to 8).
+#define SKIN_BASE 15000

@@ -277,6 +277,7 @@ bool PaintIcon(const std::string& painter, const std::vector<int64_t>& args, pla
 
 bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args,
                  std::vector<uint8_t>* dib, std::string* error) {
+  if (painter == "skin") return PaintSkinBitmap(args, dib, error);
   if (painter != "panel") {
     *error = "no bitmap painter " + painter;
     return false;

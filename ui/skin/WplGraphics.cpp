@@ -217,7 +217,7 @@ void wplSetFontStyleNames(const char* bold, const char* italic, const char* bold
                           const char* regular) {
   const char* names[4] = {bold, italic, boldItalic, regular};
   for (int i = 0; i < 4; ++i) {
-    if (!names[i]) continue;
+    if (!names[i] || !*names[i]) continue;
     std::strncpy(gStyleNames[i], names[i], sizeof gStyleNames[i] - 1);
     gStyleNames[i][sizeof gStyleNames[i] - 1] = 0;
   }

@@ -225,6 +225,7 @@ void wplShutdown() {
   s.tooltipBrush = nullptr;
   DestroyTooltipClass();
   s.enabled = false;
+  s.options = WplOptions{};
 }
 
 void wplReloadSkins() {

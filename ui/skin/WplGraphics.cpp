@@ -108,6 +108,8 @@ plat::Hbitmap wplLoadBitmap(plat::Hinstance module, uintptr_t idOrName) {
     colours = header.biClrUsed ? header.biClrUsed : (size_t{1} << header.biBitCount);
   else if (header.biCompression == plat::kBiBitfields)
     colours = 3;
+  else
+    colours = header.biClrUsed;  // an optional table before true-colour rows
   size_t offset = header.biSize + colours * sizeof(plat::RgbQuad);
   if (offset > dib.size()) return nullptr;
   plat::Hdc screen = plat::GetDC(nullptr);

@@ -81,6 +81,9 @@ void wplReloadSkins();
 const WplOptions* wplGetOptions();
 bool wplIsEnabled();
 
+// A formatted line to the debugger, cut at 1,023 characters.
+void wplDebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // ---- Controls ----
 constexpr uint32_t kWplAllControls = 0xFFFF;
 bool wplSubclassControl(plat::Hwnd window, uint32_t mask);

@@ -16,15 +16,6 @@ State& S() {
   return state;
 }
 
-void DebugLine(const char* format, ...) {
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  plat::OutputDebugString(line);
-}
-
 bool SameText(const char* a, const char* b) {
   for (;; ++a, ++b) {
     char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
@@ -166,7 +157,7 @@ plat::LResult CbtHook(int code, plat::WParam wParam, plat::LParam lParam) {
 bool InstallHook() {
   State& s = S();
   if (s.options.flags & kWplNoHook) {
-    DebugLine("VURUR:No HOOKS will be used.\n");
+    wplDebugPrint("VURUR:No HOOKS will be used.\n");
     return true;
   }
   s.hook = plat::SetWindowsHookEx(plat::kWhCbt, CbtHook, nullptr, s.thread);
@@ -177,13 +168,23 @@ const char* const kAtoms[] = {kPropWpl, kPropBorder, kPropExtra, kPropImage};
 
 }  // namespace
 
+// A line of at most 1,023 characters to the debugger; longer lines are cut, never overrun.
+void wplDebugPrint(const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  plat::OutputDebugString(line);
+}
+
 // ---- Start-up and shut-down ----
 
 uintptr_t wplInit(const WplOptions* options) {
   State& s = S();
   if (!options || options->size != kWplOptionsSize) {
     // A program built against another record cannot be skinned; the user is not asked.
-    DebugLine("VURUR: Bad WPL Options struct size in wplInit()\n");
+    wplDebugPrint("VURUR: Bad WPL Options struct size in wplInit()\n");
     return 0;
   }
   if (s.enabled) wplShutdown();
@@ -206,8 +207,8 @@ uintptr_t wplInit(const WplOptions* options) {
     wplFreeSkinSet();
   }
   s.enabled = result != 0;
-  DebugLine("WPLINIT: bWin32s=%s  bWplEnabled=%s Hook=%s\n", "NO", s.enabled ? "TRUE" : "FALSE",
-            s.hook ? "TRUE" : "FALSE");
+  wplDebugPrint("WPLINIT: bWin32s=%s  bWplEnabled=%s Hook=%s\n", "NO", s.enabled ? "TRUE" : "FALSE",
+                s.hook ? "TRUE" : "FALSE");
   return result;
 }
 
@@ -253,7 +254,7 @@ bool wplSubclassControl(plat::Hwnd window, uint32_t mask) {
   plat::GetClassName(window, cls, sizeof cls);
   ClassEntry* e = FindClass(cls);
   if (!e) {
-    DebugLine("Unknown class %s\n", cls);
+    wplDebugPrint("Unknown class %s\n", cls);
     return false;
   }
   if (!(e->mask & mask) || !e->skin.proc || !e->skin.accept) return false;

@@ -290,7 +290,7 @@ void wplDrawElement(plat::Hdc dc, const plat::Rect& rect, int element, uint32_t 
                     int mode) {
   plat::Hbitmap b = wplGetElement(element);
   if (!b) {
-    DebugLine("VURUR: Missing window element %u\n", static_cast<unsigned>(element));
+    wplDebugPrint("VURUR: Missing window element %u\n", static_cast<unsigned>(element));
     return;
   }
   wplTileBitmap(dc, rect, b, alignment, mode);
@@ -299,7 +299,7 @@ void wplDrawElement(plat::Hdc dc, const plat::Rect& rect, int element, uint32_t 
 void wplDrawCorner(plat::Hdc dc, const plat::Rect& rect, int element, uint32_t alignment) {
   plat::Hbitmap b = wplGetElement(element);
   if (!b) {
-    DebugLine("VURUR: Missing window element %u\n", static_cast<unsigned>(element));
+    wplDebugPrint("VURUR: Missing window element %u\n", static_cast<unsigned>(element));
     return;
   }
   plat::Size size = wplBitmapSize(b);
@@ -408,7 +408,7 @@ bool wplHitRect(plat::Hwnd window, int hitCode, plat::Rect* out) {
       return true;
     }
     default:
-      DebugLine("Request for HtRect of %u, unknown\n", static_cast<unsigned>(hitCode));
+      wplDebugPrint("Request for HtRect of %u, unknown\n", static_cast<unsigned>(hitCode));
       return false;
   }
 }
@@ -430,10 +430,10 @@ void wplDrawCaptionButton(plat::Hdc dc, plat::Hwnd window, int hitCode, bool pre
                     r.top + std::min(e.cy, r.Height())};
     plat::Point source{(pressed ? 2 : 0) * frameWidth, 0};
     if (!wplDrawImage(used, b, dest, source)) {
-      DebugLine("BitBlt FAILED: ");
-      DebugLine("hdc = %08Xh, dx = %d, dy = %d, w = %d, h = %d, x = %d, y = %d\n",
-                plat::HandleValue(used), dest.left, dest.top, dest.Width(), dest.Height(), source.x,
-                source.y);
+      wplDebugPrint("BitBlt FAILED: ");
+      wplDebugPrint("hdc = %08Xh, dx = %d, dy = %d, w = %d, h = %d, x = %d, y = %d\n",
+                    plat::HandleValue(used), dest.left, dest.top, dest.Width(), dest.Height(),
+                    source.x, source.y);
     }
   }
   if (!dc) plat::ReleaseDC(window, used);

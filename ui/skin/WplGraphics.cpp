@@ -192,7 +192,7 @@ bool wplLoadPalette(plat::Hinstance module, const char* name, const char* type) 
   uint32_t size = plat::SizeofResource(module, found);
   // A resource shorter than the file header holds no entries at all.
   if (!data || size < kEntriesOffset) {
-    DebugLine("VURUR: palette resource of %u bytes is too short\n", size);
+    wplDebugPrint("VURUR: palette resource of %u bytes is too short\n", size);
     return false;
   }
   uint32_t n = (size - kEntriesOffset) / 4;

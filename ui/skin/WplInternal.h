@@ -47,8 +47,6 @@ void SelectDrawingPalette(plat::Hdc dc);
 // The window rectangle of a window in its own window coordinates.
 plat::Rect ToWindowCoords(plat::Hwnd window, const plat::Rect& screen);
 
-void DebugLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Tooltip plumbing the core needs.
 void DestroyTooltipClass();
 

@@ -36,7 +36,7 @@ void Fault(const char* format, int a, int b, int c = 0) {
   char text[160];
   std::snprintf(text, sizeof text, format, a, b, c);
   K().faults.emplace_back(text);
-  DebugLine("Border Police! %s", text);
+  wplDebugPrint("Border Police! %s", text);
 }
 
 void CheckSizes() {
@@ -191,7 +191,7 @@ bool wplLoadSkinSet(plat::Hinstance skinModule, uint32_t firstSkinNumber) {
   }
   // A module without a single element is no skin: the windows keep the platform's look.
   if (!skinModule || loaded == 0) {
-    DebugLine("VURUR: no skin elements from %u on\n", firstSkinNumber + 1);
+    wplDebugPrint("VURUR: no skin elements from %u on\n", firstSkinNumber + 1);
     return false;
   }
   CheckSizes();

@@ -232,3 +232,39 @@ TEST_F(SkinCore, WithoutTheHookOnlyExplicitCallsSkin) {
 
 }  // namespace
 }  // namespace skintest
+
+namespace skintest {
+namespace {
+
+TEST_F(SkinCore, DialogsAndFontsScaleFromTheDesignResolutionToTheScreens) {
+  RegisterTestClass("Gadget");
+  Hinstance skin = Install(TestSkin());
+  for (bool scaling : {false, true}) {
+    SCOPED_TRACE(scaling);
+    WplOptions o = Options(skin, 0x25 | (scaling ? kWplScaleToScreen : 0));
+    o.designDpi = 120;  // designed on a screen of 120 dots per inch, shown on one of 96
+    ASSERT_NE(wplInit(&o), 0u);
+    Hwnd dialog = Dialog(kWsCaption | kDsModalFrame, Rect{96, 80, 416, 320});
+    Hwnd control = Child(dialog, "Gadget", 1, Rect{8, 16, 88, 40});
+    SendMessage(dialog, kWmInitDialog, 0, 0);
+    Rect d, c;
+    GetWindowRect(dialog, &d);
+    GetWindowRect(control, &c);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<Point*>(&c), 2);
+    EXPECT_EQ(d, scaling ? (Rect{120, 100, 520, 400}) : (Rect{96, 80, 416, 320}));
+    EXPECT_EQ(c.Width(), scaling ? 100 : 80);
+    Hfont font = CreateFont(-16, 0, 0, 0, kFwNormal, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    SendMessage(dialog, kWmSetFont, reinterpret_cast<WParam>(font), 0);
+    LogFont lf;
+    GetObject(HandleCast<Hgdiobj>(reinterpret_cast<Hfont>(SendMessage(dialog, kWmGetFont, 0, 0))),
+              sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, scaling ? -20 : -16);
+    EXPECT_EQ(GetProp(dialog, "FixedupFont") != nullptr, scaling);
+    DestroyWindow(dialog);
+    DeleteObject(HandleCast<Hgdiobj>(font));
+    wplShutdown();
+  }
+}
+
+}  // namespace
+}  // namespace skintest

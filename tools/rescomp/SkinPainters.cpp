@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/rescomp/DibWriter.h"
 #include "tools/rescomp/Painters.h"
 
 namespace rescomp {
@@ -60,25 +61,8 @@ class Canvas {
   // A 24-bit bottom-up packed DIB.
   std::vector<uint8_t> Dib() const {
     std::vector<uint8_t> out;
-    auto put32 = [&](uint32_t v) {
-      for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto put16 = [&](uint16_t v) {
-      out.push_back(static_cast<uint8_t>(v));
-      out.push_back(static_cast<uint8_t>(v >> 8));
-    };
     const int stride = (w_ * 3 + 3) & ~3;
-    put32(40);
-    put32(static_cast<uint32_t>(w_));
-    put32(static_cast<uint32_t>(h_));
-    put16(1);
-    put16(24);
-    put32(0);
-    put32(static_cast<uint32_t>(stride * h_));
-    put32(2835);
-    put32(2835);
-    put32(0);
-    put32(0);
+    PutDibHeader(&out, w_, h_, 24, 0);
     for (int y = h_ - 1; y >= 0; --y) {
       int row = 0;
       for (int x = 0; x < w_; ++x, row += 3) {

@@ -364,21 +364,21 @@ bool wplDrawImage(plat::Hdc dest, plat::Hbitmap bitmap, const plat::Rect& destRe
   return wplBlit(dest, bitmap, destRect, source);
 }
 
+namespace {
+// One direction of an alignment: at the start, at the end, centred, or at 0 without a flag.
+int Place(uint32_t flags, uint32_t start, uint32_t end, uint32_t centre, int lo, int hi, int size) {
+  if (flags & start) return lo;
+  if (flags & end) return hi - size;
+  if (flags & centre) return lo + (hi - lo) / 2 - size / 2;
+  return 0;
+}
+}  // namespace
+
 plat::Point wplAlignRect(plat::Size size, const plat::Rect& rect, uint32_t flags) {
-  plat::Point p{0, 0};
-  if (flags & kWplAlignLeft)
-    p.x = rect.left;
-  else if (flags & kWplAlignRight)
-    p.x = rect.right - size.cx;
-  else if (flags & kWplAlignHCentre)
-    p.x = rect.left + rect.Width() / 2 - size.cx / 2;
-  if (flags & kWplAlignTop)
-    p.y = rect.top;
-  else if (flags & kWplAlignBottom)
-    p.y = rect.bottom - size.cy;
-  else if (flags & kWplAlignVCentre)
-    p.y = rect.top + rect.Height() / 2 - size.cy / 2;
-  return p;
+  return plat::Point{
+      Place(flags, kWplAlignLeft, kWplAlignRight, kWplAlignHCentre, rect.left, rect.right, size.cx),
+      Place(flags, kWplAlignTop, kWplAlignBottom, kWplAlignVCentre, rect.top, rect.bottom,
+            size.cy)};
 }
 
 void wplTileBitmap(plat::Hdc dc, const plat::Rect& rect, plat::Hbitmap bitmap, uint32_t alignment,

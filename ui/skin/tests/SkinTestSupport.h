@@ -16,24 +16,24 @@ namespace skintest {
 
 using namespace plat;
 
+inline void Put32(std::vector<uint8_t>* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void Put16(std::vector<uint8_t>* out, uint16_t v) {
+  out->push_back(static_cast<uint8_t>(v));
+  out->push_back(static_cast<uint8_t>(v >> 8));
+}
+
 // A 24-bit packed DIB of one colour (0xRRGGBB), or of the pixels given (top row first).
 inline std::vector<uint8_t> SolidDib(int width, int height, uint32_t rgb,
                                      const std::vector<uint32_t>* pixels = nullptr) {
   std::vector<uint8_t> out;
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto put16 = [&](uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
   const int stride = (width * 3 + 3) & ~3;
-  put32(40);
-  put32(static_cast<uint32_t>(width));
-  put32(static_cast<uint32_t>(height));
-  put16(1);
-  put16(24);
-  for (int i = 0; i < 6; ++i) put32(i == 1 ? static_cast<uint32_t>(stride * height) : 0);
+  for (uint32_t v : {40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)})
+    Put32(&out, v);
+  Put16(&out, 1);
+  Put16(&out, 24);
+  for (int i = 0; i < 6; ++i) Put32(&out, i == 1 ? static_cast<uint32_t>(stride * height) : 0);
   for (int y = height - 1; y >= 0; --y) {
     for (int x = 0; x < width; ++x) {
       uint32_t c = pixels ? (*pixels)[static_cast<size_t>(y * width + x)] : rgb;

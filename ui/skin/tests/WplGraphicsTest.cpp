@@ -11,19 +11,12 @@ using SkinGraphics = SkinTest;
 // A RIFF "PAL " image of n entries, entry i being (i, 2i, 3i).
 std::vector<uint8_t> RiffPalette(uint32_t n) {
   std::vector<uint8_t> out;
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto put16 = [&](uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  put32(4 + 8 + 4 + n * 4);
+  Put32(&out, 4 + 8 + 4 + n * 4);
   out.insert(out.end(), {'P', 'A', 'L', ' ', 'd', 'a', 't', 'a'});
-  put32(4 + n * 4);
-  put16(0x300);
-  put16(static_cast<uint16_t>(n));
+  Put32(&out, 4 + n * 4);
+  Put16(&out, 0x300);
+  Put16(&out, static_cast<uint16_t>(n));
   for (uint32_t i = 0; i < n; ++i) {
     out.push_back(static_cast<uint8_t>(i));
     out.push_back(static_cast<uint8_t>(2 * i));

@@ -242,3 +242,29 @@ TEST_F(SkinGraphics, BitmapsComeFromTheModuleOrFirstFromAFile) {
 
 }  // namespace
 }  // namespace skintest
+
+namespace skintest {
+namespace {
+
+TEST_F(SkinGraphics, RedrawingBelowRepaintsTheSiblingsAboveOrElseTheParent) {
+  using plat::testing::Messages;
+  plat::testing::RegisterTestClass("Plain");
+  Hwnd parent = Popup("Plain", Rect{10, 10, 310, 210});
+  // Children are linked at the bottom: the first made lies on top.
+  Hwnd above = Child(parent, "Plain", 1, Rect{10, 10, 110, 60});
+  Hwnd covered = Child(parent, "Plain", 2, Rect{50, 30, 150, 90});
+  Hwnd alone = Child(parent, "Plain", 3, Rect{200, 120, 280, 180});
+  headless::PumpUntilIdle();
+  plat::testing::Log().clear();
+  wplRedrawBelow(covered, nullptr);
+  EXPECT_EQ(Messages(above, {kWmPaint}).size(), 1u);
+  EXPECT_TRUE(Messages(parent, {kWmPaint}).empty());
+  plat::testing::Log().clear();
+  wplRedrawBelow(alone, nullptr);
+  EXPECT_EQ(Messages(parent, {kWmPaint}).size(), 1u);
+  EXPECT_EQ(Messages(parent, {kWmEraseBkgnd}).size(), 1u);
+  EXPECT_TRUE(Messages(above, {kWmPaint}).empty());
+}
+
+}  // namespace
+}  // namespace skintest

@@ -68,14 +68,6 @@ class Scratch {
   MemoryDc dc_;
 };
 
-bool FileExists(const std::string& name) {
-  plat::Handle image =
-      plat::LoadImage(nullptr, name.c_str(), plat::kImageBitmap, 0, 0, plat::kLrLoadFromFile);
-  if (!image) return false;
-  plat::DeleteObject(static_cast<plat::Hgdiobj>(image));
-  return true;
-}
-
 }  // namespace
 
 // ---- Bitmaps ----
@@ -92,9 +84,10 @@ plat::Hbitmap wplLoadBitmap(plat::Hinstance module, uintptr_t idOrName) {
       if (plat::LoadString(module, static_cast<uint32_t>(idOrName), text, sizeof text) > 0)
         file = text;
     }
-    if (!file.empty() && FileExists(file)) {
-      return static_cast<plat::Hbitmap>(
-          plat::LoadImage(nullptr, file.c_str(), plat::kImageBitmap, 0, 0, plat::kLrLoadFromFile));
+    if (!file.empty()) {
+      plat::Handle image =
+          plat::LoadImage(nullptr, file.c_str(), plat::kImageBitmap, 0, 0, plat::kLrLoadFromFile);
+      if (image) return static_cast<plat::Hbitmap>(image);
     }
   }
   std::vector<uint8_t> dib;

@@ -241,3 +241,39 @@ TEST_F(SkinFrame, TheFramePaintsFromTheElements) {
 
 }  // namespace
 }  // namespace skintest
+
+namespace skintest {
+namespace {
+
+uint32_t gStyleSeenByKeys = 0;
+LResult KeyStyleProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+  if (m == kWmSysKeyDown || m == kWmKeyDown)
+    gStyleSeenByKeys = static_cast<uint32_t>(GetWindowLong(h, kGwlStyle));
+  plat::testing::Record(h, m, wp, lp);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+TEST_F(SkinFrame, KeysNeverOpenThePlatformsWindowMenuAndAltSpaceOpensTheSkinnedOne) {
+  plat::testing::RegisterTestClass("Keys", KeyStyleProc);
+  ASSERT_TRUE(Init(Install(TestSkin())));
+  Hwnd w = CreateWindowEx(0, "Keys", "Keys", kWsPopup | kWsVisible | kWsCaption | kWsSysMenu, 50,
+                          50, 200, 150, nullptr, nullptr, nullptr, nullptr);
+  SendMessage(w, kWmSysKeyDown, ' ', 0);
+  EXPECT_EQ(gStyleSeenByKeys & kWsSysMenu, 0u);
+  EXPECT_NE(static_cast<uint32_t>(GetWindowLong(w, kGwlStyle)) & kWsSysMenu, 0u);
+  Log().clear();
+  SendMessage(w, kWmSysChar, ' ', 0);
+  std::vector<plat::testing::Logged> popups = Entries(kWmInitMenuPopup);
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0].wParam, reinterpret_cast<WParam>(GetSystemMenu(w, false)));
+  // A new title is painted at once in the skin.
+  SetWindowText(w, "Renamed");
+  char text[16] = {};
+  GetWindowText(w, text, sizeof text);
+  EXPECT_STREQ(text, "Renamed");
+  headless::PumpUntilIdle();
+  EXPECT_EQ(headless::DesktopPixel(200, 53), 0x103070u);  // still the skin's caption
+}
+
+}  // namespace
+}  // namespace skintest

@@ -209,3 +209,13 @@
 #define IDC_FILE_NAME          1152
 #define IDC_FILE_TYPE_LABEL    1089
 #define IDC_FILE_TYPES         1136
+
+// The skin: element i is bitmap SKIN_BASE + i (1 to 59), text style n string
+// SKIN_BASE + 500 + n (1 to 8).
+#define SKIN_BASE 15000
+
+// The font style names the skinning library asks the font registry for.
+#define STR_FONT_STYLE_BOLD        2
+#define STR_FONT_STYLE_ITALIC      3
+#define STR_FONT_STYLE_BOLD_ITALIC 4
+#define STR_FONT_STYLE_REGULAR     5

@@ -103,6 +103,8 @@ class NavRadios {
   NavOutputs& GetOutputs() { return outputs_; }
   uint8_t GetReceivingBits() const { return receiving_; }
   int GetObs1() const { return obs1_; }
+  // The deviation of the last course computation, -127 to 127.
+  int16_t GetCurrentDeviation() const { return currentDeviation_; }
   int GetObs2() const { return obs2_; }
   uint16_t GetObs2Angle() const { return obs2Angle_; }
   int32_t nav1IdentSwitch = 0;

@@ -333,6 +333,41 @@ void NavRadios::ToggleRmiButton2() {
   gRadioPanel.rmiGauge.SetNeedle(kParked);
 }
 
+// ---- Keys ----
+
+bool NavRadios::RunKeyAction(const char* action) {
+  struct Action {
+    const char* name;
+    void (NavRadios::*run)();
+  };
+  static constexpr Action kActions[] = {
+      {"Nav1", &NavRadios::SelectNav1},
+      {"Nav2", &NavRadios::SelectNav2},
+      {"DME", &NavRadios::SelectDme},
+      {"ADF", &NavRadios::SelectAdf},
+      {"RMI1", &NavRadios::ToggleRmiButton1},
+      {"RMI2", &NavRadios::ToggleRmiButton2},
+      {"OBSDown", &NavRadios::CourseDown},
+      {"OBSUp", &NavRadios::CourseUp},
+      {"NavMHzDown", &NavRadios::TuneCoarseDown},
+      {"NavMHzUp", &NavRadios::TuneCoarseUp},
+      {"NavKHzDown", &NavRadios::TuneFineDown},
+      {"NavKHzUp", &NavRadios::TuneFineUp},
+      {"ToggleIDT", &NavRadios::ToggleIdent},
+      {"ToggleBRG", &NavRadios::ToggleBearingMode},
+      {"NavFlipStandby", &NavRadios::SwapFrequencies},
+      {"ToggleTimer", &NavRadios::ToggleTimer},
+  };
+  if (!action) return false;
+  for (const Action& a : kActions) {
+    if (std::strcmp(a.name, action) == 0) {
+      (this->*a.run)();
+      return true;
+    }
+  }
+  return false;
+}
+
 // ---- [NavAids] ----
 
 namespace {

@@ -91,6 +91,11 @@ class NavRadios {
   void DmeModeNext();
   void DmeModePrevious();
 
+  // The radio actions of the radios' key table by name ("Nav1", "NavMHzUp", ...); false
+  // for an action that is not the radios' own (the autopilot and audio selector keys of
+  // the same table belong to their panels).
+  bool RunKeyAction(const char* action);
+
   // ---- [NavAids] ----
   bool LoadState(const SettingsFile& file);
   bool SaveState(const SettingsFile& file) const;

@@ -39,6 +39,11 @@ class NavigationService {
   virtual bool IsFlightPlanSaved();
 
   virtual void RetuneNav1AndNav2();
+  // The region's part that is navigation's: the projection's centre and limits and the
+  // nav-aid file names. The scenery region set-up calls it once, before the first flight.
+  virtual void SetRegion(int region);
+  // The six nav-aid files, after the start-up flight is loaded.
+  virtual void LoadNavAidData();
   virtual MapPlacement GetMapPlacement();
 
   virtual bool GpsOnMouseMove(int x, int y);

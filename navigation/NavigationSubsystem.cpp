@@ -1,0 +1,39 @@
+#include "navigation/NavigationSubsystem.h"
+
+#include "navigation/MapProjection.h"
+#include "navigation/NavAidDatabase.h"
+#include "navigation/NavRadios.h"
+
+namespace {
+
+// The two regions' projection centres and scenery limits (west, east, north, south); the
+// out-of-range values leave a limit as it was.
+struct RegionFrame {
+  double centralMeridian;
+  double west, east, north, south;
+};
+constexpr RegionFrame kFrames[2] = {{0, 361, 361, 91, 91}, {-90, 30, -40, 91, 91}};
+
+}  // namespace
+
+void NavigationSubsystem::SetRegion(int region) {
+  if (region != 0 && region != 1) return;
+  const RegionFrame& f = kFrames[region];
+  SetCentralMeridian(f.centralMeridian);
+  SetSceneryAreaBounds(f.west, f.east, f.north, f.south);
+  gNavAidDatabase.SetRegion(region);
+}
+
+void NavigationSubsystem::LoadNavAidData() { gNavAidDatabase.LoadAll(); }
+void NavigationSubsystem::FreeNavAidData() { gNavAidDatabase.FreeAll(); }
+void NavigationSubsystem::RetuneNav1AndNav2() { gNavRadios.RetuneNav1AndNav2(); }
+
+void NavigationSubsystem::WorldToLatLong(double* latitude, double* longitude, int32_t x,
+                                         int32_t z) {
+  ::WorldToLatLong(latitude, longitude, x, z);
+}
+
+void InstallNavigationSubsystem() {
+  static NavigationSubsystem subsystem;
+  svc::ServiceSlot<svc::NavigationService>::Set(&subsystem);
+}

@@ -323,28 +323,30 @@ int16_t NavAidDatabase::FindNdbByKey(int16_t count, int16_t key) const {
   return FindByKey(ndbs_, count, key);
 }
 
-int NavAidDatabase::TuneVorInto(int16_t key, TunedStation* station) const {
+namespace {
+
+// VORs and NDBs are found and taken by their own position.
+template <class Record>
+int TuneAtStation(const std::vector<Record>& records, int16_t key, TunedStation* station) {
   return TuneNearest(
-      vors_, key, station,
-      [](const VorRecord& r, int32_t* x, int32_t* z) {
+      records, key, station,
+      [](const Record& r, int32_t* x, int32_t* z) {
         *x = r.x;
         *z = r.z;
       },
-      [](const VorRecord& r, TunedStation* s) {
+      [](const Record& r, TunedStation* s) {
         FillCommon(s, r.key, r.x, r.z, r.flags, r.elevation, r.ident, sizeof r.ident);
       });
 }
 
+}  // namespace
+
+int NavAidDatabase::TuneVorInto(int16_t key, TunedStation* station) const {
+  return TuneAtStation(vors_, key, station);
+}
+
 int NavAidDatabase::TuneNdbInto(int16_t key, TunedStation* station) const {
-  return TuneNearest(
-      ndbs_, key, station,
-      [](const NdbRecord& r, int32_t* x, int32_t* z) {
-        *x = r.x;
-        *z = r.z;
-      },
-      [](const NdbRecord& r, TunedStation* s) {
-        FillCommon(s, r.key, r.x, r.z, r.flags, r.elevation, r.ident, sizeof r.ident);
-      });
+  return TuneAtStation(ndbs_, key, station);
 }
 
 int NavAidDatabase::TuneIlsInto(int16_t key, TunedStation* station) const {

@@ -601,23 +601,17 @@ void SetBit(uint8_t* bits, uint8_t bit, bool on) {
 }
 }  // namespace
 
-void NavRadios::RetuneNav1() {
-  const RadioGauge& head = gRadioPanel.nav1Radio;
+// A NAV receiver takes the nearest VOR on its head's frequency, else the nearest ILS.
+void NavRadios::RetuneNav(const RadioGauge& head, int receiver, uint8_t bit) {
   const int whole = head.GetActiveWhole();
   const int fraction = head.GetActiveFraction();
-  const bool found =
-      gNavAidDatabase.TuneVor(whole, fraction, 0) || gNavAidDatabase.TuneIls(whole, fraction, 0);
-  SetBit(&receiving_, nav_bits::kNav1, found);
+  const bool found = gNavAidDatabase.TuneVor(whole, fraction, receiver) ||
+                     gNavAidDatabase.TuneIls(whole, fraction, receiver);
+  SetBit(&receiving_, bit, found);
 }
 
-void NavRadios::RetuneNav2() {
-  const RadioGauge& head = gRadioPanel.nav2Radio;
-  const int whole = head.GetActiveWhole();
-  const int fraction = head.GetActiveFraction();
-  const bool found =
-      gNavAidDatabase.TuneVor(whole, fraction, 1) || gNavAidDatabase.TuneIls(whole, fraction, 1);
-  SetBit(&receiving_, nav_bits::kNav2, found);
-}
+void NavRadios::RetuneNav1() { RetuneNav(gRadioPanel.nav1Radio, 0, nav_bits::kNav1); }
+void NavRadios::RetuneNav2() { RetuneNav(gRadioPanel.nav2Radio, 1, nav_bits::kNav2); }
 
 void NavRadios::RetuneAdf() {
   const RadioGauge& head = gRadioPanel.adfRadio;

@@ -157,6 +157,7 @@ class NavRadios {
   RadioGauge* FirstSelectedHead();
   void StepDmeMode(int direction);
   void ClickAt(int pan, int priority = 0);
+  void RetuneNav(const RadioGauge& head, int receiver, uint8_t bit);
   void RefreshObs1Angle();
   void RefreshObs2Angle();
 

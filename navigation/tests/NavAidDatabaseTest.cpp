@@ -71,9 +71,10 @@ TEST_F(NavAidDatabaseTest, AirportsAlwaysHaveOneRecord) {
   EXPECT_FALSE(db.ParseAirports(bad, sizeof bad));
   ASSERT_EQ(db.GetAirportCount(), 1);
   EXPECT_STREQ(db.GetAirports()[0].ident, "D'OH");
-  EXPECT_EQ(db.GetAirports()[0].x, 0);
-  EXPECT_EQ(db.GetAirports()[0].z, 0);
-  EXPECT_EQ(db.GetAirports()[0].directoryOffset, 0u);
+  // The record is packed: its fields are read by value.
+  EXPECT_EQ(int32_t{db.GetAirports()[0].x}, 0);
+  EXPECT_EQ(int32_t{db.GetAirports()[0].z}, 0);
+  EXPECT_EQ(uint32_t{db.GetAirports()[0].directoryOffset}, 0u);
 }
 
 std::vector<uint8_t> AirwayImage(const std::vector<int16_t>& counts, int pointRecords) {
@@ -90,7 +91,8 @@ std::vector<uint8_t> AirwayImage(const std::vector<int16_t>& counts, int pointRe
   }
   for (int i = 0; i < pointRecords; ++i, at += sizeof(WaypointRecord)) {
     WaypointRecord w{};
-    std::snprintf(w.ident, sizeof w.ident, "P%d", i);
+    w.ident[0] = 'P';
+    w.ident[1] = static_cast<char>('0' + i % 10);
     w.x = i;
     std::memcpy(at, &w, sizeof w);
   }

@@ -43,6 +43,15 @@ void SetIdent(char (&field)[N], const char* ident) {
   std::strncpy(field, ident, N - 1);
 }
 
+// Into the fields of a packed record, which sit at any alignment.
+void Place(const GeoPoint& point, void* x, void* z) {
+  int32_t wx = 0;
+  int32_t wz = 0;
+  ProjectPoint(point, &wx, &wz);
+  std::memcpy(x, &wx, sizeof wx);
+  std::memcpy(z, &wz, sizeof wz);
+}
+
 template <class Record>
 void SortByKey(std::vector<Record>* records) {
   std::stable_sort(records->begin(), records->end(),
@@ -94,8 +103,8 @@ bool BuildIls(const RegionData& region, const Ils& ils, IlsRecord* out) {
   IlsRecord r{};
   SetIdent(r.ident, ils.ident);
   r.key = static_cast<int16_t>(ils.frequencyKey);
-  ProjectPoint(layout.localizer, &r.x, &r.z);
-  ProjectPoint(layout.glideslope, &r.referenceX, &r.referenceZ);
+  Place(layout.localizer, &r.x, &r.z);
+  Place(layout.glideslope, &r.referenceX, &r.referenceZ);
   r.elevation = static_cast<int16_t>(layout.elevationFt);
   r.flags = IlsFlags(ils);
   // The course is the landing direction in the world's own frame: from the threshold along
@@ -108,7 +117,7 @@ bool BuildIls(const RegionData& region, const Ils& ils, IlsRecord* out) {
   const GeoPoint markers[3] = {layout.innerMarker, layout.middleMarker, layout.outerMarker};
   const double distances[3] = {ils.innerMarkerNm, ils.middleMarkerNm, ils.outerMarkerNm};
   for (int i = 0; i < 3; ++i) {
-    if (distances[i] > 0) ProjectPoint(markers[i], &r.markers[i][0], &r.markers[i][1]);
+    if (distances[i] > 0) Place(markers[i], &r.markers[i][0], &r.markers[i][1]);
   }
   *out = r;
   return true;
@@ -135,7 +144,7 @@ bool BuildAirways(const RegionData& region, std::vector<uint8_t>* out) {
       }
       WaypointRecord w{};
       SetIdent(w.ident, name);
-      ProjectPoint(where, &w.x, &w.z);
+      Place(where, &w.x, &w.z);
       PutBytes(out, &w, sizeof w);
     }
   }
@@ -181,7 +190,7 @@ bool BuildNavAidImages(Region id, NavAidImages* out) {
     VorRecord r{};
     SetIdent(r.ident, vor.ident);
     r.key = static_cast<int16_t>(vor.frequencyKey);
-    ProjectPoint({vor.latitude, vor.longitude}, &r.x, &r.z);
+    Place({vor.latitude, vor.longitude}, &r.x, &r.z);
     r.elevation = static_cast<int16_t>(vor.elevationFt);
     r.flags = VorFlags(vor);
     vors.push_back(r);
@@ -191,7 +200,7 @@ bool BuildNavAidImages(Region id, NavAidImages* out) {
     NdbRecord r{};
     SetIdent(r.ident, ndb.ident);
     r.key = static_cast<int16_t>(ndb.kHz);
-    ProjectPoint({ndb.latitude, ndb.longitude}, &r.x, &r.z);
+    Place({ndb.latitude, ndb.longitude}, &r.x, &r.z);
     r.elevation = static_cast<int16_t>(ndb.elevationFt);
     ndbs.push_back(r);
   }
@@ -205,7 +214,7 @@ bool BuildNavAidImages(Region id, NavAidImages* out) {
   for (const Airport& a : region.airports) {
     AirportRecord r{};
     SetIdent(r.ident, a.ident);
-    ProjectPoint({a.latitude, a.longitude}, &r.x, &r.z);
+    Place({a.latitude, a.longitude}, &r.x, &r.z);
     r.elevation = static_cast<uint16_t>(a.elevationFt);
     airports.push_back(r);
   }
@@ -213,7 +222,7 @@ bool BuildNavAidImages(Region id, NavAidImages* out) {
   for (const Intersection& fix : region.intersections) {
     WaypointRecord r{};
     SetIdent(r.ident, fix.ident);
-    ProjectPoint({fix.latitude, fix.longitude}, &r.x, &r.z);
+    Place({fix.latitude, fix.longitude}, &r.x, &r.z);
     waypoints.push_back(r);
   }
   SortByKey(&vors);

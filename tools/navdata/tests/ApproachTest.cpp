@@ -48,7 +48,7 @@ TEST(GeneratedNavAids, AirportsSitWhereTheDescriptionPutsThem) {
   ASSERT_TRUE(navdata::ParseNavAidImages(images, &db));
   const AirportRecord& cdg = db.GetAirports()[0];
   EXPECT_STREQ(cdg.ident, "LFPG");
-  EXPECT_EQ(cdg.elevation, 392);
+  EXPECT_EQ(uint16_t{cdg.elevation}, 392);  // packed: read by value
   double latitude = 0, longitude = 0;
   WorldToLatLong(&latitude, &longitude, cdg.x, cdg.z);
   EXPECT_NEAR(latitude, 49.0097, 1e-6);

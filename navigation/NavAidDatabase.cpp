@@ -215,6 +215,12 @@ void NavAidDatabase::LoadAll() {
   LoadAirports();
   LoadWaypoints();
   LoadAirways();
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "Nav-aids: %d VORs, %d NDBs, %d ILS, %d airports, %d intersections, %d airways\n",
+                GetVorCount(), GetNdbCount(), GetIlsCount(), GetAirportCount(), GetWaypointCount(),
+                GetAirwayCount());
+  plat::OutputDebugString(line);
 }
 
 bool NavAidDatabase::ParseVors(const uint8_t* data, size_t size) {

@@ -33,7 +33,13 @@ void NavigationSubsystem::WorldToLatLong(double* latitude, double* longitude, in
   ::WorldToLatLong(latitude, longitude, x, z);
 }
 
+void NavigationKeyActions::Run(const char* action) {
+  if (!gNavRadios.RunKeyAction(action) && next_) next_->Run(action);
+}
+
 void InstallNavigationSubsystem() {
   static NavigationSubsystem subsystem;
   svc::ServiceSlot<svc::NavigationService>::Set(&subsystem);
+  static NavigationKeyActions keys(&svc::KeyActions());
+  svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
 }

@@ -3,6 +3,7 @@
 // before the program's entry point runs.
 #pragma once
 
+#include "app/services/KeyActionServices.h"
 #include "app/services/NavigationServices.h"
 
 class NavigationSubsystem : public svc::NavigationService {
@@ -14,5 +15,17 @@ class NavigationSubsystem : public svc::NavigationService {
   void WorldToLatLong(double* latitude, double* longitude, int32_t x, int32_t z) override;
 };
 
-// Puts the subsystem into the shell's navigation slot.
+// The radios' own actions of the key tables; every other action goes on to the key-action
+// service that was installed before.
+class NavigationKeyActions : public svc::KeyActionService {
+ public:
+  explicit NavigationKeyActions(svc::KeyActionService* next) : next_(next) {}
+  void Run(const char* action) override;
+
+ private:
+  svc::KeyActionService* next_;
+};
+
+// Puts the subsystem into the shell's navigation slot and its key actions into the
+// key-action slot.
 void InstallNavigationSubsystem();

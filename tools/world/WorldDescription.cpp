@@ -70,6 +70,28 @@ bool FindRunwayEnd(const Airport& airport, const char* endIdent, RunwayEnd* out)
   return false;
 }
 
+bool FindStartRunway(const RegionData& region, RunwayEnd* out) {
+  const Airport* airport = FindAirport(region, region.start.airport);
+  return airport && FindRunwayEnd(*airport, region.start.runwayEnd, out);
+}
+
+int32_t FindFrequency(const Airport& airport, FrequencyKind kind) {
+  for (const Frequency& f : airport.frequencies) {
+    if (f.kind == kind) return f.kHz;
+  }
+  return 0;
+}
+
+const Ils* FindIls(const RegionData& region, const char* airport, const char* runwayEnd) {
+  if (!airport || !runwayEnd) return nullptr;
+  for (const Ils& ils : region.ils) {
+    if (std::strcmp(ils.airport, airport) == 0 && std::strcmp(ils.runwayEnd, runwayEnd) == 0) {
+      return &ils;
+    }
+  }
+  return nullptr;
+}
+
 bool FindAirwayPoint(const RegionData& region, const char* ident, GeoPoint* out) {
   if (const Vor* vor = FindVor(region, ident)) {
     *out = {vor->latitude, vor->longitude};

@@ -142,6 +142,15 @@ struct RunwayEnd {
 // False when the airport has no runway end of that name.
 bool FindRunwayEnd(const Airport& airport, const char* endIdent, RunwayEnd* out);
 
+// The runway end the region's start-up flight begins on.
+bool FindStartRunway(const RegionData& region, RunwayEnd* out);
+
+// The airport's first frequency of a kind in kHz; 0 when it has none.
+int32_t FindFrequency(const Airport& airport, FrequencyKind kind);
+
+// The ILS serving a runway end of an airport; null when it has none.
+const Ils* FindIls(const RegionData& region, const char* airport, const char* runwayEnd);
+
 // Where an airway point is: a VOR or an intersection of the region; false when neither.
 bool FindAirwayPoint(const RegionData& region, const char* ident, GeoPoint* out);
 

@@ -59,10 +59,8 @@ TEST(WorldDescription, EveryNameResolvesAndEveryIdentFits) {
         EXPECT_TRUE(FindAirwayPoint(region, point, &where)) << airway.designator << " " << point;
       }
     }
-    const Airport* start = FindAirport(region, region.start.airport);
-    ASSERT_NE(start, nullptr);
-    RunwayEnd end;
-    EXPECT_TRUE(FindRunwayEnd(*start, region.start.runwayEnd, &end));
+    RunwayEnd start;
+    EXPECT_TRUE(FindStartRunway(region, &start));
   }
 }
 
@@ -85,6 +83,22 @@ TEST(WorldDescription, RunwayEndsFaceEachOther) {
   EXPECT_NEAR(std::hypot(dLat, dLon), 11870 * kMetresPerFoot, 2.0);
   EXPECT_LT(dLon, 0);
   EXPECT_FALSE(FindRunwayEnd(*sfo, "27", &west));
+}
+
+TEST(WorldDescription, FrequenciesAndIlsByName) {
+  const RegionData& region = GetRegion(Region::NorthAmerica);
+  const Airport* oak = FindAirport(region, "KOAK");
+  ASSERT_NE(oak, nullptr);
+  EXPECT_EQ(FindFrequency(*oak, FrequencyKind::Tower), 118300);
+  EXPECT_EQ(FindFrequency(*oak, FrequencyKind::Unicom), 0);
+  const Ils* ils = FindIls(region, "KOAK", "28R");
+  ASSERT_NE(ils, nullptr);
+  EXPECT_STREQ(ils->ident, "IAAZ");
+  EXPECT_EQ(FindIls(region, "KOAK", "10L"), nullptr);
+  RunwayEnd start;
+  ASSERT_TRUE(FindStartRunway(GetRegion(Region::Europe), &start));
+  EXPECT_STREQ(start.airport->ident, "LFPN");
+  EXPECT_EQ(start.elevationFt, 538);
 }
 
 }  // namespace

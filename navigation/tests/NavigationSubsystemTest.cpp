@@ -1,0 +1,52 @@
+#include "navigation/NavigationSubsystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "navigation/MapProjection.h"
+#include "navigation/tests/FakeNavEnvironment.h"
+
+namespace {
+
+class RecordingKeyActions : public svc::KeyActionService {
+ public:
+  void Run(const char* action) override { ran.push_back(action); }
+  std::vector<std::string> ran;
+};
+
+// The radios take their own keys; the rest go on to whoever had the slot before.
+TEST(NavigationSubsystem, KeyActionsTakeTheRadiosOwnAndPassTheRest) {
+  FakeNavEnvironment env;
+  ResetRadios();
+  RecordingKeyActions before;
+  NavigationKeyActions keys(&before);
+  keys.Run("Nav2");
+  keys.Run("ToggleGear");
+  keys.Run("ToggleAudioMKR");
+  EXPECT_EQ(gRadioPanel.nav2Radio.IsSelected(), 1);
+  EXPECT_EQ(before.ran, (std::vector<std::string>{"ToggleGear", "ToggleAudioMKR"}));
+  ResetRadios();
+}
+
+TEST(NavigationSubsystem, RegionSetUpFixesProjectionAndFileNames) {
+  NavigationSubsystem subsystem;
+  subsystem.SetRegion(1);
+  EXPECT_EQ(GetCentralMeridian(), -90.0);
+  EXPECT_STREQ(gNavAidDatabase.GetFileName(NavAidKind::Vor), "eu.vor");
+  // The European limits: 41 E is outside, 39 E inside.
+  int32_t x = 0, z = 0;
+  LatLongToWorld(&x, &z, 48.0, -41.0);
+  EXPECT_TRUE(WrapToSceneryArea(&x, &z));
+  LatLongToWorld(&x, &z, 48.0, -39.0);
+  EXPECT_FALSE(WrapToSceneryArea(&x, &z));
+  double latitude = 0, longitude = 0;
+  subsystem.WorldToLatLong(&latitude, &longitude, x, z);
+  EXPECT_NEAR(longitude, -39.0, 1e-6);
+  subsystem.SetRegion(0);
+  EXPECT_STREQ(gNavAidDatabase.GetFileName(NavAidKind::Vor), "na.vor");
+  ResetMapProjection();
+}
+
+}  // namespace

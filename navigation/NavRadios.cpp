@@ -538,10 +538,14 @@ void NavRadios::UpdateAdf() {
   const int16_t value = static_cast<int16_t>(needle);
   if (!HasRmi(type)) {
     if (p.rmiGauge.GetNeedle() != value) p.rmiGauge.SetNeedle(value);
-  } else if (!p.rmiGauge.GetButton(radio_button::kRmiNeedle2Vor)) {
-    if (p.rmiGauge.GetNeedle2() != value) p.rmiGauge.SetNeedle2(value);
-  } else if (!p.rmiGauge.GetButton(radio_button::kRmiNeedle1Vor)) {
-    if (p.rmiGauge.GetNeedle() != value) p.rmiGauge.SetNeedle(value);
+    return;
+  }
+  // The two-needle RMI: each needle not switched to a VOR shows the ADF.
+  if (!p.rmiGauge.GetButton(radio_button::kRmiNeedle2Vor) && p.rmiGauge.GetNeedle2() != value) {
+    p.rmiGauge.SetNeedle2(value);
+  }
+  if (!p.rmiGauge.GetButton(radio_button::kRmiNeedle1Vor) && p.rmiGauge.GetNeedle() != value) {
+    p.rmiGauge.SetNeedle(value);
   }
 }
 

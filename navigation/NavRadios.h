@@ -82,6 +82,10 @@ class NavRadios {
   void CourseUp();
   void SetCourse(int degrees);
   void SyncObs();
+  // The panel writes the NAV1 OBS in degrees and then has its angle stored (x 182.04,
+  // rounded).
+  void SetObs1Degrees(int degrees) { obs1_ = degrees; }
+  void StoreDegreesAsAngle() { RefreshObs1Angle(); }
   void ToggleIdent();
   void ReleaseIdentAudio();
   void ToggleBearingMode();

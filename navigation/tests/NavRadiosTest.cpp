@@ -305,6 +305,19 @@ TEST_F(NavRadiosTest, AdfPointsAtItsNdbWithinRange) {
     EXPECT_NEAR(gRadioPanel.rmiGauge.GetNeedle(), c.needle, 1) << c.radial;
     EXPECT_STREQ(env.GetIdentText(IdentChannel::Adf), c.ident);
   }
+  // The two-needle RMI shows the ADF on each needle not switched to a VOR.
+  env.type = 3;
+  PlaceOnRadial(0, 0, 270, 20);
+  env.aircraft.heading = 0;
+  gRadioPanel.rmiGauge.SetButton(radio_button::kRmiNeedle1Vor, 1);
+  gNavRadios.Update();
+  EXPECT_NEAR(gRadioPanel.rmiGauge.GetNeedle2(), 90, 1);
+  gRadioPanel.rmiGauge.SetNeedle(45);
+  gRadioPanel.rmiGauge.SetButton(radio_button::kRmiNeedle1Vor, 0);
+  PlaceOnRadial(0, 0, 180, 20);
+  gNavRadios.Update();
+  EXPECT_NEAR(gRadioPanel.rmiGauge.GetNeedle(), 0, 1);
+  EXPECT_NEAR(gRadioPanel.rmiGauge.GetNeedle2(), 0, 1);
 }
 
 TEST_F(NavRadiosTest, RetuneCycleVisitsEachRadio) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/services/NavigationServices.h"
 #include "navigation/tests/FakeNavEnvironment.h"
 
 namespace {
@@ -333,6 +334,74 @@ TEST_F(NavRadiosTest, RetuneCycleVisitsEachRadio) {
   gRadioPanel.nav1Radio.SetActiveFrequency(11000);
   for (int i = 0; i < 10 + 9; ++i) gNavRadios.RetuneStep();  // 29 ends the round, 9 again
   EXPECT_EQ(gNavRadios.GetReceivingBits(), nav_bits::kNav2);
+}
+
+}  // namespace
+
+namespace {
+
+// HOLD keeps the DME on the station NAV1 had while NAV1 tunes elsewhere.
+TEST_F(NavRadiosTest, DmeHoldKeepsTheStationWhenNav1Retunes) {
+  VorRecord osi = Vor("OSI", 11390, station::kVorType | station::kHighAltitude | station::kDme);
+  VorRecord sfo = Vor("SFO", 11580, station::kVorType | station::kHighAltitude | station::kDme);
+  sfo.z = static_cast<int32_t>(30 * kWorldPerNm);
+  LoadVors({osi, sfo});
+  env.SetAltitudeFeet(0);
+  PlaceOnRadial(0, 0, 180, 8.001);
+  TuneNav1(13, 90);
+  SetObs1(180);
+  RadioGauge& dme = gRadioPanel.dmeIndicator;
+  dme.SetButton(radio_button::kDmeN1, 1);
+  for (int i = 0; i < 12; ++i) gNavRadios.Update();
+  EXPECT_EQ(gNavRadios.GetDmeSource(), 1);
+  EXPECT_EQ(dme.GetDmeDistance(), 80);
+  dme.SetButton(radio_button::kDmeN1, 0);
+  dme.SetButton(radio_button::kDmeHold, 1);
+  gNavRadios.Update();
+  EXPECT_EQ(gNavRadios.GetHoldLatch(), 1);
+  TuneNav1(15, 80);  // NAV1 moves to SFO, 38 NM away
+  ASSERT_STREQ(gNavRadios.GetStation(1).ident, "SFO");
+  PlaceOnRadial(0, 0, 180, 6.001);
+  for (int i = 0; i < 12; ++i) gNavRadios.Update();
+  EXPECT_STREQ(gNavRadios.GetStation(3).ident, "OSI");
+  EXPECT_EQ(dme.GetDmeDistance(), 60);
+}
+
+// A NAV head in bearing mode shows the course while its receiver has a signal, else dashes.
+TEST_F(NavRadiosTest, BearingModeReadout) {
+  LoadVors({Vor("OSI", 11390, station::kVorType | station::kLowAltitude)});
+  env.SetAltitudeFeet(3000);
+  PlaceOnRadial(0, 0, 200, 10);
+  TuneNav1(13, 90);
+  SetObs1(200);
+  gRadioPanel.nav1Radio.SetBearingShown(1);
+  gNavRadios.Update();
+  EXPECT_EQ(gRadioPanel.nav1Radio.GetBearingReadout(), 200);
+  PlaceOnRadial(0, 0, 200, 90);
+  gNavRadios.Update();
+  EXPECT_EQ(gRadioPanel.nav1Radio.GetBearingReadout(), -1);
+}
+
+class ActivePlan : public svc::NavigationService {
+ public:
+  bool HasFlightPlan() override { return true; }
+  bool IsFlightPlanActive() override { return true; }
+};
+
+// With a plan active and the GPS/NAV selector on GPS, NAV1's needle follows the GPS course.
+TEST_F(NavRadiosTest, GpsDrivesTheCourseNeedle) {
+  ActivePlan plan;
+  svc::ServiceSlot<svc::NavigationService>::Set(&plan);
+  gRadioPanel.gpsNavSwitch.SetButton(1, 1);
+  SetObs1(90);
+  gGpsReferenceRadial = static_cast<uint16_t>(95 * 182.04);  // 5 degrees off the course
+  gNavRadios.Update();
+  EXPECT_EQ(gNavRadios.GetOutputs().nav1ToFrom, 2);
+  EXPECT_EQ(gNavRadios.GetOutputs().nav1Bits & 0x02, 0x02);
+  EXPECT_EQ(gRadioPanel.nav1Cdi.GetCdiDeflection(), -10);
+  gRadioPanel.gpsNavSwitch.SetButton(1, 0);
+  svc::ServiceSlot<svc::NavigationService>::Set(nullptr);
+  gGpsReferenceRadial = 0;
 }
 
 }  // namespace

@@ -58,6 +58,19 @@ void SortByKey(std::vector<Record>* records) {
                    [](const Record& a, const Record& b) { return a.key < b.key; });
 }
 
+// A VOR or NDB record: they differ only in the width of the ident.
+template <class Record>
+Record StationRecord(const char* ident, int32_t key, const GeoPoint& at, int32_t elevationFt,
+                     uint16_t flags) {
+  Record r{};
+  SetIdent(r.ident, ident);
+  r.key = static_cast<int16_t>(key);
+  Place(at, &r.x, &r.z);
+  r.elevation = static_cast<int16_t>(elevationFt);
+  r.flags = flags;
+  return r;
+}
+
 uint16_t VorFlags(const Vor& vor) {
   uint16_t flags = station::kVorType;
   if (vor.serviceClass == VorClass::High) flags |= station::kHighAltitude;
@@ -187,22 +200,14 @@ bool BuildNavAidImages(Region id, NavAidImages* out) {
   UseRegionProjection(id);
   std::vector<VorRecord> vors;
   for (const Vor& vor : region.vors) {
-    VorRecord r{};
-    SetIdent(r.ident, vor.ident);
-    r.key = static_cast<int16_t>(vor.frequencyKey);
-    Place({vor.latitude, vor.longitude}, &r.x, &r.z);
-    r.elevation = static_cast<int16_t>(vor.elevationFt);
-    r.flags = VorFlags(vor);
-    vors.push_back(r);
+    vors.push_back(StationRecord<VorRecord>(vor.ident, vor.frequencyKey,
+                                            {vor.latitude, vor.longitude}, vor.elevationFt,
+                                            VorFlags(vor)));
   }
   std::vector<NdbRecord> ndbs;
   for (const Ndb& ndb : region.ndbs) {
-    NdbRecord r{};
-    SetIdent(r.ident, ndb.ident);
-    r.key = static_cast<int16_t>(ndb.kHz);
-    Place({ndb.latitude, ndb.longitude}, &r.x, &r.z);
-    r.elevation = static_cast<int16_t>(ndb.elevationFt);
-    ndbs.push_back(r);
+    ndbs.push_back(StationRecord<NdbRecord>(ndb.ident, ndb.kHz, {ndb.latitude, ndb.longitude},
+                                            ndb.elevationFt, 0));
   }
   std::vector<IlsRecord> ils;
   for (const Ils& i : region.ils) {

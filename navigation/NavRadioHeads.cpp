@@ -108,12 +108,8 @@ void NavRadios::DmeModePrevious() { StepDmeMode(-1); }
 
 namespace {
 
-enum class Knob { Coarse, Fine };
-
-}  // namespace
-
-static void TuneNavHead(RadioGauge* head, Knob knob, int direction) {
-  if (knob == Knob::Coarse) {
+void TuneNavHead(RadioGauge* head, bool coarse, int direction) {
+  if (coarse) {
     head->SetStandbyWhole(Wrap(head->GetStandbyWhole() + direction, 8, 17));
   } else {
     head->SetStandbyFraction(WrapNavFraction(head->GetStandbyFraction() + 5 * direction));
@@ -121,8 +117,8 @@ static void TuneNavHead(RadioGauge* head, Knob knob, int direction) {
   head->SetFrequencyChanged(1);
 }
 
-static void TuneAdfHead(RadioGauge* head, Knob knob, int direction) {
-  if (knob == Knob::Coarse) {
+void TuneAdfHead(RadioGauge* head, bool coarse, int direction) {
+  if (coarse) {
     head->SetStandbyWhole(Wrap(head->GetStandbyWhole() + direction, 0, 19));
   } else {
     head->SetStandbyFraction(Wrap(head->GetStandbyFraction() + direction, 0, 99));
@@ -130,41 +126,39 @@ static void TuneAdfHead(RadioGauge* head, Knob knob, int direction) {
   head->SetFrequencyChanged(1);
 }
 
-#define KESTRO_TUNE(name, knob, direction)                                           \
-  void NavRadios::name() {                                                           \
-    RadioPanel& p = gRadioPanel;                                                     \
-    if (p.nav1Radio.IsSelected()) {                                                  \
-      if (!p.nav1Radio.IsBearingShown()) TuneNavHead(&p.nav1Radio, knob, direction); \
-    } else if (p.nav2Radio.IsSelected()) {                                           \
-      if (!p.nav2Radio.IsBearingShown()) TuneNavHead(&p.nav2Radio, knob, direction); \
-    } else if (p.adfRadio.IsSelected()) {                                            \
-      TuneAdfHead(&p.adfRadio, knob, direction);                                     \
-    } else if (p.headingCard.IsSelected()) {                                         \
-      const int step = knob == Knob::Coarse ? 10 : 1;                                \
-      if (direction > 0) {                                                           \
-        p.headingCard.HeadingBugUp(step);                                            \
-      } else {                                                                       \
-        p.headingCard.HeadingBugDown(step);                                          \
-      }                                                                              \
-      NavEnv().SetAutopilotHeadingBug(p.headingCard.GetHeadingBugAngle());           \
-    } else if (p.dmeIndicator.IsSelected() && knob == Knob::Coarse) {                \
-      if (direction > 0) {                                                           \
-        DmeModeNext();                                                               \
-      } else {                                                                       \
-        DmeModePrevious();                                                           \
-      }                                                                              \
-      ClickAt(kClickPanDme, kDmeClickPriority);                                      \
-      if (!p.dmeIndicator.GetButton(radio_button::kDmeHold)) {                       \
-        NavEnv().SetIdentText(IdentChannel::Dme, "", 1);                             \
-      }                                                                              \
-    }                                                                                \
-  }
+}  // namespace
 
-KESTRO_TUNE(TuneCoarseDown, Knob::Coarse, -1)
-KESTRO_TUNE(TuneCoarseUp, Knob::Coarse, 1)
-KESTRO_TUNE(TuneFineDown, Knob::Fine, -1)
-KESTRO_TUNE(TuneFineUp, Knob::Fine, 1)
-#undef KESTRO_TUNE
+// The big and small knobs act on the first selected of NAV1, NAV2, the ADF, the HSI's
+// heading bug and the DME's mode selector.
+void NavRadios::TurnKnob(bool coarse, int direction) {
+  RadioPanel& p = gRadioPanel;
+  if (p.nav1Radio.IsSelected()) {
+    if (!p.nav1Radio.IsBearingShown()) TuneNavHead(&p.nav1Radio, coarse, direction);
+  } else if (p.nav2Radio.IsSelected()) {
+    if (!p.nav2Radio.IsBearingShown()) TuneNavHead(&p.nav2Radio, coarse, direction);
+  } else if (p.adfRadio.IsSelected()) {
+    TuneAdfHead(&p.adfRadio, coarse, direction);
+  } else if (p.headingCard.IsSelected()) {
+    const int step = coarse ? 10 : 1;
+    if (direction > 0) {
+      p.headingCard.HeadingBugUp(step);
+    } else {
+      p.headingCard.HeadingBugDown(step);
+    }
+    NavEnv().SetAutopilotHeadingBug(p.headingCard.GetHeadingBugAngle());
+  } else if (p.dmeIndicator.IsSelected() && coarse) {
+    StepDmeMode(direction);
+    ClickAt(kClickPanDme, kDmeClickPriority);
+    if (!p.dmeIndicator.GetButton(radio_button::kDmeHold)) {
+      NavEnv().SetIdentText(IdentChannel::Dme, "", 1);
+    }
+  }
+}
+
+void NavRadios::TuneCoarseDown() { TurnKnob(true, -1); }
+void NavRadios::TuneCoarseUp() { TurnKnob(true, 1); }
+void NavRadios::TuneFineDown() { TurnKnob(false, -1); }
+void NavRadios::TuneFineUp() { TurnKnob(false, 1); }
 
 void NavRadios::SwapFrequencies() {
   ClickAt(kClickPanFlip);

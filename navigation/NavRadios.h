@@ -160,6 +160,7 @@ class NavRadios {
   int RmiNeedleFromRadial(bool signal) const;
   RadioGauge* FirstSelectedHead();
   void StepDmeMode(int direction);
+  void TurnKnob(bool coarse, int direction);
   void ClickAt(int pan, int priority = 0);
   void RetuneNav(const RadioGauge& head, int receiver, uint8_t bit);
   void RefreshObs1Angle();

@@ -6,34 +6,11 @@
 
 #include <cstdint>
 
+#include "app/services/NavigationServices.h"
 #include "navigation/NavAidRecords.h"
 #include "navigation/RadioGauges.h"
 
 class SettingsFile;
-
-// What the autopilot and the panel read of the radios. The autopilot flies NAV1 from the
-// first group; ToFromAndDeviation, DistanceWord and GlideslopeOrNone give its words.
-struct NavOutputs {
-  uint8_t nav1Bits = 0;    // 0x01 DME, 0x02 VOR-type, 0x08 localizer kind, 0x10 glideslope
-  uint8_t nav1ToFrom = 0;  // 0 no signal, 1 TO, 2 FROM, 3 localizer
-  int8_t nav1Deviation = 0;
-  int32_t nav1Distance = 0;  // world units
-  int16_t localizerCourse = 0;
-  int8_t glideslopeDeviation = 0;
-  uint8_t nav2Bits = 0;
-  uint8_t nav2ToFrom = 0;
-  int16_t magneticCorrection = 0;  // variation plus grid correction, refreshed every frame
-  uint16_t obs1Angle = 0;          // the NAV1 course as a 16-bit angle
-
-  // 0 while there is no station.
-  uint16_t ToFromAndDeviation() const {
-    return static_cast<uint16_t>(nav1ToFrom | static_cast<uint8_t>(nav1Deviation) << 8);
-  }
-  uint16_t DistanceWord() const {
-    return static_cast<uint16_t>(static_cast<uint32_t>(nav1Distance) >> 16);
-  }
-  int8_t GlideslopeOrNone() const { return (nav1Bits & 0x10) ? glideslopeDeviation : int8_t(-128); }
-};
 
 namespace nav_bits {
 constexpr uint8_t kNav1 = 0x01;

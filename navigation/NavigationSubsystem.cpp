@@ -27,6 +27,10 @@ void NavigationSubsystem::SetRegion(int region) {
 void NavigationSubsystem::LoadNavAidData() { gNavAidDatabase.LoadAll(); }
 void NavigationSubsystem::FreeNavAidData() { gNavAidDatabase.FreeAll(); }
 void NavigationSubsystem::RetuneNav1AndNav2() { gNavRadios.RetuneNav1AndNav2(); }
+const NavOutputs& NavigationSubsystem::GetNavOutputs() { return gNavRadios.GetOutputs(); }
+void NavigationSubsystem::SetMagneticCorrection(int16_t angle) {
+  gNavRadios.GetOutputs().magneticCorrection = angle;
+}
 
 void NavigationSubsystem::WorldToLatLong(double* latitude, double* longitude, int32_t x,
                                          int32_t z) {

@@ -30,6 +30,20 @@ TEST(NavigationSubsystem, KeyActionsTakeTheRadiosOwnAndPassTheRest) {
   ResetRadios();
 }
 
+// The autopilot reads the radios' record through the shell's slot, whoever fills it.
+TEST(NavigationSubsystem, TheAutopilotsRecordIsTheRadiosOutputs) {
+  const NavOutputs& none = svc::Navigation().GetNavOutputs();
+  EXPECT_EQ(none.ToFromAndDeviation(), 0);
+  EXPECT_EQ(none.GlideslopeOrNone(), -128);
+  NavigationSubsystem subsystem;
+  svc::ServiceSlot<svc::NavigationService>::Set(&subsystem);
+  EXPECT_EQ(&svc::Navigation().GetNavOutputs(), &gNavRadios.GetOutputs());
+  svc::Navigation().SetMagneticCorrection(-2500);
+  EXPECT_EQ(gNavRadios.GetOutputs().magneticCorrection, -2500);
+  svc::ServiceSlot<svc::NavigationService>::Set(nullptr);
+  gNavRadios.Reset();
+}
+
 TEST(NavigationSubsystem, RegionSetUpFixesProjectionAndFileNames) {
   NavigationSubsystem subsystem;
   subsystem.SetRegion(1);

@@ -5,7 +5,16 @@
 #include "app/services/AircraftServices.h"
 #include "app/services/ShellServices.h"
 
-NavAircraftState NavEnvironment::GetAircraft() { return NavAircraftState(); }
+NavAircraftState NavEnvironment::GetAircraft() {
+  svc::FlightModelService& fm = svc::FlightModel();
+  NavAircraftState a;
+  a.x = fm.GetPositionX();
+  a.y = fm.GetPositionY();
+  a.z = fm.GetPositionZ();
+  a.heading = fm.GetHeading();
+  a.terrainOffset = fm.GetTerrainOffset();
+  return a;
+}
 int NavEnvironment::GetAircraftType() { return svc::Aircraft().GetType(); }
 bool NavEnvironment::IsMasterOn() { return true; }
 bool NavEnvironment::IsAvionicsOn() { return true; }

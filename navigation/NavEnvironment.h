@@ -1,9 +1,10 @@
 // What the radios read and drive outside navigation: the aircraft's position and type, the
 // power switches, the world's pause and rate, the click of the panel, the autopilot's
-// heading bug and the station idents the beacon audio plays. Each owner (the flight model,
-// the panel, the world, the speech) fills its part by deriving from NavEnvironment and
-// installing it with ServiceSlot<NavEnvironment>::Set; the defaults stand for a powered
-// panel on a parked aircraft.
+// heading bug and the station idents the beacon audio plays. The defaults reach the
+// aircraft and the world through the shell's service slots (the flight model's position,
+// the aircraft's type, the world's pause and rate) and stand for a powered panel; the
+// panel and the speech, which sit above or beside navigation, fill the rest by deriving
+// from NavEnvironment where the program is put together, and tests script all of it.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services/AircraftServices.h"
 #include "navigation/MapProjection.h"
 #include "navigation/tests/FakeNavEnvironment.h"
 
@@ -61,6 +62,32 @@ TEST(NavigationSubsystem, RegionSetUpFixesProjectionAndFileNames) {
   subsystem.SetRegion(0);
   EXPECT_STREQ(gNavAidDatabase.GetFileName(NavAidKind::Vor), "na.vor");
   ResetMapProjection();
+}
+
+}  // namespace
+
+namespace {
+
+class MovingAircraft : public svc::FlightModelService {
+ public:
+  int32_t GetPositionX() override { return 1000; }
+  int32_t GetPositionY() override { return 2000; }
+  int32_t GetPositionZ() override { return -3000; }
+  uint16_t GetHeading() override { return 0x4000; }
+  int32_t GetTerrainOffset() override { return 50; }
+};
+
+// Without an environment of its own the radios measure from the flight model's slot.
+TEST(NavigationSubsystem, RadiosReadTheFlightModelThroughItsSlot) {
+  MovingAircraft fm;
+  svc::ServiceSlot<svc::FlightModelService>::Set(&fm);
+  const NavAircraftState a = NavEnv().GetAircraft();
+  svc::ServiceSlot<svc::FlightModelService>::Set(nullptr);
+  EXPECT_EQ(a.x, 1000);
+  EXPECT_EQ(a.y, 2000);
+  EXPECT_EQ(a.z, -3000);
+  EXPECT_EQ(a.heading, 0x4000);
+  EXPECT_EQ(a.terrainOffset, 50);
 }
 
 }  // namespace

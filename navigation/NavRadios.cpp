@@ -93,7 +93,7 @@ int32_t DistanceNm(uint32_t worldDistance) {
 
 }  // namespace
 
-uint16_t FixedAtan2(int32_t a, int32_t b, uint16_t* firstQuadrant) {
+uint16_t nav::FixedAtan2(int32_t a, int32_t b, uint16_t* firstQuadrant) {
   const uint64_t ua = static_cast<uint64_t>(std::llabs(a));
   const uint64_t ub = static_cast<uint64_t>(std::llabs(b));
   uint16_t q;
@@ -136,7 +136,7 @@ void NavRadios::Reset() {
 // ---- Geometry ----
 
 uint16_t NavRadios::BearingFromDelta(const int32_t delta[2]) {
-  return FixedAtan2(delta[0], delta[1], &lastElevationAngle_);
+  return nav::FixedAtan2(delta[0], delta[1], &lastElevationAngle_);
 }
 
 uint16_t NavRadios::BearingToPoint(const int32_t point[2], bool isVector) {
@@ -215,8 +215,8 @@ int NavRadios::VerticalDeviation(int16_t glideslopeAngle, const int32_t point[2]
       static_cast<double>(a.y) + a.terrainOffset - currentElevationFt_ * kFeetToWorld;
   const int64_t h = height > 0 ? static_cast<int64_t>(height) : 0;
   uint16_t elevation = 0;
-  FixedAtan2(static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX)),
-             static_cast<int32_t>(std::min<uint32_t>(lastDistance_, INT32_MAX)), &elevation);
+  nav::FixedAtan2(static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX)),
+                  static_cast<int32_t>(std::min<uint32_t>(lastDistance_, INT32_MAX)), &elevation);
   lastElevationAngle_ = elevation;
   return std::clamp(static_cast<int>(elevation) - glideslopeAngle, -127, 127);
 }

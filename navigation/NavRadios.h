@@ -21,7 +21,10 @@ constexpr uint8_t kAdf = 0x04;
 // The 16-bit angle of a pair (a over b): 0 for a = 0, a quarter circle for b = 0, an eighth
 // for equal magnitudes, from a first-octant table with linear interpolation; also the
 // first-quadrant angle of |a| over |b|.
+// The flight-model kernel has its own; this one serves the radios until they share it.
+namespace nav {
 uint16_t FixedAtan2(int32_t a, int32_t b, uint16_t* firstQuadrant = nullptr);
+}  // namespace nav
 
 class NavRadios {
  public:

@@ -73,16 +73,16 @@ TEST(FixedAtan2, AxesOctantsAndAccuracy) {
   } cases[] = {{0, 100, 0},        {100, 0, 16384},    {100, 100, 8192},
                {0, -100, 32768},   {-100, 0, 49152},   {-100, -100, 40960},
                {100, -100, 24576}, {-100, 100, 57344}, {0, 0, 0}};
-  for (const Case& c : cases) EXPECT_EQ(FixedAtan2(c.a, c.b), c.angle) << c.a << "," << c.b;
+  for (const Case& c : cases) EXPECT_EQ(nav::FixedAtan2(c.a, c.b), c.angle) << c.a << "," << c.b;
   for (double degrees = 0; degrees < 360; degrees += 7.3) {
     const double r = degrees * kPi / 180;
     const int32_t a = static_cast<int32_t>(std::sin(r) * 1e6);
     const int32_t b = static_cast<int32_t>(std::cos(r) * 1e6);
-    const double got = FixedAtan2(a, b) * 360.0 / 65536;
+    const double got = nav::FixedAtan2(a, b) * 360.0 / 65536;
     EXPECT_NEAR(std::remainder(got - degrees, 360.0), 0.0, 0.02) << degrees;
   }
   uint16_t quadrant = 0;
-  FixedAtan2(-100, -100, &quadrant);
+  nav::FixedAtan2(-100, -100, &quadrant);
   EXPECT_EQ(quadrant, 8192);
 }
 

@@ -125,7 +125,7 @@ bool BuildIls(const RegionData& region, const Ils& ils, IlsRecord* out) {
   int32_t tx = 0, tz = 0, fx = 0, fz = 0;
   ProjectPoint(end.threshold, &tx, &tz);
   ProjectPoint(end.farEnd, &fx, &fz);
-  r.localizerCourse = static_cast<int16_t>(FixedAtan2(fx - tx, fz - tz));
+  r.localizerCourse = static_cast<int16_t>(nav::FixedAtan2(fx - tx, fz - tz));
   r.glideslopeAngle = static_cast<int16_t>(ils.glideslopeDegrees * kUnitsPerDegree + 0.5);
   const GeoPoint markers[3] = {layout.innerMarker, layout.middleMarker, layout.outerMarker};
   const double distances[3] = {ils.innerMarkerNm, ils.middleMarkerNm, ils.outerMarkerNm};

@@ -123,7 +123,8 @@ TEST(GreatCircle, StationDistancesAndBearingsMatchTheEllipsoid) {
       const double theta = (89.5 - (-geodesics[i].midLongitude - centralMeridian)) * kConeConstant;
       const double expected = geodesics[i].midAzimuth - theta;
       const double got =
-          FixedAtan2(static_cast<int32_t>(dx / 4), static_cast<int32_t>(dz / 4)) * 360.0 / 65536.0;
+          nav::FixedAtan2(static_cast<int32_t>(dx / 4), static_cast<int32_t>(dz / 4)) * 360.0 /
+          65536.0;
       EXPECT_NEAR(std::remainder(got - expected, 360.0), 0.0, 0.1) << pairs[i].name;
     }
   }

@@ -112,6 +112,10 @@
 #define IDS_TIMER_ERROR_TITLE   16607
 #define IDS_TIMER_ERROR         16608
 
+// The hemisphere letters of a position's text: west and east, north and south.
+#define IDS_HEMISPHERE_LONGITUDE 41
+#define IDS_HEMISPHERE_LATITUDE  42
+
 // The message box's buttons.
 #define IDS_BUTTON_RETRY  52
 #define IDS_BUTTON_CANCEL 53

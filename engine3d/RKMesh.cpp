@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine3d/FaceDrawing.h"
 #include "engine3d/RKMaterial.h"
 #include "foundation/PoolAlloc.h"
 #include "graphics/PolygonSubmit.h"
@@ -23,8 +24,6 @@ constexpr u32 kFaceBytes1 = 48;
 constexpr u32 kVertexBytes0 = 24;
 constexpr u32 kTexCoordBytes0 = 8;
 constexpr u32 kFaceBytes0 = 28;
-
-constexpr i32 kFullLight = 65535;
 
 struct VertexWork {
   Point3F camera;
@@ -50,107 +49,9 @@ std::vector<u8> gMarks;
 std::vector<VertexWork> gWork;
 std::vector<VisibleFace> gVisible;
 ClipSlot gSlots[5];
-GFXPolyTexCoord gMapped[5];
-GFXPolyTexCoord* gMappedPointers[5] = {&gMapped[0], &gMapped[1], &gMapped[2], &gMapped[3],
-                                       &gMapped[4]};
 const Point2F kNoTexCoord(0.0f, 0.0f);
 
 RKMeshStats gStats;
-
-// The corners of one polygon as the draw routines take them.
-struct Corners {
-  i32 n;
-  GFXPolyVertex* vertices[5];
-  const i32* colours[5];
-  const Point2F* tex[5];
-  const i32* flat;  // the centre vertex's colour
-};
-
-using DrawFn = void (*)(PolygonTarget* target, RKMaterial* material, const Corners& corners);
-
-void MapTexCoords(RKMaterial* material, const Corners& c) {
-  for (i32 i = 0; i < c.n; ++i) {
-    Point2F mapped;
-    material->MapTexCoords(c.tex[i], &mapped);
-    gMapped[i].u = mapped.x;
-    gMapped[i].v = mapped.y;
-  }
-}
-
-GFXPolyVertex** V(const Corners& c) { return const_cast<GFXPolyVertex**>(c.vertices); }
-
-// The flat routines pass the centre colour as the face's one colour.
-struct FlatColours {
-  explicit FlatColours(const Corners& c) : list{c.flat} {}
-  const i32* list[1];
-};
-
-template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices),
-          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices)>
-void DrawUnlitColour(PolygonTarget* t, RKMaterial* m, const Corners& c) {
-  (c.n == 3 ? Tri : Quad)(t, m, V(c));
-}
-
-template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours),
-          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours)>
-void DrawFlatColour(PolygonTarget* t, RKMaterial* m, const Corners& c) {
-  const FlatColours flat(c);
-  (c.n == 3 ? Tri : Quad)(t, m, V(c), flat.list);
-}
-
-template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours),
-          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours)>
-void DrawSmoothColour(PolygonTarget* t, RKMaterial* m, const Corners& c) {
-  (c.n == 3 ? Tri : Quad)(t, m, V(c), c.colours);
-}
-
-template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitTexCoords),
-          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitTexCoords)>
-void DrawUnlitTexture(PolygonTarget* t, RKMaterial* m, const Corners& c) {
-  MapTexCoords(m, c);
-  (c.n == 3 ? Tri : Quad)(t, m, V(c), gMappedPointers);
-}
-
-template <
-    void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords),
-    void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords)>
-void DrawFlatTexture(PolygonTarget* t, RKMaterial* m, const Corners& c) {
-  MapTexCoords(m, c);
-  const FlatColours flat(c);
-  (c.n == 3 ? Tri : Quad)(t, m, V(c), flat.list, gMappedPointers);
-}
-
-template <
-    void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords),
-    void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords)>
-void DrawSmoothTexture(PolygonTarget* t, RKMaterial* m, const Corners& c) {
-  MapTexCoords(m, c);
-  (c.n == 3 ? Tri : Quad)(t, m, V(c), c.colours, gMappedPointers);
-}
-
-// The draw routine of each shading mode; mode 0 draws nothing. The same routine takes a
-// face's own corners and the corners of its cut by the near plane.
-const DrawFn kDrawRoutines[10] = {
-    nullptr,
-    DrawUnlitColour<SubmitFlatTriangle, SubmitFlatQuad>,
-    DrawFlatColour<SubmitFlatShadedTriangle, SubmitFlatShadedQuad>,
-    DrawSmoothColour<SubmitMaterialTriangle1, SubmitMaterialQuad1>,
-    DrawUnlitTexture<SubmitMaterialTriangle, SubmitMaterialQuad>,
-    DrawFlatTexture<SubmitTexturedMaterialTriangle, SubmitTexturedMaterialQuad>,
-    DrawSmoothTexture<SubmitMaterialTriangle3, SubmitMaterialQuad3>,
-    DrawUnlitTexture<SubmitMaterialTriangle6, SubmitMaterialQuad6>,
-    DrawFlatTexture<SubmitTexturedMaterialTriangle22, SubmitTexturedMaterialQuad22>,
-    DrawSmoothTexture<SubmitMaterialTriangle7, SubmitMaterialQuad7>,
-};
-
-bool IsTextureMode(u32 mode) { return mode >= 4 && mode <= 9; }
-bool IsSmoothMode(u32 mode) { return mode == 3 || mode == 6 || mode == 9; }
-bool IsFlatMode(u32 mode) { return mode == 2 || mode == 5 || mode == 8; }
-
-void Draw(PolygonTarget* target, RKMaterial* material, const Corners& corners) {
-  const u32 mode = material->shadingMode;
-  if (mode < 10 && kDrawRoutines[mode]) kDrawRoutines[mode](target, material, corners);
-}
 
 template <typename T>
 void EnsureSize(std::vector<T>& v, i32 n) {
@@ -266,12 +167,12 @@ void RKMesh::Render(u32 code) {
     RKMaterial* material = list->GetMaterial(face.material);
     if (!material || material->kind == kMaterialNull || !material->IsDrawable()) continue;
     const u32 mode = material->shadingMode;
-    if (mode >= 10 || !kDrawRoutines[mode]) continue;
-    if (IsTextureMode(mode) && !texCoords) continue;
+    if (!HasFaceDrawRoutine(mode)) continue;
+    if (IsTextureShadingMode(mode) && !texCoords) continue;
     gVisible[static_cast<size_t>(visible++)] = {&face, material};
-    const u8 mark = kMarkProject | (IsSmoothMode(mode) ? kMarkLight : 0);
+    const u8 mark = kMarkProject | (IsSmoothShadingMode(mode) ? kMarkLight : 0);
     for (i32 i = 0; i < 4; ++i) marks[face.vertex[i]] |= mark;
-    if (IsFlatMode(mode)) marks[face.centre] |= kMarkProject | kMarkLight;
+    if (IsFlatShadingMode(mode)) marks[face.centre] |= kMarkProject | kMarkLight;
   }
   gStats.facesVisible += static_cast<u32>(visible);
 
@@ -309,7 +210,7 @@ void RKMesh::Render(u32 code) {
     marks[v] = 0;
   }
 
-  auto cornersOf = [&](const VisibleFace& vf, Corners& out) {
+  auto cornersOf = [&](const VisibleFace& vf, FaceCorners& out) {
     const RKMeshFace& face = *vf.face;
     out.n = face.IsTriangle() ? 3 : 4;
     for (i32 i = 0; i < out.n; ++i) {
@@ -325,9 +226,9 @@ void RKMesh::Render(u32 code) {
     bool wasClipping = false;
     if (!nearCut) wasClipping = PolygonTarget::SetRectClip(target, c != 0);
     for (i32 i = 0; i < visible; ++i) {
-      Corners corners;
+      FaceCorners corners;
       cornersOf(gVisible[static_cast<size_t>(i)], corners);
-      Draw(target, gVisible[static_cast<size_t>(i)].material, corners);
+      DrawFaceCorners(target, gVisible[static_cast<size_t>(i)].material, corners);
     }
     if (!nearCut) PolygonTarget::SetRectClip(target, wasClipping);
     return;
@@ -343,10 +244,10 @@ void RKMesh::Render(u32 code) {
     for (i32 k = 0; k < n; ++k) {
       if (marks[face.vertex[k]] & kMarkBehind) behind |= 1u << k;
     }
-    Corners corners;
+    FaceCorners corners;
     if (behind == 0) {
       cornersOf(vf, corners);
-      Draw(target, vf.material, corners);
+      DrawFaceCorners(target, vf.material, corners);
       continue;
     }
     const u32 all = (1u << n) - 1;
@@ -355,8 +256,8 @@ void RKMesh::Render(u32 code) {
       continue;
     }
     ++gStats.facesClipped;
-    const bool textured = IsTextureMode(vf.material->shadingMode);
-    const bool smooth = IsSmoothMode(vf.material->shadingMode);
+    const bool textured = IsTextureShadingMode(vf.material->shadingMode);
+    const bool smooth = IsSmoothShadingMode(vf.material->shadingMode);
     auto texOf = [&](i32 k) -> const Point2F& {
       return texCoords ? texCoords[face.texCoord[k]] : kNoTexCoord;
     };
@@ -412,15 +313,15 @@ void RKMesh::Render(u32 code) {
     };
     if (slots == 3) {
       slotCorners({0, 1, 2});
-      Draw(target, vf.material, corners);
+      DrawFaceCorners(target, vf.material, corners);
     } else if (slots == 4) {
       slotCorners({0, 1, 2, 3});
-      Draw(target, vf.material, corners);
+      DrawFaceCorners(target, vf.material, corners);
     } else if (slots == 5) {
       slotCorners({0, 1, 2, 3});
-      Draw(target, vf.material, corners);
+      DrawFaceCorners(target, vf.material, corners);
       slotCorners({0, 3, 4});
-      Draw(target, vf.material, corners);
+      DrawFaceCorners(target, vf.material, corners);
     }
   }
   for (i32 v = 0; v < vertexCount; ++v) marks[v] = 0;

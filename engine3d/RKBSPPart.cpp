@@ -1,0 +1,182 @@
+#include "engine3d/RKBSPPart.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr u32 kNodeBytes = 24;
+constexpr u32 kPerNodeBytes = kNodeBytes + 4;
+
+bool IsEmpty(u32 link) { return (link & kBSPLinkEmpty) != 0; }
+bool IsChild(u32 link) { return !IsEmpty(link) && (link & kBSPLinkChild) != 0; }
+
+f32 FromFixed(i32 v) { return static_cast<f32>(v) / 65536.0f; }
+
+}  // namespace
+
+RKBSPPart::~RKBSPPart() { ReleaseNodes(); }
+
+void RKBSPPart::ReleaseNodes() {
+  PersistFree(nodes);
+  PersistFree(transforms);
+  nodes = nullptr;
+  transforms = nullptr;
+  nodeCount = 0;
+}
+
+// Node links only ever point further down the array, so the walk ends; child links stay
+// inside the list.
+bool RKBSPPart::LinksLeadDown(const RKBSPNode* list, i32 count) const {
+  for (i32 k = 0; k < count; ++k) {
+    for (u32 link : {list[k].front, list[k].back}) {
+      if (IsEmpty(link)) continue;
+      const u32 index = link & kBSPLinkIndexMask;
+      if (IsChild(link) ? index >= static_cast<u32>(fnParts)
+                        : (index <= static_cast<u32>(k) || index >= static_cast<u32>(count)))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool RKBSPPart::SetNodes(const RKBSPNode* list, const i32* indices, i32 count) {
+  if (count <= 0 || !list || !LinksLeadDown(list, count)) return false;
+  const size_t n = static_cast<size_t>(count);
+  auto* copy = static_cast<RKBSPNode*>(PersistAlloc(sizeof(RKBSPNode) * n));
+  auto* slots = static_cast<i32*>(PersistAlloc(sizeof(i32) * n));
+  if (!copy || !slots) {
+    PersistFree(copy);
+    PersistFree(slots);
+    return false;
+  }
+  std::memcpy(copy, list, sizeof(RKBSPNode) * n);
+  for (size_t i = 0; i < n; ++i) slots[i] = indices ? indices[i] : -1;
+  ReleaseNodes();
+  nodes = copy;
+  transforms = slots;
+  nodeCount = count;
+  return true;
+}
+
+// ---- Drawing ----
+
+void RKBSPPart::Render(u32 code) {
+  ApplyTransform(this);
+  RKCamera* camera = GetCurrentCamera();
+  if (!camera || nodeCount <= 0) return;
+  // Children may draw in other transform slots; the eye is taken in this part's space first.
+  const Point3F eye = camera->GetEyeInObject();
+  RenderNode(code, 0, eye);
+}
+
+void RKBSPPart::RenderNode(u32 code, i32 k, const Point3F& eye) {
+  const RKBSPNode& node = nodes[k];
+  Point3F e = eye;
+  if (const Matrix3F* entry = GetTransformEntry(transforms[k])) {
+    // The eye in the entry's space: the translation taken off, the rotation undone.
+    RMatrix3F inverse = *entry;
+    inverse.Transpose();
+    Point3F::MultiplyRMatrix3F(eye - entry->t, inverse, e);
+  }
+  const f64 d = static_cast<f64>(node.normal.x) * e.x + static_cast<f64>(node.normal.y) * e.y +
+                static_cast<f64>(node.normal.z) * e.z - node.coeff;
+  if (d < 0.0) {
+    RenderLink(code, node.front, eye);
+    RenderLink(code, node.back, eye);
+  } else {
+    RenderLink(code, node.back, eye);
+    RenderLink(code, node.front, eye);
+  }
+}
+
+void RKBSPPart::RenderLink(u32 code, u32 link, const Point3F& eye) {
+  if (IsEmpty(link)) return;
+  const i32 index = static_cast<i32>(link & kBSPLinkIndexMask);
+  if (IsChild(link)) {
+    if (fParts[index]) fParts[index]->Render(code);
+    return;
+  }
+  RenderNode(code, index, eye);
+}
+
+// ---- Persistence ----
+
+u32 RKBSPPart::GetSavedSize() const {
+  const u32 list = RKPartList::GetSavedSize();
+  if (list == 0) return 0;
+  const u64 size = static_cast<u64>(list) + 8 + static_cast<u64>(kPerNodeBytes) * nodeCount;
+  return size > UINT32_MAX ? 0 : static_cast<u32>(size);
+}
+
+u32 RKBSPPart::GetObjectSize() const {
+  const u64 size = static_cast<u64>(RKPartList::GetObjectSize()) - sizeof(RKPartList) +
+                   sizeof(RKBSPPart) +
+                   (sizeof(RKBSPNode) + sizeof(i32)) * static_cast<u64>(nodeCount);
+  return size > UINT32_MAX ? UINT32_MAX : static_cast<u32>(size);
+}
+
+bool RKBSPPart::Read(StreamIO& stream, u32 version) {
+  ReleaseNodes();
+  if (!RKPartList::Read(stream, version)) return false;
+  u32 count = 0;
+  if (!stream.Read(4, &count)) return false;
+  if (count == 0 || count > 0x3FFFFFFFu || count > GetPayloadRemaining(stream) / kPerNodeBytes) {
+    FailCurrentLoad("a BSP part without nodes, or with more than its chunk holds");
+    return false;
+  }
+  auto* list = static_cast<RKBSPNode*>(PersistAlloc(sizeof(RKBSPNode) * count));
+  auto* slots = static_cast<i32*>(PersistAlloc(sizeof(i32) * count));
+  auto fail = [&]() {
+    PersistFree(list);
+    PersistFree(slots);
+    return false;
+  };
+  if (!list || !slots) return fail();
+  for (u32 k = 0; k < count; ++k) {
+    RKBSPNode& node = list[k];
+    if (version == 0) {
+      i32 plane[4];
+      if (!stream.Read(sizeof plane, plane)) return fail();
+      node.normal.Set(FromFixed(plane[0]), FromFixed(plane[1]), FromFixed(plane[2]));
+      node.coeff = FromFixed(plane[3]);
+      if (!stream.Read(4, &node.front) || !stream.Read(4, &node.back)) return fail();
+    } else if (!stream.Read(kNodeBytes, &node)) {
+      return fail();
+    }
+  }
+  if (!stream.Read(4 * count, slots)) return fail();
+  if (!LinksLeadDown(list, static_cast<i32>(count))) {
+    FailCurrentLoad("a BSP node links outside its tree or back up it");
+    return fail();
+  }
+  nodes = list;
+  transforms = slots;
+  nodeCount = static_cast<i32>(count);
+  return true;
+}
+
+bool RKBSPPart::Write(StreamIO& stream, u32 version) const {
+  (void)version;
+  const u32 own = kVersion;
+  const u32 count = static_cast<u32>(nodeCount);
+  return stream.Write(4, &own) && RKPartList::Write(stream, kVersion) && stream.Write(4, &count) &&
+         (count == 0 ||
+          (stream.Write(kNodeBytes * count, nodes) && stream.Write(4 * count, transforms)));
+}
+
+void RKBSPPart::Dump(i32 depth, i32 indent) const {
+  RKPartList::Dump(depth, indent);
+  if (depth == 0) return;
+  auto d = [](f32 f) { return static_cast<double>(f); };
+  std::printf("%*cnodeCount: %d\n", indent, ' ', nodeCount);
+  for (i32 k = 0; k < nodeCount; ++k) {
+    const RKBSPNode& n = nodes[k];
+    std::printf("%*cnormal: (%6f, %6f, %6f)\n", indent, ' ', d(n.normal.x), d(n.normal.y),
+                d(n.normal.z));
+    std::printf("%*ccoeff: %f\n", indent, ' ', d(n.coeff));
+    std::printf("%*cfront: %8x  back: %8x\n", indent, ' ', n.front, n.back);
+  }
+  std::printf("%*cTransforms:\n", indent, ' ');
+  for (i32 k = 0; k < nodeCount; ++k) std::printf("%*c%3d\n", indent, ' ', transforms[k]);
+}

@@ -495,4 +495,33 @@ RKShape* ShapeComposer::Build(const std::vector<u32>& sequenceLengths,
   return shape.release();
 }
 
+RKShape* ShapeComposer::BuildTree(const std::vector<u32>& sequenceLengths,
+                                  ComposeReport* report) const {
+  ComposeReport r;
+  BSPBuilder builder;
+  for (const Piece& p : pieces) {
+    if (p.animated) {
+      builder.AddAnimated(p.node, p.frames);
+      for (const auto& frame : p.frames) r.faces += static_cast<u32>(frame.size());
+    } else {
+      builder.AddStatic(p.faces);
+      r.faces += static_cast<u32>(p.faces.size());
+    }
+  }
+  auto shape = std::unique_ptr<RKShape>(new RKShape);
+  RKPartBase* root = builder.Build(&r.tree);
+  if (!shape || !root || !shape->AppendChild(root)) {
+    delete root;
+    return nullptr;
+  }
+  r.animated = r.tree.animated;
+  if (!sequenceLengths.empty() &&
+      !shape->SetSequences(static_cast<i32>(sequenceLengths.size()), sequenceLengths.data())) {
+    return nullptr;
+  }
+  FitTreeBounds(shape.get());
+  if (report) *report = r;
+  return shape.release();
+}
+
 }  // namespace rkauthor

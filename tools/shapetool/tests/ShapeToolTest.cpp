@@ -190,7 +190,9 @@ TEST_F(ShapeToolTest, AnimatedNodesStepThroughTheirFrames) {
     const std::vector<u8> first = Draw(aircraft.get(), v);
     for (i32 f = 1; f < frames; ++f) {
       v.frames = {{node, static_cast<u32>(f)}};
-      EXPECT_NE(Draw(aircraft.get(), v), first) << "node " << node << " frame " << f;
+      // The tail light stays put, clear of the rudder: its lit frames look alike.
+      const bool same = node == rkauthor::kNodeTailLight && f + 1 < frames;
+      EXPECT_EQ(Draw(aircraft.get(), v) == first, same) << "node " << node << " frame " << f;
     }
   }
   // Navigation lights on show their lit colours.

@@ -3,6 +3,8 @@
 // the submission routine that the material's shading mode selects.
 #pragma once
 
+#include <vector>
+
 #include "foundation/Point.h"
 #include "foundation/Types.h"
 #include "graphics/GFXPolygon.h"
@@ -22,6 +24,20 @@ struct FaceCorners {
   const Point2F* tex[kMax] = {};
   const i32* flat = nullptr;  // the one colour of a flat-shaded face
 };
+
+// A corner of a face cut by the near plane.
+struct FaceClipSlot {
+  GFXPolyVertex screen;
+  i32 colour[3];
+  Point2F tex;
+};
+
+// Grows a working array shared by every mesh to at least n entries, so that no count can
+// overrun it.
+template <typename T>
+void EnsureWorkSize(std::vector<T>& v, i32 n) {
+  if (n > 0 && v.size() < static_cast<size_t>(n)) v.resize(static_cast<size_t>(n));
+}
 
 bool IsTextureShadingMode(u32 mode);
 bool IsSmoothShadingMode(u32 mode);

@@ -29,17 +29,11 @@ struct VisibleFace {
   RKMaterial* material;
 };
 
-struct ClipSlot {
-  GFXPolyVertex screen;
-  i32 shade[3];
-  Point2F tex;
-};
-
 // The working arrays, shared by every animated mesh and sized to the largest drawn so far, so
 // that no count in a file can overrun them; drawing is single-threaded.
 std::vector<WorkVertex> gWork;
 std::vector<VisibleFace> gVisible;
-ClipSlot gSlots[4];
+FaceClipSlot gSlots[4];
 const Point2F kNoTexCoord(0.0f, 0.0f);
 
 // What the near plane leaves of a face, by the code of its corners behind it (bit k for
@@ -59,11 +53,6 @@ const ClipCase kClipCases[8] = {
     {3, {{0, 0}, {1, 0}, {2, 0}}},
     {0, {}},
 };
-
-template <typename T>
-void EnsureSize(std::vector<T>& v, i32 n) {
-  if (v.size() < static_cast<size_t>(n)) v.resize(static_cast<size_t>(n));
-}
 
 void* CopyArray(const void* source, size_t bytes) {
   if (bytes == 0) return nullptr;
@@ -183,8 +172,8 @@ void RKAnimMesh::Render(u32 code) {
   auto* list = static_cast<RKMaterialList*>(PolygonTarget::GetMaterialList(target));
   if (!list) return;
 
-  EnsureSize(gWork, vertexCount);
-  EnsureSize(gVisible, faceCount);
+  EnsureWorkSize(gWork, vertexCount);
+  EnsureWorkSize(gVisible, faceCount);
   WorkVertex* work = gWork.data();
   const RKAnimVertex* verts = current->vertices;
   const bool nearCut = (vis & kClassifyCrossesNear) != 0;
@@ -265,10 +254,10 @@ void RKAnimMesh::Render(u32 code) {
       const i32 a = cut.slot[s][0];
       const i32 b = cut.slot[s][1];
       const WorkVertex& wa = work[face.vert[a]];
-      ClipSlot& slot = gSlots[s];
+      FaceClipSlot& slot = gSlots[s];
       if (a == b) {
         slot.screen = wa.screen;
-        std::memcpy(slot.shade, wa.shade, sizeof slot.shade);
+        std::memcpy(slot.colour, wa.shade, sizeof slot.colour);
         slot.tex = *texOf(face, a);
       } else {
         const WorkVertex& wb = work[face.vert[b]];
@@ -282,14 +271,14 @@ void RKAnimMesh::Render(u32 code) {
         const Point2F& tb = *texOf(face, b);
         slot.tex = textured ? Point2F(ta.x + t * (tb.x - ta.x), ta.y + t * (tb.y - ta.y)) : ta;
         for (i32 ch = 0; ch < 3; ++ch) {
-          slot.shade[ch] = smooth
-                               ? static_cast<i32>(static_cast<f32>(wa.shade[ch]) +
-                                                  t * static_cast<f32>(wb.shade[ch] - wa.shade[ch]))
-                               : wb.shade[ch];
+          slot.colour[ch] =
+              smooth ? static_cast<i32>(static_cast<f32>(wa.shade[ch]) +
+                                        t * static_cast<f32>(wb.shade[ch] - wa.shade[ch]))
+                     : wb.shade[ch];
         }
       }
       corners.vertices[s] = &slot.screen;
-      corners.colours[s] = slot.shade;
+      corners.colours[s] = slot.colour;
       corners.tex[s] = &slot.tex;
     }
     corners.n = cut.count;

@@ -36,27 +36,15 @@ struct VisibleFace {
   RKMaterial* material;
 };
 
-// A corner of a face cut by the near plane.
-struct ClipSlot {
-  GFXPolyVertex screen;
-  i32 colour[3];
-  Point2F tex;
-};
-
 // The working arrays, shared by every mesh and sized to the largest drawn so far; drawing is
 // single-threaded.
 std::vector<u8> gMarks;
 std::vector<VertexWork> gWork;
 std::vector<VisibleFace> gVisible;
-ClipSlot gSlots[5];
+FaceClipSlot gSlots[5];
 const Point2F kNoTexCoord(0.0f, 0.0f);
 
 RKMeshStats gStats;
-
-template <typename T>
-void EnsureSize(std::vector<T>& v, i32 n) {
-  if (v.size() < static_cast<size_t>(n)) v.resize(static_cast<size_t>(n));
-}
 
 }  // namespace
 
@@ -151,9 +139,9 @@ void RKMesh::Render(u32 code) {
   if (!list || faceCount == 0) return;
   ++gStats.meshesDrawn;
 
-  EnsureSize(gMarks, vertexCount);
-  EnsureSize(gWork, vertexCount);
-  EnsureSize(gVisible, faceCount);
+  EnsureWorkSize(gMarks, vertexCount);
+  EnsureWorkSize(gWork, vertexCount);
+  EnsureWorkSize(gVisible, faceCount);
   u8* marks = gMarks.data();
   VertexWork* work = gWork.data();
 
@@ -267,7 +255,7 @@ void RKMesh::Render(u32 code) {
       const bool kBehind = (behind >> k) & 1u;
       const bool nextBehind = (behind >> next) & 1u;
       if (!kBehind) {
-        ClipSlot& s = gSlots[slots++];
+        FaceClipSlot& s = gSlots[slots++];
         const VertexWork& w = work[face.vertex[k]];
         s.screen = w.screen;
         std::memcpy(s.colour, w.colour, sizeof s.colour);
@@ -284,7 +272,7 @@ void RKMesh::Render(u32 code) {
                           wa.camera.z + (wb.camera.z - wa.camera.z) * t);
         RKProjectedPoint p;
         camera->ProjectPoint(cut, &p);
-        ClipSlot& s = gSlots[slots++];
+        FaceClipSlot& s = gSlots[slots++];
         s.screen = GFXPolyVertex(p.x, p.y, p.depth, p.invDepth);
         if (textured) {
           const Point2F& ta = texOf(a);

@@ -12,6 +12,7 @@
 #include "engine3d/RKLight.h"
 #include "engine3d/RKMaterial.h"
 #include "engine3d/RKPart.h"
+#include "engine3d/tests/TestCamera.h"
 #include "graphics/PolygonTarget.h"
 #include "graphics/tests/RecordingSurface.h"
 
@@ -19,13 +20,7 @@ namespace e3dtest {
 
 inline constexpr f32 kSceneWindow[4] = {-48.0f, 36.0f, 48.0f, -36.0f};
 
-inline Matrix3F SceneTranslation(f32 x, f32 y, f32 z) {
-  Matrix3F m;
-  m.Identity();
-  m.kind = kRotationIdentity;
-  m.t.Set(x, y, z);
-  return m;
-}
+inline Matrix3F SceneTranslation(f32 x, f32 y, f32 z) { return Translation(x, y, z); }
 
 // A list of palette materials of the given types (prepared, so their shading modes are set).
 inline RKMaterialList* PaletteMaterials(const std::vector<u32>& types) {

@@ -366,6 +366,18 @@ std::vector<u32> OrderNodes(const std::vector<Node>& nodes, ComposeReport* repor
   return order;
 }
 
+// The sequence table attached and the bounds fitted; null when the table cannot be set.
+RKShape* Finish(std::unique_ptr<RKShape> shape, const std::vector<u32>& sequenceLengths,
+                const ComposeReport& made, ComposeReport* report) {
+  if (!sequenceLengths.empty() &&
+      !shape->SetSequences(static_cast<i32>(sequenceLengths.size()), sequenceLengths.data())) {
+    return nullptr;
+  }
+  FitTreeBounds(shape.get());
+  if (report) *report = made;
+  return shape.release();
+}
+
 }  // namespace
 
 u32 ShapeComposer::CoverViews(const AuthorFace& g, const AuthorFace& f) {
@@ -486,13 +498,7 @@ RKShape* ShapeComposer::Build(const std::vector<u32>& sequenceLengths,
   flushAnimated();
   flush();
   if (failed) return nullptr;
-  if (!sequenceLengths.empty() &&
-      !shape->SetSequences(static_cast<i32>(sequenceLengths.size()), sequenceLengths.data())) {
-    return nullptr;
-  }
-  FitTreeBounds(shape.get());
-  if (report) *report = r;
-  return shape.release();
+  return Finish(std::move(shape), sequenceLengths, r, report);
 }
 
 RKShape* ShapeComposer::BuildTree(const std::vector<u32>& sequenceLengths,
@@ -515,13 +521,7 @@ RKShape* ShapeComposer::BuildTree(const std::vector<u32>& sequenceLengths,
     return nullptr;
   }
   r.animated = r.tree.animated;
-  if (!sequenceLengths.empty() &&
-      !shape->SetSequences(static_cast<i32>(sequenceLengths.size()), sequenceLengths.data())) {
-    return nullptr;
-  }
-  FitTreeBounds(shape.get());
-  if (report) *report = r;
-  return shape.release();
+  return Finish(std::move(shape), sequenceLengths, r, report);
 }
 
 }  // namespace rkauthor

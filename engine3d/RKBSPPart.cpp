@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -12,6 +13,33 @@ bool IsEmpty(u32 link) { return (link & kBSPLinkEmpty) != 0; }
 bool IsChild(u32 link) { return !IsEmpty(link) && (link & kBSPLinkChild) != 0; }
 
 f32 FromFixed(i32 v) { return static_cast<f32>(v) / 65536.0f; }
+
+// A stack of links: the first few on the C++ stack, deeper ones in a vector.
+class LinkStack {
+ public:
+  void Push(u32 link) {
+    if (count < kLocal)
+      local[count++] = link;
+    else
+      spill.push_back(link);
+  }
+  bool Pop(u32* link) {
+    if (!spill.empty()) {
+      *link = spill.back();
+      spill.pop_back();
+      return true;
+    }
+    if (count == 0) return false;
+    *link = local[--count];
+    return true;
+  }
+
+ private:
+  static constexpr u32 kLocal = 64;
+  u32 local[kLocal];
+  u32 count = 0;
+  std::vector<u32> spill;
+};
 
 }  // namespace
 
@@ -25,15 +53,20 @@ void RKBSPPart::ReleaseNodes() {
   nodeCount = 0;
 }
 
-// Node links only ever point further down the array, so the walk ends; child links stay
-// inside the list.
+// Node links only ever point further down the array and name each node at most once, so the
+// links form a tree: the walk ends, and visits every node once. Child links stay inside the
+// list.
 bool RKBSPPart::LinksLeadDown(const RKBSPNode* list, i32 count) const {
+  std::vector<u8> named(static_cast<size_t>(count), 0);
   for (i32 k = 0; k < count; ++k) {
     for (u32 link : {list[k].front, list[k].back}) {
       if (IsEmpty(link)) continue;
       const u32 index = link & kBSPLinkIndexMask;
-      if (IsChild(link) ? index >= static_cast<u32>(fnParts)
-                        : (index <= static_cast<u32>(k) || index >= static_cast<u32>(count)))
+      if (IsChild(link)) {
+        if (index >= static_cast<u32>(fnParts)) return false;
+        continue;
+      }
+      if (index <= static_cast<u32>(k) || index >= static_cast<u32>(count) || named[index]++)
         return false;
     }
   }
@@ -67,10 +100,27 @@ void RKBSPPart::Render(u32 code) {
   if (!camera || nodeCount <= 0) return;
   // Children may draw in other transform slots; the eye is taken in this part's space first.
   const Point3F eye = camera->GetEyeInObject();
-  RenderNode(code, 0, eye);
+  // The walk keeps the links still to draw on a stack of its own, so a deep tree from a file
+  // cannot exhaust the machine's; a child may be another BSP part with a walk of its own.
+  LinkStack pending;
+  pending.Push(0);
+  u32 link = 0;
+  while (pending.Pop(&link)) {
+    if (IsEmpty(link)) continue;
+    const i32 index = static_cast<i32>(link & kBSPLinkIndexMask);
+    if (IsChild(link)) {
+      if (fParts[index]) fParts[index]->Render(code);
+      continue;
+    }
+    // The side away from the eye is drawn first, so it is pushed last.
+    const RKBSPNode& node = nodes[index];
+    const bool behind = Distance(index, eye) < 0.0;
+    pending.Push(behind ? node.back : node.front);
+    pending.Push(behind ? node.front : node.back);
+  }
 }
 
-void RKBSPPart::RenderNode(u32 code, i32 k, const Point3F& eye) {
+f64 RKBSPPart::Distance(i32 k, const Point3F& eye) const {
   const RKBSPNode& node = nodes[k];
   Point3F e = eye;
   if (const Matrix3F* entry = GetTransformEntry(transforms[k])) {
@@ -79,25 +129,8 @@ void RKBSPPart::RenderNode(u32 code, i32 k, const Point3F& eye) {
     inverse.Transpose();
     Point3F::MultiplyRMatrix3F(eye - entry->t, inverse, e);
   }
-  const f64 d = static_cast<f64>(node.normal.x) * e.x + static_cast<f64>(node.normal.y) * e.y +
-                static_cast<f64>(node.normal.z) * e.z - node.coeff;
-  if (d < 0.0) {
-    RenderLink(code, node.front, eye);
-    RenderLink(code, node.back, eye);
-  } else {
-    RenderLink(code, node.back, eye);
-    RenderLink(code, node.front, eye);
-  }
-}
-
-void RKBSPPart::RenderLink(u32 code, u32 link, const Point3F& eye) {
-  if (IsEmpty(link)) return;
-  const i32 index = static_cast<i32>(link & kBSPLinkIndexMask);
-  if (IsChild(link)) {
-    if (fParts[index]) fParts[index]->Render(code);
-    return;
-  }
-  RenderNode(code, index, eye);
+  return static_cast<f64>(node.normal.x) * e.x + static_cast<f64>(node.normal.y) * e.y +
+         static_cast<f64>(node.normal.z) * e.z - node.coeff;
 }
 
 // ---- Persistence ----

@@ -37,8 +37,8 @@ class RKBSPPart : public RKPartList {
   u32 GetSavedSize() const override;
   u32 GetObjectSize() const override;
   // Version 0 keeps the planes in 16.16 fixed point. Refuses a part without nodes and links
-  // that do not lead down the tree: a node link names a later node, a child link a child the
-  // list has.
+  // that do not make a tree: a node link names a later node that no other link names, a child
+  // link a child the list has.
   bool Read(StreamIO& stream, u32 version) override;
   bool Write(StreamIO& stream, u32 version) const override;
   void Dump(i32 depth, i32 indent) const override;
@@ -51,8 +51,8 @@ class RKBSPPart : public RKPartList {
   const i32* GetTransforms() const { return transforms; }
 
  private:
-  void RenderNode(u32 code, i32 k, const Point3F& eye);
-  void RenderLink(u32 code, u32 link, const Point3F& eye);
+  // How far the eye lies in front of node k's plane (negative: behind it).
+  f64 Distance(i32 k, const Point3F& eye) const;
   bool LinksLeadDown(const RKBSPNode* list, i32 count) const;
   void ReleaseNodes();
 

@@ -80,6 +80,15 @@ TEST_F(BSPPartTest, NodesNestAndMeasureTheEyeInTheirTransform) {
   RKPartBase::BeginTransformTable(table, 1);
   EXPECT_EQ(DrawFrom(*moved, Point3F(5, 3, 0)), (std::vector<i32>{2, 0, 1}));
   RKPartBase::EndTransformTable();
+  // A chain far deeper than any call stack would take is walked all the same.
+  std::vector<RKBSPNode> chain(200000, {Point3F(1, 0, 0), 0.0f, 0, BSPChildLink(0)});
+  for (size_t k = 0; k + 1 < chain.size(); ++k) chain[k].front = static_cast<u32>(k + 1);
+  chain.back().front = BSPChildLink(1);
+  auto deep = NotingTree(2, chain);
+  const std::vector<i32> drawn = DrawFrom(*deep, Point3F(5, 0, 0));
+  ASSERT_EQ(drawn.size(), chain.size() + 1);
+  EXPECT_EQ(drawn.front(), 0);
+  EXPECT_EQ(drawn.back(), 1);
 }
 
 // A BSP payload after the version word: a part list of null-part children and the nodes.
@@ -141,6 +150,10 @@ TEST_F(BSPPartTest, LinksThatDoNotLeadDownTheTreeAreRefused) {
       {"a link back up the tree", {{1, kBSPLinkEmpty}, {0, kBSPLinkEmpty}}, false},
       {"a node past the array", {{2, kBSPLinkEmpty}, {kBSPLinkEmpty, kBSPLinkEmpty}}, false},
       {"a child past the list", {{BSPChildLink(2), kBSPLinkEmpty}}, false},
+      {"a node named by two links", {{1, 1}, {BSPChildLink(0), kBSPLinkEmpty}}, false},
+      {"a node named by two nodes",
+       {{1, 2}, {2, kBSPLinkEmpty}, {BSPChildLink(0), kBSPLinkEmpty}},
+       false},
       {"no nodes", {}, false},
   };
   for (const auto& c : cases) {

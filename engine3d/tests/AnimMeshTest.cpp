@@ -171,6 +171,32 @@ TEST_F(AnimMeshTest, WithoutALightSetOrADrawableMaterial) {
   for (const auto& s : surface.polygons[0].shades) EXPECT_EQ(s.red, 65535);
 }
 
+TEST_F(AnimMeshTest, RectangleClippingFollowsTheSphereAndIsPutBack) {
+  Use(e3dtest::PaletteMaterials({kMaterialUnlit}));
+  const std::vector<Point3F> p = StandingTriangle(0);
+  RKAnimMesh* m = Mesh({{p[0], 0}, {p[1], 0}, {p[2], 0}}, {Face(0, 1, 2, 0)});
+  const struct {
+    u32 code;
+    Point3F centre;
+    f32 radius;
+    bool clipped;
+  } cases[] = {
+      {0, Point3F(0, 10, 0), 50.0f, false},                   // inside by the caller's word
+      {kRenderClassifySelf, Point3F(0, 10, 0), 1.0f, false},  // wholly inside the view
+      {kRenderClassifySelf, Point3F(0, 10, 0), 8.0f, true},   // across a side of the view
+  };
+  for (const auto& c : cases) {
+    surface.polygons.clear();
+    surface.AddFlags(GFXSurface::RectClip);
+    m->SetCenter(c.centre);
+    m->SetRadius(c.radius);
+    m->Render(c.code);
+    ASSERT_EQ(surface.polygons.size(), 1u);
+    EXPECT_EQ(surface.polygons[0].rectClip, c.clipped) << c.radius;
+    EXPECT_TRUE(surface.TestFlags(GFXSurface::RectClip));
+  }
+}
+
 TEST_F(AnimMeshTest, SavedSizeIsTheExactPayload) {
   RKAnimMesh m;
   std::vector<RKAnimVertex> a = {

@@ -340,6 +340,11 @@ namespace {
 void CollectVertices(const RKPartBase* part, std::vector<Point3F>& out) {
   if (const auto* mesh = dynamic_cast<const RKMesh*>(part)) {
     for (i32 i = 0; i < mesh->GetVertexCount(); ++i) out.push_back(mesh->GetVertices()[i].position);
+  } else if (const auto* anim = dynamic_cast<const RKAnimMesh*>(part)) {
+    for (i32 k = 0; k < anim->GetKeyframeCount(); ++k) {
+      for (i32 i = 0; i < anim->GetVertexCount(); ++i)
+        out.push_back(anim->GetKeyframe(k)->vertices[i].position);
+    }
   } else if (const auto* list = dynamic_cast<const RKPartList*>(part)) {
     for (i32 i = 0; i < list->GetCount(); ++i) {
       if (list->GetChild(i)) CollectVertices(list->GetChild(i), out);

@@ -121,7 +121,8 @@ class MeshBuilder {
 // A mesh's box, and the smallest sphere about the box's centre that holds every vertex.
 void FitMeshBounds(RKMesh* mesh);
 // The same for every part of a tree, inside out: each list's box and sphere hold every
-// vertex of the meshes below it (every frame of a cell-animation part).
+// vertex of the meshes below it (every frame of a cell-animation part, every keyframe of an
+// animated mesh).
 void FitTreeBounds(RKPartBase* part);
 
 // ---- Animated meshes and bitmap frames ----

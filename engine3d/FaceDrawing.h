@@ -9,7 +9,7 @@
 #include "foundation/Types.h"
 #include "graphics/GFXPolygon.h"
 
-class PolygonTarget;
+struct PolygonTarget;
 class RKMaterial;
 
 // Shades of a vertex are three channels on the 0..65535 scale; this one is unshaded.

@@ -72,9 +72,11 @@ bool FacesEyeInCamera(const Point3F& p0, const Point3F& p1, const Point3F& p2) {
 }
 
 bool FacesEyeOnScreen(const GFXPolyVertex& s0, const GFXPolyVertex& s1, const GFXPolyVertex& s2) {
-  const i64 value =
-      static_cast<i64>(s2.x - s1.x) * (s0.y - s1.y) - static_cast<i64>(s2.y - s1.y) * (s0.x - s1.x);
-  return value >= 0;
+  // Projected points may be anywhere in the i32 range: differences and products are taken in
+  // doubles, exact for every point of a face that fits on a screen.
+  auto d = [](i32 a, i32 b) { return static_cast<f64>(static_cast<i64>(a) - b); };
+  const f64 value = d(s2.x, s1.x) * d(s0.y, s1.y) - d(s2.y, s1.y) * d(s0.x, s1.x);
+  return value >= 0.0;
 }
 
 }  // namespace
@@ -345,34 +347,36 @@ bool RKAnimMesh::Read(StreamIO& stream, u32 version) {
     FailCurrentLoad("an animated mesh counts more than its chunk holds");
     return false;
   }
-  if (nk) {
-    keyframes = static_cast<RKAnimKeyframe*>(PersistAlloc(sizeof(RKAnimKeyframe) * nk));
-    if (!keyframes) return false;
-    for (u64 k = 0; k < nk; ++k) keyframes[k] = RKAnimKeyframe();
+  // Keyframes are kept as they arrive, so a chunk that claims more than its stream holds
+  // fails before it has claimed memory for what never comes.
+  std::vector<RKAnimKeyframe> read;
+  auto dropRead = [&]() {
+    for (RKAnimKeyframe& frame : read) PersistFree(frame.vertices);
+    return false;
+  };
+  for (u64 k = 0; k < nk; ++k) {
+    RKAnimKeyframe frame;
+    if (!stream.Read(4, &frame.duration)) return dropRead();
+    frame.vertices = static_cast<RKAnimVertex*>(PersistReadRecords(stream, nv, kVertexBytes));
+    if (nv && !frame.vertices) return dropRead();
+    read.push_back(frame);
   }
+  auto* t = static_cast<Point2F*>(PersistReadRecords(stream, nt, kTexCoordBytes));
+  auto* f = static_cast<RKAnimFace*>(PersistReadRecords(stream, nf, kFaceBytes));
+  if (nk) keyframes = static_cast<RKAnimKeyframe*>(PersistAlloc(sizeof(RKAnimKeyframe) * nk));
+  if ((nt && !t) || (nf && !f) || (nk && !keyframes)) {
+    PersistFree(t);
+    PersistFree(f);
+    return dropRead();
+  }
+  for (u64 k = 0; k < nk; ++k) keyframes[k] = read[k];
   keyframeCount = static_cast<i32>(nk);
   vertexCount = static_cast<i32>(nv);
-  for (u64 k = 0; k < nk; ++k) {
-    RKAnimKeyframe& frame = keyframes[k];
-    if (!stream.Read(4, &frame.duration)) return false;
-    if (nv == 0) continue;
-    frame.vertices = static_cast<RKAnimVertex*>(PersistAlloc(sizeof(RKAnimVertex) * nv));
-    if (!frame.vertices || !stream.Read(static_cast<u32>(kVertexBytes * nv), frame.vertices))
-      return false;
-  }
   current = nk ? &keyframes[0] : nullptr;
-  if (nt) {
-    texCoords = static_cast<Point2F*>(PersistAlloc(sizeof(Point2F) * nt));
-    if (!texCoords) return false;
-    texCoordCount = static_cast<i32>(nt);
-    if (!stream.Read(static_cast<u32>(kTexCoordBytes * nt), texCoords)) return false;
-  }
-  if (nf) {
-    faces = static_cast<RKAnimFace*>(PersistAlloc(sizeof(RKAnimFace) * nf));
-    if (!faces) return false;
-    faceCount = static_cast<i32>(nf);
-    if (!stream.Read(static_cast<u32>(kFaceBytes * nf), faces)) return false;
-  }
+  texCoords = t;
+  texCoordCount = static_cast<i32>(nt);
+  faces = f;
+  faceCount = static_cast<i32>(nf);
   if (!FacesFit(faces, faceCount, texCoordCount)) {
     ReleaseFaces();
     FailCurrentLoad("an animated mesh face names a vertex or texture coordinate it does not have");

@@ -158,27 +158,23 @@ bool RKBSPPart::Read(StreamIO& stream, u32 version) {
     FailCurrentLoad("a BSP part without nodes, or with more than its chunk holds");
     return false;
   }
-  auto* list = static_cast<RKBSPNode*>(PersistAlloc(sizeof(RKBSPNode) * count));
-  auto* slots = static_cast<i32*>(PersistAlloc(sizeof(i32) * count));
+  auto* list = static_cast<RKBSPNode*>(PersistReadRecords(stream, count, kNodeBytes));
+  auto* slots = static_cast<i32*>(PersistReadRecords(stream, count, 4));
   auto fail = [&]() {
     PersistFree(list);
     PersistFree(slots);
     return false;
   };
   if (!list || !slots) return fail();
-  for (u32 k = 0; k < count; ++k) {
-    RKBSPNode& node = list[k];
-    if (version == 0) {
+  if (version == 0) {
+    // The old planes are 16.16 fixed point in the same places.
+    for (u32 k = 0; k < count; ++k) {
       i32 plane[4];
-      if (!stream.Read(sizeof plane, plane)) return fail();
-      node.normal.Set(FromFixed(plane[0]), FromFixed(plane[1]), FromFixed(plane[2]));
-      node.coeff = FromFixed(plane[3]);
-      if (!stream.Read(4, &node.front) || !stream.Read(4, &node.back)) return fail();
-    } else if (!stream.Read(kNodeBytes, &node)) {
-      return fail();
+      std::memcpy(plane, &list[k], sizeof plane);
+      list[k].normal.Set(FromFixed(plane[0]), FromFixed(plane[1]), FromFixed(plane[2]));
+      list[k].coeff = FromFixed(plane[3]);
     }
   }
-  if (!stream.Read(4 * count, slots)) return fail();
   if (!LinksLeadDown(list, static_cast<i32>(count))) {
     FailCurrentLoad("a BSP node links outside its tree or back up it");
     return fail();

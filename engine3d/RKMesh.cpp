@@ -346,6 +346,40 @@ u32 RKMesh::GetObjectSize() const {
   return size > UINT32_MAX ? UINT32_MAX : static_cast<u32>(size);
 }
 
+void RKMesh::ConvertVersionZero(const u8* storedFaces, i32 storedFaceCount) {
+  for (i32 i = 0; i < vertexCount; ++i) {
+    i32 v[6];
+    std::memcpy(v, &vertices[i], sizeof v);
+    vertices[i].position.Set(static_cast<f32>(v[0]), static_cast<f32>(v[1]),
+                             static_cast<f32>(v[2]));
+    vertices[i].normal.Set(static_cast<f32>(v[3]) / 65536.0f, static_cast<f32>(v[4]) / 65536.0f,
+                           static_cast<f32>(v[5]) / 65536.0f);
+  }
+  for (i32 i = 0; i < texCoordCount; ++i) {
+    i32 t[2];
+    std::memcpy(t, &texCoords[i], sizeof t);
+    texCoords[i].Set(static_cast<f32>(t[0]) / 65536.0f, static_cast<f32>(t[1]) / 65536.0f);
+  }
+  const u32 nf = storedFaces && storedFaceCount > 0 ? static_cast<u32>(storedFaceCount) : 0;
+  if (nf == 0) return;
+  faces = static_cast<RKMeshFace*>(PersistAlloc(sizeof(RKMeshFace) * nf));
+  if (!faces) return;
+  for (u32 i = 0; i < nf; ++i) {
+    const u8* record = storedFaces + static_cast<size_t>(i) * kFaceBytes0;
+    i16 s[10];
+    std::memcpy(s, record, sizeof s);
+    RKMeshFace& f = faces[i];
+    for (int k = 0; k < 4; ++k) {
+      f.vertex[k] = s[k];
+      f.texCoord[k] = s[4 + k];
+    }
+    f.centre = s[8];
+    f.material = s[9];
+    std::memcpy(&f.extra1, record + sizeof s, 4);
+    std::memcpy(&f.extra2, record + sizeof s + 4, 4);
+  }
+}
+
 bool RKMesh::Read(StreamIO& stream, u32 version) {
   ReleaseArrays();
   if (!RKPartBase::Read(stream, version)) return false;
@@ -364,64 +398,32 @@ bool RKMesh::Read(StreamIO& stream, u32 version) {
   const i32 nv = static_cast<i32>(counts[0]);
   const i32 nt = static_cast<i32>(counts[1]);
   const i32 nf = static_cast<i32>(counts[2]);
-  if (nv)
-    vertices =
-        static_cast<RKMeshVertex*>(PersistAlloc(sizeof(RKMeshVertex) * static_cast<size_t>(nv)));
-  if (nt)
-    texCoords = static_cast<Point2F*>(PersistAlloc(sizeof(Point2F) * static_cast<size_t>(nt)));
-  if (nf)
-    faces = static_cast<RKMeshFace*>(PersistAlloc(sizeof(RKMeshFace) * static_cast<size_t>(nf)));
-  if ((nv && !vertices) || (nt && !texCoords) || (nf && !faces)) {
+  static_assert(sizeof(RKMeshVertex) == kVertexBytes1 && sizeof(Point2F) == kTexCoordBytes1 &&
+                sizeof(RKMeshFace) == kFaceBytes1 && kVertexBytes0 == kVertexBytes1 &&
+                kTexCoordBytes0 == kTexCoordBytes1);
+  // The stored records, taken as the stream delivers them; version 0 is converted in place
+  // (its vertex and coordinate records have the sizes of ours) or, for faces, copied over.
+  vertices = static_cast<RKMeshVertex*>(PersistReadRecords(stream, counts[0], kVertexBytes1));
+  texCoords = static_cast<Point2F*>(PersistReadRecords(stream, counts[1], kTexCoordBytes1));
+  void* storedFaces = PersistReadRecords(stream, counts[2], v1 ? kFaceBytes1 : kFaceBytes0);
+  vertexCount = vertices ? nv : 0;
+  texCoordCount = texCoords ? nt : 0;
+  if ((nv && !vertices) || (nt && !texCoords) || (nf && !storedFaces)) {
+    PersistFree(storedFaces);
     ReleaseArrays();
     return false;
   }
-  vertexCount = nv;
-  texCoordCount = nt;
-  faceCount = nf;
   if (v1) {
-    static_assert(sizeof(RKMeshVertex) == kVertexBytes1 && sizeof(Point2F) == kTexCoordBytes1 &&
-                  sizeof(RKMeshFace) == kFaceBytes1);
-    if ((nv && !stream.Read(kVertexBytes1 * static_cast<u32>(nv), vertices)) ||
-        (nt && !stream.Read(kTexCoordBytes1 * static_cast<u32>(nt), texCoords)) ||
-        (nf && !stream.Read(kFaceBytes1 * static_cast<u32>(nf), faces))) {
+    faces = static_cast<RKMeshFace*>(storedFaces);
+  } else {
+    ConvertVersionZero(static_cast<const u8*>(storedFaces), nf);
+    PersistFree(storedFaces);
+    if (nf && !faces) {
       ReleaseArrays();
       return false;
     }
-  } else {
-    for (i32 i = 0; i < nv; ++i) {
-      i32 v[6] = {};
-      if (!stream.Read(sizeof v, v)) {
-        ReleaseArrays();
-        return false;
-      }
-      vertices[i].position.Set(static_cast<f32>(v[0]), static_cast<f32>(v[1]),
-                               static_cast<f32>(v[2]));
-      vertices[i].normal.Set(static_cast<f32>(v[3]) / 65536.0f, static_cast<f32>(v[4]) / 65536.0f,
-                             static_cast<f32>(v[5]) / 65536.0f);
-    }
-    for (i32 i = 0; i < nt; ++i) {
-      i32 t[2] = {};
-      if (!stream.Read(sizeof t, t)) {
-        ReleaseArrays();
-        return false;
-      }
-      texCoords[i].Set(static_cast<f32>(t[0]) / 65536.0f, static_cast<f32>(t[1]) / 65536.0f);
-    }
-    for (i32 i = 0; i < nf; ++i) {
-      i16 s[10] = {};
-      if (!stream.Read(sizeof s, s) || !stream.Read(4, &faces[i].extra1) ||
-          !stream.Read(4, &faces[i].extra2)) {
-        ReleaseArrays();
-        return false;
-      }
-      for (int k = 0; k < 4; ++k) {
-        faces[i].vertex[k] = s[k];
-        faces[i].texCoord[k] = s[4 + k];
-      }
-      faces[i].centre = s[8];
-      faces[i].material = s[9];
-    }
   }
+  faceCount = nf;
   if (!FacesAreValid()) {
     ReleaseArrays();
     FailCurrentLoad("a mesh face names a vertex or texture coordinate the mesh does not have");

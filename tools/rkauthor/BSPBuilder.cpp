@@ -21,6 +21,8 @@ constexpr f64 kOnPlane = 0.01;
 constexpr f64 kAnimatedSlack = 0.02;
 // Far deeper than any tree of ours; only a plane choice that never ends reaches it.
 constexpr i32 kMaxDepth = 512;
+// The largest set whose faces are tried for one order that is right from every eye.
+constexpr size_t kMaxOrdered = 400;
 // What a cut face costs against an uneven split, in items.
 constexpr i64 kCutCost = 6;
 constexpr i64 kSliceOnlyCost = 1000000;
@@ -218,7 +220,11 @@ class Tree {
   // for anything else.
   RKPartBase* LeafIfDone(const std::vector<Item>& items) {
     std::vector<AuthorFace> faces;
-    if (StaticOnly(items, &faces)) return BSPBuilder::IsConvex(faces) ? Mesh(faces) : nullptr;
+    if (StaticOnly(items, &faces)) {
+      if (BSPBuilder::IsConvex(faces)) return Mesh(faces);
+      std::vector<AuthorFace> ordered;
+      return BSPBuilder::SafeOrder(faces, &ordered) ? Mesh(ordered) : nullptr;
+    }
     if (items.size() == 1) return Animated(blobs[static_cast<size_t>(items[0].blob)]);
     return nullptr;
   }
@@ -466,6 +472,54 @@ bool BSPBuilder::IsConvex(const std::vector<AuthorFace>& faces) {
       for (i32 k = 0; k < g.count; ++k) {
         if (Dot(f.normal, g.corners[k]) - c > kOnPlane) return false;
       }
+    }
+  }
+  return true;
+}
+
+// Face a may be drawn before face b when b can never lie behind a where they overlap: b lies
+// wholly on or in front of a's plane (a ray meets b before it reaches a's plane), or a lies
+// wholly on or behind b's plane (a ray meets b's plane before it reaches a).
+bool DrawableBefore(const AuthorFace& a, const AuthorFace& b) {
+  const f64 ca = Dot(a.normal, a.corners[0]);
+  const f64 cb = Dot(b.normal, b.corners[0]);
+  bool bInFront = true;
+  for (i32 k = 0; k < b.count && bInFront; ++k)
+    bInFront = Dot(a.normal, b.corners[k]) - ca >= -kOnPlane;
+  if (bInFront) return true;
+  for (i32 k = 0; k < a.count; ++k) {
+    if (Dot(b.normal, a.corners[k]) - cb > kOnPlane) return false;
+  }
+  return true;
+}
+
+bool BSPBuilder::SafeOrder(const std::vector<AuthorFace>& faces, std::vector<AuthorFace>* out) {
+  const size_t n = faces.size();
+  // Larger sets are split by planes anyway; the order is only worth finding for small ones.
+  if (n > kMaxOrdered) return false;
+  // waiting[a]: the faces not yet placed that a may not be drawn before; a face with none
+  // waiting goes next.
+  std::vector<std::vector<u8>> before(n, std::vector<u8>(n, 1));
+  std::vector<u32> waiting(n, 0);
+  for (size_t a = 0; a < n; ++a) {
+    for (size_t b = 0; b < n; ++b) {
+      if (a == b) continue;
+      before[a][b] = DrawableBefore(faces[a], faces[b]) ? 1 : 0;
+      if (!before[a][b]) ++waiting[a];
+    }
+  }
+  std::vector<u8> placed(n, 0);
+  out->clear();
+  for (size_t step = 0; step < n; ++step) {
+    size_t pick = n;
+    for (size_t j = 0; j < n && pick == n; ++j) {
+      if (!placed[j] && waiting[j] == 0) pick = j;
+    }
+    if (pick == n) return false;
+    placed[pick] = 1;
+    out->push_back(faces[pick]);
+    for (size_t a = 0; a < n; ++a) {
+      if (!placed[a] && !before[a][pick]) --waiting[a];
     }
   }
   return true;

@@ -3,8 +3,9 @@
 // drawn first, so nothing on the far side of a plane is ever drawn over what lies on the near
 // side. The planes are chosen along the faces' own directions at gaps between the pieces, so
 // that pieces are separated whole where they can be; a static face that no plane clears is cut
-// in two. The splitting stops where what is left is convex (no face has any of the others in
-// front of it: with back faces dropped none can cover another) and becomes one mesh.
+// in two. The splitting stops where what is left can be drawn in one stored order from every
+// eye (a convex set is: with back faces dropped none of its faces covers another) and becomes
+// one mesh.
 //
 // Animated pieces move between frames, so they are never cut: each is kept whole, as the
 // volume all its frames sweep, and drawn by a cell-animation part whose frames are built the
@@ -40,6 +41,9 @@ class BSPBuilder {
 
   // Whether no face of the set has a corner of another in front of its plane.
   static bool IsConvex(const std::vector<AuthorFace>& faces);
+  // An order of the faces in which none is ever drawn over one that lies in front of it, from
+  // any eye (a convex set in any order is one); false when there is none to be found.
+  static bool SafeOrder(const std::vector<AuthorFace>& faces, std::vector<AuthorFace>* out);
   // The face cut by the plane normal . p = offset into its parts in front of and behind it
   // (each a list: a cut quad may leave five corners, drawn as a quad and a triangle).
   static void CutFace(const AuthorFace& face, const Point3F& normal, f64 offset,

@@ -115,6 +115,30 @@ TEST(BSPBuilder, ConvexSetsAreLeftWhole) {
   EXPECT_FALSE(BSPBuilder().Build());
 }
 
+TEST(BSPBuilder, OneStoredOrderServesWhereItCan) {
+  // A small square in front of a large one, both facing +y: the covered one goes first.
+  auto square = [](f32 y, f32 h, const Point3F& normal) {
+    return rkauthor::MakeFace(
+        {Point3F(-h, y, -h), Point3F(h, y, -h), Point3F(h, y, h), Point3F(-h, y, h)}, 0, normal);
+  };
+  std::vector<AuthorFace> order;
+  ASSERT_TRUE(BSPBuilder::SafeOrder(
+      {square(5, 1, Point3F(0, 1, 0)), square(0, 2, Point3F(0, 1, 0))}, &order));
+  EXPECT_FLOAT_EQ(order[0].corners[0].y, 0.0f);
+  // Two faces through one another have no such order: the builder cuts them.
+  const AuthorFace across = rkauthor::MakeFace(
+      {Point3F(0, -1, -1), Point3F(0, 1, -1), Point3F(0, 1, 1), Point3F(0, -1, 1)}, 0,
+      Point3F(1, 0, 0));
+  const AuthorFace along = square(0, 1, Point3F(0, 1, 0));
+  EXPECT_FALSE(BSPBuilder::SafeOrder({across, along}, &order));
+  BSPBuilder crossing;
+  crossing.AddStatic({across, along});
+  rkauthor::BSPReport report;
+  std::unique_ptr<RKPartBase> part(crossing.Build(&report));
+  EXPECT_NE(dynamic_cast<RKBSPPart*>(part.get()), nullptr);
+  EXPECT_GT(report.cuts, 0u);
+}
+
 // The leaf a link leads to when the eye is at e: the first child drawn is the far one.
 const RKPartBase* FirstDrawn(const RKBSPPart& part, const Point3F& eye) {
   u32 link = 0;
@@ -129,9 +153,10 @@ const RKPartBase* FirstDrawn(const RKBSPPart& part, const Point3F& eye) {
 }
 
 TEST(BSPBuilder, SeparatedPiecesAreSplitWithoutCuts) {
+  // A moving piece is never merged into a static mesh: a plane must part it from the box.
   BSPBuilder builder;
   builder.AddStatic(Box(Point3F(0, 0, 0), 1));
-  builder.AddStatic(Box(Point3F(5, 0, 0), 1));
+  builder.AddAnimated(4, {Box(Point3F(5, 0, 0), 1)});
   rkauthor::BSPReport report;
   std::unique_ptr<RKPartBase> part(builder.Build(&report));
   auto* bsp = dynamic_cast<RKBSPPart*>(part.get());
@@ -139,9 +164,15 @@ TEST(BSPBuilder, SeparatedPiecesAreSplitWithoutCuts) {
   EXPECT_EQ(report.nodes, 1u);
   EXPECT_EQ(report.cuts, 0u);
   ASSERT_EQ(bsp->GetCount(), 2);
-  // From beside either box the other is drawn first.
+  // From beside either piece the other is drawn first.
   EXPECT_NEAR(FirstDrawn(*bsp, Point3F(-10, 0, 0))->GetCenter().x, 5.0f, 1e-4f);
   EXPECT_NEAR(FirstDrawn(*bsp, Point3F(15, 0, 0))->GetCenter().x, 0.0f, 1e-4f);
+  // Two static boxes apart need no plane at all: one stored order is right from every eye.
+  BSPBuilder apart;
+  apart.AddStatic(Box(Point3F(0, 0, 0), 1));
+  apart.AddStatic(Box(Point3F(5, 0, 0), 1));
+  std::unique_ptr<RKPartBase> one(apart.Build());
+  EXPECT_NE(dynamic_cast<RKMesh*>(one.get()), nullptr);
   // Two boxes through one another: no plane clears both, so faces are cut.
   BSPBuilder crossing;
   crossing.AddStatic(Box(Point3F(0, 0, 0), 1));
@@ -189,8 +220,8 @@ TEST(BSPBuilder, AnimatedPiecesStayWholeAndSplitByTheirComponents) {
     } else {
       ++bladeParts;
       EXPECT_EQ(cells->cellCount, 4);
-      // Each frame's two blades are ordered by a tree of their own.
-      EXPECT_NE(dynamic_cast<const RKBSPPart*>(cells->GetChild(3)), nullptr);
+      // Each frame's two blades are ordered on their own.
+      EXPECT_NE(cells->GetChild(3), nullptr);
     }
   }
   EXPECT_EQ(lampParts, 2);

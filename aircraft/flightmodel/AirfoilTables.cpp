@@ -6,11 +6,11 @@
 // A Hermite curve takes each knot's value exactly, and being monotone between knots it
 // puts every extreme of the curve on a knot. The knots are the rows the aircraft's data
 // gives, plus a few of our own that give the curve a real wing's shape: a straight lift
-// slope through the middle (-5 to 5 degrees) that bends gently toward either stall, a rounded top into the stall at the given maximum, the
-// sharp fall after it, and past 30 degrees the flat plate's broad second hump that falls
-// to no lift edge-on at 90 degrees (drag rising as twice the square of the sine).
-// Row angles are formed as (row - 270) / 10 so that each is the double nearest its
-// decimal and the searches meet boundaries such as 0.3 degrees predictably.
+// slope through the middle (-5 to 5 degrees) that bends gently toward either stall, a rounded top
+// into the stall at the given maximum, the sharp fall after it, and past 30 degrees the flat
+// plate's broad second hump that falls to no lift edge-on at 90 degrees (drag rising as twice the
+// square of the sine). Row angles are formed as (row - 270) / 10 so that each is the double nearest
+// its decimal and the searches meet boundaries such as 0.3 degrees predictably.
 #include <array>
 
 #include "aircraft/flightmodel/FlightModel.h"

@@ -106,9 +106,9 @@ std::string FlightSession::StateLine() const {
   const FlightModelState& fm = Fm();
   return FormatString(
       "t=%.2f x=%.1f z=%.1f alt=%.1f ias=%.1f tas=%.1f vs=%.0f pitch=%.2f bank=%.2f head=%.2f "
-      "rpm=%d thrust=%d otg=%d ogv=%d crashed=%d engines=%d fuel=%d",
+      "rpm=%d thrust=%d otg=%d ogv=%d crashed=%d engines=%d fuel=%d stall=%d",
       Seconds(), GroundMetresX(), GroundMetresZ(), AltitudeFeet(), IndicatedKnots(), TrueKnots(),
       VerticalFeetPerMinute(), PitchUpDegrees(), static_cast<int16_t>(fm.FMBank) / kDegreesPerAngle,
       fm.FMHead / kDegreesPerAngle, fm.FMAdjTach, fm.FMAdjThrust, fm.FMOTG, fm.FMOGV,
-      gAircraftCrashed, fm.FMEngines, fm.FMFuel1 + fm.FMFuel2);
+      gAircraftCrashed, fm.FMEngines, fm.FMFuel1 + fm.FMFuel2, int{gStallWarning});
 }

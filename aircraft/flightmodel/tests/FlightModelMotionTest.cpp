@@ -35,7 +35,8 @@ TEST_F(FlightModelMotionTest, ApproachTakesTheGoalWhenTheStepTruncatesToNothing)
     int16_t goal, current;
     double factor;
     int16_t expected;
-  } cases[] = {{100, 0, 0.25, 25}, {3, 0, 0.25, 3}, {-32768, 32767, 0.25, -32768}, {0, 100, 0.5, 50}};
+  } cases[] = {
+      {100, 0, 0.25, 25}, {3, 0, 0.25, 3}, {-32768, 32767, 0.25, -32768}, {0, 100, 0.5, 50}};
   for (const Case& c : cases)
     EXPECT_EQ(FlightModel::Approach(c.goal, c.current, c.factor), c.expected)
         << c.goal << " from " << c.current;
@@ -72,7 +73,8 @@ TEST_F(FlightModelMotionTest, BrakeSteeringTurnsByTheSpeedBand) {
     double knots;
     int left, right;
     int expected;  // change of the steering heading
-  } cases[] = {{40, 20, 0, -56}, {40, 0, 20, 56}, {20, 20, 0, -84}, {3, 20, 0, -169}, {40, 20, 20, 0}};
+  } cases[] = {
+      {40, 20, 0, -56}, {40, 0, 20, 56}, {20, 20, 0, -84}, {3, 20, 0, -169}, {40, 20, 20, 0}};
   for (const Case& c : cases) {
     Fm().FMTAVel = static_cast<int32_t>(c.knots * kKnot);
     Fm().FMLBrake = static_cast<int8_t>(c.left);
@@ -178,13 +180,14 @@ TEST_F(FlightModelMotionTest, AirfoilRowsPassThroughEveryQuotedRow) {
   struct Row {
     double alpha, lift, drag;
   };
-  const Row a[] = {{-15, -1.1, 0.01865}, {-5, -0.26, 0.00686}, {0, 0.25, 0.00601},
-                   {5, 0.76, 0.00735},   {10, 1.27, 0.012},    {14.9, 1.59862, 0.02049},
-                   {16, 1.41595, 0.02298}, {20, 0.7, 0.03398}, {30, 0.6, 0.21199},
-                   {-90, 0.0, 1.28},     {90, 0.0, 1.28}};
-  const Row b[] = {{-16, -0.9, 0.02827}, {0, 0.35, 0.00299},  {5, 0.84, 0.00474},
+  const Row a[] = {{-15, -1.1, 0.01865},   {-5, -0.26, 0.00686}, {0, 0.25, 0.00601},
+                   {5, 0.76, 0.00735},     {10, 1.27, 0.012},    {14.9, 1.59862, 0.02049},
+                   {16, 1.41595, 0.02298}, {20, 0.7, 0.03398},   {30, 0.6, 0.21199},
+                   {-90, 0.0, 1.28},       {90, 0.0, 1.28}};
+  const Row b[] = {{-16, -0.9, 0.02827}, {0, 0.35, 0.00299},     {5, 0.84, 0.00474},
                    {10, 1.33, 0.016},    {15, 1.57435, 0.04111}, {18, 1.6, 0.06761},
-                   {20, 1.5, 0.09137},   {30, 1.28571, 0.26117}, {-90, 0.0, 1.28}, {90, 0.0, 1.28}};
+                   {20, 1.5, 0.09137},   {30, 1.28571, 0.26117}, {-90, 0.0, 1.28},
+                   {90, 0.0, 1.28}};
   auto check = [](const AirfoilTable& table, const auto& rows, double minimum, double maximum) {
     for (const Row& r : rows) {
       const AirfoilRow& row = FlightModel::AirfoilRowFor(table, r.alpha);
@@ -213,7 +216,8 @@ TEST_F(FlightModelMotionTest, AirfoilRowsPassThroughEveryQuotedRow) {
 TEST_F(FlightModelMotionTest, AirfoilSearchMeetsItsBoundaries) {
   struct Case {
     double alpha, row;
-  } cases[] = {{0.0, 0.0}, {-0.05, -0.1}, {0.3, 0.3}, {0.31, 0.4}, {-20.5, -21}, {95, 90}, {-95, -90}};
+  } cases[] = {{0.0, 0.0},   {-0.05, -0.1}, {0.3, 0.3}, {0.31, 0.4},
+               {-20.5, -21}, {95, 90},      {-95, -90}};
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(FlightModel::AirfoilRowFor(kAirfoilTableA, c.alpha).alpha, c.row) << c.alpha;
 }
@@ -303,12 +307,12 @@ TEST_F(FlightModelMotionTest, TouchdownSettlesBouncesOrCrashes) {
     int32_t after;  // FMVVel after the contact
     int otg;
   } cases[] = {
-      {5, -90000, 0, 0, 1, 0, 81000, 1},     {5, -300000, 0, 0, 1, 0, 270000, 0},
-      {5, -983040, 0, 0, 1, 0, 400000, 0},   {5, -983041, 0, 0, 1, 1, -2000000, 1},
-      {5, -90000, 0, 2276, 1, 0, 81000, 1},  {5, -90000, 0, 2277, 1, 1, -2000000, 1},
-      {5, -90000, -3640, 0, 1, 0, 81000, 1}, {5, -90000, -3641, 0, 1, 1, -2000000, 1},
+      {5, -90000, 0, 0, 1, 0, 81000, 1},       {5, -300000, 0, 0, 1, 0, 270000, 0},
+      {5, -983040, 0, 0, 1, 0, 400000, 0},     {5, -983041, 0, 0, 1, 1, -2000000, 1},
+      {5, -90000, 0, 2276, 1, 0, 81000, 1},    {5, -90000, 0, 2277, 1, 1, -2000000, 1},
+      {5, -90000, -3640, 0, 1, 0, 81000, 1},   {5, -90000, -3641, 0, 1, 1, -2000000, 1},
       {5, -90000, 1821, 0, 1, 1, -2000000, 1}, {5, -90000, 0, 0, 0, 0, 81000, 1},
-      {0, -90000, 0, 0, 0, 0, 81000, 1},     {1, -90000, 0, 0, 0, 1, -2000000, 1},
+      {0, -90000, 0, 0, 0, 0, 81000, 1},       {1, -90000, 0, 0, 0, 1, -2000000, 1},
   };
   for (const Case& c : cases) {
     FlightModel::LoadAircraft(c.type);

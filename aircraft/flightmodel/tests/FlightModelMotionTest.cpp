@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "aircraft/flightmodel/FlightKernel.h"
 #include "aircraft/flightmodel/FlightModel.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "aircraft/flightmodel/tests/FlightKernelTestFixture.h"
 #include "app/SettingsFile.h"
+#include "app/services/CockpitServices.h"
 #include "app/services/ShellServices.h"
+#include "testsupport/ScopedService.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {
@@ -359,6 +363,103 @@ TEST_F(FlightModelMotionTest, AVerticalDropIsNeverJudged) {
   FlightModel::GroundContact();
   EXPECT_EQ(Fm().FMOGV, 1);
   EXPECT_EQ(gAircraftCrashed, 0);
+}
+
+// At the rate shift n the position still moves by the unshifted time base each step, so a
+// tick of 2^n steps goes 2^n times as far, while each step integrates the speeds with a
+// 2^n-th of the time: accelerations keep real time. Kept as it stands.
+TEST_F(FlightModelMotionTest, SimulationRateShiftsTheIntegrationButNotThePositionStep) {
+  auto oneStep = [](int shift) {
+    FlightModel::LoadAircraft(5);
+    Fm().FMPosY = 300 * kMetre;
+    Fm().FMHVel = Fm().FMTAVel = 80 * kKnot;
+    Fm().FMVSquared = 1600;
+    Fm().FMVVel = 0;
+    Fm().FMWeight = 2400;
+    Fm().FMMass = 245;
+    Fm().FMDoCtrlCnt = 100;  // no force update resets the shift
+    gSimRateShift = static_cast<uint8_t>(shift);
+    int32_t z = Fm().FMPosZ, v = Fm().FMVVel;
+    FlightModel::Step();
+    return std::pair{Fm().FMPosZ - z, Fm().FMVVel - v};
+  };
+  auto [move0, sink0] = oneStep(0);
+  auto [move2, sink2] = oneStep(2);
+  EXPECT_GT(move0, 0);
+  EXPECT_NEAR(move2, move0, 2);
+  EXPECT_NE(sink0, 0);
+  EXPECT_NEAR(sink2, sink0 / 4.0, std::abs(sink0) * 0.05 + 2);
+  gSimRateShift = 0;
+}
+
+TEST_F(FlightModelMotionTest, OnTheGroundTurbulenceDoesNothing) {
+  gTurbulenceDuration = 3;
+  gTurbulenceLevel = 4;
+  gGusts[0].state = 1;
+  gGusts[0].countdown = 5;
+  gGusts[0].strength = 10;
+  gGustShakeVertical = 7;
+  Fm().FMOTG = 1;
+  FlightModel::Turbulence();
+  EXPECT_EQ(gGusts[0].countdown, 5);
+  EXPECT_EQ(gGustShakeVertical, 7);
+  Fm().FMOTG = 0;
+  FlightModel::Turbulence();
+  EXPECT_NE(gGustShakeVertical, 7);
+}
+
+// The single's tanks by the selection; the constant-speed engine's speed by its manifold.
+TEST_F(FlightModelMotionTest, FuelDrainsByTheSelection) {
+  struct SelectedPanel : svc::CockpitService {
+    svc::EngineInputs GetEngineInputs() override { return inputs; }
+    svc::EngineInputs inputs;
+  } panel;
+  testsupport::ScopedService<svc::CockpitService> installed(&panel);
+  Fm().FMEngines = 1;
+  Fm().FME1n1 = 2500;
+  for (auto [selection, left, right] : {std::tuple{1, 2.0, 0.0}, {2, 1.0, 1.0}, {3, 0.0, 2.0}}) {
+    panel.inputs.fuelSelection = selection;
+    gFuelTank1 = gFuelTank2 = 1000;
+    FlightModel::FuelFlow(20000, 1, 0);
+    EXPECT_NEAR(1000 - gFuelTank1, left * gFuelBurn, 1e-9) << selection;
+    EXPECT_NEAR(1000 - gFuelTank2, right * gFuelBurn, 1e-9) << selection;
+  }
+  SlewControl::SetActive(1);
+  gFuelTank1 = 1000;
+  FlightModel::FuelFlow(20000, 1, 0);
+  EXPECT_EQ(gFuelTank1, 1000);
+  SlewControl::SetActive(0);
+}
+
+TEST_F(FlightModelMotionTest, MixtureAtTheBestPositionLeavesThrustAndTachometer) {
+  struct LeanPanel : svc::CockpitService {
+    svc::EngineInputs GetEngineInputs() override { return inputs; }
+    svc::EngineInputs inputs;
+  } panel;
+  testsupport::ScopedService<svc::CockpitService> installed(&panel);
+  Fm().FMEngines = 1;
+  Fm().FMThrot = 32767;
+  Fm().FMPosY = 2000 * kMetre;  // above the base: the lean flow falls below the full
+  FlightModel::Engines();
+  FlightModel::Engines();
+  Fm().FMThrust = 300;
+  int best = static_cast<int>(31 * gMixtureRatio);
+  ASSERT_LT(best, 31);
+  panel.inputs.mixture1 = static_cast<int16_t>(best);
+  FlightModel::Engines();
+  EXPECT_EQ(Fm().FMAdjThrust, 300);
+  EXPECT_EQ(Fm().FMAdjTach, Fm().FME1n1);
+  panel.inputs.mixture1 = 31;
+  FlightModel::Engines();
+  EXPECT_LT(Fm().FMAdjThrust, 300);
+  // The Bonanza's speed is 1.6 times its manifold pressure, at most 2700.
+  FlightModel::LoadAircraft(1);
+  Fm().FMEngines = 1;
+  Fm().FMThrot = 32767;
+  Fm().FMPosY = 0;
+  FlightModel::Engines();
+  EXPECT_LE(Fm().FME1n1, 2700);
+  EXPECT_EQ(Fm().FME1n1, std::min(static_cast<int>(Fm().FME1epr * 1.6), 2700));
 }
 
 class CrashLimitsTest : public testsupport::ScratchTest {};

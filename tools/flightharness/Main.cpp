@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The flight is named as the shell that started us sees it, not beside the program.
+  std::error_code ignored;
+  std::string flight = std::filesystem::absolute(argv[1], ignored).string();
   FlightSession session;
-  if (!session.Load(argv[1])) {
+  if (flight.empty() || !session.Load(flight)) {
     std::fprintf(stderr, "kestro_flightharness: cannot open flight \"%s\"\n", argv[1]);
     return 1;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -12,11 +13,14 @@
 #include "aircraft/flightmodel/tests/FlightKernelTestFixture.h"
 #include "app/SettingsFile.h"
 #include "app/services/CockpitServices.h"
+#include "app/services/UiServices.h"
 #include "app/services/ShellServices.h"
 #include "testsupport/ScopedService.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {
+
+std::string gCrashMessage;
 
 class FlightModelMotionTest : public FlightKernelTest {
  protected:
@@ -356,6 +360,27 @@ TEST_F(FlightModelMotionTest, WithoutCrashDetectionAnySinkBouncesWithinTheLimit)
   EXPECT_EQ(Fm().FMInvert, 0);
 }
 
+int RecordCrashMessage(const svc::MessageBoxRequest& request) {
+  gCrashMessage = request.text;
+  return 1;
+}
+
+// The reason shown before a crash gives the pitch as a magnitude.
+TEST_F(FlightModelMotionTest, ShowWhyCrashNamesTheValuesAndLimits) {
+  svc::SetMessageBoxHandler(RecordCrashMessage);
+  gCrashLimits.showWhyCrash = 1;
+  Fm().FMOTG = 1;
+  Fm().FMVVel = -1000000;
+  Fm().FMHVel = Fm().FMTAVel = 50 * kKnot;
+  Fm().FMPitch = static_cast<uint16_t>(-2000);
+  Fm().FMBank = static_cast<uint16_t>(-100);
+  FlightModel::GroundContact();
+  svc::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(gCrashMessage, "vS: -1000000 [-983040], pi: 2000 [1820], ba: -100 [2276]");
+  EXPECT_EQ(gAircraftCrashed, 1);
+  EXPECT_EQ(Fm().FMOGV, 3);
+}
+
 TEST_F(FlightModelMotionTest, AVerticalDropIsNeverJudged) {
   Fm().FMOTG = 1;
   Fm().FMVVel = -983041 * 2;
@@ -408,12 +433,15 @@ TEST_F(FlightModelMotionTest, OnTheGroundTurbulenceDoesNothing) {
   EXPECT_NE(gGustShakeVertical, 7);
 }
 
-// The single's tanks by the selection; the constant-speed engine's speed by its manifold.
+// A panel whose engine levers and switches the test sets.
+struct PanelWithInputs : svc::CockpitService {
+  svc::EngineInputs GetEngineInputs() override { return inputs; }
+  svc::EngineInputs inputs;
+};
+
+// The single's tanks by the selection, and no drain while slewing.
 TEST_F(FlightModelMotionTest, FuelDrainsByTheSelection) {
-  struct SelectedPanel : svc::CockpitService {
-    svc::EngineInputs GetEngineInputs() override { return inputs; }
-    svc::EngineInputs inputs;
-  } panel;
+  PanelWithInputs panel;
   testsupport::ScopedService<svc::CockpitService> installed(&panel);
   Fm().FMEngines = 1;
   Fm().FME1n1 = 2500;
@@ -432,10 +460,7 @@ TEST_F(FlightModelMotionTest, FuelDrainsByTheSelection) {
 }
 
 TEST_F(FlightModelMotionTest, MixtureAtTheBestPositionLeavesThrustAndTachometer) {
-  struct LeanPanel : svc::CockpitService {
-    svc::EngineInputs GetEngineInputs() override { return inputs; }
-    svc::EngineInputs inputs;
-  } panel;
+  PanelWithInputs panel;
   testsupport::ScopedService<svc::CockpitService> installed(&panel);
   Fm().FMEngines = 1;
   Fm().FMThrot = 32767;

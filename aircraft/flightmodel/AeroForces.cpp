@@ -1,12 +1,12 @@
-// The double-precision aerodynamics with hard-wired constants per aircraft type:
-// temperatures, angle of attack and lift coefficient, lift, drag and the density and
-// altitude corrections of the thrust.
+#include "aircraft/flightmodel/AeroForces.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "aircraft/flightmodel/AircraftParameterBlock.h"
-#include "aircraft/flightmodel/FlightModel.h"
+#include "aircraft/flightmodel/Attitude.h"
 #include "aircraft/flightmodel/FlightModelState.h"
+#include "aircraft/flightmodel/FlightModelStep.h"
 #include "app/services/CockpitServices.h"
 #include "app/services/SceneryServices.h"
 #include "app/services/WeatherServices.h"

@@ -11,9 +11,9 @@
 // plate's broad second hump that falls to no lift edge-on at 90 degrees (drag rising as twice the
 // square of the sine). Row angles are formed as (row - 270) / 10 so that each is the double nearest
 // its decimal and the searches meet boundaries such as 0.3 degrees predictably.
-#include <array>
+#include "aircraft/flightmodel/AirfoilTables.h"
 
-#include "aircraft/flightmodel/FlightModel.h"
+#include <array>
 
 namespace {
 

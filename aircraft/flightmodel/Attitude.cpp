@@ -1,11 +1,10 @@
-// Attitude and velocity integration: the control surfaces, the force balance along the
-// flight path, and the integration of speeds, rates and angles in mixed arithmetic.
+#include "aircraft/flightmodel/Attitude.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "aircraft/flightmodel/AircraftParameterBlock.h"
-#include "aircraft/flightmodel/FlightModel.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 
 int16_t gYawRecover = 0;

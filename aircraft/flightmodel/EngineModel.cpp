@@ -1,12 +1,11 @@
-// The engine and fuel model: fuel flows from the throttles, mixtures and altitude, engine
-// and propeller speeds, manifold pressures, the engine gauges' values, the thrust the
-// force balance uses and the drain of the tanks; and the coupling to the engine voices.
+#include "aircraft/flightmodel/EngineModel.h"
+
 #include <algorithm>
 
 #include "aircraft/flightmodel/AircraftParameterBlock.h"
 #include "aircraft/flightmodel/FlightKernel.h"
-#include "aircraft/flightmodel/FlightModel.h"
 #include "aircraft/flightmodel/FlightModelState.h"
+#include "aircraft/flightmodel/FlightModelStep.h"
 #include "app/services/CockpitServices.h"
 #include "app/services/EngineSoundServices.h"
 #include "app/services/SceneryServices.h"

@@ -1,11 +1,16 @@
 // The fast step, the force step and the turbulence gusts.
+#include "aircraft/flightmodel/FlightModelStep.h"
+
 #include <algorithm>
 #include <cmath>
 
+#include "aircraft/flightmodel/AeroForces.h"
 #include "aircraft/flightmodel/AircraftParameterBlock.h"
+#include "aircraft/flightmodel/Attitude.h"
+#include "aircraft/flightmodel/EngineModel.h"
 #include "aircraft/flightmodel/FlightKernel.h"
-#include "aircraft/flightmodel/FlightModel.h"
 #include "aircraft/flightmodel/FlightModelState.h"
+#include "aircraft/flightmodel/GroundContact.h"
 #include "app/services/CockpitServices.h"
 #include "app/services/SceneryServices.h"
 #include "app/services/ShellServices.h"

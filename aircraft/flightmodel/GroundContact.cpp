@@ -1,5 +1,5 @@
-// Ground contact: a touchdown settles, bounces or crashes; a crash stops the engines and
-// sounds and slides the wreck to rest.
+#include "aircraft/flightmodel/GroundContact.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -7,8 +7,8 @@
 #include <string>
 
 #include "aircraft/flightmodel/AircraftParameterBlock.h"
-#include "aircraft/flightmodel/FlightModel.h"
 #include "aircraft/flightmodel/FlightModelState.h"
+#include "aircraft/flightmodel/FlightModelStep.h"
 #include "app/SettingsFile.h"
 #include "app/services/AtcServices.h"
 #include "app/services/CockpitServices.h"

@@ -14,6 +14,7 @@
 #include "graphics/GFXPalette.h"
 #include "platform/kernel/System.h"
 #include "platform/resources/Resources.h"
+#include "ui/MessageBox.h"
 
 ResourceSet gCommonResources;
 ResourceSet gRegionResources;
@@ -90,10 +91,9 @@ bool ResourceSet::OpenVolume() {
 
 void ResourceSet::PromptForDisc(const char* path) {
   for (;;) {
-    if (svc::FindDataFileOrPrompt(gApplication.mainWindow, kDataDisc, path, kStyleRetryCancel))
-      return;
+    if (FindDataFileOrPrompt(gApplication.mainWindow, kDataDisc, path, kStyleRetryCancel)) return;
     LoadDiscPromptText();
-    if (svc::ShowMessageBox(gApplication.mainWindow, gDiscQuestion, kStyleOkCancel) == kAnswerOk) {
+    if (ShowMessageBox(gApplication.mainWindow, gDiscQuestion, kStyleOkCancel) == kAnswerOk) {
       MainWindow::EmergencyExit();
       return;  // only where the exit is replaced (tests)
     }

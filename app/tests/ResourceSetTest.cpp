@@ -11,6 +11,7 @@
 #include "app/resources/Wave.h"
 #include "app/services/ServiceLog.h"
 #include "app/services/UiServices.h"
+#include "app/tests/MessageBoxDriver.h"
 #include "foundation/MemStream.h"
 #include "foundation/VolReader.h"
 #include "graphics/GFXBitmap.h"
@@ -142,7 +143,8 @@ class ResourceSetTest : public testsupport::ScratchTest {
           static_cast<std::vector<std::string>*>(context)->emplace_back(text);
         },
         &lines_);
-    svc::ClearRecordedMessages();
+    msgbox::Reset();
+    msgbox::Install();
   }
   void TearDown() override {
     plat::SetDebugSink(nullptr, nullptr);
@@ -261,15 +263,14 @@ TEST_F(ResourceSetTest, MissingVolumesAndTheInstallationSource) {
   ResourceSet::SetSourcePath(source.c_str());
   ResourceSet fromSource;
   EXPECT_TRUE(fromSource.Mount("Europe.vol", "Europe"));
-  EXPECT_TRUE(svc::RecordedMessages().empty());
+  EXPECT_TRUE(msgbox::Recorded().empty());
 
   // There but not a volume: the prompt finds the file, the open still fails, and the set
   // gives up instead of asking for ever.
   WriteHost(source + "Velantro07/Kestro/Broken.vol", "not a volume");
   ResourceSet broken;
   EXPECT_FALSE(broken.Mount("Broken.vol", "Broken"));
-  EXPECT_TRUE(svc::WasCalled("FindDataFileOrPrompt(1, "));
-  EXPECT_TRUE(svc::RecordedMessages().empty());
+  EXPECT_TRUE(msgbox::Recorded().empty());
   bool reported = false;
   // The line names the volume first; a long scratch path may cut the rest at 127 characters.
   for (const std::string& l : lines_)

@@ -1,0 +1,239 @@
+// The dialog framework's tests: a language store of their own (the message box's template,
+// texts and picture copied from the English pack, and templates written here), a host that
+// counts the modal brackets and keeps the modeless list, and a main window to open over.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/backend/Headless.h"
+#include "platform/controls/Edit.h"
+#include "platform/controls/Static.h"
+#include "platform/kernel/System.h"
+#include "platform/resources/ResourceStore.h"
+#include "platform/resources/Resources.h"
+#include "platform/tests/DialogTestSupport.h"
+#include "resources/common/ids.h"
+#include "testsupport/ScratchFolder.h"
+#include "ui/Dialog.h"
+#include "ui/DialogHost.h"
+#include "ui/DialogSkin.h"
+#include "ui/MessageBox.h"
+
+namespace uitest {
+
+using plat::Hwnd;
+using plat::Rect;
+using plat::testing::Item;
+
+class CountingHost : public DialogHost {
+ public:
+  void PrepareForDialog() override { ++prepares; }
+  void BeginModal(bool begin) override {
+    (begin ? begins : ends) += 1;
+    DialogHost::BeginModal(begin);
+  }
+  void ShowContextHelp(Hwnd window, uint32_t key) override {
+    helpWindows.push_back(window);
+    helpKeys.push_back(key);
+  }
+  int prepares = 0, begins = 0, ends = 0;
+  std::vector<Hwnd> helpWindows;
+  std::vector<uint32_t> helpKeys;
+};
+
+// Pictures of the test templates, by number.
+constexpr uint16_t kPlainPicture = 800;  // 300 x 200, the plain dialog's client area
+constexpr uint16_t kHalfPicture = 801;   // 150 x 100
+constexpr uint16_t kSheetPicture = 803;  // 400 x 300
+constexpr uint16_t kPagePicture = 804;   // 400 x 240
+constexpr int kEditId = 1001;
+constexpr int kLabelId = 1002;
+constexpr int kPageEdit = 1101;
+
+inline std::vector<uint8_t> PackedDib(int width, int height, uint8_t red) {
+  std::vector<uint8_t> dib(40 + static_cast<size_t>(width * height * 4), 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      dib[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(0, 40);
+  put32(4, static_cast<uint32_t>(width));
+  put32(8, static_cast<uint32_t>(height));
+  dib[12] = 1;
+  dib[14] = 32;
+  for (size_t p = 40; p < dib.size(); p += 4) dib[p + 2] = red;
+  return dib;
+}
+
+inline plat::DialogItemTemplate Background(uint16_t picture, Rect r) {
+  plat::DialogItemTemplate item = Item("Static", "", kIdcBackground, plat::kSsBitmap, r);
+  item.windowClass.text.clear();
+  item.windowClass.isOrdinal = true;
+  item.windowClass.ordinal = 0x82;
+  item.text.text.clear();
+  item.text.isOrdinal = true;
+  item.text.ordinal = picture;
+  return item;
+}
+
+inline plat::DialogTemplate PlainTemplate(const char* title, uint16_t picture, bool background) {
+  std::vector<plat::DialogItemTemplate> items;
+  if (background) items.push_back(Background(picture, Rect{0, 0, 300, 200}));
+  items.push_back(
+      Item("Edit", "", kEditId, plat::kWsBorder | plat::kWsTabStop, Rect{20, 20, 200, 44}));
+  items.push_back(Item("Static", "Label", kLabelId, 0, Rect{20, 60, 200, 80}));
+  items.push_back(Item("Button", "?", kIdcHelpButton, plat::kWsTabStop, Rect{270, 4, 294, 24}));
+  items.push_back(Item("Button", "OK", plat::kIdOk, plat::kBsDefPushButton | plat::kWsTabStop,
+                       Rect{200, 160, 280, 184}));
+  return plat::testing::Template(0, 0, 300, 200, title, items);
+}
+
+inline plat::DialogTemplate PageTemplate(const char* text) {
+  return plat::testing::Template(
+      0, 0, 400, 240, "",
+      {Background(kPagePicture, Rect{0, 0, 400, 240}),
+       Item("Edit", text, kPageEdit, plat::kWsBorder | plat::kWsTabStop, Rect{20, 20, 200, 44})},
+      plat::kWsChild | plat::kDsSetFont);
+}
+
+inline plat::DialogTemplate WizardTemplate() {
+  return plat::testing::Template(
+      0, 0, 400, 300, "Wizard",
+      {Background(kSheetPicture, Rect{0, 0, 400, 300}),
+       Item("Button", "< &Back", 1716, plat::kWsTabStop, Rect{100, 260, 180, 284}),
+       Item("Button", "Next", 1717, plat::kWsTabStop, Rect{190, 260, 270, 284}),
+       Item("Button", "Cancel", plat::kIdCancel, plat::kWsTabStop, Rect{280, 260, 360, 284}),
+       Item("Button", "x", kIdcCloseButton, 0, Rect{376, 4, 396, 24})});
+}
+
+inline plat::DialogTemplate TabsTemplate() {
+  return plat::testing::Template(
+      0, 0, 400, 300, "Tabs",
+      {Background(kSheetPicture, Rect{0, 0, 400, 300}),
+       Item("Button", "One", kIdcFirstTab, plat::kBsRadioButton | plat::kBsPushLike,
+            Rect{4, 4, 84, 28}),
+       Item("Button", "Two", kIdcFirstTab + 1, plat::kBsRadioButton | plat::kBsPushLike,
+            Rect{88, 4, 168, 28}),
+       Item("Button", "Three", kIdcFirstTab + 2, plat::kBsRadioButton | plat::kBsPushLike,
+            Rect{172, 4, 252, 28}),
+       Item("Button", "OK", plat::kIdOk, plat::kWsTabStop, Rect{190, 260, 270, 284}),
+       Item("Button", "Cancel", plat::kIdCancel, plat::kWsTabStop, Rect{280, 260, 360, 284})});
+}
+
+class UiTest : public testsupport::ScratchTest {
+ protected:
+  void SetUp() override {
+    setenv("KESTRO_PLATFORM", "headless", 1);
+    ASSERT_TRUE(plat::InitPlatform(0, nullptr));
+    ScratchTest::SetUp();
+    plat::headless::Reset();
+    plat::headless::UseManualClock(10000);
+    BuildStore({});
+    SetDialogHost(&host);
+    plat::WndClass wc;
+    wc.lpfnWndProc = plat::DefWindowProc;
+    wc.lpszClassName = "UiTestMain";
+    plat::RegisterClass(&wc);
+    main =
+        plat::CreateWindowEx(0, "UiTestMain", "Main", plat::kWsOverlappedWindow | plat::kWsVisible,
+                             0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+  }
+  void TearDown() override {
+    plat::SetDebugSink(nullptr, nullptr);
+    plat::ShutdownWindowSystem();
+    plat::headless::Reset();
+    SetDialogHost(nullptr);
+    GenericDialog::ForgetButtonTexts();
+    plat::ForgetResourceLibraries();
+    ScratchTest::TearDown();
+  }
+  // The store, with the English pack's texts replaced where the map says.
+  void BuildStore(const std::map<uint16_t, std::string>& texts) {
+    plat::ForgetResourceLibraries();
+    GenericDialog::ForgetButtonTexts();
+    plat::Hinstance english = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
+    ASSERT_NE(english, nullptr) << "the build makes the English store";
+    plat::ResourceStoreWriter writer;
+    using plat::ResourceKey;
+    auto dialog = [&](const char* name, const plat::DialogTemplate& t) {
+      writer.Add(ResourceKey::Number(plat::kRtDialog), ResourceKey::Named(name),
+                 plat::EncodeDialog(t));
+    };
+    plat::DialogTemplate generic;
+    ASSERT_TRUE(plat::LoadDialogTemplate(english, "GENERIC", &generic));
+    dialog("GENERIC", generic);
+    plat::Hrsrc picture = plat::FindResource(english, plat::MakeIntResource(kGenericPalette),
+                                             plat::MakeIntResource(plat::kRtBitmap));
+    ASSERT_NE(picture, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(plat::LoadResource(english, picture));
+    writer.Add(ResourceKey::Number(plat::kRtBitmap), ResourceKey::Number(kGenericPalette),
+               std::vector<uint8_t>(bytes, bytes + plat::SizeofResource(english, picture)));
+    for (uint16_t id : {50, 51, 52, 53, 54, 55, 56, 62, IDS_BUTTON_ABORT, IDS_BUTTON_IGNORE,
+                        IDS_DISC_LOOKING_FOR, IDS_DISC_CURRENT_FOLDER}) {
+      auto replaced = texts.find(id);
+      writer.AddString(
+          id, replaced != texts.end() ? replaced->second : plat::LoadStringText(english, id));
+    }
+    dialog("PLAIN", PlainTemplate("Plain", kPlainPicture, true));
+    dialog("HALF", PlainTemplate("Half", kHalfPicture, true));
+    dialog("NOBG", PlainTemplate("", kPlainPicture, false));
+    dialog("WIZARD", WizardTemplate());
+    dialog("TABS", TabsTemplate());
+    dialog("PAGE1", PageTemplate("one"));
+    dialog("PAGE2", PageTemplate("two"));
+    dialog("PAGE3", PageTemplate("three"));
+    struct Pic {
+      uint16_t id;
+      int w, h;
+      uint8_t red;
+    };
+    for (Pic p : {Pic{kPlainPicture, 300, 200, 0x40}, Pic{kHalfPicture, 150, 100, 0x50},
+                  Pic{kSheetPicture, 400, 300, 0x60}, Pic{kPagePicture, 400, 240, 0x70}})
+      writer.Add(ResourceKey::Number(plat::kRtBitmap), ResourceKey::Number(p.id),
+                 PackedDib(p.w, p.h, p.red));
+    plat::ForgetResourceLibraries();
+    std::vector<uint8_t> store = writer.Finish();
+    WriteHost(root_ + "/tResources", std::string(store.begin(), store.end()));
+    library = plat::LoadResourceLibrary((root_ + "/tResources").c_str());
+    ASSERT_NE(library, nullptr);
+  }
+  // Debug lines from here on.
+  void CollectDebugLines() {
+    plat::SetDebugSink(
+        [](const char* text, void* context) {
+          static_cast<std::vector<std::string>*>(context)->emplace_back(text);
+        },
+        &debugLines);
+  }
+  int DebugLinesWith(const std::string& part) const {
+    int n = 0;
+    for (const std::string& l : debugLines) n += l.find(part) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  // A control's rectangle in its dialog's client coordinates.
+  static Rect ClientRectOf(Hwnd dialog, int id) {
+    Rect r;
+    plat::GetWindowRect(plat::GetDlgItem(dialog, id), &r);
+    plat::MapWindowPoints(nullptr, dialog, reinterpret_cast<plat::Point*>(&r), 2);
+    return r;
+  }
+  static std::string TextOf(Hwnd window) {
+    char text[1024] = {};
+    plat::GetWindowText(window, text, sizeof text);
+    return text;
+  }
+
+  CountingHost host;
+  plat::Hinstance library = nullptr;
+  Hwnd main = nullptr;
+  plat::testing::ModalScript script;
+  std::vector<std::string> debugLines;
+};
+
+}  // namespace uitest

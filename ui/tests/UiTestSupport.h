@@ -37,6 +37,7 @@ class CountingHost : public DialogHost {
     (begin ? begins : ends) += 1;
     DialogHost::BeginModal(begin);
   }
+  void SetDialogCancelled(bool on) override { cancelledFlags.push_back(on); }
   void ShowContextHelp(Hwnd window, uint32_t key) override {
     helpWindows.push_back(window);
     helpKeys.push_back(key);
@@ -44,6 +45,19 @@ class CountingHost : public DialogHost {
   int prepares = 0, begins = 0, ends = 0;
   std::vector<Hwnd> helpWindows;
   std::vector<uint32_t> helpKeys;
+  std::vector<bool> cancelledFlags;
+};
+
+// Records what the framework asks of the skin, and answers as the plain look does.
+class RecordingSkin : public DialogSkin {
+ public:
+  void LoadPalette(plat::Hinstance, uint32_t id) override { palettes.push_back(id); }
+  plat::Hfont CreateFont(const char* face, int size, uint32_t style, int dpi) override {
+    fonts.push_back(std::string(face) + " " + std::to_string(size) + " " + std::to_string(style));
+    return DialogSkin::CreateFont(face, size, style, dpi);
+  }
+  std::vector<uint32_t> palettes;
+  std::vector<std::string> fonts;
 };
 
 // Pictures of the test templates, by number.
@@ -168,6 +182,11 @@ class UiTest : public testsupport::ScratchTest {
     plat::DialogTemplate generic;
     ASSERT_TRUE(plat::LoadDialogTemplate(english, "GENERIC", &generic));
     dialog("GENERIC", generic);
+    for (const char* name : {"FP_SAVE", "FP_CLOSE"}) {
+      plat::DialogTemplate question;
+      ASSERT_TRUE(plat::LoadDialogTemplate(english, name, &question));
+      dialog(name, question);
+    }
     plat::Hrsrc picture = plat::FindResource(english, plat::MakeIntResource(kGenericPalette),
                                              plat::MakeIntResource(plat::kRtBitmap));
     ASSERT_NE(picture, nullptr);

@@ -61,10 +61,11 @@ class RecordingSkin : public DialogSkin {
 };
 
 // Pictures of the test templates, by number.
-constexpr uint16_t kPlainPicture = 800;  // 300 x 200, the plain dialog's client area
-constexpr uint16_t kHalfPicture = 801;   // 150 x 100
-constexpr uint16_t kSheetPicture = 803;  // 400 x 300
-constexpr uint16_t kPagePicture = 804;   // 400 x 240
+constexpr uint16_t kPlainPicture = 800;       // 300 x 200, the plain dialog's client area
+constexpr uint16_t kHalfPicture = 801;        // 150 x 100
+constexpr uint16_t kSheetPicture = 803;       // 400 x 300
+constexpr uint16_t kPagePicture = 804;        // 400 x 240
+constexpr uint16_t kSecondPagePicture = 805;  // 400 x 240, another colour
 constexpr int kEditId = 1001;
 constexpr int kLabelId = 1002;
 constexpr int kPageEdit = 1101;
@@ -107,10 +108,10 @@ inline plat::DialogTemplate PlainTemplate(const char* title, uint16_t picture, b
   return plat::testing::Template(0, 0, 300, 200, title, items);
 }
 
-inline plat::DialogTemplate PageTemplate(const char* text) {
+inline plat::DialogTemplate PageTemplate(const char* text, uint16_t picture) {
   return plat::testing::Template(
       0, 0, 400, 240, "",
-      {Background(kPagePicture, Rect{0, 0, 400, 240}),
+      {Background(picture, Rect{0, 0, 400, 240}),
        Item("Edit", text, kPageEdit, plat::kWsBorder | plat::kWsTabStop, Rect{20, 20, 200, 44})},
       plat::kWsChild | plat::kDsSetFont);
 }
@@ -137,6 +138,60 @@ inline plat::DialogTemplate TabsTemplate() {
             Rect{172, 4, 252, 28}),
        Item("Button", "OK", plat::kIdOk, plat::kWsTabStop, Rect{190, 260, 270, 284}),
        Item("Button", "Cancel", plat::kIdCancel, plat::kWsTabStop, Rect{280, 260, 360, 284})});
+}
+
+// Writes the test store to path and loads it as the only resource library; null when the
+// English pack is missing. The texts given replace the pack's.
+inline plat::Hinstance LoadTestStore(const std::string& path,
+                                     const std::map<uint16_t, std::string>& texts) {
+  plat::ForgetResourceLibraries();
+  plat::Hinstance english = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
+  if (!english) return nullptr;
+  plat::ResourceStoreWriter writer;
+  using plat::ResourceKey;
+  auto dialog = [&](const char* name, const plat::DialogTemplate& t) {
+    writer.Add(ResourceKey::Number(plat::kRtDialog), ResourceKey::Named(name),
+               plat::EncodeDialog(t));
+  };
+  for (const char* name : {"GENERIC", "FP_SAVE", "FP_CLOSE"}) {
+    plat::DialogTemplate copied;
+    if (!plat::LoadDialogTemplate(english, name, &copied)) return nullptr;
+    dialog(name, copied);
+  }
+  plat::Hrsrc picture = plat::FindResource(english, plat::MakeIntResource(kGenericPalette),
+                                           plat::MakeIntResource(plat::kRtBitmap));
+  if (!picture) return nullptr;
+  const auto* bytes = static_cast<const uint8_t*>(plat::LoadResource(english, picture));
+  writer.Add(ResourceKey::Number(plat::kRtBitmap), ResourceKey::Number(kGenericPalette),
+             std::vector<uint8_t>(bytes, bytes + plat::SizeofResource(english, picture)));
+  for (uint16_t id : {50, 51, 52, 53, 54, 55, 56, 62, IDS_BUTTON_ABORT, IDS_BUTTON_IGNORE,
+                      IDS_DISC_LOOKING_FOR, IDS_DISC_CURRENT_FOLDER}) {
+    auto replaced = texts.find(id);
+    writer.AddString(
+        id, replaced != texts.end() ? replaced->second : plat::LoadStringText(english, id));
+  }
+  dialog("PLAIN", PlainTemplate("Plain", kPlainPicture, true));
+  dialog("HALF", PlainTemplate("Half", kHalfPicture, true));
+  dialog("NOBG", PlainTemplate("", kPlainPicture, false));
+  dialog("WIZARD", WizardTemplate());
+  dialog("TABS", TabsTemplate());
+  dialog("PAGE1", PageTemplate("one", kPagePicture));
+  dialog("PAGE2", PageTemplate("two", kSecondPagePicture));
+  dialog("PAGE3", PageTemplate("three", kPagePicture));
+  struct Pic {
+    uint16_t id;
+    int w, h;
+    uint8_t red;
+  };
+  for (Pic p : {Pic{kPlainPicture, 300, 200, 0x40}, Pic{kHalfPicture, 150, 100, 0x50},
+                Pic{kSheetPicture, 400, 300, 0x60}, Pic{kPagePicture, 400, 240, 0x70},
+                Pic{kSecondPagePicture, 400, 240, 0xA0}})
+    writer.Add(ResourceKey::Number(plat::kRtBitmap), ResourceKey::Number(p.id),
+               PackedDib(p.w, p.h, p.red));
+  plat::ForgetResourceLibraries();
+  std::vector<uint8_t> store = writer.Finish();
+  testsupport::HostFiles::WriteHost(path, std::string(store.begin(), store.end()));
+  return plat::LoadResourceLibrary(path.c_str());
 }
 
 class UiTest : public testsupport::ScratchTest {
@@ -169,57 +224,8 @@ class UiTest : public testsupport::ScratchTest {
   }
   // The store, with the English pack's texts replaced where the map says.
   void BuildStore(const std::map<uint16_t, std::string>& texts) {
-    plat::ForgetResourceLibraries();
     GenericDialog::ForgetButtonTexts();
-    plat::Hinstance english = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
-    ASSERT_NE(english, nullptr) << "the build makes the English store";
-    plat::ResourceStoreWriter writer;
-    using plat::ResourceKey;
-    auto dialog = [&](const char* name, const plat::DialogTemplate& t) {
-      writer.Add(ResourceKey::Number(plat::kRtDialog), ResourceKey::Named(name),
-                 plat::EncodeDialog(t));
-    };
-    plat::DialogTemplate generic;
-    ASSERT_TRUE(plat::LoadDialogTemplate(english, "GENERIC", &generic));
-    dialog("GENERIC", generic);
-    for (const char* name : {"FP_SAVE", "FP_CLOSE"}) {
-      plat::DialogTemplate question;
-      ASSERT_TRUE(plat::LoadDialogTemplate(english, name, &question));
-      dialog(name, question);
-    }
-    plat::Hrsrc picture = plat::FindResource(english, plat::MakeIntResource(kGenericPalette),
-                                             plat::MakeIntResource(plat::kRtBitmap));
-    ASSERT_NE(picture, nullptr);
-    const auto* bytes = static_cast<const uint8_t*>(plat::LoadResource(english, picture));
-    writer.Add(ResourceKey::Number(plat::kRtBitmap), ResourceKey::Number(kGenericPalette),
-               std::vector<uint8_t>(bytes, bytes + plat::SizeofResource(english, picture)));
-    for (uint16_t id : {50, 51, 52, 53, 54, 55, 56, 62, IDS_BUTTON_ABORT, IDS_BUTTON_IGNORE,
-                        IDS_DISC_LOOKING_FOR, IDS_DISC_CURRENT_FOLDER}) {
-      auto replaced = texts.find(id);
-      writer.AddString(
-          id, replaced != texts.end() ? replaced->second : plat::LoadStringText(english, id));
-    }
-    dialog("PLAIN", PlainTemplate("Plain", kPlainPicture, true));
-    dialog("HALF", PlainTemplate("Half", kHalfPicture, true));
-    dialog("NOBG", PlainTemplate("", kPlainPicture, false));
-    dialog("WIZARD", WizardTemplate());
-    dialog("TABS", TabsTemplate());
-    dialog("PAGE1", PageTemplate("one"));
-    dialog("PAGE2", PageTemplate("two"));
-    dialog("PAGE3", PageTemplate("three"));
-    struct Pic {
-      uint16_t id;
-      int w, h;
-      uint8_t red;
-    };
-    for (Pic p : {Pic{kPlainPicture, 300, 200, 0x40}, Pic{kHalfPicture, 150, 100, 0x50},
-                  Pic{kSheetPicture, 400, 300, 0x60}, Pic{kPagePicture, 400, 240, 0x70}})
-      writer.Add(ResourceKey::Number(plat::kRtBitmap), ResourceKey::Number(p.id),
-                 PackedDib(p.w, p.h, p.red));
-    plat::ForgetResourceLibraries();
-    std::vector<uint8_t> store = writer.Finish();
-    WriteHost(root_ + "/tResources", std::string(store.begin(), store.end()));
-    library = plat::LoadResourceLibrary((root_ + "/tResources").c_str());
+    library = LoadTestStore(root_ + "/tResources", texts);
     ASSERT_NE(library, nullptr);
   }
   // Debug lines from here on.

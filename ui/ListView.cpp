@@ -37,6 +37,8 @@ ListView::ListView(uint32_t style, int x, int y, int width, int height, plat::Hw
       columnWidths(static_cast<size_t>(columnCount > 0 ? columnCount : 0), 0) {}
 
 ListView::~ListView() {
+  // Handles are not reused soon, so a control that went with its dialog is simply gone.
+  if (window && plat::IsWindow(window)) plat::DestroyWindow(window);
   if (measureFont) plat::DeleteObject(plat::HandleCast<plat::Hgdiobj>(measureFont));
 }
 

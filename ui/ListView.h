@@ -2,8 +2,9 @@
 // wrapper keeps the column widths, follows the user's column resizing through the
 // header's notifications, and draws every row itself: each cell clipped to its column and
 // cut with "..." when it does not fit, in the system's selection colours. The owning
-// dialog forwards WM_NOTIFY, WM_DRAWITEM and WM_MEASUREITEM to it. The control window
-// belongs to the dialog and goes with it; deleting the object leaves it alone.
+// dialog forwards WM_NOTIFY, WM_DRAWITEM and WM_MEASUREITEM to it. Deleting the object
+// destroys the control when it is still there (a dialog that makes its list again while it
+// is open leaves no orphan); a control the dialog's window took with it is not touched.
 #pragma once
 
 #include <cstdint>

@@ -192,6 +192,19 @@ TEST_F(ListViewTest, RowsDrawWhateverTheLengthOfTheirTexts) {
   plat::headless::PumpUntilIdle();  // and the control's own painting of both rows
 }
 
+TEST_F(ListViewTest, DeletingTheListTakesItsControlWithIt) {
+  Hwnd control = list->GetWindow();
+  dialog.list.reset();
+  EXPECT_FALSE(plat::IsWindow(control));
+  EXPECT_EQ(plat::GetDlgItem(dialog.GetWindow(), kListId), nullptr);
+  // A list whose dialog went first leaves nothing to destroy.
+  auto orphan =
+      std::make_unique<ListView>(kListStyle, 0, 0, 50, 50, dialog.GetWindow(), kListId, 1);
+  ASSERT_NE(orphan->Create(), nullptr);
+  dialog.Destroy();
+  orphan.reset();
+}
+
 TEST_F(ListViewTest, RowsAreAsHighAsTheFontOrTheSmallFontWhenItIsTall) {
   EXPECT_GE(dialog.measured, 1);  // asked as the control was made
   auto heightOf = [&](plat::Hfont font) {

@@ -58,6 +58,10 @@ Dialog::Dialog(const char* templateName, uint32_t paletteId)
 }
 
 Dialog::~Dialog() {
+  // A window that outlives its object would hand its messages to freed memory: it goes
+  // now, and its last message ends its bracket.
+  if (window && plat::IsWindow(window)) plat::DestroyWindow(window);
+  EndModelessBracket();
   if (font) plat::DeleteObject(plat::HandleCast<plat::Hgdiobj>(font));
 }
 

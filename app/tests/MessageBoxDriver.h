@@ -49,7 +49,12 @@ inline void Answer(plat::ModalLoop loop, plat::Hwnd dialog) {
   }
   shown.clockPaused = gWorld.IsClockPaused();
   Recorded().push_back(shown);
-  int press = shown.buttons.empty() ? plat::kIdCancel : shown.buttons.front();
+  // A box that stayed up after its first button (a disc prompt whose file is missing) is
+  // cancelled the next time, so an unanswered test never waits for ever.
+  static plat::Hwnd last = nullptr;
+  bool again = dialog == last;
+  last = dialog;
+  int press = shown.buttons.empty() || again ? plat::kIdCancel : shown.buttons.front();
   if (!Queued().empty()) {
     press = Queued().front();
     Queued().pop_front();

@@ -178,6 +178,15 @@ TEST_F(DialogTest, TheModelessListAndTheModalBracketStayBalanced) {
   EXPECT_EQ(modeless.GetWindow(), nullptr);
   modeless.Destroy();  // nothing left to do
   EXPECT_EQ(host.begins, host.ends);
+  {
+    // An object that goes first takes its window with it.
+    Probe shortLived;
+    ASSERT_TRUE(shortLived.Create(main));
+    first = shortLived.GetWindow();
+  }
+  EXPECT_FALSE(plat::IsWindow(first));
+  EXPECT_TRUE(host.GetModelessDialogs().empty());
+  EXPECT_EQ(host.GetModalDepth(), 0);
 
   // No template, no window: the bracket ends at once.
   Probe missing("NO SUCH TEMPLATE");
@@ -200,8 +209,8 @@ TEST_F(DialogTest, TheModelessListAndTheModalBracketStayBalanced) {
   EXPECT_EQ(depth, 1);
   EXPECT_EQ(host.GetModalDepth(), 0);
   EXPECT_EQ(host.begins, host.ends);
-  EXPECT_EQ(host.begins, 5);  // the second Create found its window and began nothing
-  EXPECT_EQ(host.prepares, 6);
+  EXPECT_EQ(host.begins, 6);  // the second Create found its window and began nothing
+  EXPECT_EQ(host.prepares, 7);
 }
 
 TEST_F(DialogTest, ABackgroundOfTheClientSizeLeavesTheControlsWhereTheyAre) {

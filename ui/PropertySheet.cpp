@@ -25,6 +25,12 @@ const char* ForwardCaption(bool last) {
   return last ? finish : next;
 }
 
+// Every page gets the command (1 apply, 2 discard) and goes, in list order.
+template <class Page>
+void ClosePages(const std::vector<Page*>& pages, int commandId) {
+  for (Page* page : pages) page->Close(commandId);
+}
+
 void ShowFresh(plat::Hwnd page) {
   plat::ShowWindow(page, plat::kSwShow);
   plat::InvalidateRect(page, nullptr, false);
@@ -169,7 +175,7 @@ plat::LResult FakePropertySheet::Back() {
 }
 
 void FakePropertySheet::CloseAll(int commandId) {
-  for (FakePropertyPage* page : pages) page->Close(commandId);
+  ClosePages(pages, commandId);
   EndDialog(0);
   // A rerun starts from the first page, naming no page of this run.
   currentPage = 0;
@@ -242,7 +248,7 @@ plat::LResult FakeTabPropertySheet::OnCommand(int notifyCode, int id, plat::Hwnd
 }
 
 void FakeTabPropertySheet::CloseAll(int commandId) {
-  for (FakeTabPropertyPage* page : pages) page->Close(commandId);
+  ClosePages(pages, commandId);
   EndDialog(0);
   currentPage = 0;
   previousPage = 0;

@@ -70,30 +70,8 @@ constexpr int kEditId = 1001;
 constexpr int kLabelId = 1002;
 constexpr int kPageEdit = 1101;
 
-inline std::vector<uint8_t> PackedDib(int width, int height, uint8_t red) {
-  std::vector<uint8_t> dib(40 + static_cast<size_t>(width * height * 4), 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      dib[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  put32(0, 40);
-  put32(4, static_cast<uint32_t>(width));
-  put32(8, static_cast<uint32_t>(height));
-  dib[12] = 1;
-  dib[14] = 32;
-  for (size_t p = 40; p < dib.size(); p += 4) dib[p + 2] = red;
-  return dib;
-}
-
 inline plat::DialogItemTemplate Background(uint16_t picture, Rect r) {
-  plat::DialogItemTemplate item = Item("Static", "", kIdcBackground, plat::kSsBitmap, r);
-  item.windowClass.text.clear();
-  item.windowClass.isOrdinal = true;
-  item.windowClass.ordinal = 0x82;
-  item.text.text.clear();
-  item.text.isOrdinal = true;
-  item.text.ordinal = picture;
-  return item;
+  return plat::testing::PictureItem(kIdcBackground, picture, r);
 }
 
 inline plat::DialogTemplate PlainTemplate(const char* title, uint16_t picture, bool background) {
@@ -187,7 +165,7 @@ inline plat::Hinstance LoadTestStore(const std::string& path,
                 Pic{kSheetPicture, 400, 300, 0x60}, Pic{kPagePicture, 400, 240, 0x70},
                 Pic{kSecondPagePicture, 400, 240, 0xA0}})
     writer.Add(ResourceKey::Number(plat::kRtBitmap), ResourceKey::Number(p.id),
-               PackedDib(p.w, p.h, p.red));
+               plat::testing::PackedDib(p.w, p.h, p.red));
   plat::ForgetResourceLibraries();
   std::vector<uint8_t> store = writer.Finish();
   testsupport::HostFiles::WriteHost(path, std::string(store.begin(), store.end()));

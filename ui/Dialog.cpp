@@ -70,8 +70,7 @@ Dialog::~Dialog() {
 plat::LResult Dialog::OnInitDialog(plat::Hwnd handle) {
   window = handle;
   dragTarget = handle;
-  if (!FitToBackground(kIdcBackground))
-    plat::OutputDebugString("MISSING: Dialog Has No IDC_STATIC_BKGND");
+  FitToBackgroundOrSay();
   CenterOnParent();
   return 1;
 }
@@ -200,6 +199,11 @@ void Dialog::InitTrackbar(plat::Hwnd trackbar, int position, int minimum, int ma
 // ---- Fitting and placement ----
 
 void Dialog::ReadWindowRect() { plat::GetWindowRect(window, &windowRect); }
+
+void Dialog::FitToBackgroundOrSay() {
+  if (!FitToBackground(kIdcBackground))
+    plat::OutputDebugString("MISSING: Dialog Has No IDC_STATIC_BKGND\n");
+}
 
 bool Dialog::FitToBackground(int backgroundId) {
   plat::Hwnd background = plat::GetDlgItem(window, backgroundId);

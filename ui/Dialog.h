@@ -113,6 +113,8 @@ class Dialog {
   void SetTabbed(int on) { tabbed = on != 0; }
   const char* GetTemplateName() const { return templateName; }
   void ReadWindowRect();
+  // Fits to control 1715; a template without it keeps its layout and says so.
+  void FitToBackgroundOrSay();
 
  private:
   static intptr_t Dispatch(Dialog* dialog, bool modal, plat::Hwnd window, uint32_t message,

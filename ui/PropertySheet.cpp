@@ -2,7 +2,6 @@
 
 #include "platform/controls/Button.h"
 #include "platform/dialog/Dialog.h"
-#include "platform/kernel/System.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 #include "ui/DialogHost.h"
@@ -58,8 +57,7 @@ plat::LResult FakePropertyPage::PlacePage(plat::Hwnd window, plat::Point at) {
   SetWindowHandle(window);
   // Dragging a page moves the sheet.
   SetDragTarget(plat::GetParent(window));
-  if (!FitToBackground(kIdcBackground))
-    plat::OutputDebugString("MISSING: Dialog Has No IDC_STATIC_BKGND");
+  FitToBackgroundOrSay();
   plat::SetWindowPos(window, nullptr, at.x, at.y, 0, 0,
                      plat::kSwpNoSize | plat::kSwpNoZOrder | plat::kSwpHideWindow);
   ReadWindowRect();

@@ -6,6 +6,7 @@
 
 #include "app/MainWindow.h"
 #include "app/SettingsFile.h"
+#include "app/ShellDialogHost.h"
 #include "app/input/KeyMap.h"
 #include "app/input/KeyTables.h"
 #include "app/resources/ResourceSet.h"
@@ -40,7 +41,7 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 }  // namespace
 
-Application::Application() = default;
+Application::Application() { SetDialogHost(&GetShellDialogHost()); }
 
 Application::~Application() = default;
 

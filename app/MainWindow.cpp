@@ -18,6 +18,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
+#include "ui/MessageBox.h"
 
 SimCommand* gPendingSimCommand = nullptr;
 int32_t gMainWindowFocus = 1;
@@ -154,8 +155,8 @@ void OutOfScenery(plat::Hwnd window, plat::Hwnd control) {
   if (svc::Scenery().GetSurveyState() != 0) return;
   gWorld.PauseClock();
   LoadSceneryNoticeStrings();
-  svc::ShowErrorBox(window, control ? gNoticeWrapped : gNoticeOutside, gNoticeTitle,
-                    plat::kMbIconExclamation);
+  ShowErrorBox(window, control ? gNoticeWrapped : gNoticeOutside, gNoticeTitle,
+               plat::kMbIconExclamation);
   gWorld.ResumeClock();
 }
 
@@ -287,11 +288,11 @@ void DropFlightPlan() {
 int ConfirmCloseFlightPlan(plat::Hwnd parent, int force) {
   if (!gWorld.HasActiveFlightPlan()) return 1;
   if (!svc::Navigation().IsFlightPlanSaved()) {
-    int answer = svc::AskSaveFlightPlan(parent);
+    int answer = AskSaveFlightPlan(parent);
     if (answer == plat::kIdCancel) return 0;
     if (answer == plat::kIdYes && !svc::Navigation().SaveFlightPlanAs(parent)) return 0;
   } else if (force == 0) {
-    if (svc::AskCloseFlightPlan(parent) == 0) return 0;
+    if (AskCloseFlightPlan(parent) == 0) return 0;
   }
   DropFlightPlan();
   return 1;
@@ -592,8 +593,8 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
                                      kHelpTopics[id - CMD_HELP_TOPIC_FIRST]);
         break;
       }
-      svc::ShowErrorBox(window, svc::PackText(IDS_NOT_IMPLEMENTED).c_str(), nullptr,
-                        plat::kMbIconInformation);
+      ShowErrorBox(window, svc::PackText(IDS_NOT_IMPLEMENTED).c_str(), nullptr,
+                   plat::kMbIconInformation);
       break;
   }
   svc::SayIfCommandPartMissing(window, id);

@@ -18,6 +18,7 @@
 #include "app/services/UiServices.h"
 #include "foundation/FormatString.h"
 #include "platform/base/WinTypes.h"
+#include "ui/MessageBox.h"
 
 CrashLimits gCrashLimits;
 int32_t gCrashViewFlag = 0;
@@ -66,7 +67,7 @@ void ShowWhyCrash() {
   std::string text = FormatString("vS: %d [%d], pi: %d [%d], ba: %d [%d]", fm.FMVVel,
                                   -l.maxCrashVSpeed, pitch < 0 ? -pitch : pitch, l.maxCrashPitch,
                                   int{Signed(fm.FMBank)}, l.maxCrashBank);
-  svc::ShowErrorBox(gWorld.GetMainWindow(), text.c_str(), "Going To Crash!", 0);
+  ShowErrorBox(gWorld.GetMainWindow(), text.c_str(), "Going To Crash!", 0);
 }
 
 void Crash() {

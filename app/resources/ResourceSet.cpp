@@ -14,6 +14,7 @@
 #include "graphics/GFXPalette.h"
 #include "platform/kernel/System.h"
 #include "platform/resources/Resources.h"
+#include "ui/MessageBox.h"
 
 ResourceSet gCommonResources;
 ResourceSet gRegionResources;
@@ -29,6 +30,8 @@ constexpr int kDataDisc = 1;
 constexpr uint32_t kStyleRetryCancel = 5;
 constexpr uint32_t kStyleOkCancel = 1;
 constexpr int kAnswerOk = 1;
+constexpr int kNoBox = -1;
+constexpr int kDiscPromptRounds = 8;
 constexpr uint32_t kDiscQuestionString = 63;
 // Debugger lines are cut to this many characters.
 constexpr size_t kDebugLineLength = 127;
@@ -89,15 +92,19 @@ bool ResourceSet::OpenVolume() {
 }
 
 void ResourceSet::PromptForDisc(const char* path) {
-  for (;;) {
-    if (svc::FindDataFileOrPrompt(gApplication.mainWindow, kDataDisc, path, kStyleRetryCancel))
-      return;
+  // A user who neither brings the disc nor quits is asked a bounded number of times; a
+  // box that cannot be shown cannot ask again. Either way the volume stays missing.
+  for (int round = 0; round < kDiscPromptRounds; ++round) {
+    if (FindDataFileOrPrompt(gApplication.mainWindow, kDataDisc, path, kStyleRetryCancel)) return;
     LoadDiscPromptText();
-    if (svc::ShowMessageBox(gApplication.mainWindow, gDiscQuestion, kStyleOkCancel) == kAnswerOk) {
+    int answer = ShowMessageBox(gApplication.mainWindow, gDiscQuestion, kStyleOkCancel);
+    if (answer == kAnswerOk) {
       MainWindow::EmergencyExit();
       return;  // only where the exit is replaced (tests)
     }
+    if (answer == kNoBox) break;
   }
+  DebugLine("ResourceSet: gave up asking for %s\n", path);
 }
 
 void ResourceSet::LoadDiscPromptText() {

@@ -4,6 +4,7 @@
 
 #include "app/services/UiServices.h"
 #include "resources/common/ids.h"
+#include "ui/MessageBox.h"
 
 namespace svc {
 
@@ -39,7 +40,7 @@ intptr_t SetupService::RunDialog(SetupDialog dialog, plat::Hwnd parent) {
   NoteCall("%s::DoModal()", SetupDialogName(dialog));
   if (dialog == SetupDialog::ExitDialog) {
     // The exit dialog's whole task is the confirmation, which a question gives as well.
-    return ShowMessageBox(parent, PackText(IDS_EXIT_QUESTION).c_str(), plat::kMbYesNo) ==
+    return ::ShowMessageBox(parent, PackText(IDS_EXIT_QUESTION).c_str(), plat::kMbYesNo) ==
                    plat::kIdYes
                ? 1
                : 0;

@@ -17,6 +17,7 @@
 #include "platform/window/Icons.h"
 #include "platform/base/Metrics.h"
 #include "platform/window/Window.h"
+#include "ui/MessageBox.h"
 
 World gWorld;
 uint8_t gGroundIdle = 0;
@@ -182,8 +183,8 @@ int OnCreate(plat::Hwnd window) {
   svc::SetDisplayMode(640, 480, 8);
   if (!svc::SwitchDisplay(kDisplayWindowed, 1)) return 0;
   if (plat::SetTimer(window, 1, 250, nullptr) != 1) {
-    svc::ShowErrorBox(window, svc::PackText(IDS_TIMER_ERROR).c_str(),
-                      svc::PackText(IDS_TIMER_ERROR_TITLE).c_str(), plat::kMbIconExclamation);
+    ShowErrorBox(window, svc::PackText(IDS_TIMER_ERROR).c_str(),
+                 svc::PackText(IDS_TIMER_ERROR_TITLE).c_str(), plat::kMbIconExclamation);
     return 0;
   }
   return 1;

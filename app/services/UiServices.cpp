@@ -1,7 +1,6 @@
 #include "app/services/UiServices.h"
 
 #include <cstdio>
-#include <deque>
 
 #include "app/Application.h"
 #include "app/services/ServiceLog.h"
@@ -9,29 +8,12 @@
 #include "platform/kernel/System.h"
 #include "platform/resources/Resources.h"
 #include "resources/common/ids.h"
+#include "ui/MessageBox.h"
 
 namespace svc {
 
-// The plain window that asks on the SDL back-end (MessageWindow.cpp).
-int AskWithMessageWindow(const MessageBoxRequest& request);
-
 namespace {
 
-MessageBoxHandler gHandler = nullptr;
-std::vector<MessageBoxRequest> gRecorded;
-std::deque<int> gQueuedButtons;
-
-int DefaultHandler(const MessageBoxRequest& request) {
-  gRecorded.push_back(request);
-  plat::DebugPrintf("Message box: %s\n", request.text.c_str());
-  if (plat::GetBackend() == plat::Backend::Sdl) return AskWithMessageWindow(request);
-  int button = plat::kIdYes;
-  if (!gQueuedButtons.empty()) {
-    button = gQueuedButtons.front();
-    gQueuedButtons.pop_front();
-  }
-  return MapMessageBoxResult(request.style, button);
-}
 
 // Commands whose part is not in this build, by ranges of command ids.
 struct MissingCommand {
@@ -63,47 +45,7 @@ constexpr MissingCommand kMissingCommands[] = {
     {CMD_PAN_CAMERA, CMD_PAN_CAMERA, IDS_PART_PANNING},
 };
 
-int Show(plat::Hwnd parent, const char* text, const char* title, uint32_t style) {
-  MessageBoxRequest request;
-  request.parent = parent;
-  request.text = text ? text : "";
-  request.title = title ? title : "";
-  request.style = style;
-  return (gHandler ? gHandler : DefaultHandler)(request);
-}
-
 }  // namespace
-
-int MapMessageBoxResult(uint32_t style, int button) {
-  switch (style & kMessageBoxButtonBits) {
-    case plat::kMbOk:
-    case plat::kMbOkCancel:
-      return button == plat::kIdYes ? plat::kIdOk : button;
-    case plat::kMbRetryCancel:
-      return button == plat::kIdYes ? plat::kIdRetry : button;
-    default:
-      return button;
-  }
-}
-
-int ShowMessageBox(plat::Hwnd parent, const char* text, uint32_t style) {
-  return Show(parent, text, nullptr, style);
-}
-
-int ShowErrorBox(plat::Hwnd parent, const char* text, const char* title, uint32_t style) {
-  return Show(parent, text, title, style);
-}
-
-int AskSaveFlightPlan(plat::Hwnd parent) {
-  return Show(parent, PackText(IDS_FP_SAVE_QUESTION).c_str(),
-              PackText(IDS_FLIGHT_PLAN_TITLE).c_str(), plat::kMbYesNoCancel);
-}
-
-int AskCloseFlightPlan(plat::Hwnd parent) {
-  int answer = Show(parent, PackText(IDS_FP_CLOSE_QUESTION).c_str(),
-                    PackText(IDS_FLIGHT_PLAN_TITLE).c_str(), plat::kMbOkCancel);
-  return answer == plat::kIdOk ? 1 : 0;
-}
 
 std::string PackText(uint32_t id) { return plat::LoadStringText(gApplication.resourceLibrary, id); }
 
@@ -114,7 +56,8 @@ void ShowNotInThisBuild(plat::Hwnd parent, uint32_t partString) {
   // names the part rather than saying nothing.
   size_t at = sentence.find("%s");
   std::string text = at == std::string::npos ? part : sentence.replace(at, 2, part);
-  Show(parent, text.c_str(), PackText(IDS_PRODUCT_NAME).c_str(), plat::kMbIconInformation);
+  ::ShowErrorBox(parent, text.c_str(), PackText(IDS_PRODUCT_NAME).c_str(),
+                 plat::kMbIconInformation);
 }
 
 void SayIfCommandPartMissing(plat::Hwnd window, int command) {
@@ -125,19 +68,6 @@ void SayIfCommandPartMissing(plat::Hwnd window, int command) {
     }
   }
 }
-
-bool FindDataFileOrPrompt(plat::Hwnd, int disc, const char* path, uint32_t style) {
-  NoteCall("FindDataFileOrPrompt(%d, %s, %u)", disc, path ? path : "", style);
-  return path && plat::GetFileAttributes(path) != plat::kInvalidFileAttributes;
-}
-
-void SetMessageBoxHandler(MessageBoxHandler handler) { gHandler = handler; }
-const std::vector<MessageBoxRequest>& RecordedMessages() { return gRecorded; }
-void ClearRecordedMessages() {
-  gRecorded.clear();
-  gQueuedButtons.clear();
-}
-void QueueMessageBoxButton(int button) { gQueuedButtons.push_back(button); }
 
 namespace ContextHelp {
 

@@ -22,6 +22,7 @@
 #include "app/services/SetupServices.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
+#include "app/tests/MessageBoxDriver.h"
 #include "platform/backend/Headless.h"
 #include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
@@ -35,7 +36,6 @@
 namespace {
 
 using svc::NotedCalls;
-using svc::RecordedMessages;
 using svc::SetupDialog;
 using svc::WasCalled;
 
@@ -146,7 +146,8 @@ class CommandTableTest : public testsupport::ScratchTest {
     gWorld = World();
     gWorld.Init(window);
     svc::ClearNotedCalls();
-    svc::ClearRecordedMessages();
+    msgbox::Reset();
+    msgbox::Install();
   }
   void TearDown() override {
     gApplication.mainWindow = nullptr;
@@ -160,7 +161,7 @@ class CommandTableTest : public testsupport::ScratchTest {
     MainWindow::OnCommand(window, id, control, 0);
   }
   static bool ShownMessage(const std::string& part) {
-    for (const auto& m : RecordedMessages()) {
+    for (const auto& m : msgbox::Recorded()) {
       if (m.text.find(part) != std::string::npos) return true;
     }
     return false;
@@ -279,7 +280,7 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
     gWorld = World();
     gWorld.Init(window);
     svc::ClearNotedCalls();
-    svc::ClearRecordedMessages();
+    msgbox::Reset();
     Command(row.id);
     EXPECT_TRUE(row.reached());
     EXPECT_FALSE(ShownMessage("Not yet implemented!"));
@@ -288,30 +289,30 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
 
 TEST_F(CommandTableTest, UnknownCommandsSaySo) {
   for (int id : {0, 108, 500, 1687, 65535}) {
-    svc::ClearRecordedMessages();
+    msgbox::Reset();
     Command(id);
-    ASSERT_EQ(RecordedMessages().size(), 1u) << id;
-    EXPECT_EQ(RecordedMessages()[0].text, "Not yet implemented!");
-    EXPECT_EQ(RecordedMessages()[0].style, plat::kMbIconInformation);
+    ASSERT_EQ(msgbox::Recorded().size(), 1u) << id;
+    EXPECT_EQ(msgbox::Recorded()[0].text, "Not yet implemented!");
+    EXPECT_EQ(msgbox::Recorded()[0].buttons, std::vector<int>{kFirstButton});  // OK alone
   }
-  svc::ClearRecordedMessages();
+  msgbox::Reset();
   svc::ClearNotedCalls();
   Command(CMD_NONE);  // accepted without effect
-  EXPECT_TRUE(RecordedMessages().empty());
+  EXPECT_TRUE(msgbox::Recorded().empty());
   EXPECT_TRUE(NotedCalls().empty());
 }
 
 TEST_F(CommandTableTest, AbsentDialogsSayTheyAreNotInThisBuild) {
   Command(CMD_SYSTEM_RELIABILITY);
-  ASSERT_EQ(RecordedMessages().size(), 1u);
-  EXPECT_EQ(RecordedMessages()[0].text,
+  ASSERT_EQ(msgbox::Recorded().size(), 1u);
+  EXPECT_EQ(msgbox::Recorded()[0].text,
             "This build of Velantro\xA0"
             "07 does not include the system reliability settings.");
-  EXPECT_EQ(RecordedMessages()[0].title,
+  EXPECT_EQ(msgbox::Recorded()[0].title,
             "Velantro\xA0"
             "07");
   Command(CMD_NONE);
-  EXPECT_EQ(RecordedMessages().size(), 1u);
+  EXPECT_EQ(msgbox::Recorded().size(), 1u);
 }
 
 void CollectCommands(const std::vector<plat::StoreMenuItem>& items, std::vector<int>* ids) {
@@ -344,11 +345,11 @@ TEST_F(CommandTableTest, NoMenuCommandIsSilent) {
     SCOPED_TRACE("command " + std::to_string(id));
     gWorld = World();
     gWorld.Init(window);
-    svc::ClearRecordedMessages();
-    svc::QueueMessageBoxButton(7);  // the exit question is answered No
+    msgbox::Reset();
+    msgbox::QueueButton(7);  // the exit question is answered No
     Command(id);
-    ASSERT_EQ(RecordedMessages().size(), 1u);
-    const std::string& text = RecordedMessages()[0].text;
+    ASSERT_EQ(msgbox::Recorded().size(), 1u);
+    const std::string& text = msgbox::Recorded()[0].text;
     EXPECT_TRUE(text.rfind(notInBuild, 0) == 0 || (id == CMD_EXIT && text == exitQuestion)) << text;
     EXPECT_EQ(text.find("%s"), std::string::npos) << text;
   }
@@ -363,15 +364,15 @@ TEST_F(CommandTableTest, MessagesSpeakThePacksLanguage) {
   Command(CMD_GPS);
   Command(CMD_LOGBOOKS);
   Command(0);
-  ASSERT_EQ(RecordedMessages().size(), 3u);
-  EXPECT_EQ(RecordedMessages()[0].text,
+  ASSERT_EQ(msgbox::Recorded().size(), 3u);
+  EXPECT_EQ(msgbox::Recorded()[0].text,
             "Diese Version von Velantro\xA0"
             "07 enth\xE4lt den GPS-Empf\xE4nger nicht.");
-  EXPECT_EQ(RecordedMessages()[1].text,
+  EXPECT_EQ(msgbox::Recorded()[1].text,
             "Diese Version von Velantro\xA0"
             "07 enth\xE4lt die Logb\xFC"
             "cher nicht.");
-  EXPECT_EQ(RecordedMessages()[2].text,
+  EXPECT_EQ(msgbox::Recorded()[2].text,
             "Noch nicht verf\xFC"
             "gbar!");
   // The window system speaks the pack's language too: its window menu.
@@ -381,9 +382,9 @@ TEST_F(CommandTableTest, MessagesSpeakThePacksLanguage) {
   EXPECT_STREQ(close,
                "&Schlie\xDF"
                "en\tAlt+F4");
-  svc::QueueMessageBoxButton(7);
+  msgbox::QueueButton(7);
   MainWindow::OnClose(window);
-  EXPECT_EQ(RecordedMessages().back().text,
+  EXPECT_EQ(msgbox::Recorded().back().text,
             "Velantro\xA0"
             "07 beenden?");
 }
@@ -391,10 +392,11 @@ TEST_F(CommandTableTest, MessagesSpeakThePacksLanguage) {
 TEST_F(CommandTableTest, OutOfSceneryNoticeUsesTheStoreTextsAndPausesTheClock) {
   EXPECT_FALSE(gWorld.IsClockPaused());
   Command(CMD_OUT_OF_SCENERY, plat::HandleFromValue<plat::Hwnd>(1));
-  ASSERT_EQ(RecordedMessages().size(), 1u);
-  EXPECT_EQ(RecordedMessages()[0].text, plat::LoadStringText(gApplication.resourceLibrary, 59));
-  EXPECT_EQ(RecordedMessages()[0].title, plat::LoadStringText(gApplication.resourceLibrary, 58));
-  EXPECT_EQ(RecordedMessages()[0].style, plat::kMbIconExclamation);
+  ASSERT_EQ(msgbox::Recorded().size(), 1u);
+  EXPECT_EQ(msgbox::Recorded()[0].text, plat::LoadStringText(gApplication.resourceLibrary, 59));
+  EXPECT_EQ(msgbox::Recorded()[0].title, plat::LoadStringText(gApplication.resourceLibrary, 58));
+  EXPECT_EQ(msgbox::Recorded()[0].buttons, std::vector<int>{kFirstButton});  // OK alone
+  EXPECT_TRUE(msgbox::Recorded()[0].clockPaused);
   EXPECT_FALSE(gWorld.IsClockPaused());  // paused around the notice only
 
   class Surveying : public svc::SceneryService {
@@ -405,7 +407,7 @@ TEST_F(CommandTableTest, OutOfSceneryNoticeUsesTheStoreTextsAndPausesTheClock) {
     const testsupport::ScopedService<svc::SceneryService> surveySlot(&survey);
     Command(CMD_OUT_OF_SCENERY);
   }
-  EXPECT_EQ(RecordedMessages().size(), 1u);  // nothing while the survey tool searches
+  EXPECT_EQ(msgbox::Recorded().size(), 1u);  // nothing while the survey tool searches
 }
 
 TEST_F(CommandTableTest, CloseCheckGuardsTheFlight) {
@@ -415,18 +417,18 @@ TEST_F(CommandTableTest, CloseCheckGuardsTheFlight) {
   const testsupport::ScopedService<svc::AtcService> atcSlot(&atc);
 
   EXPECT_EQ(ConfirmCloseFlightPlan(window, 0), 1);  // no plan: nothing asked
-  EXPECT_TRUE(RecordedMessages().empty());
+  EXPECT_TRUE(msgbox::Recorded().empty());
 
   // An unsaved plan: Cancel keeps everything, and the command stops.
   nav.hasPlan = nav.active = true;
   nav.saved = false;
-  svc::QueueMessageBoxButton(plat::kIdCancel);
+  msgbox::QueueButton(plat::kIdCancel);
   Command(CMD_OPEN_FLIGHT);
   EXPECT_FALSE(WasCalled("FlightFile::Open"));
   EXPECT_TRUE(nav.active);
 
   // Save, but the save fails: the flight stays.
-  svc::QueueMessageBoxButton(plat::kIdYes);
+  msgbox::QueueButton(plat::kIdYes);
   nav.saveSucceeds = 0;
   EXPECT_EQ(ConfirmCloseFlightPlan(window, 0), 0);
   EXPECT_EQ(nav.saveAsCalls, 1);
@@ -434,7 +436,7 @@ TEST_F(CommandTableTest, CloseCheckGuardsTheFlight) {
 
   // Do not save: the plan is dropped, and ATC reset when it is on.
   atc.on = true;
-  svc::QueueMessageBoxButton(plat::kIdNo);
+  msgbox::QueueButton(plat::kIdNo);
   EXPECT_EQ(ConfirmCloseFlightPlan(window, 0), 1);
   EXPECT_FALSE(nav.active);
   EXPECT_EQ(atc.resets, 1);
@@ -443,13 +445,13 @@ TEST_F(CommandTableTest, CloseCheckGuardsTheFlight) {
   nav.active = true;
   nav.saved = true;
   atc.on = false;
-  svc::ClearRecordedMessages();
-  svc::QueueMessageBoxButton(plat::kIdCancel);
+  msgbox::Reset();
+  msgbox::QueueButton(plat::kIdCancel);
   EXPECT_EQ(ConfirmCloseFlightPlan(window, 0), 0);
   EXPECT_TRUE(nav.active);
   EXPECT_EQ(ConfirmCloseFlightPlan(window, 1), 1);
   EXPECT_FALSE(nav.active);
-  EXPECT_EQ(RecordedMessages().size(), 1u);
+  EXPECT_EQ(msgbox::Recorded().size(), 1u);
   EXPECT_EQ(atc.resets, 1);
 }
 
@@ -548,7 +550,7 @@ TEST_F(CommandTableTest, AirportsWizardWithACancelledCloseCheckRestoresTheArrow)
   nav.wizardChoice = 1;
   nav.hasPlan = nav.active = true;
   svc::FlightFile().SetCurrentFlightName("Flights\\USA\\Mine.flt");
-  svc::QueueMessageBoxButton(plat::kIdCancel);  // keep the plan
+  msgbox::QueueButton(plat::kIdCancel);  // keep the plan
   Command(CMD_AIRPORTS);
   EXPECT_FALSE(WasCalled("RestartFlight"));
   EXPECT_EQ(plat::GetCursor(), GetProgramCursor(CUR_ARROW));
@@ -632,13 +634,13 @@ TEST_F(CommandTableTest, ExitRunsTheCloseSequenceOnlyWhenConfirmed) {
 }
 
 TEST_F(CommandTableTest, DefaultExitDialogAsks) {
-  svc::QueueMessageBoxButton(plat::kIdNo);
+  msgbox::QueueButton(plat::kIdNo);
   MainWindow::OnClose(window);
   EXPECT_TRUE(
       ShownMessage("Exit Velantro\xA0"
                    "07?"));
   EXPECT_TRUE(gWorld.IsInitialised());
-  svc::QueueMessageBoxButton(plat::kIdYes);
+  msgbox::QueueButton(plat::kIdYes);
   MainWindow::OnClose(window);
   EXPECT_FALSE(gWorld.IsInitialised());
 }

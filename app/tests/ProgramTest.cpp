@@ -19,6 +19,7 @@
 #include "app/services/ServiceLog.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
+#include "app/tests/MessageBoxDriver.h"
 #include "platform/backend/Headless.h"
 #include "platform/input/Input.h"
 #include "platform/menu/Menu.h"
@@ -39,7 +40,8 @@ using svc::WasCalled;
 std::function<bool(int wait)> gDriver;
 int gWaits = 0;
 
-void DriveLoop(plat::ModalLoop loop, plat::Hwnd, void*) {
+void DriveLoop(plat::ModalLoop loop, plat::Hwnd window, void*) {
+  msgbox::Answer(loop, window);
   if (loop != plat::ModalLoop::Wait || !gDriver) return;
   if (!gDriver(gWaits++)) {
     gDriver = nullptr;
@@ -124,7 +126,7 @@ class ProgramTest : public ::testsupport::ScratchTest {
     gWorld = World();
     gPendingSimCommand = nullptr;
     svc::ClearNotedCalls();
-    svc::ClearRecordedMessages();
+    msgbox::Reset();
   }
   void InstallStores(std::initializer_list<const char*> names) {
     for (const char* name : names) {
@@ -137,7 +139,7 @@ class ProgramTest : public ::testsupport::ScratchTest {
   }
   // Closes the program from inside the loop, answering Yes to the exit question.
   static void CloseProgram() {
-    svc::QueueMessageBoxButton(plat::kIdYes);
+    msgbox::QueueButton(plat::kIdYes);
     plat::PostMessage(gApplication.mainWindow, plat::kWmClose, 0, 0);
   }
   static std::vector<plat::WParam> Commands() {
@@ -328,14 +330,14 @@ TEST_F(ProgramTest, GermanEuropeSelectsTheirStoreAndVolumes) {
   EXPECT_EQ(gApplication.sceneryRegion, 1);
   EXPECT_EQ(gWorld.GetRegionVolume(), "Europe.vol");
   EXPECT_EQ(gWorld.GetLanguageVolume(), "German.Vol");
-  ASSERT_FALSE(svc::RecordedMessages().empty());
+  ASSERT_FALSE(msgbox::Recorded().empty());
 }
 
 TEST_F(ProgramTest, CancellingTheExitQuestionKeepsTheProgramRunning) {
   InstallStores({"eResources"});
   gDriver = [&](int wait) {
     if (wait == 0) {
-      svc::QueueMessageBoxButton(plat::kIdNo);
+      msgbox::QueueButton(plat::kIdNo);
       plat::PostMessage(gApplication.mainWindow, plat::kWmCommand, 168, 0);
       return true;
     }

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
 #include "app/resources/Wave.h"
 #include "app/services/ServiceLog.h"
 #include "app/services/UiServices.h"
+#include "app/tests/MessageBoxDriver.h"
 #include "foundation/MemStream.h"
 #include "foundation/VolReader.h"
 #include "graphics/GFXBitmap.h"
@@ -18,6 +20,8 @@
 #include "graphics/GFXPalette.h"
 #include "platform/kernel/Paths.h"
 #include "platform/kernel/System.h"
+#include "platform/resources/Resources.h"
+#include "platform/window/Window.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {
@@ -142,7 +146,8 @@ class ResourceSetTest : public testsupport::ScratchTest {
           static_cast<std::vector<std::string>*>(context)->emplace_back(text);
         },
         &lines_);
-    svc::ClearRecordedMessages();
+    msgbox::Reset();
+    msgbox::Install();
   }
   void TearDown() override {
     plat::SetDebugSink(nullptr, nullptr);
@@ -261,20 +266,43 @@ TEST_F(ResourceSetTest, MissingVolumesAndTheInstallationSource) {
   ResourceSet::SetSourcePath(source.c_str());
   ResourceSet fromSource;
   EXPECT_TRUE(fromSource.Mount("Europe.vol", "Europe"));
-  EXPECT_TRUE(svc::RecordedMessages().empty());
+  EXPECT_TRUE(msgbox::Recorded().empty());
 
   // There but not a volume: the prompt finds the file, the open still fails, and the set
   // gives up instead of asking for ever.
   WriteHost(source + "Velantro07/Kestro/Broken.vol", "not a volume");
   ResourceSet broken;
   EXPECT_FALSE(broken.Mount("Broken.vol", "Broken"));
-  EXPECT_TRUE(svc::WasCalled("FindDataFileOrPrompt(1, "));
-  EXPECT_TRUE(svc::RecordedMessages().empty());
+  EXPECT_TRUE(msgbox::Recorded().empty());
   bool reported = false;
   // The line names the volume first; a long scratch path may cut the rest at 127 characters.
   for (const std::string& l : lines_)
     reported |= l.rfind("ResourceSet: ", 0) == 0 && l.find("Broken.vol") != std::string::npos;
   EXPECT_TRUE(reported);
+}
+
+// Missing from the source too: the user is asked for the disc and then whether to quit;
+// one who declines both is asked again a bounded number of times, and the set goes on
+// without the volume.
+TEST_F(ResourceSetTest, ADiscThatNeverComesIsAskedForABoundedNumberOfTimes) {
+  ASSERT_TRUE(plat::InitPlatform(0, nullptr));
+  gApplication.resourceLibrary = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
+  ASSERT_NE(gApplication.resourceLibrary, nullptr);
+  const std::string source = root_ + "/cd/";
+  std::filesystem::create_directories(source + "Velantro07/Kestro");
+  ResourceSet::SetSourcePath(source.c_str());
+  for (int i = 0; i < 100; ++i) msgbox::QueueButton(kThirdButton);  // cancel, and do not quit
+  ResourceSet missing;
+  EXPECT_FALSE(missing.Mount("Europe.vol", "Europe"));
+  const auto& shown = msgbox::Recorded();
+  ASSERT_EQ(shown.size(), 16u);
+  EXPECT_NE(shown[0].text.find("Europe.vol"), std::string::npos) << shown[0].text;
+  EXPECT_EQ(shown[1].text, plat::LoadStringText(gApplication.resourceLibrary, 63));
+  bool gaveUp = false;
+  for (const std::string& l : lines_) gaveUp |= l.rfind("ResourceSet: gave up asking for ", 0) == 0;
+  EXPECT_TRUE(gaveUp);
+  plat::ShutdownWindowSystem();
+  gApplication.resourceLibrary = nullptr;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "platform/dialog/DialogImpl.h"
 #include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
-#include "platform/window/WindowImpl.h"
+#include "platform/window/WindowInternal.h"
 
 namespace plat {
 
@@ -148,7 +148,7 @@ bool CreateControls(Hinstance module, const DialogTemplate& t, Hwnd dialog) {
 void TakeDefaultButton(Hwnd dialog) {
   for (Hwnd c = GetWindow(dialog, kGwChild); c; c = GetWindow(c, kGwHwndNext)) {
     if (Send(c, kWmGetDlgCode, 0, 0) & kDlgcDefPushButton) {
-      if (Window* d = Get(dialog)) d->dialogDefId = static_cast<uint32_t>(GetDlgCtrlID(c));
+      SetDialogDefIdOf(dialog, static_cast<uint32_t>(GetDlgCtrlID(c)));
       return;
     }
   }
@@ -161,7 +161,7 @@ void SendFont(Hwnd dialog, Hfont font) {
   for (Hwnd c = GetWindow(dialog, kGwChild); c; c = GetWindow(c, kGwHwndNext))
     controls.push_back(c);
   for (Hwnd c : controls) {
-    if (Get(c)) Send(c, kWmSetFont, reinterpret_cast<WParam>(font), 0);
+    if (IsWindow(c)) Send(c, kWmSetFont, reinterpret_cast<WParam>(font), 0);
   }
 }
 
@@ -199,20 +199,20 @@ Hwnd BuildDialog(Hinstance module, const DialogTemplate* t, Hwnd parent, DlgProc
   }
   TakeDefaultButton(dialog);
   SendFont(dialog, font);
-  if (!Get(dialog)) return nullptr;
+  if (!IsWindow(dialog)) return nullptr;
   Hwnd first = GetNextDlgTabItem(dialog, nullptr, false);
   LResult focus = Send(dialog, kWmInitDialog, reinterpret_cast<WParam>(first), initParam);
-  if (!Get(dialog)) return nullptr;
+  if (!IsWindow(dialog)) return nullptr;
   // A TRUE answer gives the first tab stop the focus, now or when the dialog shows; an
   // edit that takes it this way has its text selected.
-  if (focus && first && Get(first)) {
-    Get(dialog)->dialogFocus = first;
+  if (focus && first && IsWindow(first)) {
+    SetDialogFocusOf(dialog, first);
     if (Send(first, kWmGetDlgCode, 0, 0) & kDlgcHasSetSel)
       Send(first, kEmSetSel, 0, static_cast<LParam>(-1));
   }
   if ((t->style & kWsVisible) && !(run && run->ended)) ShowWindow(dialog, kSwShowNormal);
-  if (focus && Get(first) && IsWindowVisible(dialog)) SetFocus(first);
-  return Get(dialog) ? dialog : nullptr;
+  if (focus && IsWindow(first) && IsWindowVisible(dialog)) SetFocus(first);
+  return IsWindow(dialog) ? dialog : nullptr;
 }
 
 bool LoadNamedTemplate(Hinstance module, const char* name, DialogTemplate* out) {
@@ -226,15 +226,14 @@ bool LoadNamedTemplate(Hinstance module, const char* name, DialogTemplate* out) 
 }
 
 void GiveOwnerBack(dialog::ModalRun* run) {
-  if (run->ownerDisabled && Get(run->owner)) EnableWindow(run->owner, true);
+  if (run->ownerDisabled && IsWindow(run->owner)) EnableWindow(run->owner, true);
   run->ownerDisabled = false;
 }
 
 // Waits for the next message of the modal loop; false when nothing can ever arrive (an
 // off-screen run that nobody drives).
 bool WaitInDialog(Hwnd dialog, Hwnd owner) {
-  Window* d = Get(dialog);
-  if (owner && d && !(d->style & kDsNoIdleMsg)) {
+  if (owner && IsWindow(dialog) && !(StyleOf(dialog) & kDsNoIdleMsg)) {
     Send(owner, kWmEnterIdle, kMsgfDialogBox, reinterpret_cast<LParam>(dialog));
   }
   return WaitForWork(ModalLoop::Dialog, dialog);
@@ -259,17 +258,17 @@ void RunModal(Hwnd dialog, dialog::ModalRun* run) {
       continue;
     }
     // A dialog without WS_VISIBLE shows once its first messages are done.
-    if (!shown && Get(dialog) && !IsWindowVisible(dialog)) {
+    if (!shown && IsWindow(dialog) && !IsWindowVisible(dialog)) {
       shown = true;
       ShowWindow(dialog, kSwShowNormal);
       continue;
     }
     shown = true;
-    if (!WaitInDialog(dialog, run->owner) && !run->ended && Get(dialog)) {
+    if (!WaitInDialog(dialog, run->owner) && !run->ended && IsWindow(dialog)) {
       DebugPrintf("DialogBox: no input can arrive; the dialog is cancelled\n");
       Send(dialog, kWmCommand, MakeWParam(kIdCancel, 0),
            reinterpret_cast<LParam>(GetDlgItem(dialog, kIdCancel)));
-      if (!run->ended && Get(dialog)) EndDialog(dialog, kIdCancel);
+      if (!run->ended && IsWindow(dialog)) EndDialog(dialog, kIdCancel);
     }
   }
   stack.erase(std::remove(stack.begin(), stack.end(), dialog), stack.end());
@@ -306,9 +305,7 @@ Hwnd CreateDialogParam(Hinstance module, const char* templateName, Hwnd parent, 
 intptr_t DialogBoxIndirectParam(Hinstance module, const DialogTemplate* dialogTemplate, Hwnd parent,
                                 DlgProc proc, LParam initParam) {
   dialog::ModalRun run;
-  Window* p = Get(parent);
-  Window* top = p ? TopLevelOf(p) : nullptr;
-  run.owner = top ? top->handle : nullptr;
+  run.owner = TopLevelWindowOf(parent);
   Hwnd dialog = BuildDialog(module, dialogTemplate, parent, proc, initParam, &run);
   if (!dialog) {
     if (!run.ended) return -1;
@@ -321,10 +318,10 @@ intptr_t DialogBoxIndirectParam(Hinstance module, const DialogTemplate* dialogTe
   RunModal(dialog, &run);
   GiveOwnerBack(&run);
   if (dialog::DialogState* state = dialog::Find(dialog)) state->run = nullptr;
-  if (Get(dialog)) {
+  if (IsWindow(dialog)) {
     bool wasActive = GetActiveWindow() == dialog;
     DestroyWindow(dialog);
-    if (wasActive && Get(run.owner)) SetActiveWindow(run.owner);
+    if (wasActive && IsWindow(run.owner)) SetActiveWindow(run.owner);
   }
   return run.ended ? run.result : 0;
 }
@@ -337,8 +334,7 @@ intptr_t DialogBoxParam(Hinstance module, const char* templateName, Hwnd parent,
 }
 
 bool EndDialog(Hwnd dialog, intptr_t result) {
-  Window* w = Get(dialog);
-  if (!w) return false;
+  if (!IsWindow(dialog)) return false;
   dialog::DialogState* state = dialog::Find(dialog);
   dialog::ModalRun* run = state ? state->run : nullptr;
   if (!run) {
@@ -350,8 +346,8 @@ bool EndDialog(Hwnd dialog, intptr_t result) {
   // The owner takes the activation back before the dialog hides, as the dialog goes.
   GiveOwnerBack(run);
   bool wasActive = GetActiveWindow() == dialog;
-  if (wasActive && Get(run->owner)) SetActiveWindow(run->owner);
-  if (Get(dialog)) ShowWindow(dialog, kSwHide);
+  if (wasActive && IsWindow(run->owner)) SetActiveWindow(run->owner);
+  if (IsWindow(dialog)) ShowWindow(dialog, kSwHide);
   PostMessage(dialog, kWmNull, 0, 0);
   return true;
 }
@@ -411,7 +407,7 @@ uint32_t IsDlgButtonChecked(Hwnd dialog, int id) {
 }
 
 bool CheckRadioButton(Hwnd dialog, int first, int last, int check) {
-  if (!Get(dialog)) return false;
+  if (!IsWindow(dialog)) return false;
   for (int id = first; id <= last; ++id) {
     if (Hwnd button = GetDlgItem(dialog, id)) {
       SendMessage(button, kBmSetCheck, id == check ? kBstChecked : kBstUnchecked, 0);

@@ -11,7 +11,7 @@
 #include "platform/dialog/Dialog.h"
 #include "platform/dialog/DialogImpl.h"
 #include "platform/input/Input.h"
-#include "platform/window/WindowImpl.h"
+#include "platform/window/WindowInternal.h"
 
 namespace plat {
 
@@ -26,24 +26,21 @@ bool ReturnsDirectly(uint32_t message) {
 }
 
 bool CanTakeFocus(Hwnd h) {
-  Window* w = Get(h);
-  return w && (w->style & kWsVisible) && !(w->style & kWsDisabled);
+  uint32_t style = StyleOf(h);
+  return IsWindow(h) && (style & kWsVisible) && !(style & kWsDisabled);
 }
 
 // Children of the dialog in tab order that take the focus with Tab.
 std::vector<Hwnd> TabStops(Hwnd dialog) {
   std::vector<Hwnd> stops;
-  Window* d = Get(dialog);
-  if (!d) return stops;
-  for (Hwnd c : d->children) {
-    Window* w = Get(c);
-    if (w && (w->style & kWsTabStop) && CanTakeFocus(c)) stops.push_back(c);
+  for (Hwnd c : ChildrenOf(dialog)) {
+    if ((StyleOf(c) & kWsTabStop) && CanTakeFocus(c)) stops.push_back(c);
   }
   return stops;
 }
 
 LResult DlgCode(Hwnd control, Msg* msg = nullptr) {
-  if (!Get(control)) return 0;
+  if (!IsWindow(control)) return 0;
   return Send(control, kWmGetDlgCode, msg ? msg->wParam : 0, reinterpret_cast<LParam>(msg));
 }
 
@@ -57,10 +54,10 @@ void FocusControl(Hwnd control) {
 }
 
 void RestoreDialogFocus(Hwnd dialog) {
-  Window* d = Get(dialog);
-  if (!d) return;
-  if (CanTakeFocus(d->dialogFocus) && IsChild(dialog, d->dialogFocus)) {
-    SetFocus(d->dialogFocus);
+  if (!IsWindow(dialog)) return;
+  Hwnd kept = DialogFocusOf(dialog);
+  if (CanTakeFocus(kept) && IsChild(dialog, kept)) {
+    SetFocus(kept);
     return;
   }
   std::vector<Hwnd> stops = TabStops(dialog);
@@ -68,9 +65,9 @@ void RestoreDialogFocus(Hwnd dialog) {
 }
 
 // DM_SETDEFID: the old default push button becomes a plain one, the new one the default.
-void MoveDefault(Hwnd dialog, Window* d, uint32_t id) {
-  Hwnd old = GetDlgItem(dialog, static_cast<int>(d->dialogDefId));
-  d->dialogDefId = id;
+void MoveDefault(Hwnd dialog, uint32_t id) {
+  Hwnd old = GetDlgItem(dialog, static_cast<int>(DialogDefIdOf(dialog)));
+  SetDialogDefIdOf(dialog, id);
   Hwnd now = GetDlgItem(dialog, static_cast<int>(id));
   if (old && old != now && (DlgCode(old) & kDlgcDefPushButton))
     Send(old, kBmSetStyle, kBsPushButton, 1);
@@ -110,7 +107,7 @@ bool OnDialogKey(Hwnd dialog, Msg* msg, LResult code) {
     case kVkRight:
     case kVkDown: {
       Hwnd focus = GetFocus();
-      if ((code & kDlgcWantArrows) || !Get(focus) || !IsChild(dialog, focus)) return false;
+      if ((code & kDlgcWantArrows) || !IsWindow(focus) || !IsChild(dialog, focus)) return false;
       bool back = msg->wParam == kVkLeft || msg->wParam == kVkUp;
       Hwnd next = GetNextDlgGroupItem(dialog, focus, back);
       if (next && next != focus) {
@@ -146,9 +143,8 @@ char Mnemonic(Hwnd control) {
 // from the control after the focus: a push button is clicked, a check box or radio button
 // focused and clicked, and a label gives the focus to the next tab stop after it.
 bool OnMnemonic(Hwnd dialog, char typed) {
-  Window* d = Get(dialog);
-  if (!d || !typed) return false;
-  std::vector<Hwnd> all = d->children;
+  if (!IsWindow(dialog) || !typed) return false;
+  std::vector<Hwnd> all = ChildrenOf(dialog);
   size_t n = all.size();
   size_t start = std::find(all.begin(), all.end(), GetFocus()) - all.begin();
   for (size_t step = 1; step <= n; ++step) {
@@ -158,8 +154,7 @@ bool OnMnemonic(Hwnd dialog, char typed) {
     if (code & kDlgcStatic) {
       for (size_t k = 1; k < n; ++k) {
         Hwnd next = all[(std::find(all.begin(), all.end(), c) - all.begin() + k) % n];
-        Window* w = Get(next);
-        if (w && (w->style & kWsTabStop) && CanTakeFocus(next)) {
+        if ((StyleOf(next) & kWsTabStop) && CanTakeFocus(next)) {
           FocusControl(next);
           break;
         }
@@ -200,16 +195,12 @@ Hwnd GetNextDlgTabItem(Hwnd dialog, Hwnd control, bool previous) {
 }
 
 Hwnd GetNextDlgGroupItem(Hwnd dialog, Hwnd control, bool previous) {
-  Window* d = Get(dialog);
-  if (!d || !Get(control)) return nullptr;
+  if (!IsWindow(dialog) || !IsWindow(control)) return nullptr;
   // The group runs from a WS_GROUP child to the child before the next WS_GROUP child.
-  const std::vector<Hwnd>& all = d->children;
+  const std::vector<Hwnd> all = ChildrenOf(dialog);
   auto it = std::find(all.begin(), all.end(), control);
   if (it == all.end()) return nullptr;
-  auto starts = [&](size_t k) {
-    Window* c = Get(all[k]);
-    return c && (c->style & kWsGroup);
-  };
+  auto starts = [&](size_t k) { return (StyleOf(all[k]) & kWsGroup) != 0; };
   size_t i = static_cast<size_t>(it - all.begin());
   size_t start = i;
   while (start > 0 && !starts(start)) --start;
@@ -224,18 +215,16 @@ Hwnd GetNextDlgGroupItem(Hwnd dialog, Hwnd control, bool previous) {
 }
 
 LResult DefDlgProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
-  Window* w = Get(hwnd);
-  if (!w) return 0;
+  if (!IsWindow(hwnd)) return 0;
   auto proc = reinterpret_cast<WndProc>(GetWindowLongPtr(hwnd, kDwlpDlgProc));
   SetWindowLongPtr(hwnd, kDwlpMsgResult, 0);
   if (proc) {
-    LResult handled = CallProc(proc, hwnd, message, wParam, lParam);
-    if (!Get(hwnd)) return handled;
+    LResult handled = CallWindowProc(proc, hwnd, message, wParam, lParam);
+    if (!IsWindow(hwnd)) return handled;
     if (message == kWmNcDestroy) dialog::Detach(hwnd);
     if (handled) return ReturnsDirectly(message) ? handled : GetWindowLongPtr(hwnd, kDwlpMsgResult);
   }
-  w = Get(hwnd);
-  if (!w) return 0;
+  if (!IsWindow(hwnd)) return 0;
   switch (message) {
     case kWmNcDestroy:
       dialog::Detach(hwnd);
@@ -262,7 +251,7 @@ LResult DefDlgProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     case kWmActivate:
       if (LoWord(wParam) == kWaInactive) {
         Hwnd focus = GetFocus();
-        if (focus && IsChild(hwnd, focus)) w->dialogFocus = focus;
+        if (focus && IsChild(hwnd, focus)) SetDialogFocusOf(hwnd, focus);
       } else if (!HiWord(wParam)) {
         RestoreDialogFocus(hwnd);
       }
@@ -271,9 +260,9 @@ LResult DefDlgProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
       RestoreDialogFocus(hwnd);
       return 0;
     case kDmGetDefId:
-      return MakeLResult(w->dialogDefId, kDcHasDefId);
+      return MakeLResult(DialogDefIdOf(hwnd), kDcHasDefId);
     case kDmSetDefId:
-      MoveDefault(hwnd, w, static_cast<uint32_t>(wParam));
+      MoveDefault(hwnd, static_cast<uint32_t>(wParam));
       return 1;
     case kWmNextDlgCtl: {
       Hwnd target = lParam ? reinterpret_cast<Hwnd>(wParam)
@@ -282,10 +271,10 @@ LResult DefDlgProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
       return 0;
     }
     case kWmSetFont:
-      w->dialogFont = reinterpret_cast<Hfont>(wParam);
+      SetDialogFontOf(hwnd, reinterpret_cast<Hfont>(wParam));
       return 0;
     case kWmGetFont:
-      return reinterpret_cast<LResult>(w->dialogFont);
+      return reinterpret_cast<LResult>(DialogFontOf(hwnd));
     case kWmInitDialog:
       return 0;
     default:
@@ -294,15 +283,15 @@ LResult DefDlgProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 }
 
 bool IsDialogMessage(Hwnd dialog, Msg* msg) {
-  if (!Get(dialog) || !msg) return false;
+  if (!IsWindow(dialog) || !msg) return false;
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return false;
   if (msg->message == kWmKeyDown) {
     LResult code = DlgCode(msg->hwnd, msg);
-    if (!Get(dialog)) return true;
+    if (!IsWindow(dialog)) return true;
     if (!(code & kDlgcWantMessage) && OnDialogKey(dialog, msg, code)) return true;
   }
   bool character = msg->message == kWmChar && !(DlgCode(msg->hwnd, msg) & kDlgcWantChars);
-  if ((character || msg->message == kWmSysChar) && Get(dialog) &&
+  if ((character || msg->message == kWmSysChar) && IsWindow(dialog) &&
       OnMnemonic(dialog, static_cast<char>(msg->wParam & 0xFF))) {
     return true;
   }

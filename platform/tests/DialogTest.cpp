@@ -444,31 +444,10 @@ constexpr int kBackground = 1715;
 constexpr uint16_t kBackgroundPicture = 745;
 constexpr uint16_t kSmallPicture = 746;
 
-std::vector<uint8_t> PackedDib(int width, int height) {
-  std::vector<uint8_t> dib(40 + static_cast<size_t>(width * height * 4), 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      dib[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  put32(0, 40);
-  put32(4, static_cast<uint32_t>(width));
-  put32(8, static_cast<uint32_t>(height));
-  dib[12] = 1;
-  dib[14] = 32;
-  for (size_t p = 40; p < dib.size(); p += 4) dib[p + 2] = 0xC0;  // red
-  return dib;
-}
-
 // A template whose background picture fills the client area (fitting leaves it alone),
 // and the scaling fixture, whose picture is half the client area in each direction.
 DialogTemplate BackgroundTemplate(const char* title, int cx, int cy, uint16_t picture) {
-  DialogItemTemplate background = Item("Static", "", kBackground, kSsBitmap, Rect{0, 0, cx, cy});
-  background.windowClass.text.clear();
-  background.windowClass.isOrdinal = true;
-  background.windowClass.ordinal = 0x82;
-  background.text.text.clear();
-  background.text.isOrdinal = true;
-  background.text.ordinal = picture;
+  DialogItemTemplate background = PictureItem(kBackground, picture, Rect{0, 0, cx, cy});
   return Template(0, 0, cx, cy, title,
                   {background, Item("Button", "OK", kIdOk, kBsDefPushButton | kWsTabStop,
                                     Rect{cx - 90, cy - 34, cx - 10, cy - 10})});

@@ -38,6 +38,35 @@ inline DialogTemplate Template(int x, int y, int cx, int cy, const char* title,
   return t;
 }
 
+// A 32-bit packed bitmap of one shade of red, as a store holds a picture.
+inline std::vector<uint8_t> PackedDib(int width, int height, uint8_t red = 0xC0) {
+  std::vector<uint8_t> dib(40 + static_cast<size_t>(width * height * 4), 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      dib[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(0, 40);
+  put32(4, static_cast<uint32_t>(width));
+  put32(8, static_cast<uint32_t>(height));
+  dib[12] = 1;
+  dib[14] = 32;
+  for (size_t p = 40; p < dib.size(); p += 4) dib[p + 2] = red;
+  return dib;
+}
+
+// A picture static with the id, showing the store's bitmap of that number, as a template
+// from a resource script has it (class and text by ordinal).
+inline DialogItemTemplate PictureItem(uint32_t id, uint16_t picture, Rect r) {
+  DialogItemTemplate item = Item("Static", "", id, kSsBitmap, r);
+  item.windowClass.text.clear();
+  item.windowClass.isOrdinal = true;
+  item.windowClass.ordinal = 0x82;
+  item.text.text.clear();
+  item.text.isOrdinal = true;
+  item.text.ordinal = picture;
+  return item;
+}
+
 // Steps run one at a time whenever a modal loop waits; the loop's dialog is handed in.
 struct ModalScript {
   std::vector<std::function<void(Hwnd)>> steps;

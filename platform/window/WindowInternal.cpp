@@ -51,6 +51,48 @@ void QueuePointerMove(Point where, uint32_t time, bool onScreen, Point screen) {
   QueueRawInput(r);
 }
 
+std::vector<Hwnd> ChildrenOf(Hwnd hwnd) {
+  Window* w = Get(hwnd);
+  return w ? w->children : std::vector<Hwnd>();
+}
+
+uint32_t StyleOf(Hwnd hwnd) {
+  Window* w = Get(hwnd);
+  return w ? w->style : 0;
+}
+
+Hwnd TopLevelWindowOf(Hwnd hwnd) {
+  Window* top = TopLevelOf(Get(hwnd));
+  return top ? top->handle : nullptr;
+}
+
+Hwnd DialogFocusOf(Hwnd dialog) {
+  Window* w = Get(dialog);
+  return w ? w->dialogFocus : nullptr;
+}
+
+void SetDialogFocusOf(Hwnd dialog, Hwnd control) {
+  if (Window* w = Get(dialog)) w->dialogFocus = control;
+}
+
+uint32_t DialogDefIdOf(Hwnd dialog) {
+  Window* w = Get(dialog);
+  return w ? w->dialogDefId : kIdOk;
+}
+
+void SetDialogDefIdOf(Hwnd dialog, uint32_t id) {
+  if (Window* w = Get(dialog)) w->dialogDefId = id;
+}
+
+Hfont DialogFontOf(Hwnd dialog) {
+  Window* w = Get(dialog);
+  return w ? w->dialogFont : nullptr;
+}
+
+void SetDialogFontOf(Hwnd dialog, Hfont font) {
+  if (Window* w = Get(dialog)) w->dialogFont = font;
+}
+
 bool HostOpen() { return S().hostOpen; }
 
 void SetHostPresenter(void (*present)()) { S().hostOwner = present; }

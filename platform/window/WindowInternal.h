@@ -1,10 +1,11 @@
 // The seam between the window system and the platform modules built around it (menus, the
-// keyboard, the back-ends, the exclusive display): what they need of a window and of the
-// message loop, and what the window system calls back in them. The window objects and the
-// window system's state stay inside platform/window; everything here runs on the main thread.
+// keyboard, the back-ends, the exclusive display, the dialog manager): what they need of a window
+// and of the message loop, and what the window system calls back in them. The window objects and
+// the window system's state stay inside platform/window; everything here runs on the main thread.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/backend/Host.h"
 #include "platform/window/Window.h"
@@ -50,6 +51,19 @@ void QueuePointerMove(Point where, uint32_t time, bool onScreen = false, Point s
 bool HostOpen();
 // Called instead of presenting the desktop while set; null gives the desktop back.
 void SetHostPresenter(void (*present)());
+
+// What the dialog manager (platform/dialog) reads and keeps in a window: its children in
+// z order (a dialog's tab order), its style, its top-level window, and the dialog's focus,
+// default id and font. A stale handle gives nothing and takes nothing.
+std::vector<Hwnd> ChildrenOf(Hwnd hwnd);
+uint32_t StyleOf(Hwnd hwnd);
+Hwnd TopLevelWindowOf(Hwnd hwnd);
+Hwnd DialogFocusOf(Hwnd dialog);
+void SetDialogFocusOf(Hwnd dialog, Hwnd control);
+uint32_t DialogDefIdOf(Hwnd dialog);
+void SetDialogDefIdOf(Hwnd dialog, uint32_t id);
+Hfont DialogFontOf(Hwnd dialog);
+void SetDialogFontOf(Hwnd dialog, Hfont font);
 
 // Implemented by the keyboard (platform/input).
 // A virtual key with the scan code and extended flag of its key on a standard keyboard.

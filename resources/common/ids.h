@@ -111,6 +111,9 @@
 #define IDS_FP_CLOSE_QUESTION   16606
 #define IDS_TIMER_ERROR_TITLE   16607
 #define IDS_TIMER_ERROR         16608
+// The data-disc prompt's lines after the first: the file looked for, the current folder.
+#define IDS_DISC_LOOKING_FOR    16609
+#define IDS_DISC_CURRENT_FOLDER 16610
 
 // The hemisphere letters of a position's text: west and east, north and south.
 #define IDS_HEMISPHERE_LONGITUDE 41

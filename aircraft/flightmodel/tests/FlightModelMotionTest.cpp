@@ -15,12 +15,14 @@
 #include "app/services/CockpitServices.h"
 #include "app/services/UiServices.h"
 #include "app/services/ShellServices.h"
+#include "app/Application.h"
+#include "app/tests/MessageBoxDriver.h"
+#include "platform/kernel/System.h"
+#include "platform/resources/Resources.h"
 #include "testsupport/ScopedService.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {
-
-std::string gCrashMessage;
 
 class FlightModelMotionTest : public FlightKernelTest {
  protected:
@@ -360,14 +362,14 @@ TEST_F(FlightModelMotionTest, WithoutCrashDetectionAnySinkBouncesWithinTheLimit)
   EXPECT_EQ(Fm().FMInvert, 0);
 }
 
-int RecordCrashMessage(const svc::MessageBoxRequest& request) {
-  gCrashMessage = request.text;
-  return 1;
-}
-
 // The reason shown before a crash gives the pitch as a magnitude.
 TEST_F(FlightModelMotionTest, ShowWhyCrashNamesTheValuesAndLimits) {
-  svc::SetMessageBoxHandler(RecordCrashMessage);
+  // The box takes its template and words from the English pack the build makes.
+  ASSERT_TRUE(plat::InitPlatform(0, nullptr));
+  plat::ForgetResourceLibraries();
+  gApplication.resourceLibrary = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
+  msgbox::Reset();
+  msgbox::Install();
   gCrashLimits.showWhyCrash = 1;
   Fm().FMOTG = 1;
   Fm().FMVVel = -1000000;
@@ -375,8 +377,10 @@ TEST_F(FlightModelMotionTest, ShowWhyCrashNamesTheValuesAndLimits) {
   Fm().FMPitch = static_cast<uint16_t>(-2000);
   Fm().FMBank = static_cast<uint16_t>(-100);
   FlightModel::GroundContact();
-  svc::SetMessageBoxHandler(nullptr);
-  EXPECT_EQ(gCrashMessage, "vS: -1000000 [-983040], pi: 2000 [1820], ba: -100 [2276]");
+  plat::headless::SetModalHook(nullptr, nullptr);
+  gApplication.resourceLibrary = nullptr;
+  ASSERT_EQ(msgbox::Recorded().size(), 1u);
+  EXPECT_EQ(msgbox::Recorded()[0].text, "vS: -1000000 [-983040], pi: 2000 [1820], ba: -100 [2276]");
   EXPECT_EQ(gAircraftCrashed, 1);
   EXPECT_EQ(Fm().FMOGV, 3);
 }

@@ -15,6 +15,10 @@
 #include "app/services/ServiceLog.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
+#include "app/Application.h"
+#include "app/tests/MessageBoxDriver.h"
+#include "platform/kernel/System.h"
+#include "platform/resources/Resources.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {
@@ -23,23 +27,22 @@ constexpr int32_t kKnot = 32768;
 // 3,000 feet in 1/256 metre.
 constexpr int32_t kThreeThousandFeet = 234057;
 
-// The crash message as the message box would be asked for it.
-std::vector<svc::MessageBoxRequest> gShownMessages;
-int RecordMessage(const svc::MessageBoxRequest& request) {
-  gShownMessages.push_back(request);
-  return 1;
-}
-
 class FlightScenarioTest : public testsupport::ScratchTest {
  protected:
   void SetUp() override {
+    // The platform first: its start puts the folders back to their defaults.
+    ASSERT_TRUE(plat::InitPlatform(0, nullptr));
     ScratchTest::SetUp();
     svc::ClearNotedCalls();
-    gShownMessages.clear();
-    svc::SetMessageBoxHandler(RecordMessage);
+    // The box takes its template and words from the English pack the build makes.
+    plat::ForgetResourceLibraries();
+    gApplication.resourceLibrary = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
+    msgbox::Reset();
+    msgbox::Install();
   }
   void TearDown() override {
-    svc::SetMessageBoxHandler(nullptr);
+    plat::headless::SetModalHook(nullptr, nullptr);
+    gApplication.resourceLibrary = nullptr;
     svc::EngineSound().ResetEngineSounds();
     gWorld.SetCrashDetection(0);
     ScratchTest::TearDown();
@@ -160,9 +163,9 @@ TEST_F(FlightScenarioTest, CrashStopsTheAircraftWithItsMessageAndSounds) {
       "[Feq]\r\nshowWhyCrash=1\r\n");
   session_.RunUntil(10);
   EXPECT_EQ(gAircraftCrashed, 1);
-  ASSERT_EQ(gShownMessages.size(), 1u);
-  EXPECT_EQ(gShownMessages[0].title, "Going To Crash!");
-  EXPECT_EQ(gShownMessages[0].text.rfind("vS: -1500000 [-983040], pi: ", 0), 0u);
+  ASSERT_EQ(msgbox::Recorded().size(), 1u);
+  EXPECT_EQ(msgbox::Recorded()[0].title, "Going To Crash!");
+  EXPECT_EQ(msgbox::Recorded()[0].text.rfind("vS: -1500000 [-983040], pi: ", 0), 0u);
   EXPECT_TRUE(svc::WasCalled("SoundSystem::PlayCrash(10030)"));
   EXPECT_TRUE(svc::WasCalled("SoundSystem::ResetEngineSounds()"));
   EXPECT_EQ(gFlightModelState.FMEngines, 0);

@@ -1,0 +1,37 @@
+#include "app/ShellDialogHost.h"
+
+#include "app/Application.h"
+#include "app/services/ShellServices.h"
+#include "app/services/UiServices.h"
+#include "resources/common/ids.h"
+
+plat::Hinstance ShellDialogHost::GetResourceLibrary() { return gApplication.resourceLibrary; }
+
+void ShellDialogHost::AddModelessDialog(plat::Hwnd dialog) {
+  gApplication.AddModelessDialog(dialog);
+}
+
+void ShellDialogHost::RemoveModelessDialog(plat::Hwnd dialog) {
+  gApplication.RemoveModelessDialog(dialog);
+}
+
+void ShellDialogHost::BeginModal(bool begin) {
+  // Each begin holds the clock once and each end lets it go once, so nested dialogs keep
+  // it held until the last one goes; an end without a begin changes nothing.
+  if (!begin && GetModalDepth() == 0) return;
+  DialogHost::BeginModal(begin);
+  if (begin) {
+    gWorld.PauseClock();
+  } else {
+    gWorld.ResumeClock();
+  }
+}
+
+void ShellDialogHost::ShowContextHelp(plat::Hwnd window, uint32_t) {
+  svc::ShowNotInThisBuild(window, IDS_PART_HELP);
+}
+
+ShellDialogHost& GetShellDialogHost() {
+  static ShellDialogHost host;
+  return host;
+}

@@ -1,0 +1,18 @@
+// The shell's side of the dialog framework: templates from the application's resource
+// library, modeless dialogs in the application's list, and a world clock that stands still
+// while any dialog is up.
+#pragma once
+
+#include "ui/DialogHost.h"
+
+class ShellDialogHost : public DialogHost {
+ public:
+  plat::Hinstance GetResourceLibrary() override;
+  void AddModelessDialog(plat::Hwnd dialog) override;
+  void RemoveModelessDialog(plat::Hwnd dialog) override;
+  void BeginModal(bool begin) override;
+  void ShowContextHelp(plat::Hwnd window, uint32_t key) override;
+};
+
+// The one host, made on first use; the application installs it as it is constructed.
+ShellDialogHost& GetShellDialogHost();

@@ -1,0 +1,42 @@
+// What the dialog framework needs of the program around it: the resource library its
+// templates come from, the list of dialogs that see messages first, the modal bracket that
+// holds the world's clock and steps out of full screen, and the context-help pop-up. The
+// application installs its host at start-up; without one a plain host keeps the list and
+// the bracket count itself, so the framework runs on its own (tools, tests).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+
+class DialogHost {
+ public:
+  virtual ~DialogHost() = default;
+  // The language resource library: templates, strings, palettes.
+  virtual plat::Hinstance GetResourceLibrary();
+  virtual void AddModelessDialog(plat::Hwnd dialog);
+  virtual void RemoveModelessDialog(plat::Hwnd dialog);
+  // Called before a dialog window is made.
+  virtual void PrepareForDialog() {}
+  // Nested: every begin pauses the world's clock once, every end resumes it once.
+  virtual void BeginModal(bool begin);
+  // How many brackets are open.
+  virtual int GetModalDepth() const { return modalDepth; }
+  // The flight-plan question was cancelled: the display stays as the dialog left it.
+  virtual void SetDialogCancelled(bool) {}
+  // The pop-up for a window and a help key (0: the key comes from the window).
+  virtual void ShowContextHelp(plat::Hwnd, uint32_t) {}
+
+  const std::vector<plat::Hwnd>& GetModelessDialogs() const { return modeless; }
+
+ protected:
+  int modalDepth = 0;
+
+ private:
+  std::vector<plat::Hwnd> modeless;
+};
+
+// Null puts the plain host back.
+void SetDialogHost(DialogHost* host);
+DialogHost& GetDialogHost();

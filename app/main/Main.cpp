@@ -1,6 +1,7 @@
 // The program's entry point: starts the platform and hands the command line to WinMain.
 #include <string>
 
+#include "aircraft/flightmodel/FlightModelService.h"
 #include "app/Application.h"
 #include "platform/backend/Headless.h"
 #include "platform/kernel/System.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
   if (plat::GetBackend() == plat::Backend::Headless) plat::headless::UseScriptFromEnvironment();
+  // The subsystems above the shell install what the shell reaches them through.
+  InstallFlightModelService();
   plat::RegisterBuiltinModule("kestro", nullptr, 0);
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);

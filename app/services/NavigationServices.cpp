@@ -42,6 +42,7 @@ bool NavigationService::GpsOnMouseDown(int, int) { return false; }
 bool NavigationService::GpsOnMouseUp(int, int) { return false; }
 bool NavigationService::GpsSetCursorForPosition(plat::Hwnd, int, uint32_t) { return false; }
 void NavigationService::FreeNavAidData() { NoteCall("FreeNavAidData()"); }
+void NavigationService::LoadNavAidFiles() { NoteCall("NavAids::LoadFiles()"); }
 
 void NavigationService::WorldToLatLong(double* latitude, double* longitude, int32_t x,
                                        int32_t z) {

@@ -52,6 +52,8 @@ class NavigationService {
 
   // Frees the VOR, NDB, ILS, airport, waypoint and airway arrays, in this order.
   virtual void FreeNavAidData();
+  // The VOR, NDB, ILS, airport, waypoint and airway files, in this order.
+  virtual void LoadNavAidFiles();
 
   // The map projection: degrees of latitude (north positive) and longitude (west positive)
   // of a world position; either output may be null. The default places everything at 0, 0.

@@ -366,7 +366,6 @@ bool World::DrawLoadingScreen() {
   surface->Unlock();
   surface->Present();
   if (previous) surface->SetPalette(previous, 0, 256, 0);
-  svc::NoteCall("World::DrawLoadingScreen()");
   return true;
 }
 

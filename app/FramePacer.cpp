@@ -18,19 +18,30 @@ uint32_t FramePacer::GetTickCap() const {
 }
 
 uint32_t FramePacer::TakeDueTicks() {
+  constexpr double kMsPerTick = 1000.0 / kTicksPerSecond;
   currentTime = world.GetTimeMs();
-  const uint32_t elapsed = currentTime - lastTime;
-  uint32_t due =
-      static_cast<uint32_t>(static_cast<double>(elapsed) * kTicksPerSecond / 1000.0 + 0.5);
   if (restart) {
     restart = 0;
-    due = 0;
     lastTime = currentTime;
+    carryMs = 0;
+    return 0;
   }
-  // Below one tick the time keeps accumulating; above, the fraction is dropped.
-  if (due != 0) lastTime = currentTime;
+  // The time the ticks run so far have not stood for yet (negative when they ran ahead).
+  const double pending = static_cast<double>(currentTime - lastTime) - carryMs;
+  uint32_t due = pending > 0 ? static_cast<uint32_t>(pending / kMsPerTick + 0.5) : 0;
+  // Below one tick the time keeps accumulating.
+  if (due == 0) return 0;
+  lastTime = currentTime;
   const uint32_t cap = GetTickCap();
-  return due > cap ? cap : due;
+  if (due > cap) {
+    // A slow frame slows the simulation down: the backlog is dropped, not caught up.
+    carryMs = 0;
+    return cap;
+  }
+  // The ticks rounded to the nearest stand for a little more or less than the time that
+  // passed; the difference is carried, so that over many frames the count is exact.
+  carryMs = due * kMsPerTick - pending;
+  return due;
 }
 
 void FramePacer::Update() { RunSteps(TakeDueTicks()); }

@@ -6,7 +6,8 @@
 // ticks it gives stand for simulated time: each tick runs one fast step, and the slower
 // duties keep their cadence in simulated time. A frame may run up to three ticks per rate
 // unit, so that a slow frame slows the simulation down rather than piling work up, while a
-// quick one keeps the selected rate.
+// quick one keeps the selected rate. The ticks of a frame are the elapsed time rounded to
+// the nearest tick; what the rounding gave or took is carried into the next frame.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,7 @@ class FramePacer {
   uint32_t lastTime = 0;
   uint32_t currentTime = 0;
   uint32_t tickCount = 0;
+  double carryMs = 0;
   int32_t restart = 1;
   World& world;
 };

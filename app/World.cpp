@@ -12,6 +12,7 @@
 #include "app/services/ShellServices.h"
 #include "graphics/GFXBitmap.h"
 #include "graphics/GFXPalette.h"
+#include "graphics/GFXSurface.h"
 #include "platform/gdi/Gdi.h"
 
 World gWorld;
@@ -252,6 +253,10 @@ bool World::IsDaylight() { return svc::WorldMembers().GetDaylight() > 0.7; }
 
 void World::ReleaseLoadingImages() {
   loadingBitmap.reset();
+  // A surface that had no palette before the loading screen keeps the loading palette (it
+  // does not own it): it stays alive until one replaces it.
+  GFXSurface* surface = GetDisplaySurface(0);
+  if (surface && surface->GetPaletteObject() == loadingPalette) return;
   if (loadingPalette) GFXPalette::Delete(loadingPalette, true);
   loadingPalette = nullptr;
 }

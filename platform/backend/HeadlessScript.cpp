@@ -10,7 +10,8 @@
 //                       clock follows it at the simulation rate)
 //   wait <ms>           let ms of real time pass while the program runs
 //   frames <n>          let the loop come round n times (a frame each while frames run)
-//   save <path>         save the desktop as a BMP
+//   save <path>         save the desktop as a BMP (a relative name lands in the user
+//                       folder, as every file the program writes)
 //   end                 end the run as a log-off does (exit-time saves, no question)
 // Blank lines and lines starting with "#" are skipped. After the last step nothing more
 // arrives and the loop ends as any undriven headless run does.

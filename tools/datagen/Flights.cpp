@@ -134,7 +134,11 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kHorizon = 300;
 
-// Indices 0 to 127 a sky from deep blue to haze, 128 to 191 the ground, 192 to 255 the
+// The first and last ten indices are the display's own colours and stay unused.
+constexpr int kFirstFree = 10;
+constexpr int kLastFree = 245;
+
+// Indices 10 to 127 a sky from deep blue to haze, 128 to 191 the ground, 192 to 245 the
 // runway's greys and its markings.
 GFXPalette* MakeLoadingPalette() {
   GFXPaletteEntry entries[256] = {};
@@ -151,7 +155,7 @@ GFXPalette* MakeLoadingPalette() {
 }
 
 u8 LoadingPixel(int x, int y) {
-  if (y < kHorizon) return static_cast<u8>(y * 127 / kHorizon);
+  if (y < kHorizon) return static_cast<u8>(kFirstFree + y * (127 - kFirstFree) / kHorizon);
   // A runway running from the bottom edge to a point on the horizon.
   const double depth = static_cast<double>(y - kHorizon) / (kHeight - kHorizon);
   const double halfWidth = 8 + 220 * depth;
@@ -159,7 +163,7 @@ u8 LoadingPixel(int x, int y) {
   if (std::fabs(offset) < halfWidth) {
     const bool centreLine =
         std::fabs(offset) < 1 + 3 * depth && static_cast<int>(std::pow(depth, 0.5) * 40) % 2 == 0;
-    return static_cast<u8>(centreLine ? 255 : 200 + static_cast<int>(depth * 20));
+    return static_cast<u8>(centreLine ? kLastFree : 200 + static_cast<int>(depth * 20));
   }
   return static_cast<u8>(128 + static_cast<int>(depth * 63));
 }

@@ -227,5 +227,8 @@ bool IdleStep();
 int MeasureProcessorClock();
 int SnapClockRate(int mhz);
 
+// The key action "FrameRate": the frame-rate line on or off.
+void ToggleFrameRateDisplay();
+
 // The screenshot numbers tried before the writer gives up.
 constexpr int kMaxScreenShots = 9999;

@@ -333,6 +333,8 @@ void World::DrawStatusText(int x, int y, const char* text, int colourIndex) {
   surface->ReleaseDC();
 }
 
+void ToggleFrameRateDisplay() { gWorld.ToggleFrameRateShown(); }
+
 // ---- Screenshots ----
 
 bool World::SaveScreenShot() {

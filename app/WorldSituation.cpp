@@ -7,6 +7,7 @@
 #include "app/SettingsFile.h"
 #include "app/World.h"
 #include "app/services/AircraftServices.h"
+#include "app/services/AtcServices.h"
 #include "app/services/SceneryServices.h"
 #include "app/services/ServiceLog.h"
 #include "app/services/ShellServices.h"
@@ -141,7 +142,7 @@ void World::SavePreferences() {
   if (sceneryGraphics) sceneryGraphics->Save(file);
   file.PutInt("Joysticks", "AutoCoordination", GetAutoCoordination() != 0);
   file.PutInt("Joysticks", "Active", joystickActive);
-  NoteCall("SpeechPlayer::GetLanguage()");
+  file.PutInt("Sound", "Language", svc::Atc().GetSpeechLanguage());
 }
 
 void World::SetAutoComplex(int on) {

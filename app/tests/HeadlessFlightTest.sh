@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end: it starts, shows the loading screen, reaches its
 # first flight from Flights\USA\startup.flt, runs frames, reloads that flight on the restart
-# command and ends with exit code 0 without a failed load. The frames it saves show the
-# loading screen's picture in the main window.
+# command, writes a screenshot under the first free number and ends with exit code 0 without
+# a failed load. The frames it saves show the loading screen's picture in the main window.
 #
 # usage: HeadlessFlightTest.sh <program folder> <script> <output folder>
 set -u
@@ -18,6 +18,9 @@ fail() {
   exit 1
 }
 
+# A screenshot taken before: the program's next one is shot2.bmp.
+mkdir -p "$out_dir/home/kestro"
+printf 'taken' >"$out_dir/home/kestro/shot1.bmp"
 cd "$out_dir" || exit 1
 KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
   timeout -s KILL 60 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
@@ -57,4 +60,7 @@ green = any(g > r + 20 and g > b + 20 for r, g, b in column(height * 3 // 4))
 sys.exit(0 if blue and green else 1)
 PY
 done
+[ "$(cat "$out_dir/home/kestro/shot1.bmp")" = taken ] || fail "shot1.bmp was written over"
+/usr/bin/python3 -c "import sys; from PIL import Image; sys.exit(Image.open(sys.argv[1]).size != (640, 480))" \
+  "$out_dir/home/kestro/shot2.bmp" 2>/dev/null || fail "the screenshot is not a 640 by 480 shot2.bmp"
 echo "passed: start-up, first flight, frames, restart; frames in $out_dir"

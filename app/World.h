@@ -227,6 +227,11 @@ bool IdleStep();
 int MeasureProcessorClock();
 int SnapClockRate(int mhz);
 
+// True when the printf format's conversions are exactly these letters ("ddd", "ssd"), each
+// with flags, width and precision at most: a status format from a language pack is used only
+// then.
+bool FormatTakes(const std::string& format, const char* letters);
+
 // The key action "FrameRate": the frame-rate line on or off.
 void ToggleFrameRateDisplay();
 

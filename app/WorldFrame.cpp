@@ -48,25 +48,10 @@ const std::string& StatusText(uint32_t id) {
   return kNone;
 }
 
-// The conversion letters of a format ("%03d %s" gives "ds"); "%%" is no conversion. Flags,
-// width and precision are allowed, length modifiers and '*' are not.
-bool ConversionLetters(const std::string& format, std::string* letters) {
-  letters->clear();
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%') continue;
-    if (++i < format.size() && format[i] == '%') continue;
-    while (i < format.size() && std::strchr("-+ #0123456789.", format[i])) ++i;
-    if (i >= format.size()) return false;
-    letters->push_back(format[i]);
-  }
-  return true;
-}
-
 // A format from the language pack is used only when its conversions are the ones the
 // values fill; otherwise the values stand alone, so a bad pack cannot read the stack.
 void CheckFormat(std::string* format, const char* expected, const char* fallback) {
-  std::string letters;
-  if (ConversionLetters(*format, &letters) && letters == expected) return;
+  if (FormatTakes(*format, expected)) return;
   plat::DebugPrintf("status line format \"%s\" does not take %s\n", format->c_str(), expected);
   *format = fallback;
 }
@@ -93,6 +78,18 @@ void World::LoadStatusStrings() {
   CheckFormat(&gStatusStrings[0].text, "dddd", "%d  %d  %d  %d");
   CheckFormat(&gStatusStrings[13].text, "ssd", "%s  %s  %d");
   gStatusStringsLoaded = true;
+}
+
+bool FormatTakes(const std::string& format, const char* letters) {
+  std::string found;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    if (++i < format.size() && format[i] == '%') continue;
+    while (i < format.size() && std::strchr("-+ #0123456789.", format[i])) ++i;
+    if (i >= format.size()) return false;
+    found.push_back(format[i]);
+  }
+  return found == letters;
 }
 
 // ---- Idle step and frame ----

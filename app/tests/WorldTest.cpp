@@ -527,6 +527,26 @@ TEST(SceneryGraphics, LoadingClampsEachSettingAndTheChoiceOfSet) {
   EXPECT_EQ(copy.GetAlternateSet().Get(0), 5);
 }
 
+TEST(StatusLines, APackFormatIsUsedOnlyWithTheConversionsItsValuesFill) {
+  struct Case {
+    const char* format;
+    const char* letters;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"Heading %03d  %d ft  %d kt  %d ft/min", "dddd", true},
+      {"%-5d%% %d %d %d", "dddd", true},
+      {"%d %d %d", "dddd", false},
+      {"%d %d %d %s", "dddd", false},
+      {"%d %d %d %ld", "dddd", false},
+      {"%d %d %d %*d", "dddd", false},
+      {"%s  %s  %d ft", "ssd", true},
+      {"%s  %s  %n", "ssd", false},
+      {"%s  %s  %d %", "ssd", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatTakes(c.format, c.letters), c.taken) << c.format;
+}
+
 TEST(Startup, PoolSizesCannedFlightsAndClockRates) {
   for (auto [stored, blocks] : {std::pair{0, 0},
                                 {-5, 0},

@@ -88,7 +88,7 @@ std::string StartupFlightName(int region) {
 // ---- Start-up ----
 
 void Application::StartFirstFlight() {
-  NoteCall("Application::StartFirstFlight()");
+  svc::NoteStep("Application::StartFirstFlight()");
   FreeNavAidData();
   LoadFontFaceStrings();
   svc::Scenery().SetSceneryRegion(sceneryRegion);
@@ -129,7 +129,7 @@ void LoadCannedFlight(const char* name) {
 }  // namespace
 
 void RestartFlight(plat::Hwnd, int resetStart, int restartAtc) {
-  NoteCall("RestartFlight(%d, %d)", resetStart, restartAtc);
+  svc::NoteStep("RestartFlight(%d, %d)", resetStart, restartAtc);
   MouseCursor::ShowWait();
   svc::AtcService& atc = svc::Atc();
   const bool canned = gCannedLoad != 0;
@@ -176,7 +176,7 @@ void RestartFlight(plat::Hwnd, int resetStart, int restartAtc) {
 }
 
 void RestartCurrentFlight() {
-  NoteCall("RestartCurrentFlight()");
+  svc::NoteStep("RestartCurrentFlight()");
   MouseCursor::ShowWait();
   const int crashDetection = gWorld.IsCrashDetectionOn();
   gWorld.SetCrashDetection(0);

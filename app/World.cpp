@@ -55,7 +55,7 @@ void World::Init(plat::Hwnd window) {
   if (initialised) return;
   LoadStatusStrings();
   mainWindow = window;
-  NoteCall("World::Init()");
+  svc::NoteStep("World::Init()");
   NoteCall("ResourceFinder::PushProvider(common, region)");
   framePacer = std::make_unique<FramePacer>(*this);
   sceneryGraphics = std::make_unique<SceneryGraphicsSettings>();
@@ -84,7 +84,7 @@ void World::Init(plat::Hwnd window) {
 
 void World::Shutdown() {
   if (!initialised) return;
-  NoteCall("World::Shutdown()");
+  svc::NoteStep("World::Shutdown()");
   SavePreferences();
   PauseClock();
   DeleteMembers();
@@ -215,7 +215,7 @@ double DistanceToWindow(double daylight, const PhaseWindow& w) {
 
 void World::SetTimeOfDayPhase(int phase) {
   if (phase < 0 || phase > 3) return;
-  NoteCall("World::SetTimeOfDayPhase(%d)", phase);
+  svc::NoteStep("World::SetTimeOfDayPhase(%d)", phase);
   const PhaseWindow& window = kPhaseWindows[phase];
   CalendarTime time;
   clock.GetLocalTime(time);

@@ -370,7 +370,7 @@ bool World::DrawLoadingScreen() {
 
 void World::SetLoading(int on) {
   loading = static_cast<uint8_t>(on != 0);
-  svc::NoteCall("World::SetLoading(%d)", loading);
+  svc::NoteStep("World::SetLoading(%d)", loading);
   if (loading) {
     MouseCursor::ShowWait();
     DrawLoadingScreen();

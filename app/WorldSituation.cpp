@@ -176,7 +176,7 @@ SceneryGraphicsSettings World::GetSceneryGraphicsSettings() const {
 void World::UseAlternateSceneryGraphics() {
   SceneryGraphicsSettings& settings = GetSceneryGraphics();
   settings.SelectSet(settings.IsAlternate() ? 0 : 1);
-  NoteCall("World::UseAlternateSceneryGraphics(%d)", settings.IsAlternate() ? 1 : 0);
+  svc::NoteStep("World::UseAlternateSceneryGraphics(%d)", settings.IsAlternate() ? 1 : 0);
   ApplySceneryGraphics();
 }
 

@@ -245,9 +245,12 @@ int Application::MessageLoop() {
       }
       bool drew = Idle();
       lastIdle = plat::TimeGetTime();
-      // With nothing drawn, wait for a message (or the next timer) rather than spin.
-      if (!drew && !plat::WaitMessage()) {
+      // With nothing drawn, wait for a message (or the next timer) rather than spin; while
+      // frames are drawn, input gets its turn between them.
+      if (drew ? !plat::PollForInput() : !plat::WaitMessage()) {
         plat::DebugPrintf("Application::MessageLoop: nothing more can arrive; ending\n");
+        // No close ran: the world saves its preferences and goes while the platform is up.
+        gWorld.Shutdown();
         return Shutdown();
       }
     }

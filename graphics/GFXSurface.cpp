@@ -22,7 +22,22 @@ void GFXSurface::Update(const RectI*) {}
 
 void GFXSurface::Present() {}
 
-bool GFXSurface::SaveScreenshot(const char*) { return false; }
+bool GFXSurface::SaveScreenshot(const char* fileName) {
+  if (!fileName) return false;
+  // The locked pixels as a Windows bitmap, with the surface's palette for 8-bit pixels.
+  Lock();
+  bool ok = false;
+  if (pixels && width > 0 && height > 0) {
+    GFXBitmap view;
+    DescribeAsBitmap(&view);
+    view.palette = palette;
+    ok = GFXBitmap::SaveFile(&view, fileName, kBitmapSaveWindows);
+    view.palette = nullptr;  // the surface's, not the view's
+    view.bits = view.levels[0] = nullptr;
+  }
+  Unlock();
+  return ok;
+}
 
 void GFXSurface::SetClipRect(const RectI* rect) {
   if (rect) clipRect = *rect;

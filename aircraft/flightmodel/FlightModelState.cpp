@@ -170,6 +170,23 @@ void FlightModelState::ClearKeepingAutoCoordination() {
   FMAutoC = autoCoordination;
 }
 
+void FlightModelState::ClearKeepingTypeConstants() {
+  const FlightModelState kept = *this;
+  ClearKeepingAutoCoordination();
+  FMDoCtrlCnt = kept.FMDoCtrlCnt;
+  FMDoCtrlBase = kept.FMDoCtrlBase;
+  FMElvLAdj = kept.FMElvLAdj;
+  FMElvSAdj = kept.FMElvSAdj;
+  FMTimeB = kept.FMTimeB;
+  FMPHgt = kept.FMPHgt;
+  FMDWeight = kept.FMDWeight;
+  FMMXGW = kept.FMMXGW;
+  FMMXFW = kept.FMMXFW;
+  FMFlpMax = kept.FMFlpMax;
+  FMElvTrimFac = kept.FMElvTrimFac;
+  FMMXFuelFlo = kept.FMMXFuelFlo;
+}
+
 void ResetFlightModelGlobals() {
   gFlightModelState = FlightModelState{};
   gAircraftCrashed = gFlightStepHold = 0;

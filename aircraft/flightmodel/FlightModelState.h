@@ -100,6 +100,10 @@ struct FlightModelState {
   bool Save(const SettingsFile& file) const;
   // What the situation loader does before Load: every field 0 but FMAutoC.
   void ClearKeepingAutoCoordination();
+  // The same, keeping also the constants the aircraft type set (FlightKernel::
+  // InitFromParameters): the readers of a saved flight's later sections divide by some of
+  // them, the elevator trim factor among them, and a flight file does not hold them.
+  void ClearKeepingTypeConstants();
 };
 
 extern FlightModelState gFlightModelState;

@@ -155,7 +155,9 @@ int KeyboardMapStep(uint32_t code) { return gKeyboardMap.Dispatch(code); }
 using DispatchStep = int (*)(uint32_t code);
 constexpr DispatchStep kDispatchSteps[] = {JoystickMapStep, KeyboardMapStep, DispatchKeyCommand};
 
-bool IsDown(int virtualKey) { return (plat::GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+// The modifiers as they stood when the key message was taken, not as they stand now: while
+// frames run, a key's release may already have arrived when its press is handled.
+bool IsDown(int virtualKey) { return (plat::GetKeyState(virtualKey) & 0x8000) != 0; }
 
 void ForceNumLockOff() {
   uint8_t state[256];

@@ -35,6 +35,8 @@ void PostCommand(const KeyBinding&) {
 
 void Freeze(const KeyBinding&) { gWorld.SetFrozen(!gWorld.IsFrozen()); }
 void TogglePause(const KeyBinding&) { gWorld.SetPaused(!gWorld.IsPaused()); }
+void ScreenShot(const KeyBinding&) { gWorld.SaveScreenShot(); }
+void FrameRate(const KeyBinding&) { ToggleFrameRateDisplay(); }
 void WeatherBriefing(const KeyBinding& entry) {
   if (gWorld.HasActiveFlightPlan()) PostCommand<CMD_WEATHER_BRIEFING>(entry);
 }
@@ -264,13 +266,13 @@ constexpr KeyBinding kGeneralKeys[] = {
     {0x13, TogglePause, "Pause"},
     {kAlt | 0x4A, Forward, "Joystick"},
     {kAlt | 0x4B, Forward, "Keyboard"},
-    {kShift | 0x52, Forward, "FrameRate"},
+    {kShift | 0x52, FrameRate, "FrameRate"},
     {kAlt | 0x58, PostCommand<CMD_SLEW>, "SlewMode"},
     {kAlt | 0x0D, PostCommand<CMD_FULL_SCREEN>, "ToggleDirect"},
     {kShift | kAlt | 0x0D, Forward, "TogglePageFlipping"},
     {kShift | 0x47, Forward, "GammaUp"},
     {kShift | kCtrl | 0x47, Forward, "GammaDown"},
-    {kCtrl | 0x50, Forward, "ScreenShot"},
+    {kCtrl | 0x50, ScreenShot, "ScreenShot"},
     {0x71, PostCommand<CMD_PILOT_IN_COMMAND>, "PilotInCmd"},
     {0x73, PostCommand<CMD_POSITION_AIRCRAFT>, "PositionMap"},
     {0x74, WeatherBriefing, "WxBrief"},

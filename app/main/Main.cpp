@@ -1,6 +1,7 @@
 // The program's entry point: starts the platform and hands the command line to WinMain.
 #include <string>
 
+#include "aircraft/flightmodel/FlightModelService.h"
 #include "app/Application.h"
 #include "navigation/NavigationSubsystem.h"
 #include "platform/backend/Headless.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
   if (plat::GetBackend() == plat::Backend::Headless) plat::headless::UseScriptFromEnvironment();
+  // The subsystems above the shell install what the shell reaches them through.
+  InstallFlightModelService();
   plat::RegisterBuiltinModule("kestro", nullptr, 0);
   InstallNavigationSubsystem();
   plat::Hinstance instance = plat::LoadLibrary("kestro");

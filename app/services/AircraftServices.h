@@ -10,7 +10,22 @@
 #include "app/services/ServiceLog.h"
 #include "platform/base/WinTypes.h"
 
+class SettingsFile;
+
 namespace svc {
+
+// What the status lines show of the flight, in display units.
+struct FlightReadout {
+  int headingDegrees = 360;  // magnetic, 1 to 360
+  int altitudeFeet = 0;
+  int airspeed = 0;
+  int verticalSpeed = 0;  // feet per minute
+  std::string latitudeText, longitudeText;
+  int leftBrake = 0, rightBrake = 0, parkingBrake = 0;
+  int crashed = 0;
+  int speedBrakeWarning = 0;   // the jet's speed-brake test
+  int annunciatorWarning = 0;  // the King's annunciator flag
+};
 
 class AircraftService {
  public:
@@ -21,6 +36,10 @@ class AircraftService {
   virtual void ExtendGear();
   virtual void SaveOnExit();
   virtual int GetPanelTop();  // 480 when no panel is shown
+  // [Aircraft] "type" of a saved flight: the aircraft loads that type (and the flight
+  // model's constants for it) when it differs; true when the type was read.
+  virtual bool ReadType(const SettingsFile& file);
+  virtual bool WriteType(const SettingsFile& file);
 };
 
 class FlightFileService {
@@ -30,6 +49,8 @@ class FlightFileService {
   virtual int Open(plat::Hwnd window, int full);
   virtual int LoadByName(const char* name, int full);
   // The last flight file loaded, which the restart command reloads.
+  // The region's start-up flight with the full flag 1; its path becomes the current name.
+  virtual int LoadStartup(const char* path);
   virtual std::string GetCurrentFlightName();
   virtual void SetCurrentFlightName(const std::string& name);
 
@@ -64,9 +85,26 @@ class FlightModelService {
   // The second engine's throttle value takes the flight model's first.
   virtual void CopyThrottleToSecondEngine();
 
+  // ---- What the world's frame, ticks and saved flights use ----
+  virtual void GetPosition(int32_t* x, int32_t* z);
+  virtual int32_t GetAltitude();
+  virtual int GetSkipCounter() { return skipCounter_; }
+  virtual void SetSimRateShift(int exponent);
+  virtual FlightReadout GetReadout();
+  // Before a saved flight loads: every field of the record cleared but the auto-coordination
+  // preference and the constants of the current aircraft type, which the section readers
+  // after it divide by.
+  virtual void ClearForSituation();
+  // The fm keys of [Aircraft]; true when read (written).
+  virtual bool LoadState(const SettingsFile& file);
+  virtual bool SaveState(const SettingsFile& file);
+
  private:
   int autoCoordination_ = 0;
   int enginesLinked_ = 0;
+  int skipCounter_ = 0;
+  int32_t x_ = 0, z_ = 0, altitude_ = 0;
+  uint16_t heading_ = 0;
 };
 
 inline AircraftService& Aircraft() { return ServiceSlot<AircraftService>::Get(); }

@@ -9,4 +9,11 @@ void AtcService::SetSpeechLanguage(int language) {
   NoteCall("SpeechPlayer::SetLanguage(%d)", language);
 }
 
+bool AtcService::IsEnabled() { return false; }
+void AtcService::Start(int mode) { NoteCall("AtcController::Start(%d)", mode); }
+void AtcService::Reload() { NoteCall("AtcController::Reload()"); }
+void AtcService::PositionAircraft() { NoteCall("AtcController::PositionAircraft()"); }
+void AtcService::StartDeparture() { NoteCall("AtcController::StartDeparture()"); }
+void AtcService::ResetTraffic() { NoteCall("AtcController::ResetTraffic()"); }
+
 }  // namespace svc

@@ -47,6 +47,8 @@ void CockpitService::ApplyThrottle2() { NoteCall("PanelController::ApplyThrottle
 void CockpitService::ApplyMixture2() { NoteCall("PanelController::ApplyMixture2()"); }
 void CockpitService::ApplyProp2() { NoteCall("PanelController::ApplyProp2()"); }
 void CockpitService::ReleaseImages() { NoteCall("Panel172R::ReleaseImages()"); }
+void CockpitService::ResetAllGauges() { NoteCall("Panel172R::ResetAllGauges()"); }
+void CockpitService::StartupIndicators() { NoteCall("Panel::StartupIndicators()"); }
 int16_t CockpitService::GetPosition(PanelGaugeId) { return 0; }
 void CockpitService::SetPosition(PanelGaugeId gauge, int16_t value) {
   NoteCall("PanelGauge::SetPosition(%s, %d)", GaugeName(gauge), value);

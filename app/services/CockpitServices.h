@@ -68,6 +68,9 @@ class CockpitService {
   virtual void ApplyMixture2();
   virtual void ApplyProp2();
   virtual void ReleaseImages();
+  // Panel172R::ResetAllGauges; the DME head's and the audio panel's start-up state.
+  virtual void ResetAllGauges();
+  virtual void StartupIndicators();
 
   virtual int16_t GetPosition(PanelGaugeId gauge);
   virtual void SetPosition(PanelGaugeId gauge, int16_t value);

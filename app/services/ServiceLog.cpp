@@ -13,18 +13,31 @@ std::vector<std::string>& Calls() {
   return calls;
 }
 constexpr size_t kMaxNotes = 4096;
-}  // namespace
 
-void NoteCall(const char* format, ...) {
+__attribute__((format(printf, 2, 0))) void Note(const char* debugPrefix, const char* format,
+                                                va_list args) {
   char text[256];
-  va_list args;
-  va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
   std::vector<std::string>& calls = Calls();
   if (calls.size() >= kMaxNotes) calls.erase(calls.begin());
   calls.emplace_back(text);
-  plat::DebugPrintf("(not in this build) %s\n", text);
+  plat::DebugPrintf("%s%s\n", debugPrefix, text);
+}
+
+}  // namespace
+
+void NoteCall(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Note("(not in this build) ", format, args);
+  va_end(args);
+}
+
+void NoteStep(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Note("", format, args);
+  va_end(args);
 }
 
 const std::vector<std::string>& NotedCalls() { return Calls(); }

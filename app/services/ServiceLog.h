@@ -21,6 +21,9 @@ const std::vector<std::string>& NotedCalls();
 void ClearNotedCalls();
 // True when a noted call begins with the text.
 bool WasCalled(const std::string& prefix);
+// A step of a part that is built, noted beside the calls so that a run shows the order of
+// both; its debug line does not say "not in this build".
+void NoteStep(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The installed implementation of a service interface, or its default.
 template <class Interface>

@@ -19,153 +19,10 @@
 #include "platform/window/Window.h"
 #include "ui/MessageBox.h"
 
-World gWorld;
-uint8_t gGroundIdle = 0;
 SoundSystem gSoundSystem;
 VideoPlayer gVideoPlayer;
 
 using svc::NoteCall;
-
-// ---- World object ----
-
-void World::Init(plat::Hwnd window) {
-  if (initialised) return;
-  mainWindow = window;
-  NoteCall("World::Init()");
-  initialised = 1;
-  clock.SetRegion(gApplication.sceneryRegion);
-  ResumeClock();
-  clock.GetTimeMs();
-}
-
-void World::Shutdown() {
-  if (!initialised) return;
-  NoteCall("World::Shutdown()");
-  PauseClock();
-  mainWindow = nullptr;
-  initialised = 0;
-}
-
-void World::MountVolumes() {
-  static const char* const kLanguageSets[][2] = {
-      {"English.Vol", "English"}, {"French.Vol", "French"},   {"German.Vol", "German"},
-      {"Italian.Vol", "Italian"}, {"Spanish.Vol", "Spanish"}, {"English.Vol", "English"}};
-  gCommonResources.Mount("Common.Vol", "Common");
-  if (gApplication.sceneryRegion == 1) {
-    gRegionResources.Mount("Europe.vol", "Europe");
-  } else {
-    gRegionResources.Mount("USA.vol", "USA");
-  }
-  int language = gApplication.language;
-  if (language < 0 || language > 5) language = 0;
-  gLanguageResources.Mount(kLanguageSets[language][0], kLanguageSets[language][1]);
-  regionVolume = gRegionResources.GetVolumeName();
-  languageVolume = gLanguageResources.GetVolumeName();
-}
-
-void World::SetReady(int on) { ready = static_cast<uint8_t>(on != 0); }
-
-void World::SetLoading(int on) {
-  loading = static_cast<uint8_t>(on != 0);
-  NoteCall("World::SetLoading(%d)", loading);
-  if (loading)
-    MouseCursor::ShowWait();
-  else
-    MouseCursor::ShowArrow();
-}
-
-void World::SetPaused(int on) {
-  if (frozen) return;
-  paused = static_cast<uint8_t>(on != 0);
-  clock.SetUserPause(paused != 0);
-}
-
-void World::SetFrozen(int on) {
-  if (paused) return;
-  frozen = static_cast<uint8_t>(on != 0);
-}
-
-void World::SetCopilotMode(int mode) {
-  copilotMode = mode;
-  NoteCall("World::SetCopilotMode(%d)", mode);
-}
-
-void World::SetSimulationRate(int exponent) {
-  if (exponent < 0 || exponent > 4) return;
-  simRateExponent = exponent;
-  clock.SetRateExponent(exponent);
-}
-
-int World::GetAutoCoordination() const { return svc::FlightModel().GetAutoCoordination(); }
-void World::SetAutoCoordination(int on) { svc::FlightModel().SetAutoCoordination(on); }
-int World::AreEnginesLinked() const { return svc::FlightModel().GetEnginesLinked(); }
-void World::SetEnginesLinked(int on) { svc::FlightModel().SetEnginesLinked(on); }
-
-void World::ResetFramePacer() { ++framePacerResets; }
-
-void World::UpdateTerrainArea(int force) { svc::Scenery().CheckAreaChange(force); }
-
-void World::UpdateWeatherSky() { svc::Scenery().UpdateWeatherSky(); }
-
-bool World::HasActiveFlightPlan() const {
-  return svc::Navigation().HasFlightPlan() && svc::Navigation().IsFlightPlanActive();
-}
-
-void World::SetTimeOfDayPhase(int phase) {
-  if (phase < 0 || phase > 3) return;
-  timeOfDayPhase = phase;
-  NoteCall("World::SetTimeOfDayPhase(%d)", phase);
-}
-
-void World::UseAlternateSceneryGraphics() {
-  sceneryGraphics.alternate = !sceneryGraphics.alternate;
-  NoteCall("World::UseAlternateSceneryGraphics(%d)", sceneryGraphics.alternate ? 1 : 0);
-}
-
-void World::SetSceneryGraphicsSettings(const SceneryGraphicsSettings& settings) {
-  sceneryGraphics = settings;
-  NoteCall("World::SetSceneryGraphicsSettings()");
-}
-
-bool World::RunFrame(plat::Hwnd) {
-  return false;
-}  // nothing to draw before the frame driver exists
-
-// ---- Frame driver ----
-
-bool IdleStep() {
-  if (gWorld.IsLoading()) return false;
-  bool drew = false;
-  if (gWorld.IsReady() && !gWorld.IsClockPaused()) drew = gWorld.RunFrame(gApplication.mainWindow);
-  if (SimCommand* command = gPendingSimCommand) {
-    gPendingSimCommand = nullptr;
-    command->Execute();
-  }
-  return drew;
-}
-
-// ---- Start-up sequence and restart ----
-
-void Application::StartFirstFlight() {
-  NoteCall("Application::StartFirstFlight()");
-  svc::Scenery().SetSceneryRegion(sceneryRegion);
-  gWorld.SetAwaitingFirstFrame(1);
-  gWorld.Init(mainWindow);
-  svc::Navigation().LoadNavAidData();
-  gWorld.SetReady(1);
-}
-
-void RestartFlight(plat::Hwnd, int resetStart, int restartAtc) {
-  NoteCall("RestartFlight(%d, %d)", resetStart, restartAtc);
-}
-
-void RestartCurrentFlight() {
-  NoteCall("RestartCurrentFlight()");
-  gCannedLoad = 1;
-  svc::FlightFile().LoadByName(svc::FlightFile().GetCurrentFlightName().c_str(), 1);
-  gCannedLoad = 0;
-  svc::FlightModel().SetSkipCounter(10);
-}
 
 // ---- Screen modes, window layout, placement and palette ----
 
@@ -178,6 +35,7 @@ int OnCreate(plat::Hwnd window) {
   plat::AdjustWindowRect(&rect, style, plat::GetMenu(window) != nullptr);
   plat::SetWindowPos(window, nullptr, 20, 40, rect.Width(), rect.Height(),
                      plat::kSwpNoZOrder | plat::kSwpNoActivate);
+  ConfigureMemoryPools(gSettings);
   svc::SpanList::Init(3000);
   svc::SetDisplayWindow(window, nullptr, 2, 1);
   svc::SetDisplayMode(640, 480, 8);

@@ -105,6 +105,7 @@ class FakeFlightModel : public svc::FlightModelService {
   }
   void SetAltitude(int32_t a) override { altitude = a; }
   void SetHeading(uint16_t h) override { heading = h; }
+  uint16_t GetHeading() override { return static_cast<uint16_t>(heading); }
   int GetCrashState() override { return crashed; }
   int gearDown = 1;
   int onGround = 1;
@@ -143,18 +144,25 @@ class CommandTableTest : public testsupport::ScratchTest {
                                   200, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     gApplication.mainWindow = window;
-    gWorld = World();
-    gWorld.Init(window);
+    StartWorld();
     svc::ClearNotedCalls();
     msgbox::Reset();
     msgbox::Install();
+  }
+  // A fresh world whose toggles start from off: the preferences it reads at Init say so
+  // (a command before may have saved them on).
+  void StartWorld() {
+    for (const char* key : {"crashdetect", "AutoComplex"}) gSettings.PutInt("Aircraft", key, 0);
+    gSettings.PutInt("Joysticks", "AutoCoordination", 0);
+    gWorld.Reset();
+    gWorld.Init(window);
   }
   void TearDown() override {
     gApplication.mainWindow = nullptr;
     gApplication.resourceLibrary = nullptr;
     plat::ShutdownWindowSystem();
     plat::headless::Reset();
-    gWorld = World();
+    gWorld.Reset();
     ScratchTest::TearDown();
   }
   void Command(int id, plat::Hwnd control = nullptr) {
@@ -277,8 +285,7 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
   }
   for (const Row& row : rows) {
     SCOPED_TRACE("command " + std::to_string(row.id));
-    gWorld = World();
-    gWorld.Init(window);
+    StartWorld();
     svc::ClearNotedCalls();
     msgbox::Reset();
     Command(row.id);
@@ -343,7 +350,7 @@ TEST_F(CommandTableTest, NoMenuCommandIsSilent) {
   ASSERT_TRUE(svc::SwitchDisplay(kDisplayWindowed, 1));
   for (int id : ids) {
     SCOPED_TRACE("command " + std::to_string(id));
-    gWorld = World();
+    gWorld.Reset();
     gWorld.Init(window);
     msgbox::Reset();
     msgbox::QueueButton(7);  // the exit question is answered No
@@ -531,7 +538,8 @@ TEST_F(CommandTableTest, PositionAircraftByPlacementKind) {
   EXPECT_EQ(model.heading, 0x4000);
   EXPECT_EQ(model.altitude, 0);
   EXPECT_TRUE(WasCalled("RestartFlight(1, 0)"));
-  EXPECT_EQ(nav.retunes, 1);
+  // The restart retunes the radios, and the command once more after it.
+  EXPECT_EQ(nav.retunes, 2);
   EXPECT_FALSE(gWorld.IsLoading());
 
   svc::ClearNotedCalls();

@@ -370,7 +370,7 @@ TEST_F(KeyBindingsTest, SlewVariantsComeFirstAndUnmatchedKeysFallThrough) {
   EXPECT_EQ(recorder_.runs, std::vector<std::string>{"ElevatorDown"});
   EXPECT_EQ(KeyboardDispatch(kCtrl | kShift | 0x7F), 0);
   EXPECT_EQ(GetKeyHandled(), 0);
-  gWorld = World();
+  gWorld.Reset();
 }
 
 TEST_F(KeyBindingsTest, KeyMessagesKeepNumLockOffAndDispatchOnlyKeyDowns) {

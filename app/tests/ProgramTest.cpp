@@ -123,7 +123,7 @@ class ProgramTest : public ::testsupport::ScratchTest {
     gApplication.usageShown = false;
     gApplication.resourceLibraryName.clear();
     gApplication.modelessDialogs.Clear();
-    gWorld = World();
+    gWorld.Reset();
     gPendingSimCommand = nullptr;
     svc::ClearNotedCalls();
     msgbox::Reset();

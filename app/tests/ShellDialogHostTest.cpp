@@ -27,7 +27,7 @@ class ShellDialogHostTest : public ::testing::Test {
     gApplication.resourceLibrary = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
     ASSERT_NE(gApplication.resourceLibrary, nullptr);
     gApplication.modelessDialogs.Clear();
-    gWorld = World();
+    gWorld.Reset();
     gWorld.Init(nullptr);
   }
   void TearDown() override {
@@ -36,7 +36,7 @@ class ShellDialogHostTest : public ::testing::Test {
     GenericDialog::ForgetButtonTexts();
     gApplication.resourceLibrary = nullptr;
     plat::ForgetResourceLibraries();
-    gWorld = World();
+    gWorld.Reset();
   }
   static int Pauses() { return gWorld.GetClock().GetPauseCount(); }
 };

@@ -1,10 +1,22 @@
 // Scripted input for a headless run of the whole program: the file KESTRO_SCRIPT names
-// holds one step per line, taken each time the program's loop would wait for input.
-//   key <vk>       press and release a virtual key (hex "0x47" or one character "G")
-//   down <vk>      hold a key; up <vk> releases it
-//   advance <ms>   move a manual clock on (ignored on the real clock)
+// holds one step per line, taken each time the program's loop would wait for input or, while
+// it draws frames, once between two frames.
+//   key <vk>            press and release a virtual key (hex "0x47" or one character "G")
+//   down <vk>           hold a key; up <vk> releases it
+//   move <x> <y>        the mouse to a desktop position
+//   click <x> <y> [b]   press and release button b (0 left, 1 right) there
+//   command <id>        the main window's menu command id (a WM_COMMAND from a menu)
+//   advance <ms>        move the clock on by ms (the clock becomes manual; the simulation
+//                       clock follows it at the simulation rate)
+//   wait <ms>           let ms of real time pass while the program runs
+//   frames <n>          let the loop come round n times (a frame each while frames run)
+//   save <path>         save the desktop as a BMP (a relative name lands in the user
+//                       folder, as every file the program writes)
+//   end                 end the run as a log-off does (exit-time saves, no question)
 // Blank lines and lines starting with "#" are skipped. After the last step nothing more
 // arrives and the loop ends as any undriven headless run does.
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +26,7 @@
 
 #include "platform/backend/Headless.h"
 #include "platform/kernel/System.h"
+#include "platform/window/Messages.h"
 
 namespace plat::headless {
 
@@ -21,6 +34,9 @@ namespace {
 
 std::vector<std::string> gSteps;
 size_t gNextStep = 0;
+// A step that holds the script: until this real time, or for this many more turns.
+std::chrono::steady_clock::time_point gHoldUntil{};
+long gHoldTurns = 0;
 
 bool ParseVirtualKey(const std::string& text, uint8_t* vk) {
   if (text.size() == 1) {
@@ -34,28 +50,95 @@ bool ParseVirtualKey(const std::string& text, uint8_t* vk) {
   return true;
 }
 
-void RunStep(const std::string& step) {
-  char verb[16] = {};
-  char argument[32] = {};
-  if (std::sscanf(step.c_str(), "%15s %31s", verb, argument) < 1) return;
+// A number argument: decimal or hex, no more than limit; false for anything else.
+bool ParseNumber(const char* text, long limit, long* value) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 0);
+  if (!end || *end || v < 0 || v > limit) return false;
+  *value = v;
+  return true;
+}
+
+bool RunKeyStep(const char* verb, const char* argument) {
   uint8_t vk = 0;
-  const bool hasKey = ParseVirtualKey(argument, &vk);
-  if (std::strcmp(verb, "key") == 0 && hasKey) {
+  if (!ParseVirtualKey(argument, &vk)) return false;
+  if (std::strcmp(verb, "key") == 0) {
     InjectKeyPress(vk);
-  } else if (std::strcmp(verb, "down") == 0 && hasKey) {
+  } else if (std::strcmp(verb, "down") == 0) {
     InjectKey(vk, true);
-  } else if (std::strcmp(verb, "up") == 0 && hasKey) {
-    InjectKey(vk, false);
-  } else if (std::strcmp(verb, "advance") == 0) {
-    AdvanceTime(static_cast<uint32_t>(std::strtoul(argument, nullptr, 10)));
   } else {
-    DebugPrintf("headless script: cannot read \"%s\"\n", step.c_str());
+    InjectKey(vk, false);
   }
+  return true;
+}
+
+bool RunMouseStep(const char* verb, const char* xs, const char* ys, const char* bs) {
+  long x = 0, y = 0, button = 0;
+  if (!ParseNumber(xs, 8192, &x) || !ParseNumber(ys, 8192, &y)) return false;
+  if (*bs && !ParseNumber(bs, 1, &button)) return false;
+  if (std::strcmp(verb, "move") == 0) {
+    InjectMouseMove(static_cast<int>(x), static_cast<int>(y));
+  } else {
+    InjectClick(static_cast<int>(x), static_cast<int>(y), static_cast<int>(button));
+  }
+  return true;
+}
+
+bool RunTimeStep(const char* verb, const char* argument) {
+  long value = 0;
+  if (!ParseNumber(argument, 3600000, &value)) return false;
+  if (std::strcmp(verb, "advance") == 0) {
+    AdvanceTime(static_cast<uint32_t>(value));
+  } else if (std::strcmp(verb, "wait") == 0) {
+    gHoldUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(value);
+  } else {
+    gHoldTurns = value;
+  }
+  return true;
+}
+
+bool RunCommandStep(const char* argument) {
+  long id = 0;
+  if (!ParseNumber(argument, 0xFFFF, &id)) return false;
+  Hwnd main = GetMainWindow();
+  return main && PostMessage(main, kWmCommand, static_cast<WParam>(id), 0);
+}
+
+void RunStep(const std::string& step) {
+  char verb[16] = {}, a[256] = {}, b[32] = {}, c[32] = {};
+  if (std::sscanf(step.c_str(), "%15s %255s %31s %31s", verb, a, b, c) < 1) return;
+  bool ok = false;
+  if (!std::strcmp(verb, "key") || !std::strcmp(verb, "down") || !std::strcmp(verb, "up")) {
+    ok = RunKeyStep(verb, a);
+  } else if (!std::strcmp(verb, "move") || !std::strcmp(verb, "click")) {
+    ok = RunMouseStep(verb, a, b, c);
+  } else if (!std::strcmp(verb, "advance") || !std::strcmp(verb, "wait") ||
+             !std::strcmp(verb, "frames")) {
+    ok = RunTimeStep(verb, a);
+  } else if (!std::strcmp(verb, "command")) {
+    ok = RunCommandStep(a);
+  } else if (!std::strcmp(verb, "save")) {
+    ok = a[0] && SaveDesktopBmp(a);
+  } else if (!std::strcmp(verb, "end")) {
+    ok = std::raise(SIGTERM) == 0;
+  }
+  if (!ok) DebugPrintf("headless script: cannot run \"%s\"\n", step.c_str());
 }
 
 void ScriptHook(ModalLoop loop, Hwnd, void*) {
   if (loop != ModalLoop::Wait) return;
-  if (gNextStep < gSteps.size()) RunStep(gSteps[gNextStep++]);
+  if (gHoldTurns > 0) {
+    --gHoldTurns;
+    return;
+  }
+  if (std::chrono::steady_clock::now() < gHoldUntil) return;
+  if (gNextStep < gSteps.size()) {
+    RunStep(gSteps[gNextStep++]);
+    return;
+  }
+  // The script is done: from here the run is an undriven one.
+  SetModalHook(nullptr, nullptr);
 }
 
 }  // namespace
@@ -70,6 +153,8 @@ bool UseScriptFromEnvironment() {
   }
   gSteps.clear();
   gNextStep = 0;
+  gHoldTurns = 0;
+  gHoldUntil = {};
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;

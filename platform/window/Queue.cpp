@@ -535,6 +535,17 @@ bool WaitMessage() {
   return WaitForWork(ModalLoop::Wait, nullptr);
 }
 
+bool PollForInput() {
+  EnsureStarted();
+  if (std::string(GetHost()->Name()) != "headless") return true;
+  PresentIfDue(true);
+  if (AnythingWaiting()) return true;
+  if (!gModalHook) return false;
+  gModalHook(ModalLoop::Wait, nullptr, gModalContext);
+  PumpHost();
+  return true;
+}
+
 bool TranslateMessage(const Msg* msg) {
   if (!msg) return false;
   if (msg->message != kWmKeyDown && msg->message != kWmSysKeyDown && msg->message != kWmKeyUp &&

@@ -174,6 +174,11 @@ bool PeekMessage(Msg* msg, Hwnd hwnd, uint32_t filterMin, uint32_t filterMax, ui
 // 0 on WM_QUIT, -1 on an invalid window filter.
 int GetMessage(Msg* msg, Hwnd hwnd, uint32_t filterMin, uint32_t filterMax);
 bool WaitMessage();
+// A loop that keeps drawing between messages gives input its turn without waiting: on a
+// driven headless run the driver takes one step (as if the loop had waited), elsewhere
+// nothing happens. False when nothing can ever arrive (an undriven headless run with an
+// empty queue), so that such a loop ends.
+bool PollForInput();
 bool TranslateMessage(const Msg* msg);
 LResult DispatchMessage(const Msg* msg);
 LResult CallWindowProc(WndProc proc, Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "aircraft/flightmodel/FlightKernel.h"
+#include "aircraft/flightmodel/FlightModelService.h"
 #include "app/SettingsFile.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/ShellServices.h"
@@ -282,6 +283,27 @@ TEST_F(FlightModelStateTest, ClearingForASituationKeepsAutoCoordination) {
   gFlightModelState.ClearKeepingAutoCoordination();
   EXPECT_EQ(gFlightModelState.FMAutoC, 1);
   ExpectSavedFieldsEqual(gFlightModelState, FlightModelState{});
+}
+
+// A saved flight holds no per-type constants: the world's load keeps those the aircraft set,
+// so that the sections read after the fm keys (the panel divides by the trim factor) have them.
+TEST_F(FlightModelStateTest, ASituationLoadKeepsTheAircraftTypesConstants) {
+  InstallFlightModelService();
+  FlightKernel::LoadParameterTable(0);
+  FlightKernel::InitFromParameters();
+  const FlightModelState before = gFlightModelState;
+  ASSERT_NE(before.FMElvTrimFac, 0);
+  gFlightModelState.FMAutoC = 1;
+  WriteFlight("fmPosX=100\r\nfmPosZ=200\r\nfmHead=16384\r\n");
+  EXPECT_TRUE(gWorld.LoadSituation(SettingsFile(flight_.c_str()), 1));
+  svc::ServiceSlot<svc::FlightModelService>::Set(nullptr);
+  EXPECT_EQ(gFlightModelState.FMElvTrimFac, before.FMElvTrimFac);
+  EXPECT_EQ(gFlightModelState.FMFlpMax, before.FMFlpMax);
+  EXPECT_EQ(gFlightModelState.FMMXGW, before.FMMXGW);
+  EXPECT_EQ(gFlightModelState.FMAutoC, 1);
+  EXPECT_EQ(gFlightModelState.FMPosX, 100);
+  EXPECT_EQ(gFlightModelState.FMHead, 16384);
+  EXPECT_EQ(gFlightModelState.FMHVel, 0);  // the flight's own values were cleared first
 }
 
 }  // namespace

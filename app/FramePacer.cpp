@@ -1,0 +1,58 @@
+#include "app/FramePacer.h"
+
+#include "app/SettingsFile.h"
+#include "app/World.h"
+
+int32_t gCatchUpFrames = 0;
+
+FramePacer::FramePacer(World& owner) : world(owner) {
+  lastTime = currentTime = world.GetTimeMs();
+  gCatchUpFrames = gSettings.GetInt("Aircraft", "CatchUpFrames", 0);
+}
+
+uint32_t FramePacer::GetTickCap() const {
+  uint32_t perUnit = kMaxTicksPerRateUnit;
+  if (gCatchUpFrames > 0 && static_cast<uint32_t>(gCatchUpFrames) < perUnit)
+    perUnit = static_cast<uint32_t>(gCatchUpFrames);
+  return perUnit << world.GetSimRateExponent();
+}
+
+uint32_t FramePacer::TakeDueTicks() {
+  constexpr double kMsPerTick = 1000.0 / kTicksPerSecond;
+  currentTime = world.GetTimeMs();
+  if (restart) {
+    restart = 0;
+    lastTime = currentTime;
+    carryMs = 0;
+    return 0;
+  }
+  // The time the ticks run so far have not stood for yet (negative when they ran ahead).
+  const double pending = static_cast<double>(currentTime - lastTime) - carryMs;
+  uint32_t due = pending > 0 ? static_cast<uint32_t>(pending / kMsPerTick + 0.5) : 0;
+  // Below one tick the time keeps accumulating.
+  if (due == 0) return 0;
+  lastTime = currentTime;
+  const uint32_t cap = GetTickCap();
+  if (due > cap) {
+    // A slow frame slows the simulation down: the backlog is dropped, not caught up.
+    carryMs = 0;
+    return cap;
+  }
+  // The ticks rounded to the nearest stand for a little more or less than the time that
+  // passed; the difference is carried, so that over many frames the count is exact.
+  carryMs = due * kMsPerTick - pending;
+  return due;
+}
+
+void FramePacer::Update() { RunSteps(TakeDueTicks()); }
+
+void FramePacer::RunSteps(uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    ++tickCount;
+    world.StepFast();
+    if (tickCount % 2 == 0) world.Step2();
+    if (tickCount % 3 == 0) world.Step3();
+    if (tickCount % 6 == 0) world.Step6();
+    if (tickCount % 18 == 0) world.Step18();
+  }
+}

@@ -1,0 +1,262 @@
+#include "app/World.h"
+
+#include <cassert>
+#include <cmath>
+#include <new>
+
+#include "app/Application.h"
+#include "app/services/AircraftServices.h"
+#include "app/services/NavigationServices.h"
+#include "app/services/SceneryServices.h"
+#include "app/services/ServiceLog.h"
+#include "app/services/ShellServices.h"
+#include "graphics/GFXBitmap.h"
+#include "graphics/GFXPalette.h"
+#include "graphics/GFXSurface.h"
+#include "platform/gdi/Gdi.h"
+
+World gWorld;
+uint8_t gGroundIdle = 0;
+
+using svc::NoteCall;
+using svc::WorldMember;
+
+World::World() {
+  // The clock stands still from here until Init ends.
+  clock.Pause(true);
+}
+
+World::~World() { Shutdown(); }
+
+bool World::HasMember(WorldMember member) const { return members[static_cast<size_t>(member)]; }
+
+SceneryGraphicsSettings& World::GetSceneryGraphics() {
+  // Before Init and after Shutdown the settings do not exist; reaching them then is a
+  // fault of the caller.
+  assert(sceneryGraphics && "scenery graphics settings reached outside Init and Shutdown");
+  if (!sceneryGraphics) sceneryGraphics = std::make_unique<SceneryGraphicsSettings>();
+  return *sceneryGraphics;
+}
+
+void World::CreateMember(WorldMember member) {
+  members[static_cast<size_t>(member)] = svc::WorldMembers().Create(member);
+}
+
+void World::DestroyMember(WorldMember member) {
+  bool& present = members[static_cast<size_t>(member)];
+  if (!present) return;
+  svc::WorldMembers().Destroy(member);
+  present = false;
+}
+
+void World::Run(svc::WorldDuty duty) { svc::WorldMembers().Run(duty); }
+
+void World::Init(plat::Hwnd window) {
+  if (initialised) return;
+  LoadStatusStrings();
+  mainWindow = window;
+  svc::NoteStep("World::Init()");
+  NoteCall("ResourceFinder::PushProvider(common, region)");
+  framePacer = std::make_unique<FramePacer>(*this);
+  sceneryGraphics = std::make_unique<SceneryGraphicsSettings>();
+  for (WorldMember m :
+       {WorldMember::Reliability, WorldMember::Joystick, WorldMember::GammaPalettes,
+        WorldMember::PolygonTarget, WorldMember::SunLight, WorldMember::LightSet, WorldMember::Sky,
+        WorldMember::ExtensionHook, WorldMember::Weather, WorldMember::CloudSet})
+    CreateMember(m);
+  UpdateWeatherSky();
+  for (WorldMember m : {WorldMember::Handbook, WorldMember::Airports, WorldMember::ShapeCache,
+                        WorldMember::ArtifactManager, WorldMember::Terrain, WorldMember::Aircraft,
+                        WorldMember::Autopilot, WorldMember::CameraViews})
+    CreateMember(m);
+  svc::Scenery().Apply();
+  CreateMember(WorldMember::FlightPlan);
+  statusFont = plat::CreateFont(16, 6, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Terminal");
+  frameTimeBase = GetTimeMs();
+  frameAccumMs = frameCount = 0;
+  frameRateShown = pausedTextPhase = digitalReadout = gpsShown = 0;
+  clock.SetRegion(gApplication.sceneryRegion);
+  LoadPreferences();
+  NoteCall("FlightModel::LoadCrashLimits()");
+  initialised = 1;
+  ResumeClock();
+}
+
+void World::Shutdown() {
+  if (!initialised) return;
+  svc::NoteStep("World::Shutdown()");
+  SavePreferences();
+  PauseClock();
+  DeleteMembers();
+}
+
+void World::Reset() {
+  if (initialised) DeleteMembers();
+  this->~World();
+  new (this) World();
+}
+
+void World::DeleteMembers() {
+  if (statusFont) plat::DeleteObject(plat::HandleCast<plat::Hgdiobj>(statusFont));
+  statusFont = nullptr;
+  for (WorldMember m :
+       {WorldMember::FlightPlan, WorldMember::CameraViews, WorldMember::Autopilot,
+        WorldMember::Aircraft, WorldMember::Terrain, WorldMember::ArtifactManager,
+        WorldMember::ShapeCache, WorldMember::Airports, WorldMember::CloudSet, WorldMember::Weather,
+        WorldMember::ExtensionHook, WorldMember::Sky, WorldMember::Handbook, WorldMember::LightSet,
+        WorldMember::SunLight, WorldMember::PolygonTarget, WorldMember::GammaPalettes,
+        WorldMember::Joystick})
+    DestroyMember(m);
+  joystickActive = 0;
+  ReleaseLoadingImages();
+  DestroyMember(WorldMember::Reliability);
+  sceneryGraphics.reset();
+  framePacer.reset();
+  mainWindow = nullptr;
+  initialised = 0;
+}
+
+void World::MountVolumes() {
+  static const char* const kLanguageSets[][2] = {
+      {"English.Vol", "English"}, {"French.Vol", "French"},   {"German.Vol", "German"},
+      {"Italian.Vol", "Italian"}, {"Spanish.Vol", "Spanish"}, {"English.Vol", "English"}};
+  gCommonResources.Mount("Common.Vol", "Common");
+  if (gApplication.sceneryRegion == 1) {
+    gRegionResources.Mount("Europe.vol", "Europe");
+  } else {
+    gRegionResources.Mount("USA.vol", "USA");
+  }
+  int language = gApplication.language;
+  if (language < 0 || language > 5) language = 0;
+  gLanguageResources.Mount(kLanguageSets[language][0], kLanguageSets[language][1]);
+  regionVolume = gRegionResources.GetVolumeName();
+  languageVolume = gLanguageResources.GetVolumeName();
+}
+
+void World::SetReady(int on) {
+  ready = static_cast<uint8_t>(on != 0);
+  NoteCall("World::InvalidatePalette()");
+}
+
+void World::SetPaused(int on) {
+  if (frozen) return;
+  paused = static_cast<uint8_t>(on != 0);
+  clock.SetUserPause(paused != 0);
+}
+
+void World::SetFrozen(int on) {
+  if (paused) return;
+  frozen = static_cast<uint8_t>(on != 0);
+}
+
+void World::SetCopilotMode(int mode) {
+  if (mode < 0 || mode > 2) return;
+  copilotMode = mode;
+  NoteCall("World::SetCopilotMode(%d)", mode);
+}
+
+void World::SetSimulationRate(int exponent) {
+  if (exponent < 0 || exponent > 4) return;
+  simRateExponent = exponent;
+  clock.SetRateExponent(exponent);
+  svc::FlightModel().SetSimRateShift(exponent);
+}
+
+int World::GetAutoCoordination() const { return svc::FlightModel().GetAutoCoordination(); }
+void World::SetAutoCoordination(int on) { svc::FlightModel().SetAutoCoordination(on); }
+int World::AreEnginesLinked() const { return svc::FlightModel().GetEnginesLinked(); }
+void World::SetEnginesLinked(int on) { svc::FlightModel().SetEnginesLinked(on); }
+
+void World::SelectJoystick() {
+  // Without a joystick member the device does not open, so it is not activated.
+  if (!HasMember(WorldMember::Joystick)) return;
+  NoteCall("JoystickInput::OpenDevice()");
+  joystickActive = 1;
+}
+
+void World::SelectKeyboard() {
+  if (joystickActive) NoteCall("JoystickInput::Deactivate()");
+  joystickActive = 0;
+}
+
+void World::RaiseControlNotice() {
+  blinkActive = 1;
+  blinkCountdown = 0;
+}
+
+void World::UpdateTerrainArea(int force) { svc::Scenery().CheckAreaChange(force); }
+
+void World::UpdateWeatherSky() { svc::Scenery().UpdateWeatherSky(); }
+
+bool World::HasActiveFlightPlan() const {
+  return svc::Navigation().HasFlightPlan() && svc::Navigation().IsFlightPlanActive();
+}
+
+// ---- Time of day ----
+
+namespace {
+
+struct PhaseWindow {
+  int hour;
+  double low, high;
+};
+constexpr PhaseWindow kPhaseWindows[4] = {
+    {3, 0.3, 0.4}, {12, 0.9, 1.0}, {15, 0.6, 0.7}, {0, 0.0, 0.1}};
+// One simulated day in steps of two minutes.
+constexpr int kPhaseSearchSteps = 720;
+
+double DistanceToWindow(double daylight, const PhaseWindow& w) {
+  if (daylight < w.low) return w.low - daylight;
+  if (daylight > w.high) return daylight - w.high;
+  return 0;
+}
+
+}  // namespace
+
+void World::SetTimeOfDayPhase(int phase) {
+  if (phase < 0 || phase > 3) return;
+  svc::NoteStep("World::SetTimeOfDayPhase(%d)", phase);
+  const PhaseWindow& window = kPhaseWindows[phase];
+  CalendarTime time;
+  clock.GetLocalTime(time);
+  time.hour = window.hour;
+  // The search stops after one simulated day: at high latitudes, or without a sky, the
+  // daylight may never enter the window, and the closest time found is taken.
+  CalendarTime best = time;
+  double bestDistance = 2.0;
+  for (int step = 0; step < kPhaseSearchSteps; ++step) {
+    CalendarTime trial = time;
+    clock.SetLocalTime(trial);
+    svc::WorldMembers().MoveSkyObserver();
+    const double distance = DistanceToWindow(svc::WorldMembers().GetDaylight(), window);
+    time.min += 2;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = time;
+    }
+    if (distance == 0) break;
+  }
+  clock.SetLocalTime(best);
+  svc::WorldMembers().MoveSkyObserver();
+}
+
+int World::GetTimeOfDayPhase() {
+  const double daylight = svc::WorldMembers().GetDaylight();
+  if (daylight <= 0.3) return 3;
+  if (daylight > 0.7) return 1;
+  CalendarTime time;
+  clock.GetLocalTime(time);
+  return time.hour >= 12 ? 2 : 0;
+}
+
+bool World::IsDaylight() { return svc::WorldMembers().GetDaylight() > 0.7; }
+
+void World::ReleaseLoadingImages() {
+  loadingBitmap.reset();
+  // A surface that had no palette before the loading screen keeps the loading palette (it
+  // does not own it): it stays alive until one replaces it.
+  GFXSurface* surface = GetDisplaySurface(0);
+  if (surface && surface->GetPaletteObject() == loadingPalette) return;
+  if (loadingPalette) GFXPalette::Delete(loadingPalette, true);
+  loadingPalette = nullptr;
+}

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The real program on the headless back-end: it starts, shows the loading screen, reaches its
+# first flight from Flights\USA\startup.flt, runs frames, reloads that flight on the restart
+# command, writes a screenshot under the first free number and ends with exit code 0 without
+# a failed load. The frames it saves show the loading screen's picture in the main window.
+#
+# usage: HeadlessFlightTest.sh <program folder> <script> <output folder>
+set -u
+
+program_dir=$1
+script=$2
+out_dir=$3
+rm -rf "$out_dir"
+mkdir -p "$out_dir/home"
+fail() {
+  echo "FAILED: $*"
+  [ -f "$out_dir/stderr.txt" ] && tail -40 "$out_dir/stderr.txt"
+  exit 1
+}
+
+# A screenshot taken before: the program's next one is shot2.bmp.
+mkdir -p "$out_dir/home/kestro"
+printf 'taken' >"$out_dir/home/kestro/shot1.bmp"
+cd "$out_dir" || exit 1
+KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
+  timeout -s KILL 60 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
+code=$?
+[ "$code" -eq 0 ] || fail "kestro ended with $code"
+
+log="$out_dir/stderr.txt"
+expect_in_order() {
+  local line=0 found
+  for text in "$@"; do
+    found=$(grep -nF -- "$text" "$log" | awk -F: -v after="$line" '$1 > after {print $1; exit}')
+    [ -n "$found" ] || fail "\"$text\" is not in the log after line $line"
+    line=$found
+  done
+}
+expect_in_order "World::SetLoading(1)" "World::Init()" \
+  "FlightFile::LoadStartup(Flights\\USA\\startup.flt)" "World::SetLoading(0)" \
+  "Preload Rendering End" "RestartCurrentFlight()" \
+  "FlightFile::LoadByName(Flights\\USA\\startup.flt, 1)" "World::Shutdown()"
+grep -qE "not found|Load Failed|cannot run|cannot read|belongs to the other region" "$log" &&
+  fail "a load failed or a script step was refused: $(grep -E "not found|Load Failed|cannot" "$log" | head -3)"
+
+# The script's frames land in the user folder, as every file the program writes.
+for shot in first-frames after-restart; do
+  shot_file="$out_dir/home/kestro/$shot.bmp"
+  [ -s "$shot_file" ] || fail "$shot.bmp was not saved"
+  # Sky above the loading picture's horizon, ground and runway below, inside the window.
+  /usr/bin/python3 - "$shot_file" <<'PY' || fail "$shot.bmp does not show the loading picture"
+import sys
+from PIL import Image
+image = Image.open(sys.argv[1]).convert("RGB")
+width, height = image.size
+def column(y):
+    return [image.getpixel((x, y)) for x in range(0, width, 4)]
+blue = any(b > r + 40 and b > 120 for r, g, b in column(height // 4))
+green = any(g > r + 20 and g > b + 20 for r, g, b in column(height * 3 // 4))
+sys.exit(0 if blue and green else 1)
+PY
+done
+[ "$(cat "$out_dir/home/kestro/shot1.bmp")" = taken ] || fail "shot1.bmp was written over"
+/usr/bin/python3 -c "import sys; from PIL import Image; sys.exit(Image.open(sys.argv[1]).size != (640, 480))" \
+  "$out_dir/home/kestro/shot2.bmp" 2>/dev/null || fail "the screenshot is not a 640 by 480 shot2.bmp"
+echo "passed: start-up, first flight, frames, restart; frames in $out_dir"

@@ -1,0 +1,204 @@
+// The start-up flights of both regions, the canned flights the restarts load, and the loading
+// screen's picture and palette. The flights are written by the program's own saved-flight
+// writer (World::SaveSituation over the flight-model record) and read back through the
+// settings reader; the images are read back through the graphics loaders.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "aircraft/flightmodel/FlightModelService.h"
+#include "aircraft/flightmodel/FlightModelState.h"
+#include "app/SettingsFile.h"
+#include "app/Startup.h"
+#include "app/World.h"
+#include "app/services/NavigationServices.h"
+#include "graphics/GFXBitmap.h"
+#include "graphics/GFXPalette.h"
+#include "tools/datagen/DataGen.h"
+#include "tools/datagen/Flights.h"
+
+#include "tools/world/WorldDescription.h"
+#include "tools/datagen/GfxFiles.h"
+
+namespace datagen {
+
+RunwayStart StartupRunway(int region) {
+  // The threshold of the runway each region's start-up flight stands on, from the one
+  // description of the default world that the nav-aids and the scenery come from too.
+  const worlddesc::RegionData& data = worlddesc::GetRegion(
+      region == 1 ? worlddesc::Region::Europe : worlddesc::Region::NorthAmerica);
+  worlddesc::RunwayEnd end;
+  if (!worlddesc::FindStartRunway(data, &end)) return {"", "", 0, 0, 0, 0};
+  return {end.airport->ident,      end.ident,       end.threshold.latitude,
+          end.threshold.longitude, end.trueHeading, end.elevationFt};
+}
+
+namespace {
+
+constexpr double kMetresPerFoot = 0.3048;
+constexpr int32_t kMetreUnits = 256;  // the flight model's positions are 1/256 metre
+constexpr int32_t kVelocityOne = 32768;
+
+// The program's readers resolve "\" as well as "/"; a name holding one is taken as a path.
+std::string ProgramStylePath(std::string native) {
+  for (char& c : native)
+    if (c == '/') c = '\\';
+  return native;
+}
+
+// What the flight puts the aircraft into, beside the runway's place.
+struct FlightState {
+  int32_t heightFeet;  // above the runway
+  int32_t speedMetresPerSecond;
+  int8_t flaps;
+  bool onGround;
+};
+
+constexpr FlightState kOnRunway{0, 0, 0, true};
+constexpr FlightState kOnApproach{1500, 46, 1, false};
+constexpr FlightState kEnRoute{4500, 57, 0, false};
+
+void PlaceAircraft(const RunwayStart& runway, const FlightState& state) {
+  ResetFlightModelGlobals();
+  FlightModelState& fm = gFlightModelState;
+  int32_t x = 0, z = 0;
+  svc::Navigation().LatLongToWorld(x, z, runway.latitude, runway.longitude);
+  fm.FMPosX = x;
+  fm.FMPosZ = z;
+  fm.FMPosY = static_cast<int32_t>(std::lround(state.heightFeet * kMetresPerFoot * kMetreUnits));
+  fm.FMHead = static_cast<uint16_t>(std::lround(runway.headingTrue * 65536.0 / 360.0) & 0xFFFF);
+  fm.FMHVel = fm.FMTAVel = state.speedMetresPerSecond * kVelocityOne;
+  fm.FMOTG = state.onGround ? 1 : 0;
+  fm.FMOGV = state.onGround ? 1 : 0;
+  fm.FMEngines = 1;
+  fm.FMGear = 1;  // the Skyhawk's gear is fixed
+  fm.FMFlaps = state.flaps;
+  fm.FMThrot = state.onGround ? 0 : 20000;
+  fm.FMFuel1 = fm.FMFuel2 = 13946;
+  fm.FMMultiEngineSynch = 1;
+  gParkingBrake = state.onGround ? 1 : 0;
+}
+
+// A late-morning start on a fixed day, so that every build writes the same flights.
+void SetStartTime() {
+  CalendarTime time;
+  time.year = 126;
+  time.mon = 5;
+  time.mday = 21;
+  time.hour = 10;
+  gWorld.GetClock().SetLocalTime(time);
+}
+
+bool WriteFlight(const std::string& nativePath, int region, int type, const RunwayStart& runway,
+                 const FlightState& state) {
+  PlaceAircraft(runway, state);
+  gWorld.GetClock().SetRegion(region);
+  SetStartTime();
+  std::remove(nativePath.c_str());
+  const SettingsFile file(ProgramStylePath(nativePath).c_str());
+  // The flight file's own key and the aircraft's, whose objects are not part of the writer
+  // the generator links.
+  bool ok = file.PutInt("World", "area", region) && file.PutInt("Aircraft", "type", type);
+  ok = gWorld.SaveSituation(file) && ok;
+  const SettingsFile back(ProgramStylePath(nativePath).c_str());
+  if (!ok || !back.FileExisted() || back.GetInt("World", "area", -1) != region ||
+      back.GetInt("Aircraft", "fmPosX", 0) != gFlightModelState.FMPosX ||
+      back.GetInt("Aircraft", "fmHead", -1) != gFlightModelState.FMHead) {
+    std::fprintf(stderr, "flights: %s does not read back\n", nativePath.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool EmitStartupFlights(Context& context) {
+  InstallFlightModelService();
+  for (int region : {0, 1}) {
+    std::string name = StartupFlightName(region);
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    if (!WriteFlight(context.ProgramPath(name), region, 5, StartupRunway(region), kOnRunway))
+      return false;
+  }
+  // The canned flights hold a configuration, not a place: the restart keeps the aircraft's
+  // position and takes the rest.
+  const RunwayStart& runway = StartupRunway(0);
+  for (int type = 0; type <= 5; ++type) {
+    const int positions[3] = {3, 8, 1};
+    const FlightState* states[3] = {&kOnRunway, &kOnApproach, &kEnRoute};
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = std::string("Flights/") + CannedFlightName(type, positions[i]);
+      if (!WriteFlight(context.ProgramPath(name), 0, type, runway, *states[i])) return false;
+    }
+  }
+  ResetFlightModelGlobals();
+  return true;
+}
+
+// ---- The loading screen ----
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kHorizon = 300;
+
+// The first and last ten indices are the display's own colours and stay unused.
+constexpr int kFirstFree = 10;
+constexpr int kLastFree = 245;
+
+// Indices 10 to 127 a sky from deep blue to haze, 128 to 191 the ground, 192 to 245 the
+// runway's greys and its markings.
+GFXPalette* MakeLoadingPalette() {
+  GFXPaletteEntry entries[256] = {};
+  for (int i = 0; i < 128; ++i)
+    entries[i] = {static_cast<u8>(20 + i), static_cast<u8>(60 + i), static_cast<u8>(140 + i / 2),
+                  0};
+  for (int i = 0; i < 64; ++i)
+    entries[128 + i] = {static_cast<u8>(40 + i / 2), static_cast<u8>(90 + i),
+                        static_cast<u8>(40 + i / 3), 0};
+  for (int i = 0; i < 64; ++i)
+    entries[192 + i] = {static_cast<u8>(60 + i * 3), static_cast<u8>(60 + i * 3),
+                        static_cast<u8>(64 + i * 3), 0};
+  return GFXPalette::CreateFromEntries(entries);
+}
+
+u8 LoadingPixel(int x, int y) {
+  if (y < kHorizon) return static_cast<u8>(kFirstFree + y * (127 - kFirstFree) / kHorizon);
+  // A runway running from the bottom edge to a point on the horizon.
+  const double depth = static_cast<double>(y - kHorizon) / (kHeight - kHorizon);
+  const double halfWidth = 8 + 220 * depth;
+  const double offset = x - kWidth / 2.0;
+  if (std::fabs(offset) < halfWidth) {
+    const bool centreLine =
+        std::fabs(offset) < 1 + 3 * depth && static_cast<int>(std::pow(depth, 0.5) * 40) % 2 == 0;
+    return static_cast<u8>(centreLine ? kLastFree : 200 + static_cast<int>(depth * 20));
+  }
+  return static_cast<u8>(128 + static_cast<int>(depth * 63));
+}
+
+bool EmitLoadingScreen(Context& context) {
+  std::unique_ptr<GFXPalette> palette(MakeLoadingPalette());
+  std::unique_ptr<GFXBitmap> bitmap(GFXBitmap::Create(kWidth, kHeight, 8));
+  if (!palette || !bitmap) return false;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) *bitmap->GetAddress(x, y) = LoadingPixel(x, y);
+  const std::string bmpPath = context.SetPath("Common", "loading.bmp");
+  const std::string palPath = context.SetPath("Common", "loading.pal");
+  if (!SaveHostFile(bmpPath,
+                    [&](StreamIO& s) { return GFXBitmap::SaveStream(bitmap.get(), s, 0); }) ||
+      !SavePaletteFile(*palette, palPath, kPaletteSaveRiff))
+    return false;
+  std::unique_ptr<GFXBitmap> bitmapBack(GFXBitmap::LoadFile(bmpPath.c_str(), 0, 0));
+  std::unique_ptr<GFXPalette> paletteBack(GFXPalette::LoadFile(palPath.c_str()));
+  if (!bitmapBack || bitmapBack->GetWidth() != kWidth || !paletteBack) {
+    std::fprintf(stderr, "loading screen: loading.bmp or loading.pal does not read back\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+}  // namespace datagen
+
+KESTRO_DATAGEN_EMITTER("start-up and canned flights", 40, datagen::EmitStartupFlights);
+KESTRO_DATAGEN_EMITTER("loading screen", 40, datagen::EmitLoadingScreen);

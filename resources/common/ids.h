@@ -112,6 +112,12 @@
 #define IDS_TIMER_ERROR_TITLE   16607
 #define IDS_TIMER_ERROR         16608
 
+// The sound device's faults (127), under their title (63).
+#define IDS_SOUND_ERROR_TITLE   16780
+#define IDS_SOUND_NO_PRIMARY    16781
+#define IDS_SOUND_SET_POSITION  16782
+#define IDS_SOUND_GET_POSITION  16783
+
 // The message box's buttons.
 #define IDS_BUTTON_RETRY  52
 #define IDS_BUTTON_CANCEL 53

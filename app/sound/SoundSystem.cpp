@@ -278,6 +278,8 @@ void SoundSystem::UseExteriorFormat() {
   svc::SoundInputs().ShutdownAtcSpeech();
 }
 
+void SoundSystem::PlayPanelClick() { voices[5].Play(10012, 8500, -300, 0, 0, 100); }
+
 // ---- Settings ----
 
 void SoundSystem::Load(const SettingsFile& file) {

@@ -90,6 +90,9 @@ class SoundSystem : public svc::EngineSoundService {
   SoundVoice& GetEffectVoice() { return voices[5]; }
   SoundVoice& GetLastVoice() { return voices[6]; }
 
+  // The panel click of the radio keys and buttons on the first effect voice.
+  void PlayPanelClick();
+
   // ---- Tick duties (SoundDuties.cpp) ----
   // The fast tick's watch of the start sounds (voices 0 and 2 while their end is watched).
   void CheckEngineStarts();

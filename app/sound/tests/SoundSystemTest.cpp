@@ -553,3 +553,123 @@ TEST_F(SoundSystemTest, AnEngineStartAndTakeOffAreHeardAtTheRightMoments) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every effect the program plays is in Common.Vol and reads back through the program's own
+// loader as 8-bit mono 11025 Hz, with sound in it; the start sound outlasts the lead its end
+// watch takes, so the loop comes in as it ends.
+TEST_F(SoundSystemTest, TheGeneratedEffectsReadBackThroughTheResourceSet) {
+  const struct {
+    u32 number;
+    double minSeconds;
+  } effects[] = {
+      {10001, 0.2},  {10005, 0.3}, {10006, 0.05}, {10007, 0.05}, {10008, 1.0},
+      {10012, 0.02}, {10013, 0.5}, {10014, 0.1},  {10015, 0.1},  {10016, 0.5},
+      {10020, 0.3},  {10021, 0.5}, {10023, 0.03}, {10027, 0.2},  {10028, 0.2},
+      {10029, 0.5},  {10030, 1.5}, {10031, 2.0},  {10032, 0.5},  {10033, 0.8},
+  };
+  for (const auto& e : effects) {
+    SCOPED_TRACE(e.number);
+    std::unique_ptr<CWave> wave(gCommonResources.LoadWave(e.number));
+    ASSERT_NE(wave, nullptr);
+    WaveFormat format{};
+    ASSERT_EQ(wave->GetFormat(&format), 1);
+    EXPECT_EQ(format.formatTag, 1);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.bitsPerSample, 8);
+    EXPECT_EQ(format.samplesPerSecond, 11025u);
+    std::vector<u8> samples;
+    wave->GetData(&samples);
+    EXPECT_GE(samples.size(), static_cast<size_t>(e.minSeconds * 11025));
+    EXPECT_GT(Level(samples, 0, samples.size()), 2.0);
+  }
+  std::unique_ptr<CWave> start(gCommonResources.LoadWave(10031));
+  ASSERT_NE(start, nullptr);
+  EXPECT_GT(start->GetDataSize(), 10000u + 11025u);
+}
+
+TEST_F(SoundSystemTest, TheHornSoundsInAlternatePeriodsAndTheMarkersFollowTheirLamps) {
+  ASSERT_TRUE(sound->Init(nullptr));
+  inputs.warning = 1;
+  std::vector<int16_t> horn;
+  for (int i = 0; i < 6; ++i) {
+    sound->UpdateWarningHorn();
+    horn.push_back(sound->GetEffectVoice().GetWaveId());
+  }
+  EXPECT_EQ(horn, (std::vector<int16_t>{10005, 0, 10005, 0, 10005, 0}));
+  scenery.mode = 4;  // not heard outside
+  sound->UpdateWarningHorn();
+  EXPECT_EQ(sound->GetEffectVoice().GetWaveId(), 0);
+  scenery.mode = 0;
+
+  struct MarkerInputs : FakeInputs {
+    int button = 1, master = 1, avionics = 1, lamps = 0;
+    int IsMarkerButtonOn() override { return button; }
+    int IsMasterSwitchOn() override { return master; }
+    int IsAvionicsSwitchOn() override { return avionics; }
+  } markers;
+  testsupport::ScopedService<svc::SoundInputService> slot(&markers);
+  SoundVoice& v = sound->GetLastVoice();
+  struct Case {
+    int lamp1, lamp2, lamp3;
+    int master;
+    int16_t wave;
+    int32_t volume;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 1, 10016, -400}, {0, 1, 0, 1, 10020, -200}, {1, 0, 0, 1, 10021, -200},
+      {0, 0, 0, 1, 0, 0},        {1, 0, 0, 0, 0, 0},  // without power all lamps count as off
+  };
+  for (const Case& c : cases) {
+    markers.master = c.master;
+    sound->UpdateMarkerTones(c.lamp1, c.lamp2, c.lamp3);
+    EXPECT_EQ(v.GetWaveId(), c.wave) << c.lamp1 << c.lamp2 << c.lamp3 << c.master;
+    if (c.wave) {
+      EXPECT_EQ(v.GetBufferVolume(), c.volume);
+    }
+  }
+  markers.master = 1;
+  sound->UpdateMarkerTones(1, 0, 0);
+  markers.button = 0;  // the marker button off changes nothing
+  sound->UpdateMarkerTones(0, 0, 0);
+  EXPECT_EQ(v.GetWaveId(), 10021);
+}
+
+TEST_F(SoundSystemTest, TwinLoopsSynchroniseInFourSteps) {
+  ASSERT_TRUE(sound->Init(nullptr));
+  struct TwinInputs : FakeInputs {
+    int IsPropSyncOn() override { return 1; }
+  } twin;
+  testsupport::ScopedService<svc::SoundInputService> slot(&twin);
+  aircraft.type = 2;
+  flightModel.onGround = 1;
+  SoundVoice& left = sound->GetSecondEngineVoice();
+  SoundVoice& right = sound->GetFourthEngineVoice();
+  ASSERT_EQ(left.Play(10032, 0, 0, 11000, 1, 0), 1);
+  ASSERT_EQ(right.Play(10032, 0, 0, 11040, 1, 0), 1);
+  left.engineOn = right.engineOn = 1;
+  plat::headless::AdvanceTime(300);
+  sound->UpdateEveryStep6();
+  EXPECT_TRUE(left.phaseAligned);
+  EXPECT_EQ(left.GetCurrentPlayPosition(), right.GetCurrentPlayPosition());
+  sound->UpdateEveryStep6();
+  EXPECT_EQ(left.GetFrequency(), 11015u);
+  EXPECT_EQ(right.GetFrequency(), 11025u);
+  sound->UpdateEveryStep6();
+  EXPECT_EQ(left.GetFrequency(), 11030u);
+  EXPECT_EQ(right.GetFrequency(), 11010u);
+  EXPECT_EQ(left.syncOffset, 30);
+  EXPECT_EQ(right.syncOffset, -30);
+  sound->UpdateEveryStep6();
+  EXPECT_EQ(left.GetFrequency(), 11010u);
+  EXPECT_TRUE(left.synchronised);
+  EXPECT_FALSE(left.phaseAligned);
+  EXPECT_EQ(left.syncOffset, 0);
+  EXPECT_EQ(left.engineFrequency, 11010);
+  EXPECT_EQ(left.GetCurrentPlayPosition(), right.GetCurrentPlayPosition());
+  sound->UpdateEveryStep6();  // synchronised: nothing more
+  EXPECT_EQ(left.GetFrequency(), 11010u);
+}
+
+}  // namespace

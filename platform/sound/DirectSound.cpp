@@ -111,17 +111,8 @@ class BufferImpl final : public DirectSoundBuffer {
       if (write) *write = 0;
       return kDsOk;
     }
-    const uint32_t cursor = PlayCursorLocked();
-    if (play) *play = cursor;
-    if (write) {
-      uint32_t lead = 0;
-      if (playing_) {
-        lead = RateLocked() * kWriteLeadMs / 1000 * format_.nBlockAlign;
-        lead = std::min<uint32_t>(lead, static_cast<uint32_t>(data_.size()) / 2);
-        lead -= lead % format_.nBlockAlign;
-      }
-      *write = data_.empty() ? 0 : (cursor + lead) % static_cast<uint32_t>(data_.size());
-    }
+    if (play) *play = PlayCursorLocked();
+    if (write) *write = WriteCursorLocked();
     return kDsOk;
   }
 
@@ -181,11 +172,7 @@ class BufferImpl final : public DirectSoundBuffer {
     const uint32_t size = static_cast<uint32_t>(data_.size());
     if (flags & kDsblockFromWriteCursor) {
       CatchUpLocked();
-      uint32_t play = PlayCursorLocked();
-      uint32_t lead = playing_ ? RateLocked() * kWriteLeadMs / 1000 * format_.nBlockAlign : 0;
-      lead = std::min(lead, size / 2);
-      lead -= lead % format_.nBlockAlign;
-      offset = (play + lead) % size;
+      offset = WriteCursorLocked();
     }
     if (flags & kDsblockEntireBuffer) bytes = size;
     if (offset >= size || bytes == 0 || bytes > size) return kDsErrInvalidParam;
@@ -345,6 +332,17 @@ class BufferImpl final : public DirectSoundBuffer {
   uint32_t RateLocked() const { return frequency_ ? frequency_ : format_.nSamplesPerSec; }
   uint32_t PlayCursorLocked() const {
     return static_cast<uint32_t>(position_ >> kFractionBits) * format_.nBlockAlign;
+  }
+  // What the mix already took of a playing buffer lies between the two cursors.
+  uint32_t WriteCursorLocked() const {
+    if (data_.empty()) return 0;
+    const uint32_t size = static_cast<uint32_t>(data_.size());
+    uint32_t lead = 0;
+    if (playing_) {
+      lead = std::min(RateLocked() * kWriteLeadMs / 1000 * format_.nBlockAlign, size / 2);
+      lead -= lead % format_.nBlockAlign;
+    }
+    return (PlayCursorLocked() + lead) % size;
   }
   int32_t Sample(uint32_t frame, int channel) const {
     const size_t at = static_cast<size_t>(frame) * format_.nBlockAlign +

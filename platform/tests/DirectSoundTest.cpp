@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/backend/Headless.h"
+#include "platform/backend/Host.h"
 #include "platform/kernel/System.h"
 #include "platform/sound/DirectSound.h"
 
@@ -331,6 +334,102 @@ TEST(DirectSoundDevice, OpensAndClosesManyTimesByNameAndFailsWithoutAnOutput) {
   sound::SetFailures(0);
   FreeLibrary(library);
   headless::UseRealClock();
+}
+
+}  // namespace
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+// A host that asks for the mix from a thread of its own, as SDL does: the cursors follow
+// what it took, and the callers' locks, writes and plays run beside it.
+class PullingHost : public HostBackend {
+ public:
+  const char* Name() const override { return "pulling"; }
+  bool Open(int, int) override { return true; }
+  void Close() override {}
+  void SetTitle(const char*) override {}
+  void SetFullScreen(bool) override {}
+  bool IsFullScreen() const override { return false; }
+  void Minimize() override {}
+  void Restore() override {}
+  void Raise() override {}
+  void Present(const HostFrame&) override {}
+  bool PollEvent(HostEvent*) override { return false; }
+  void WaitEvent(uint32_t) override {}
+  void Wake() override {}
+  void WarpMouse(int, int) override {}
+  void SetCursor(const HostCursor&) override {}
+  void ShowCursor(bool) override {}
+
+  bool OpenAudio(const HostAudioFormat& format, HostAudioPull pull, void* context,
+                 bool* pulled) override {
+    format_ = format;
+    running_ = true;
+    thread_ = std::thread([this, pull, context] {
+      std::vector<uint8_t> chunk(512);
+      while (running_) {
+        pull(context, chunk.data(), static_cast<int>(chunk.size()));
+        uint32_t loud = 0;
+        for (uint8_t b : chunk) loud = std::max<uint32_t>(loud, b > 128 ? b - 128u : 128u - b);
+        loudest_ = std::max<uint32_t>(loudest_, loud);
+        pulledBytes_ += chunk.size();
+        std::this_thread::yield();
+      }
+    });
+    *pulled = true;
+    return true;
+  }
+  void CloseAudio() override {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+  }
+
+  HostAudioFormat format_;
+  std::atomic<bool> running_{false};
+  std::atomic<uint64_t> pulledBytes_{0};
+  std::atomic<uint32_t> loudest_{0};
+  std::thread thread_;
+};
+
+TEST(DirectSoundDevice, AHostThreadTakesTheMixWhileBuffersAreWritten) {
+  StartHeadless();
+  PullingHost host;
+  SetHostForTesting(&host);
+  DirectSound* ds = nullptr;
+  ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), kDsOk);
+  ASSERT_EQ(ds->SetCooperativeLevel(nullptr, kDssclPriority), kDsOk);
+  EXPECT_EQ(host.format_.rate, 22050u);  // the output before the program sets its format
+  WaveFormatEx f = Pcm(11025, 1, 8);
+  DsBufferDesc desc;
+  desc.dwFlags = 0xE2;
+  desc.dwBufferBytes = 4000;
+  desc.lpwfxFormat = &f;
+  DirectSoundBuffer* b = nullptr;
+  ASSERT_EQ(ds->CreateSoundBuffer(&desc, &b, nullptr), kDsOk);
+  ASSERT_EQ(b->Play(0, 0, kDsbplayLooping), kDsOk);
+  uint32_t first = 0;
+  for (int round = 0; round < 200; ++round) {
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    ASSERT_EQ(b->Lock(0, 1000, &p1, &n1, &p2, &n2, kDsblockFromWriteCursor), kDsOk);
+    std::fill_n(static_cast<uint8_t*>(p1), n1, static_cast<uint8_t>(0xE0));
+    if (p2) std::fill_n(static_cast<uint8_t*>(p2), n2, static_cast<uint8_t>(0xE0));
+    ASSERT_EQ(b->Unlock(p1, n1, p2, n2), kDsOk);
+    ASSERT_EQ(b->SetVolume(-(round % 10) * 100), kDsOk);
+    if (round == 0) b->GetCurrentPosition(&first, nullptr);
+  }
+  while (host.pulledBytes_ < 8192) std::this_thread::yield();
+  uint32_t status = 0;
+  ASSERT_EQ(b->GetStatus(&status), kDsOk);
+  EXPECT_TRUE(status & kDsbstatusPlaying);
+  EXPECT_GT(host.loudest_.load(), 20u);
+  EXPECT_EQ(b->Release(), 0u);
+  EXPECT_EQ(ds->Release(), 0u);
+  EXPECT_FALSE(host.thread_.joinable());  // the last release stopped the pulls
+  SetHostForTesting(nullptr);
 }
 
 }  // namespace

@@ -356,6 +356,7 @@ void SoundSystem::StartEngineSound(int engine) {
 }
 
 void SoundSystem::RequestStop(int voice) {
+  svc::NoteCall("SoundVoice::RequestStop(%d)", voice);
   if (voice == 2 || voice == 4) voices[static_cast<size_t>(voice - 1)].stopping = 1;
 }
 
@@ -379,10 +380,14 @@ void SoundSystem::SetEngineBits(int bits) {
 // touchdown sounds take.
 void SoundSystem::PlayTouchdown(int32_t verticalSpeed, int16_t headingChange,
                                 int32_t indicatedSpeed, int gearDown) {
+  svc::NoteCall("SoundSystem::PlayTouchdown(vs %d, head %d, ias %d, gear %d)", verticalSpeed,
+                headingChange, indicatedSpeed, gearDown);
   PlayBounce(verticalSpeed, headingChange, indicatedSpeed / 65536, gearDown);
 }
 
 void SoundSystem::PlayCrashSlide(int32_t verticalSpeed, int16_t headingChange,
                                  int32_t indicatedSpeed) {
+  svc::NoteCall("SoundSystem::PlayCrashSlide(vs %d, head %d, ias %d)", verticalSpeed, headingChange,
+                indicatedSpeed);
   PlayImpact(verticalSpeed, headingChange, indicatedSpeed / 65536);
 }

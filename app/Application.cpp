@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/MainWindow.h"
@@ -19,6 +20,7 @@
 #include "platform/window/Icons.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
+#include "ui/skin/Wpl.h"
 
 // Constructed before the entry point, in this order, and destroyed after it returns.
 Application gApplication;
@@ -30,8 +32,8 @@ constexpr const char* kWindowClass = "Kestro";
 constexpr const char* kWindowTitle = "Velantro 07 Demo";
 constexpr uint32_t kClassStyle = 0x1028;  // own device context, double clicks, byte-aligned client
 constexpr uint32_t kWindowStyle = 0xB0000;  // system menu, minimise and maximise boxes
-constexpr uint32_t kSkinFlags = 0x25;
-constexpr uint32_t kFirstSkinNumber = 15000;
+// Images sized to themselves, centred in their buttons, drawn without their key colour.
+constexpr uint32_t kSkinFlags = kWplSizeToImage | kWplCentreButtonImage | kWplTransparentImages;
 constexpr uint32_t kSkinTransparent = 0x02FF00FF;  // palette-relative magenta
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -176,17 +178,24 @@ bool Application::CreateMainWindow() {
                                     nullptr, menu, instance, nullptr);
   if (!mainWindow && menu) plat::DestroyMenu(menu);
 
-  svc::wplInitPalette(0);
-  svc::WplOptions options;
-  options.size = 60;
+  wplInitPalette(0);
+  // The font style names are the language's own words.
+  std::string names[4];
+  const uint32_t ids[4] = {STR_FONT_STYLE_BOLD, STR_FONT_STYLE_ITALIC, STR_FONT_STYLE_BOLD_ITALIC,
+                           STR_FONT_STYLE_REGULAR};
+  for (int i = 0; i < 4; ++i) names[i] = svc::PackText(ids[i]);
+  wplSetFontStyleNames(names[0].c_str(), names[1].c_str(), names[2].c_str(), names[3].c_str());
+  WplOptions options;
+  options.size = kWplOptionsSize;
   options.flags = kSkinFlags;
   options.instance = instance;
   options.skinModule = resourceLibrary;
-  options.firstSkinNumber = kFirstSkinNumber;
-  options.palette = svc::wplGetPalette();
+  options.firstSkinNumber = SKIN_BASE;
+  options.palette = wplGetPalette();
   options.transparentColour = kSkinTransparent;
   options.loadBitmap = &Application::OnSkinBitmapLoad;
-  svc::wplInit(&options);
+  // Without a skin the windows keep the platform's look.
+  if (!wplInit(&options)) plat::DebugPrintf("Application: windows keep the plain look\n");
 
   gWorld.MountVolumes();
 
@@ -251,7 +260,7 @@ int Application::MessageLoop() {
 }
 
 int Application::Shutdown() {
-  svc::wplShutdown();
+  wplShutdown();
   if (svc::IsGlideOpen()) svc::ShutdownGlide();
   gSoundSystem.Shutdown();
   gKeyboardMap.Clear();
@@ -288,7 +297,7 @@ plat::Hbitmap Application::OnSkinBitmapLoad(uintptr_t idOrName) {
   } else {
     plat::DebugPrintf("BMP Load: %d\n", static_cast<int>(idOrName & 0xFFFF));
   }
-  return svc::wplLoadBitmap(gApplication.resourceLibrary, idOrName);
+  return wplLoadBitmap(gApplication.resourceLibrary, idOrName);
 }
 
 int WinMain(plat::Hinstance instance, plat::Hinstance previous, const char* commandLine,

@@ -17,6 +17,7 @@
 #include "graphics/PolygonTarget.h"
 #include "graphics/raster/SoftDraw.h"
 #include "graphics/raster/SpanList.h"
+#include "tools/rkauthor/ShapeComposer.h"
 #include "tools/rkauthor/StockShapes.h"
 
 namespace {
@@ -37,7 +38,9 @@ struct Scene {
   };
   std::vector<Pose> poses;
 
-  explicit Scene(f32 distance) {
+  // tree: the aircraft as the data carries it (a BSP root); otherwise the same pieces in the
+  // one stored order of the painter's chooser, the peer it is measured against.
+  Scene(f32 distance, bool tree) {
     GFXMemSurface::SetDrawTable(GetSoftwareDrawTable());
     if (!GetSpanList()->records) GetSpanList()->Init(3000);
     // 16 light levels by 16 haze levels, as the world palette has them.
@@ -48,7 +51,8 @@ struct Scene {
     surface = GFXMemSurface::Create(kWidth, kHeight, 8);
     surface->SetWholePalette(palette.get(), 0);
     RegisterEngineClasses();
-    shape.reset(rkauthor::Make172RShape());
+    shape.reset(tree ? rkauthor::Make172RShape()
+                     : rkauthor::Compose172R().Build(rkauthor::Get172RSequenceLengths()));
     std::unique_ptr<RKMaterialList> list(rkauthor::Make172RMaterials());
     list->LoadTextures(palette.get());
     shape->AdoptMaterialList(std::move(list));
@@ -112,7 +116,7 @@ struct Scene {
 // As the outside views show the own aircraft: about 40 units away, filling a good part of the
 // frame.
 void BM_AircraftShapes(benchmark::State& state) {
-  Scene scene(static_cast<f32>(state.range(0)));
+  Scene scene(static_cast<f32>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
     scene.DrawAll();
     benchmark::ClobberMemory();
@@ -120,6 +124,12 @@ void BM_AircraftShapes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kShapes);
   state.SetLabel("shapes/s = items_per_second");
 }
-BENCHMARK(BM_AircraftShapes)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond);
+// Second argument 1: the tree of planes; 0: the stored order.
+BENCHMARK(BM_AircraftShapes)
+    ->Args({40, 1})
+    ->Args({40, 0})
+    ->Args({200, 1})
+    ->Args({200, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

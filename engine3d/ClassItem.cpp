@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/kernel/System.h"
 
@@ -395,6 +396,22 @@ void PersistFree(void* p) {
     if (q >= tArenas[i].base && q < tArenas[i].base + tArenas[i].capacity) return;
   }
   std::free(p);
+}
+
+void* PersistReadRecords(StreamIO& stream, u64 count, u32 size) {
+  constexpr u64 kPiece = 1u << 16;
+  if (size == 0 || count == 0 || count > UINT32_MAX / size) return nullptr;
+  const u64 total = count * size;
+  std::vector<u8> bytes;
+  while (bytes.size() < total) {
+    const size_t at = bytes.size();
+    const size_t n = static_cast<size_t>(std::min<u64>(kPiece, total - at));
+    bytes.resize(at + n);
+    if (!stream.Read(static_cast<u32>(n), bytes.data() + at)) return nullptr;
+  }
+  void* block = PersistAlloc(static_cast<size_t>(total));
+  if (block) std::memcpy(block, bytes.data(), static_cast<size_t>(total));
+  return block;
 }
 
 bool GrowPersistArray(void*** array, u32* capacity, u32 count, u32 total) {

@@ -154,6 +154,12 @@ bool PushNewLoadArena(std::size_t size);
 void PopLoadArena();
 u32 GetLoadArenaDepth();
 
+// count records of size bytes read from the stream into a block from PersistAlloc. The bytes
+// are taken in pieces, so memory grows only with what the stream really holds: a chunk that
+// claims more than its stream has fails at the stream's end, not at the allocation. Null for
+// no records or a short read.
+void* PersistReadRecords(StreamIO& stream, u64 count, u32 size);
+
 // Makes room for one more pointer in an array from PersistAlloc that will hold at most
 // total of them: the array grows by doubling, so a count read from a file never allocates
 // more than the objects that actually loaded can fill. count is the number held now.

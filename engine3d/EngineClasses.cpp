@@ -1,6 +1,9 @@
 // The engine's class table: every stored class of the 3D library by its tag, with the
 // loader that builds it. Chunks of the obsolete classes load as nothing and are skipped.
 #include "engine3d/ClassItem.h"
+#include "engine3d/RKAnimMesh.h"
+#include "engine3d/RKBSPPart.h"
+#include "engine3d/RKBitmapFrame.h"
 #include "engine3d/RKCellAnim.h"
 #include "engine3d/RKMaterial.h"
 #include "engine3d/RKMesh.h"
@@ -42,6 +45,11 @@ const ClassRecord kEngineClasses[] = {
     {RKMesh::kOldClassTag, VersionZeroLoader<RKMesh>, "RKMesh (Ver 0)"},
     {RKCellAnimPart::kClassTag, PersistLoader<RKCellAnimPart>, "RKCellAnimPart"},
     {RKDetailPart::kClassTag, PersistLoader<RKDetailPart>, "RKDetailPart"},
+    {RKAnimMesh::kClassTag, PersistLoader<RKAnimMesh>, "RKAnimMesh"},
+    {RKBitmapFramePart::kClassTag, PersistLoader<RKBitmapFramePart>, "RKBitmapFramePart"},
+    {RKBSPPart::kClassTag, VersionedLoader<RKBSPPart>, "RKBSPPart"},
+    {RKBSPPart::kOldClassTag, VersionZeroLoader<RKBSPPart>, "RKBSPPart"},
+    {RKNullPart::kClassTag, PersistLoader<RKNullPart>, "RKNullPart"},
     KESTRO_OBSOLETE(1),
     KESTRO_OBSOLETE(2),
     KESTRO_OBSOLETE(3),

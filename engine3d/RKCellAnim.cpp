@@ -115,12 +115,8 @@ bool RKCellAnimPart::Read(StreamIO& stream, u32 version) {
   }
   animSequence = static_cast<i32>(sequence);
   if (count == 0) return true;
-  auto* table = static_cast<u32*>(PersistAlloc(sizeof(u32) * count));
+  auto* table = static_cast<u32*>(PersistReadRecords(stream, count, 4));
   if (!table) return false;
-  if (!stream.Read(4 * count, table)) {
-    PersistFree(table);
-    return false;
-  }
   for (u32 i = 0; i < count; ++i) {
     if (table[i] >= static_cast<u32>(fnParts)) {
       PersistFree(table);

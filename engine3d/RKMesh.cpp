@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine3d/FaceDrawing.h"
 #include "engine3d/RKMaterial.h"
 #include "foundation/PoolAlloc.h"
 #include "graphics/PolygonSubmit.h"
@@ -24,8 +25,6 @@ constexpr u32 kVertexBytes0 = 24;
 constexpr u32 kTexCoordBytes0 = 8;
 constexpr u32 kFaceBytes0 = 28;
 
-constexpr i32 kFullLight = 65535;
-
 struct VertexWork {
   Point3F camera;
   GFXPolyVertex screen;
@@ -37,125 +36,15 @@ struct VisibleFace {
   RKMaterial* material;
 };
 
-// A corner of a face cut by the near plane.
-struct ClipSlot {
-  GFXPolyVertex screen;
-  i32 colour[3];
-  Point2F tex;
-};
-
 // The working arrays, shared by every mesh and sized to the largest drawn so far; drawing is
 // single-threaded.
 std::vector<u8> gMarks;
 std::vector<VertexWork> gWork;
 std::vector<VisibleFace> gVisible;
-ClipSlot gSlots[5];
-GFXPolyTexCoord gMapped[5];
-GFXPolyTexCoord* gMappedPointers[5] = {&gMapped[0], &gMapped[1], &gMapped[2], &gMapped[3],
-                                       &gMapped[4]};
+FaceClipSlot gSlots[5];
 const Point2F kNoTexCoord(0.0f, 0.0f);
 
 RKMeshStats gStats;
-
-// The corners of one polygon as the draw routines take them.
-struct Corners {
-  i32 n;
-  GFXPolyVertex* vertices[5];
-  const i32* colours[5];
-  const Point2F* tex[5];
-  const i32* flat;  // the centre vertex's colour
-};
-
-using DrawFn = void (*)(PolygonTarget* target, RKMaterial* material, const Corners& corners);
-
-void MapTexCoords(RKMaterial* material, const Corners& c) {
-  for (i32 i = 0; i < c.n; ++i) {
-    Point2F mapped;
-    material->MapTexCoords(c.tex[i], &mapped);
-    gMapped[i].u = mapped.x;
-    gMapped[i].v = mapped.y;
-  }
-}
-
-GFXPolyVertex** V(const Corners& c) { return const_cast<GFXPolyVertex**>(c.vertices); }
-
-// The flat routines pass the centre colour as the face's one colour.
-struct FlatColours {
-  explicit FlatColours(const Corners& c) : list{c.flat} {}
-  const i32* list[1];
-};
-
-template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices),
-          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices)>
-void DrawUnlitColour(PolygonTarget* t, RKMaterial* m, const Corners& c) {
-  (c.n == 3 ? Tri : Quad)(t, m, V(c));
-}
-
-template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours),
-          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours)>
-void DrawFlatColour(PolygonTarget* t, RKMaterial* m, const Corners& c) {
-  const FlatColours flat(c);
-  (c.n == 3 ? Tri : Quad)(t, m, V(c), flat.list);
-}
-
-template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours),
-          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours)>
-void DrawSmoothColour(PolygonTarget* t, RKMaterial* m, const Corners& c) {
-  (c.n == 3 ? Tri : Quad)(t, m, V(c), c.colours);
-}
-
-template <void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitTexCoords),
-          void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitTexCoords)>
-void DrawUnlitTexture(PolygonTarget* t, RKMaterial* m, const Corners& c) {
-  MapTexCoords(m, c);
-  (c.n == 3 ? Tri : Quad)(t, m, V(c), gMappedPointers);
-}
-
-template <
-    void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords),
-    void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords)>
-void DrawFlatTexture(PolygonTarget* t, RKMaterial* m, const Corners& c) {
-  MapTexCoords(m, c);
-  const FlatColours flat(c);
-  (c.n == 3 ? Tri : Quad)(t, m, V(c), flat.list, gMappedPointers);
-}
-
-template <
-    void (*Tri)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords),
-    void (*Quad)(PolygonTarget*, MaterialView*, SubmitVertices, SubmitColours, SubmitTexCoords)>
-void DrawSmoothTexture(PolygonTarget* t, RKMaterial* m, const Corners& c) {
-  MapTexCoords(m, c);
-  (c.n == 3 ? Tri : Quad)(t, m, V(c), c.colours, gMappedPointers);
-}
-
-// The draw routine of each shading mode; mode 0 draws nothing. The same routine takes a
-// face's own corners and the corners of its cut by the near plane.
-const DrawFn kDrawRoutines[10] = {
-    nullptr,
-    DrawUnlitColour<SubmitFlatTriangle, SubmitFlatQuad>,
-    DrawFlatColour<SubmitFlatShadedTriangle, SubmitFlatShadedQuad>,
-    DrawSmoothColour<SubmitMaterialTriangle1, SubmitMaterialQuad1>,
-    DrawUnlitTexture<SubmitMaterialTriangle, SubmitMaterialQuad>,
-    DrawFlatTexture<SubmitTexturedMaterialTriangle, SubmitTexturedMaterialQuad>,
-    DrawSmoothTexture<SubmitMaterialTriangle3, SubmitMaterialQuad3>,
-    DrawUnlitTexture<SubmitMaterialTriangle6, SubmitMaterialQuad6>,
-    DrawFlatTexture<SubmitTexturedMaterialTriangle22, SubmitTexturedMaterialQuad22>,
-    DrawSmoothTexture<SubmitMaterialTriangle7, SubmitMaterialQuad7>,
-};
-
-bool IsTextureMode(u32 mode) { return mode >= 4 && mode <= 9; }
-bool IsSmoothMode(u32 mode) { return mode == 3 || mode == 6 || mode == 9; }
-bool IsFlatMode(u32 mode) { return mode == 2 || mode == 5 || mode == 8; }
-
-void Draw(PolygonTarget* target, RKMaterial* material, const Corners& corners) {
-  const u32 mode = material->shadingMode;
-  if (mode < 10 && kDrawRoutines[mode]) kDrawRoutines[mode](target, material, corners);
-}
-
-template <typename T>
-void EnsureSize(std::vector<T>& v, i32 n) {
-  if (v.size() < static_cast<size_t>(n)) v.resize(static_cast<size_t>(n));
-}
 
 }  // namespace
 
@@ -250,9 +139,9 @@ void RKMesh::Render(u32 code) {
   if (!list || faceCount == 0) return;
   ++gStats.meshesDrawn;
 
-  EnsureSize(gMarks, vertexCount);
-  EnsureSize(gWork, vertexCount);
-  EnsureSize(gVisible, faceCount);
+  EnsureWorkSize(gMarks, vertexCount);
+  EnsureWorkSize(gWork, vertexCount);
+  EnsureWorkSize(gVisible, faceCount);
   u8* marks = gMarks.data();
   VertexWork* work = gWork.data();
 
@@ -266,12 +155,12 @@ void RKMesh::Render(u32 code) {
     RKMaterial* material = list->GetMaterial(face.material);
     if (!material || material->kind == kMaterialNull || !material->IsDrawable()) continue;
     const u32 mode = material->shadingMode;
-    if (mode >= 10 || !kDrawRoutines[mode]) continue;
-    if (IsTextureMode(mode) && !texCoords) continue;
+    if (!HasFaceDrawRoutine(mode)) continue;
+    if (IsTextureShadingMode(mode) && !texCoords) continue;
     gVisible[static_cast<size_t>(visible++)] = {&face, material};
-    const u8 mark = kMarkProject | (IsSmoothMode(mode) ? kMarkLight : 0);
+    const u8 mark = kMarkProject | (IsSmoothShadingMode(mode) ? kMarkLight : 0);
     for (i32 i = 0; i < 4; ++i) marks[face.vertex[i]] |= mark;
-    if (IsFlatMode(mode)) marks[face.centre] |= kMarkProject | kMarkLight;
+    if (IsFlatShadingMode(mode)) marks[face.centre] |= kMarkProject | kMarkLight;
   }
   gStats.facesVisible += static_cast<u32>(visible);
 
@@ -309,7 +198,7 @@ void RKMesh::Render(u32 code) {
     marks[v] = 0;
   }
 
-  auto cornersOf = [&](const VisibleFace& vf, Corners& out) {
+  auto cornersOf = [&](const VisibleFace& vf, FaceCorners& out) {
     const RKMeshFace& face = *vf.face;
     out.n = face.IsTriangle() ? 3 : 4;
     for (i32 i = 0; i < out.n; ++i) {
@@ -325,9 +214,9 @@ void RKMesh::Render(u32 code) {
     bool wasClipping = false;
     if (!nearCut) wasClipping = PolygonTarget::SetRectClip(target, c != 0);
     for (i32 i = 0; i < visible; ++i) {
-      Corners corners;
+      FaceCorners corners;
       cornersOf(gVisible[static_cast<size_t>(i)], corners);
-      Draw(target, gVisible[static_cast<size_t>(i)].material, corners);
+      DrawFaceCorners(target, gVisible[static_cast<size_t>(i)].material, corners);
     }
     if (!nearCut) PolygonTarget::SetRectClip(target, wasClipping);
     return;
@@ -343,10 +232,10 @@ void RKMesh::Render(u32 code) {
     for (i32 k = 0; k < n; ++k) {
       if (marks[face.vertex[k]] & kMarkBehind) behind |= 1u << k;
     }
-    Corners corners;
+    FaceCorners corners;
     if (behind == 0) {
       cornersOf(vf, corners);
-      Draw(target, vf.material, corners);
+      DrawFaceCorners(target, vf.material, corners);
       continue;
     }
     const u32 all = (1u << n) - 1;
@@ -355,8 +244,8 @@ void RKMesh::Render(u32 code) {
       continue;
     }
     ++gStats.facesClipped;
-    const bool textured = IsTextureMode(vf.material->shadingMode);
-    const bool smooth = IsSmoothMode(vf.material->shadingMode);
+    const bool textured = IsTextureShadingMode(vf.material->shadingMode);
+    const bool smooth = IsSmoothShadingMode(vf.material->shadingMode);
     auto texOf = [&](i32 k) -> const Point2F& {
       return texCoords ? texCoords[face.texCoord[k]] : kNoTexCoord;
     };
@@ -366,7 +255,7 @@ void RKMesh::Render(u32 code) {
       const bool kBehind = (behind >> k) & 1u;
       const bool nextBehind = (behind >> next) & 1u;
       if (!kBehind) {
-        ClipSlot& s = gSlots[slots++];
+        FaceClipSlot& s = gSlots[slots++];
         const VertexWork& w = work[face.vertex[k]];
         s.screen = w.screen;
         std::memcpy(s.colour, w.colour, sizeof s.colour);
@@ -383,7 +272,7 @@ void RKMesh::Render(u32 code) {
                           wa.camera.z + (wb.camera.z - wa.camera.z) * t);
         RKProjectedPoint p;
         camera->ProjectPoint(cut, &p);
-        ClipSlot& s = gSlots[slots++];
+        FaceClipSlot& s = gSlots[slots++];
         s.screen = GFXPolyVertex(p.x, p.y, p.depth, p.invDepth);
         if (textured) {
           const Point2F& ta = texOf(a);
@@ -412,15 +301,15 @@ void RKMesh::Render(u32 code) {
     };
     if (slots == 3) {
       slotCorners({0, 1, 2});
-      Draw(target, vf.material, corners);
+      DrawFaceCorners(target, vf.material, corners);
     } else if (slots == 4) {
       slotCorners({0, 1, 2, 3});
-      Draw(target, vf.material, corners);
+      DrawFaceCorners(target, vf.material, corners);
     } else if (slots == 5) {
       slotCorners({0, 1, 2, 3});
-      Draw(target, vf.material, corners);
+      DrawFaceCorners(target, vf.material, corners);
       slotCorners({0, 3, 4});
-      Draw(target, vf.material, corners);
+      DrawFaceCorners(target, vf.material, corners);
     }
   }
   for (i32 v = 0; v < vertexCount; ++v) marks[v] = 0;
@@ -457,6 +346,40 @@ u32 RKMesh::GetObjectSize() const {
   return size > UINT32_MAX ? UINT32_MAX : static_cast<u32>(size);
 }
 
+void RKMesh::ConvertVersionZero(const u8* storedFaces, i32 storedFaceCount) {
+  for (i32 i = 0; i < vertexCount; ++i) {
+    i32 v[6];
+    std::memcpy(v, &vertices[i], sizeof v);
+    vertices[i].position.Set(static_cast<f32>(v[0]), static_cast<f32>(v[1]),
+                             static_cast<f32>(v[2]));
+    vertices[i].normal.Set(static_cast<f32>(v[3]) / 65536.0f, static_cast<f32>(v[4]) / 65536.0f,
+                           static_cast<f32>(v[5]) / 65536.0f);
+  }
+  for (i32 i = 0; i < texCoordCount; ++i) {
+    i32 t[2];
+    std::memcpy(t, &texCoords[i], sizeof t);
+    texCoords[i].Set(static_cast<f32>(t[0]) / 65536.0f, static_cast<f32>(t[1]) / 65536.0f);
+  }
+  const u32 nf = storedFaces && storedFaceCount > 0 ? static_cast<u32>(storedFaceCount) : 0;
+  if (nf == 0) return;
+  faces = static_cast<RKMeshFace*>(PersistAlloc(sizeof(RKMeshFace) * nf));
+  if (!faces) return;
+  for (u32 i = 0; i < nf; ++i) {
+    const u8* record = storedFaces + static_cast<size_t>(i) * kFaceBytes0;
+    i16 s[10];
+    std::memcpy(s, record, sizeof s);
+    RKMeshFace& f = faces[i];
+    for (int k = 0; k < 4; ++k) {
+      f.vertex[k] = s[k];
+      f.texCoord[k] = s[4 + k];
+    }
+    f.centre = s[8];
+    f.material = s[9];
+    std::memcpy(&f.extra1, record + sizeof s, 4);
+    std::memcpy(&f.extra2, record + sizeof s + 4, 4);
+  }
+}
+
 bool RKMesh::Read(StreamIO& stream, u32 version) {
   ReleaseArrays();
   if (!RKPartBase::Read(stream, version)) return false;
@@ -475,64 +398,32 @@ bool RKMesh::Read(StreamIO& stream, u32 version) {
   const i32 nv = static_cast<i32>(counts[0]);
   const i32 nt = static_cast<i32>(counts[1]);
   const i32 nf = static_cast<i32>(counts[2]);
-  if (nv)
-    vertices =
-        static_cast<RKMeshVertex*>(PersistAlloc(sizeof(RKMeshVertex) * static_cast<size_t>(nv)));
-  if (nt)
-    texCoords = static_cast<Point2F*>(PersistAlloc(sizeof(Point2F) * static_cast<size_t>(nt)));
-  if (nf)
-    faces = static_cast<RKMeshFace*>(PersistAlloc(sizeof(RKMeshFace) * static_cast<size_t>(nf)));
-  if ((nv && !vertices) || (nt && !texCoords) || (nf && !faces)) {
+  static_assert(sizeof(RKMeshVertex) == kVertexBytes1 && sizeof(Point2F) == kTexCoordBytes1 &&
+                sizeof(RKMeshFace) == kFaceBytes1 && kVertexBytes0 == kVertexBytes1 &&
+                kTexCoordBytes0 == kTexCoordBytes1);
+  // The stored records, taken as the stream delivers them; version 0 is converted in place
+  // (its vertex and coordinate records have the sizes of ours) or, for faces, copied over.
+  vertices = static_cast<RKMeshVertex*>(PersistReadRecords(stream, counts[0], kVertexBytes1));
+  texCoords = static_cast<Point2F*>(PersistReadRecords(stream, counts[1], kTexCoordBytes1));
+  void* storedFaces = PersistReadRecords(stream, counts[2], v1 ? kFaceBytes1 : kFaceBytes0);
+  vertexCount = vertices ? nv : 0;
+  texCoordCount = texCoords ? nt : 0;
+  if ((nv && !vertices) || (nt && !texCoords) || (nf && !storedFaces)) {
+    PersistFree(storedFaces);
     ReleaseArrays();
     return false;
   }
-  vertexCount = nv;
-  texCoordCount = nt;
-  faceCount = nf;
   if (v1) {
-    static_assert(sizeof(RKMeshVertex) == kVertexBytes1 && sizeof(Point2F) == kTexCoordBytes1 &&
-                  sizeof(RKMeshFace) == kFaceBytes1);
-    if ((nv && !stream.Read(kVertexBytes1 * static_cast<u32>(nv), vertices)) ||
-        (nt && !stream.Read(kTexCoordBytes1 * static_cast<u32>(nt), texCoords)) ||
-        (nf && !stream.Read(kFaceBytes1 * static_cast<u32>(nf), faces))) {
+    faces = static_cast<RKMeshFace*>(storedFaces);
+  } else {
+    ConvertVersionZero(static_cast<const u8*>(storedFaces), nf);
+    PersistFree(storedFaces);
+    if (nf && !faces) {
       ReleaseArrays();
       return false;
     }
-  } else {
-    for (i32 i = 0; i < nv; ++i) {
-      i32 v[6] = {};
-      if (!stream.Read(sizeof v, v)) {
-        ReleaseArrays();
-        return false;
-      }
-      vertices[i].position.Set(static_cast<f32>(v[0]), static_cast<f32>(v[1]),
-                               static_cast<f32>(v[2]));
-      vertices[i].normal.Set(static_cast<f32>(v[3]) / 65536.0f, static_cast<f32>(v[4]) / 65536.0f,
-                             static_cast<f32>(v[5]) / 65536.0f);
-    }
-    for (i32 i = 0; i < nt; ++i) {
-      i32 t[2] = {};
-      if (!stream.Read(sizeof t, t)) {
-        ReleaseArrays();
-        return false;
-      }
-      texCoords[i].Set(static_cast<f32>(t[0]) / 65536.0f, static_cast<f32>(t[1]) / 65536.0f);
-    }
-    for (i32 i = 0; i < nf; ++i) {
-      i16 s[10] = {};
-      if (!stream.Read(sizeof s, s) || !stream.Read(4, &faces[i].extra1) ||
-          !stream.Read(4, &faces[i].extra2)) {
-        ReleaseArrays();
-        return false;
-      }
-      for (int k = 0; k < 4; ++k) {
-        faces[i].vertex[k] = s[k];
-        faces[i].texCoord[k] = s[4 + k];
-      }
-      faces[i].centre = s[8];
-      faces[i].material = s[9];
-    }
   }
+  faceCount = nf;
   if (!FacesAreValid()) {
     ReleaseArrays();
     FailCurrentLoad("a mesh face names a vertex or texture coordinate the mesh does not have");

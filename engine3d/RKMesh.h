@@ -76,6 +76,9 @@ class RKMesh : public RKPartBase {
 
  private:
   void ReleaseArrays();
+  // Version 0's integer vertices and coordinates, read into the arrays, become floats; its
+  // stored faces become faces.
+  void ConvertVersionZero(const u8* storedFaces, i32 storedFaceCount);
 
   RKMeshVertex* vertices = nullptr;
   i32 vertexCount = 0;

@@ -123,6 +123,10 @@ void RKPartBase::BeginTransformTable(const Matrix3F* table, i32 count) {
   }
 }
 
+const Matrix3F* RKPartBase::GetTransformEntry(i32 index) {
+  return gTable && index >= 0 && index < gTableCount ? &gTable[index] : nullptr;
+}
+
 void RKPartBase::EndTransformTable() {
   gTable = nullptr;
   gTableCount = 0;

@@ -95,6 +95,8 @@ class RKPartBase : public RKRenderItem, public ClassItem {
   // used. Installed around one object's drawing, with the camera current.
   static void BeginTransformTable(const Matrix3F* table, i32 count);
   static void EndTransformTable();
+  // Entry index of the installed table; null without a table or outside it.
+  static const Matrix3F* GetTransformEntry(i32 index);
 
   const Point3F& GetCenter() const { return fCenter; }
   f32 GetRadius() const { return fRadius; }

@@ -228,12 +228,8 @@ bool RKShape::Read(StreamIO& stream, u32 version) {
     return false;
   }
   if (count == 0) return true;
-  auto* table = static_cast<u32*>(PersistAlloc(sizeof(u32) * count));
+  auto* table = static_cast<u32*>(PersistReadRecords(stream, count, 4));
   if (!table) return false;
-  if (!stream.Read(4 * count, table)) {
-    PersistFree(table);
-    return false;
-  }
   sequences = table;
   sequenceCount = static_cast<i32>(count);
   return true;

@@ -1,5 +1,7 @@
 #include "foundation/Matrix.h"
 
+#include <cmath>
+
 #include "foundation/Maths.h"
 
 namespace {
@@ -152,6 +154,23 @@ RMatrix3F& RMatrix3F::SetFromAngles(RMatrix3F& out, const EulerF& a) {
   } else {
     out.kind = kRotationIdentity;
     out.Identity();
+  }
+  return out;
+}
+
+EulerF* EulerF::FromMatrix(const RMatrix3F& m, EulerF* out) {
+  // Rounding may carry the sine a hair past 1.
+  f64 s = m.Element(1, 2);
+  if (s > 1.0) s = 1.0;
+  if (s < -1.0) s = -1.0;
+  out->x = static_cast<f32>(std::asin(s));
+  // Within a float's rounding of the pole the other entries of the column are noise.
+  if (std::fabs(s) < 1.0 - 1e-6) {
+    out->y = static_cast<f32>(std::atan2(-m.Element(0, 2), m.Element(2, 2)));
+    out->z = static_cast<f32>(std::atan2(-m.Element(1, 0), m.Element(1, 1)));
+  } else {
+    out->y = 0.0f;
+    out->z = static_cast<f32>(std::atan2(m.Element(0, 1), m.Element(0, 0)));
   }
   return out;
 }

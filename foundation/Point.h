@@ -257,6 +257,10 @@ struct EulerF {
     z = z_;
     return *this;
   }
+  // The angles of a rotation built as RMatrix3F::SetFromAngles builds it: x from the entry
+  // of row 1, column 2; at x = +-90 degrees y and z are not apart, so y is 0 and z takes
+  // the whole turn. Returns out.
+  static EulerF* FromMatrix(const RMatrix3F& matrix, EulerF* out);
 
   f32 x, y, z;
 };

@@ -1,5 +1,6 @@
 // Feeds one input to the 3D library's persistence: every chunk of the stream is loaded with
-// both payload layouts, then what loaded is measured, saved again, bounded and prepared.
+// both payload layouts, then what loaded is measured, saved again, bounded, prepared and, for
+// a part, drawn through a camera onto a small software surface with a list of materials.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -7,9 +8,14 @@
 #include <vector>
 
 #include "engine3d/ClassItem.h"
+#include "engine3d/RKCamera.h"
 #include "engine3d/RKMaterial.h"
 #include "engine3d/RKPart.h"
 #include "foundation/MemStream.h"
+#include "graphics/GFXMemSurface.h"
+#include "graphics/PolygonTarget.h"
+#include "graphics/raster/SoftDraw.h"
+#include "graphics/raster/SpanList.h"
 
 namespace {
 
@@ -33,6 +39,53 @@ class Sink : public StreamIO {
   size_t cursor = 0;
 };
 
+// One material of each colour shading type and a Null one, so that faces of every index up
+// to 3 reach a draw routine and the rest are refused.
+RKMaterialList* Materials() {
+  static RKMaterialList* list = [] {
+    const u32 types[4] = {kMaterialUnlit, kMaterialFlat, kMaterialSmooth, kMaterialUnlit};
+    auto** array = static_cast<RKMaterial**>(PersistAlloc(sizeof(RKMaterial*) * 4));
+    for (int i = 0; i < 4; ++i) {
+      array[i] = new RKMaterial;
+      array[i]->kind = i == 3 ? kMaterialNull : kMaterialPalette;
+      array[i]->type = types[i];
+      array[i]->LoadTexture(nullptr, true);
+    }
+    auto* l = new RKMaterialList;
+    l->SetMaterials(array, 4, 1);
+    return l;
+  }();
+  return list;
+}
+
+void Draw(RKPartBase* part) {
+  static GFXMemSurface* surface = [] {
+    GFXMemSurface::SetDrawTable(GetSoftwareDrawTable());
+    if (!GetSpanList()->records) GetSpanList()->Init(3000);
+    return GFXMemSurface::Create(64, 48, 8);
+  }();
+  if (!surface) return;
+  PolygonTarget target;
+  InitPolygonTarget(&target, surface);
+  PolygonTarget::SetSubpixelBits(&target, 3);
+  PolygonTarget::SwapMaterialList(&target, Materials());
+  BeginPolygonTarget(&target);
+  const f32 window[4] = {-48.0f, 36.0f, 48.0f, -36.0f};
+  RKPerspectiveCamera camera(RectI(0, 0, 63, 47), window, 2.5f, 90.0f, 0);
+  Matrix3F place;
+  place.Identity();
+  place.kind = kRotationIdentity;
+  place.t.Set(0.0f, -40.0f, 0.0f);
+  camera.SetViewTransform(place);
+  camera.Activate();
+  place.t.Set(0.0f, 0.0f, 0.0f);
+  camera.SetObjectTransform(place);
+  part->Render(kRenderClassifySelf);
+  camera.EndFrame();
+  PolygonTarget::SwapMaterialList(&target, nullptr);
+  EndPolygonTarget(&target);
+}
+
 void Exercise(ClassItem* item) {
   item->GetSavedSize();
   item->GetObjectSize();
@@ -43,6 +96,7 @@ void Exercise(ClassItem* item) {
     part->FindById(7);
     PartCollectList list;
     part->CollectParts(&list);
+    Draw(part);
   }
   if (auto* list = dynamic_cast<RKMaterialList*>(item)) {
     // A list of empty levels may count billions of them.

@@ -21,6 +21,7 @@ declare -A seeds=(
   [VolumeDirectory]="vol"
   [WaveFiles]="wav"
   [KeyTexts]="ini"
+  [NavAidFiles]="vor ndb ils apt wpt vct"
 )
 
 rm -rf "$work" "$artifacts"

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/Application.h"
+#include "navigation/NavigationSubsystem.h"
 #include "platform/backend/Headless.h"
 #include "platform/kernel/System.h"
 #include "platform/window/Window.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   }
   if (plat::GetBackend() == plat::Backend::Headless) plat::headless::UseScriptFromEnvironment();
   plat::RegisterBuiltinModule("kestro", nullptr, 0);
+  InstallNavigationSubsystem();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
   plat::ShutdownWindowSystem();

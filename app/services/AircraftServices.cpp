@@ -29,6 +29,11 @@ int FlightModelService::IsOnGround() { return 1; }
 void FlightModelService::SetPosition(int32_t x, int32_t z) {
   NoteCall("FlightModelState::SetPosition(%d, %d)", x, z);
 }
+int32_t FlightModelService::GetPositionX() { return 0; }
+int32_t FlightModelService::GetPositionY() { return 0; }
+int32_t FlightModelService::GetPositionZ() { return 0; }
+uint16_t FlightModelService::GetHeading() { return 0; }
+int32_t FlightModelService::GetTerrainOffset() { return 0; }
 void FlightModelService::SetAltitude(int32_t altitude) {
   NoteCall("FlightModelState::SetAltitude(%d)", altitude);
 }

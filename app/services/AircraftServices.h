@@ -44,6 +44,14 @@ class FlightModelService {
   virtual int GetGearDown();  // fmGear: 1 down
   virtual int IsOnGround();   // fmOTG
   virtual void SetPosition(int32_t x, int32_t z);
+  // fmPosX, fmPosY, fmPosZ (1/256 metre), fmHead and the terrain offset added to fmPosY for
+  // the height above sea level; what the radios measure from. The default is a parked
+  // aircraft at the world's origin.
+  virtual int32_t GetPositionX();
+  virtual int32_t GetPositionY();
+  virtual int32_t GetPositionZ();
+  virtual uint16_t GetHeading();
+  virtual int32_t GetTerrainOffset();
   virtual void SetAltitude(int32_t altitude);
   virtual void SetHeading(uint16_t heading);
   virtual void SetSkipCounter(int count);

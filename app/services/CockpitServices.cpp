@@ -1,5 +1,7 @@
 #include "app/services/CockpitServices.h"
 
+#include "app/services/EngineSoundServices.h"
+
 namespace svc {
 
 namespace {
@@ -62,5 +64,23 @@ void CockpitService::SetButton2(PanelGaugeId gauge, int value) {
 void CockpitService::SetButton3(PanelGaugeId gauge, int value) {
   NoteCall("PanelGauge::SetButton3(%s, %d)", GaugeName(gauge), value);
 }
+
+int CockpitService::StopEngine1() {
+  if (!EngineSound().IsVoiceRunning(1)) return 0;
+  NoteCall("PanelController::StopEngine1()");
+  EngineSound().RequestStop(2);
+  return 0xFF;
+}
+int CockpitService::StopLeftEngine() {
+  if (EngineSound().IsVoiceRunning(1)) EngineSound().RequestStop(2);
+  return 1;
+}
+int CockpitService::StopRightEngine() {
+  if (!EngineSound().IsVoiceRunning(3)) return 0;
+  EngineSound().RequestStop(4);
+  return 2;
+}
+void CockpitService::SetEngineAnimation(int) {}
+void CockpitService::StartEngineAnimation(int) {}
 
 }  // namespace svc

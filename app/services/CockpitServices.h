@@ -39,6 +39,22 @@ enum class PanelGaugeId {
   PropLever2,
 };
 
+// The panel's engine levers and switches as the engine model reads them (levers 0 to 31,
+// 31 fully forward). Without a panel the levers stand forward, the selectors on both tanks.
+struct EngineInputs {
+  int16_t mixture1 = 31, mixture2 = 31;
+  int16_t prop1 = 31, prop2 = 31;
+  int16_t fuelSelector = 2;  // gFuelSelector's position: 0 off, 1 left, 2 both, 3 right
+  int fuelBoostLeft = 0;
+  int fuelSelection = 2;  // singles: 1 left tank, 2 both, 3 right tank
+  int fuelSelectionLeft = 1, fuelSelectionRight = 1;
+  int16_t carbHeatDrop = 0, magnetoDrop1 = 0, magnetoDrop2 = 0;
+  int16_t cowlFlapsSwitch = 15;  // 0 open, 15 closed
+  int32_t cowlFlapDrag = 0;      // the cowl-flap drag goal: 6 or 8 open, 0 closed
+  int reverseThrust1 = 0;
+  bool speedBrakeOut = false;
+};
+
 class CockpitService {
  public:
   virtual ~CockpitService() = default;
@@ -60,6 +76,17 @@ class CockpitService {
   virtual void SetIndicator(PanelGaugeId gauge, int value);
   virtual void SetButton2(PanelGaugeId gauge, int value);
   virtual void SetButton3(PanelGaugeId gauge, int value);
+
+  // ---- The engine half of the panel controller, as the flight model uses it ----
+  virtual EngineInputs GetEngineInputs() { return {}; }
+  // Each stop acts only where it applies and answers the bits of the flight model's
+  // running-engines byte that it clears.
+  virtual int StopEngine1();
+  virtual int StopLeftEngine();
+  virtual int StopRightEngine();
+  // The engine animation of engine 0 or 1 stopped, or started.
+  virtual void SetEngineAnimation(int engine);
+  virtual void StartEngineAnimation(int engine);
 
  private:
   PanelMouseState panelMouse_;

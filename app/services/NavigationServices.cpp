@@ -36,6 +36,13 @@ bool NavigationService::IsFlightPlanActive() { return false; }
 void NavigationService::SetFlightPlanActive(int on) { NoteCall("FlightPlan::SetActive(%d)", on); }
 bool NavigationService::IsFlightPlanSaved() { return true; }
 void NavigationService::RetuneNav1AndNav2() { NoteCall("NavRadios::RetuneNav1AndNav2()"); }
+const NavOutputs& NavigationService::GetNavOutputs() {
+  static const NavOutputs none;
+  return none;
+}
+void NavigationService::SetMagneticCorrection(int16_t) {}
+void NavigationService::SetRegion(int region) { NoteCall("NavAidDatabase::SetRegion(%d)", region); }
+void NavigationService::LoadNavAidData() { NoteCall("NavAidDatabase::LoadAll()"); }
 MapPlacement NavigationService::GetMapPlacement() { return MapPlacement(); }
 bool NavigationService::GpsOnMouseMove(int, int) { return false; }
 bool NavigationService::GpsOnMouseDown(int, int) { return false; }

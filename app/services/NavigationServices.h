@@ -1,5 +1,5 @@
 // What the shell uses of navigation: the facility directory's dialogs, flight plans
-// (the world's plan, its files and its wizard), the radios' re-tuning, the chart view's
+// (the world's plan, its files and its wizard), the radios' re-tuning and outputs, the chart view's
 // placement result, the GPS window's mouse handling and the nav-aid arrays. The
 // navigation subsystem derives from NavigationService and installs it.
 #pragma once
@@ -8,6 +8,34 @@
 
 #include "app/services/ServiceLog.h"
 #include "platform/base/WinTypes.h"
+
+// What the autopilot and the panel read of the radios: the navigation subsystem fills it
+// every third tick, the autopilot flies NAV1 from it (ToFromAndDeviation, DistanceWord and
+// GlideslopeOrNone are the words it reads; a nav1Bits 0x02 station is one whose deviation
+// it may hold near the station). Nav1ReceiverState names the same record.
+struct NavOutputs {
+  uint8_t nav1Bits = 0;    // 0x01 DME, 0x02 VOR-type, 0x08 localizer kind, 0x10 glideslope
+  uint8_t nav1ToFrom = 0;  // 0 no signal, 1 TO, 2 FROM, 3 localizer
+  int8_t nav1Deviation = 0;
+  int32_t nav1Distance = 0;  // world units
+  int16_t localizerCourse = 0;
+  int8_t glideslopeDeviation = 0;
+  uint8_t nav2Bits = 0;
+  uint8_t nav2ToFrom = 0;
+  int16_t magneticCorrection = 0;  // variation plus grid correction, refreshed every frame
+  uint16_t obs1Angle = 0;          // the NAV1 course as a 16-bit angle
+
+  // 0 while there is no station.
+  uint16_t ToFromAndDeviation() const {
+    return static_cast<uint16_t>(nav1ToFrom | static_cast<uint8_t>(nav1Deviation) << 8);
+  }
+  uint16_t DistanceWord() const {
+    return static_cast<uint16_t>(static_cast<uint32_t>(nav1Distance) >> 16);
+  }
+  int8_t GlideslopeOrNone() const { return (nav1Bits & 0x10) ? glideslopeDeviation : int8_t(-128); }
+};
+
+using Nav1ReceiverState = NavOutputs;
 
 namespace svc {
 
@@ -39,6 +67,15 @@ class NavigationService {
   virtual bool IsFlightPlanSaved();
 
   virtual void RetuneNav1AndNav2();
+  // The radios' outputs; without the radios, a record of no station.
+  virtual const NavOutputs& GetNavOutputs();
+  // The world, every frame: magnetic variation plus grid correction at the aircraft.
+  virtual void SetMagneticCorrection(int16_t angle);
+  // The region's part that is navigation's: the projection's centre and limits and the
+  // nav-aid file names. The scenery region set-up calls it once, before the first flight.
+  virtual void SetRegion(int region);
+  // The six nav-aid files, after the start-up flight is loaded.
+  virtual void LoadNavAidData();
   virtual MapPlacement GetMapPlacement();
 
   virtual bool GpsOnMouseMove(int x, int y);

@@ -1,5 +1,6 @@
 #include "app/services/SceneryServices.h"
 
+#include "app/services/NavigationServices.h"
 #include "app/services/UiServices.h"
 #include "resources/common/ids.h"
 
@@ -26,7 +27,11 @@ void SceneryService::SetPanning(int on) {
 void SceneryService::ToggleHandbookView() { NoteCall("ToggleHandbookView()"); }
 void SceneryService::ToggleGpsView() { NoteCall("ToggleGpsView()"); }
 void SceneryService::CheckAreaChange(int force) { NoteCall("Terrain::CheckAreaChange(%d)", force); }
-void SceneryService::SetSceneryRegion(int region) { NoteCall("SetSceneryRegion(%d)", region); }
+// Until the scenery's own set-up exists, the region reaches navigation's part of it.
+void SceneryService::SetSceneryRegion(int region) {
+  NoteCall("SetSceneryRegion(%d)", region);
+  Navigation().SetRegion(region);
+}
 int SceneryService::GetSurveyState() { return 0; }
 void SceneryService::UpdateWeatherSky() { NoteCall("World::UpdateWeatherSky()"); }
 

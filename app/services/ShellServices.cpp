@@ -146,8 +146,10 @@ bool IdleStep() {
 
 void Application::StartFirstFlight() {
   NoteCall("Application::StartFirstFlight()");
+  svc::Scenery().SetSceneryRegion(sceneryRegion);
   gWorld.SetAwaitingFirstFrame(1);
   gWorld.Init(mainWindow);
+  svc::Navigation().LoadNavAidData();
   gWorld.SetReady(1);
 }
 

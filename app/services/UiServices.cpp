@@ -20,8 +20,6 @@ namespace {
 MessageBoxHandler gHandler = nullptr;
 std::vector<MessageBoxRequest> gRecorded;
 std::deque<int> gQueuedButtons;
-WplOptions gWplOptions;
-bool gWplInitialised = false;
 
 int DefaultHandler(const MessageBoxRequest& request) {
   gRecorded.push_back(request);
@@ -161,34 +159,5 @@ void HandleClick(int x, int y, int flag) {
 }
 
 }  // namespace ContextHelp
-
-bool wplInitPalette(uint32_t value) {
-  NoteCall("wplInitPalette(%u)", value);
-  return false;
-}
-
-plat::Hpalette wplGetPalette() { return nullptr; }
-
-bool wplInit(const WplOptions* options) {
-  if (!options) return false;
-  gWplOptions = *options;
-  gWplInitialised = true;
-  NoteCall("wplInit(flags 0x%X, first skin %u)", options->flags, options->firstSkinNumber);
-  return true;
-}
-
-void wplShutdown() {
-  if (gWplInitialised) NoteCall("wplShutdown()");
-  gWplInitialised = false;
-}
-
-plat::Hbitmap wplLoadBitmap(plat::Hinstance module, uintptr_t idOrName) {
-  (void)module;
-  NoteCall("wplLoadBitmap(%s)", (idOrName >> 16) ? reinterpret_cast<const char*>(idOrName)
-                                                 : std::to_string(idOrName).c_str());
-  return nullptr;
-}
-
-const WplOptions* wplGetOptions() { return gWplInitialised ? &gWplOptions : nullptr; }
 
 }  // namespace svc

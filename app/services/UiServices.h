@@ -1,5 +1,5 @@
 // What the shell uses of the UI framework: the program's message box and the flight-plan
-// questions, context help, and the skinning library's entry points. These give the least
+// questions, and context help. These give the least
 // the shell relies on; the framework's own message box takes their place through
 // SetMessageBoxHandler.
 #pragma once
@@ -68,24 +68,5 @@ void RunWinHelp(plat::Hwnd window, uint32_t command, uintptr_t data);
 bool IsShownInOverlay();
 void HandleClick(int x, int y, int flag);
 }  // namespace ContextHelp
-
-// ---- Skinning library ----
-struct WplOptions {
-  uint32_t size = 0;
-  uint32_t flags = 0;
-  plat::Hinstance instance = nullptr;
-  plat::Hinstance skinModule = nullptr;
-  uint32_t firstSkinNumber = 0;
-  plat::Hpalette palette = nullptr;
-  uint32_t transparentColour = 0;
-  plat::Hbitmap (*loadBitmap)(uintptr_t idOrName) = nullptr;
-};
-bool wplInitPalette(uint32_t value);
-plat::Hpalette wplGetPalette();
-bool wplInit(const WplOptions* options);
-void wplShutdown();
-plat::Hbitmap wplLoadBitmap(plat::Hinstance module, uintptr_t idOrName);
-// The options wplInit was given (for tests), null before.
-const WplOptions* wplGetOptions();
 
 }  // namespace svc

@@ -28,6 +28,7 @@
 #include "testsupport/ScratchFolder.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
+#include "ui/skin/Wpl.h"
 
 namespace {
 
@@ -224,8 +225,10 @@ TEST_F(ProgramTest, OpensItsWindowRunsStartUpFirstAndClosesCleanly) {
   plat::Rect client{};
   int menuItems = 0;
   char title[64] = {};
+  WplOptions skin;
   gDriver = [&](int wait) {
     if (wait == 0) {
+      if (const WplOptions* options = wplGetOptions()) skin = *options;
       plat::Hwnd main = gApplication.mainWindow;
       plat::GetClientRect(main, &client);
       menuItems = plat::GetMenuItemCount(plat::GetMenu(main));
@@ -257,13 +260,14 @@ TEST_F(ProgramTest, OpensItsWindowRunsStartUpFirstAndClosesCleanly) {
     }
   }
   EXPECT_TRUE(WasCalled("FlightFile::Open(1)"));
-  EXPECT_TRUE(WasCalled("wplInit(flags 0x25, first skin 15000)"));
-  const svc::WplOptions* options = svc::wplGetOptions();
-  EXPECT_EQ(options, nullptr);  // released by the shutdown
+  // The store's skin was in force while the program ran, with the program's options.
+  EXPECT_EQ(skin.flags, 0x25u);
+  EXPECT_EQ(skin.firstSkinNumber, 15000u);
+  EXPECT_EQ(skin.skinModule != nullptr, true);
 
   // The close path: the exit question, the world down, the window gone, the shutdown run.
   EXPECT_TRUE(WasCalled("World::Shutdown()"));
-  EXPECT_TRUE(WasCalled("wplShutdown()"));
+  EXPECT_EQ(wplGetOptions(), nullptr);  // released by the shutdown
   EXPECT_TRUE(WasCalled("SoundSystem::Shutdown()"));
   EXPECT_FALSE(plat::IsWindow(gApplication.mainWindow));
   EXPECT_EQ(gApplication.resourceLibrary, nullptr);
@@ -465,7 +469,7 @@ TEST_F(ProgramTest, SignalsAndALostHostWindowEndItWithTheExitTimeSaves) {
     EXPECT_FALSE(WasCalled("ExitDialog::DoModal()"));
     EXPECT_TRUE(WasCalled("Aircraft::SaveOnExit()"));
     EXPECT_TRUE(WasCalled("World::Shutdown()"));
-    EXPECT_TRUE(WasCalled("wplShutdown()"));
+    EXPECT_FALSE(wplIsEnabled());
     EXPECT_FALSE(plat::IsWindow(gApplication.mainWindow));
     std::string settings = ReadHost(user_ + "/kestro.ini");
     EXPECT_NE(settings.find("MainW=640"), std::string::npos) << settings;

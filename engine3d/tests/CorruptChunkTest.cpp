@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "engine3d/ClassItem.h"
+#include "engine3d/RKAnimMesh.h"
+#include "engine3d/RKBSPPart.h"
 #include "engine3d/RKMaterial.h"
 #include "engine3d/RKMesh.h"
+#include "engine3d/RKShape.h"
 #include "engine3d/RKPart.h"
 #include "engine3d/RKShape.h"
 #include "engine3d/tests/EngineTestUtil.h"
@@ -230,4 +233,28 @@ TEST_F(CorruptChunkTest, KindsAndTypesOutsideTheTableAreReadAsNull) {
       LoadExact(Bytes::Chunk(kMat, MaterialPayload(3, 1, 20, "twenty_characters_xy")).data, true));
   ASSERT_TRUE(item);
   EXPECT_STREQ(static_cast<RKMaterial*>(item.get())->GetName(), "twenty_characters_x");
+}
+
+// A header may claim far more than its stream holds, and counts that fit the claim must not
+// make a loader reserve memory for records that never arrive: each fails at the stream's end.
+TEST_F(CorruptChunkTest, CountsWithinAClaimedButAbsentPayloadLoadAsNothing) {
+  constexpr u32 kClaim = 0x7FFFFF00u;
+  const struct {
+    const char* name;
+    u32 tag;
+    Bytes payload;
+  } cases[] = {
+      {"mesh vertices", RKMesh::kClassTag,
+       Bytes().U32(1).Append(PartBase()).U32(0x04000000u).U32(0).U32(0)},
+      {"animated mesh keyframes", RKAnimMesh::kClassTag,
+       Bytes().U32(1).Append(PartBase()).U32(0).U32(1).U32(0x04000000u).U32(0)},
+      {"BSP nodes", RKBSPPart::kClassTag,
+       Bytes().U32(1).Append(PartBase()).U32(0).U32(0x04000000u)},
+      {"shape sequences", RKShape::kClassTag,
+       Bytes().U32(1).Append(PartBase()).U32(0).U32(0x10000000u)},
+  };
+  for (const auto& c : cases) {
+    const Bytes chunk = Bytes::ChunkClaiming(c.tag, kClaim, c.payload);
+    EXPECT_FALSE(LoadExact(chunk.data, true)) << c.name;
+  }
 }

@@ -8,22 +8,13 @@
 #include "engine3d/RKMaterial.h"
 #include "engine3d/RKMesh.h"
 #include "engine3d/tests/EngineTestUtil.h"
+#include "engine3d/tests/SceneFixture.h"
 #include "graphics/PolygonTarget.h"
 #include "graphics/tests/RecordingSurface.h"
 
 namespace {
 
 using e3dtest::Bytes;
-
-constexpr f32 kWindow[4] = {-48.0f, 36.0f, 48.0f, -36.0f};
-
-Matrix3F Translation(f32 x, f32 y, f32 z) {
-  Matrix3F m;
-  m.Identity();
-  m.kind = kRotationIdentity;
-  m.t.Set(x, y, z);
-  return m;
-}
 
 RKMeshFace Face(i32 a, i32 b, i32 c, i32 d, i32 centre, i32 material) {
   RKMeshFace f{};
@@ -36,49 +27,16 @@ RKMeshFace Face(i32 a, i32 b, i32 c, i32 d, i32 centre, i32 material) {
   return f;
 }
 
-// A list of palette materials of the given types (prepared, so their shading modes are set).
 RKMaterialList* Materials(const std::vector<u32>& types) {
-  auto** array = static_cast<RKMaterial**>(PersistAlloc(sizeof(RKMaterial*) * types.size()));
-  for (size_t i = 0; i < types.size(); ++i) {
-    array[i] = new RKMaterial;
-    array[i]->kind = kMaterialPalette;
-    array[i]->type = types[i];
-    array[i]->SetColourIndex(static_cast<u32>(10 + i));
-    array[i]->LoadTexture(nullptr, true);
-  }
-  auto* list = new RKMaterialList;
-  list->SetMaterials(array, static_cast<i32>(types.size()), 1);
-  return list;
+  return e3dtest::PaletteMaterials(types);
 }
 
-// Camera at the origin looking along +y (x right, z up), a sun straight down, a recording
-// surface as the target; the mesh is drawn with the identity transform.
-class MeshTest : public ::testing::Test {
+// The scene with mesh statistics cleared; the mesh is drawn with the identity transform.
+class MeshTest : public e3dtest::SceneTest {
  protected:
   void SetUp() override {
-    RegisterEngineClasses();
-    InitPolygonTarget(&target, &surface);
-    PolygonTarget::SetSubpixelBits(&target, 3);
-    BeginPolygonTarget(&target);
-    camera.SetViewTransform(Translation(0, 0, 0));
-    camera.Activate();
-    sun.type = kLightDirectional;
-    sun.SetDirection(0, 0, -1);
-    sun.SetColour(1, 1, 1);
-    lights.AddLight(&sun);
-    lights.BeginFrame();
-    camera.SetObjectTransform(Translation(0, 0, 0));
+    SceneTest::SetUp();
     ResetMeshStats();
-  }
-  void TearDown() override {
-    PolygonTarget::SwapMaterialList(&target, nullptr);
-    lights.Deactivate();
-    camera.EndFrame();
-    EndPolygonTarget(&target);
-  }
-  void Use(RKMaterialList* list) {
-    materials.reset(list);
-    PolygonTarget::SwapMaterialList(&target, list);
   }
   RKMesh* Mesh(const std::vector<RKMeshVertex>& v, const std::vector<RKMeshFace>& f,
                const std::vector<Point2F>& t = {}) {
@@ -90,19 +48,6 @@ class MeshTest : public ::testing::Test {
     mesh->SetRadius(100.0f);
     return mesh.get();
   }
-  // The projection of a camera point, as the drawn vertices carry it.
-  RKProjectedPoint Project(const Point3F& p) {
-    RKProjectedPoint out;
-    camera.ProjectPoint(p, &out);
-    return out;
-  }
-
-  gfxtest::RecordingSurface surface;
-  PolygonTarget target;
-  RKPerspectiveCamera camera{RectI(0, 0, 639, 479), kWindow, 2.5f, 90.0f, 0};
-  RKLight sun;
-  RKLightSet lights;
-  std::unique_ptr<RKMaterialList> materials;
   std::unique_ptr<RKMesh> mesh;
 };
 

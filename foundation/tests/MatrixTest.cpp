@@ -249,3 +249,29 @@ TEST(Matrix3F, OutputMayBeAnInput) {
 }
 
 }  // namespace
+
+// The angles come back from the rotation they built, in the general case and at the two
+// poles where only the sum of y and z is known.
+TEST(EulerF, FromMatrixInvertsSetFromAngles) {
+  struct Case {
+    EulerF in;
+    EulerF expected;
+  };
+  const f32 half = 1.5707963f;
+  const Case cases[] = {
+      {EulerF(0.3f, -0.7f, 2.1f), EulerF(0.3f, -0.7f, 2.1f)},
+      {EulerF(-1.2f, 2.9f, -0.4f), EulerF(-1.2f, 2.9f, -0.4f)},
+      {EulerF(0.0f, 0.0f, 1.0f), EulerF(0.0f, 0.0f, 1.0f)},
+      {EulerF(half, 0.25f, 0.5f), EulerF(half, 0.0f, 0.75f)},
+      {EulerF(-half, 0.25f, 0.5f), EulerF(-half, 0.0f, 0.25f)},
+  };
+  for (const Case& c : cases) {
+    RMatrix3F m;
+    m.Set(c.in);
+    EulerF out(9, 9, 9);
+    EXPECT_EQ(EulerF::FromMatrix(m, &out), &out);
+    EXPECT_NEAR(out.x, c.expected.x, 1e-3f);
+    EXPECT_NEAR(out.y, c.expected.y, 1e-3f);
+    EXPECT_NEAR(out.z, c.expected.z, 1e-3f);
+  }
+}

@@ -118,6 +118,10 @@
 #define IDS_SOUND_SET_POSITION  16782
 #define IDS_SOUND_GET_POSITION  16783
 
+// The hemisphere letters of a position's text: west and east, north and south.
+#define IDS_HEMISPHERE_LONGITUDE 41
+#define IDS_HEMISPHERE_LATITUDE  42
+
 // The message box's buttons.
 #define IDS_BUTTON_RETRY  52
 #define IDS_BUTTON_CANCEL 53
@@ -215,3 +219,13 @@
 #define IDC_FILE_NAME          1152
 #define IDC_FILE_TYPE_LABEL    1089
 #define IDC_FILE_TYPES         1136
+
+// The skin: element i is bitmap SKIN_BASE + i (1 to 59), text style n string
+// SKIN_BASE + 500 + n (1 to 8).
+#define SKIN_BASE 15000
+
+// The font style names the skinning library asks the font registry for.
+#define STR_FONT_STYLE_BOLD        2
+#define STR_FONT_STYLE_ITALIC      3
+#define STR_FONT_STYLE_BOLD_ITALIC 4
+#define STR_FONT_STYLE_REGULAR     5

@@ -51,10 +51,10 @@ bool EmitShapes(Context& context) {
   RKShape* aircraft = rkauthor::Make172RShape(&report);
   if (std::getenv("KESTRO_DATAGEN_VERBOSE")) {
     std::fprintf(stderr,
-                 "shapes: %s: %u faces, %u meshes, %u animated parts; %u covering cases in %u "
-                 "views, %.1f%% of their area drawn wrong\n",
-                 rkauthor::k172RShapeFile, report.faces, report.meshes, report.animated,
-                 report.coveredViews, report.views, 100.0 * report.wrongShare);
+                 "shapes: %s: %u faces, %u planes, %u leaves, %u faces cut, %u animated parts, "
+                 "%u sets left unsplit\n",
+                 rkauthor::k172RShapeFile, report.faces, report.tree.nodes, report.tree.leaves,
+                 report.tree.cuts, report.tree.animated, report.tree.fallbacks);
   }
   return WritePair(context, rkauthor::k172RShapeFile, aircraft, rkauthor::k172RMaterialsFile,
                    rkauthor::Make172RMaterials());

@@ -1,5 +1,7 @@
 #include "tools/rescomp/Painters.h"
 
+#include "tools/rescomp/DibWriter.h"
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -217,17 +219,6 @@ std::vector<Rgb> Ramp(uint32_t base) {
   return entries;
 }
 
-void Put32(std::vector<uint8_t>* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutTag(std::vector<uint8_t>* out, const char* tag) {
-  for (const char* p = tag; *p; ++p) out->push_back(static_cast<uint8_t>(*p));
-}
-void Put16(std::vector<uint8_t>* out, uint16_t v) {
-  out->push_back(static_cast<uint8_t>(v));
-  out->push_back(static_cast<uint8_t>(v >> 8));
-}
-
 bool BaseColour(const std::vector<int64_t>& args, size_t index, uint32_t* colour,
                 std::string* error) {
   if (args.size() <= index || args[index] < 0 || args[index] > 0xFFFFFF) {
@@ -277,6 +268,7 @@ bool PaintIcon(const std::string& painter, const std::vector<int64_t>& args, pla
 
 bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args,
                  std::vector<uint8_t>* dib, std::string* error) {
+  if (painter == "skin") return PaintSkinBitmap(args, dib, error);
   if (painter != "panel") {
     *error = "no bitmap painter " + painter;
     return false;
@@ -291,17 +283,7 @@ bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args,
   const int height = static_cast<int>(args[1]);
   const int stride = (width + 3) & ~3;
   dib->clear();
-  Put32(dib, 40);
-  Put32(dib, static_cast<uint32_t>(width));
-  Put32(dib, static_cast<uint32_t>(height));
-  Put16(dib, 1);
-  Put16(dib, 8);
-  Put32(dib, 0);
-  Put32(dib, static_cast<uint32_t>(stride * height));
-  Put32(dib, 2835);
-  Put32(dib, 2835);
-  Put32(dib, 256);
-  Put32(dib, 0);
+  PutDibHeader(dib, width, height, 8, 256);
   for (const Rgb& c : Ramp(base)) {
     dib->push_back(c.b);
     dib->push_back(c.g);

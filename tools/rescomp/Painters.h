@@ -23,6 +23,10 @@ bool PaintIcon(const std::string& painter, const std::vector<int64_t>& args, pla
 // bevelled edge, whose colour table is the "ramp" palette of the same base colour.
 bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args,
                  std::vector<uint8_t>* dib, std::string* error);
+// Bitmaps: "skin" (element 1 to 59): the default skin's element of that number, 24 bits,
+// with exact magenta (255, 0, 255) where the element is not drawn.
+bool PaintSkinBitmap(const std::vector<int64_t>& args, std::vector<uint8_t>* dib,
+                     std::string* error);
 // Palettes: "ramp" (base colour 0xRRGGBB): 256 entries, the system's 20 static colours at
 // 0 to 9 and 246 to 255 and a dark-to-light ramp through the base colour between them.
 bool PaintPalette(const std::string& painter, const std::vector<int64_t>& args,

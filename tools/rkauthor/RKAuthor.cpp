@@ -340,6 +340,11 @@ namespace {
 void CollectVertices(const RKPartBase* part, std::vector<Point3F>& out) {
   if (const auto* mesh = dynamic_cast<const RKMesh*>(part)) {
     for (i32 i = 0; i < mesh->GetVertexCount(); ++i) out.push_back(mesh->GetVertices()[i].position);
+  } else if (const auto* anim = dynamic_cast<const RKAnimMesh*>(part)) {
+    for (i32 k = 0; k < anim->GetKeyframeCount(); ++k) {
+      for (i32 i = 0; i < anim->GetVertexCount(); ++i)
+        out.push_back(anim->GetKeyframe(k)->vertices[i].position);
+    }
   } else if (const auto* list = dynamic_cast<const RKPartList*>(part)) {
     for (i32 i = 0; i < list->GetCount(); ++i) {
       if (list->GetChild(i)) CollectVertices(list->GetChild(i), out);
@@ -348,6 +353,93 @@ void CollectVertices(const RKPartBase* part, std::vector<Point3F>& out) {
 }
 
 }  // namespace
+
+u32 NearestNormalIndex(const Point3F& normal) {
+  u32 best = 0;
+  f64 bestDot = -2.0;
+  for (u32 i = 0; i < kNormalTableSize; ++i) {
+    const f64 d = Dot(*NormalFromIndex(i), normal);
+    if (d > bestDot) {
+      bestDot = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+RKAnimMesh* MakeAnimMesh(i32 id, const std::vector<std::vector<AuthorFace>>& keyframes,
+                         f32 duration) {
+  if (keyframes.empty() || keyframes[0].empty()) return nullptr;
+  for (const auto& frame : keyframes) {
+    if (frame.size() != keyframes[0].size()) return nullptr;
+    for (size_t f = 0; f < frame.size(); ++f) {
+      if (frame[f].count != keyframes[0][f].count || frame[f].count < 3) return nullptr;
+    }
+  }
+  // The triangles of a face: its corners 0, 1, 2 and, for four corners, 0, 2, 3.
+  const i32 fans[2][3] = {{0, 1, 2}, {0, 2, 3}};
+  std::vector<RKAnimFace> faces;
+  std::vector<Point2F> uv;
+  for (const AuthorFace& f : keyframes[0]) {
+    for (i32 t = 0; t + 2 < f.count; ++t) {
+      RKAnimFace face{};
+      for (i32 k = 0; k < 3; ++k) {
+        face.vert[k] = face.tex[k] = static_cast<u32>(uv.size());
+        uv.push_back(f.uv[fans[t][k]]);
+      }
+      face.material = static_cast<u32>(f.material);
+      faces.push_back(face);
+    }
+  }
+  std::vector<std::vector<RKAnimVertex>> vertices(keyframes.size());
+  std::vector<RKAnimKeyframe> frames(keyframes.size());
+  for (size_t k = 0; k < keyframes.size(); ++k) {
+    for (const AuthorFace& f : keyframes[k]) {
+      const u32 normal = NearestNormalIndex(f.normal);
+      for (i32 t = 0; t + 2 < f.count; ++t) {
+        for (i32 c : fans[t]) vertices[k].push_back({f.corners[c], normal});
+      }
+    }
+    frames[k].vertices = vertices[k].data();
+    frames[k].duration = duration;
+  }
+  auto mesh = std::make_unique<RKAnimMesh>();
+  mesh->fIDnumber = id;
+  if (!mesh->SetKeyframes(frames.data(), static_cast<i32>(frames.size()),
+                          static_cast<i32>(vertices[0].size())) ||
+      !mesh->SetFaces(faces.data(), static_cast<i32>(faces.size()), uv.data(),
+                      static_cast<i32>(uv.size()))) {
+    return nullptr;
+  }
+  mesh->ComputeBounds();
+  const Box3F& box = mesh->GetBox();
+  Point3F centre = box.min + box.max;
+  centre *= 0.5f;
+  f64 radius = 0.0;
+  for (const auto& frame : vertices) {
+    for (const RKAnimVertex& v : frame) radius = std::max(radius, (v.position - centre).Length());
+  }
+  mesh->SetCenter(centre);
+  mesh->SetRadius(static_cast<f32>(radius * (1.0 + 1e-6)));
+  mesh->ComputeBounds();
+  return mesh.release();
+}
+
+RKBitmapFramePart* MakeBitmapFrame(i32 id, i32 material, f32 scale, i32 xOffset, i32 yOffset,
+                                   bool squishRotate, const Point3F& centre, f32 radius) {
+  auto* part = new RKBitmapFramePart;
+  if (!part) return nullptr;
+  part->fIDnumber = id;
+  part->mat = material;
+  part->scale = scale;
+  part->xOffset = xOffset;
+  part->yOffset = yOffset;
+  part->squishRotate = squishRotate ? 1 : 0;
+  part->SetCenter(centre);
+  part->SetRadius(radius);
+  part->ComputeBounds();
+  return part;
+}
 
 void FitTreeBounds(RKPartBase* part) {
   if (!part) return;

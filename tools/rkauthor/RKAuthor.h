@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine3d/ClassItem.h"
+#include "engine3d/RKAnimMesh.h"
+#include "engine3d/RKBitmapFrame.h"
 #include "engine3d/RKMaterial.h"
 #include "engine3d/RKMesh.h"
 #include "engine3d/RKPart.h"
@@ -119,8 +121,23 @@ class MeshBuilder {
 // A mesh's box, and the smallest sphere about the box's centre that holds every vertex.
 void FitMeshBounds(RKMesh* mesh);
 // The same for every part of a tree, inside out: each list's box and sphere hold every
-// vertex of the meshes below it (every frame of a cell-animation part).
+// vertex of the meshes below it (every frame of a cell-animation part, every keyframe of an
+// animated mesh).
 void FitTreeBounds(RKPartBase* part);
+
+// ---- Animated meshes and bitmap frames ----
+// The normal-table entry nearest a unit direction.
+u32 NearestNormalIndex(const Point3F& normal);
+// An animated mesh whose keyframes are the lists of faces, which must match face for face and
+// corner for corner (a four-corner face becomes two triangles); every corner is a vertex of
+// its own that takes its face's normal, and every keyframe lasts duration. Box and sphere are
+// fitted to every keyframe. Null when the keyframes do not match or hold no face.
+RKAnimMesh* MakeAnimMesh(i32 id, const std::vector<std::vector<AuthorFace>>& keyframes,
+                         f32 duration);
+// A sprite of texture material `material` anchored at texel (xOffset, yOffset) from the top
+// left, scale world units per texel, about centre with the radius that holds it.
+RKBitmapFramePart* MakeBitmapFrame(i32 id, i32 material, f32 scale, i32 xOffset, i32 yOffset,
+                                   bool squishRotate, const Point3F& centre, f32 radius);
 
 // ---- Textures ----
 // Writes an 8-bit bitmap as a Windows bitmap (or "PBMP" when windowsBitmap is false) whose

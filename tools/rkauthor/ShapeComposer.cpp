@@ -366,6 +366,18 @@ std::vector<u32> OrderNodes(const std::vector<Node>& nodes, ComposeReport* repor
   return order;
 }
 
+// The sequence table attached and the bounds fitted; null when the table cannot be set.
+RKShape* Finish(std::unique_ptr<RKShape> shape, const std::vector<u32>& sequenceLengths,
+                const ComposeReport& made, ComposeReport* report) {
+  if (!sequenceLengths.empty() &&
+      !shape->SetSequences(static_cast<i32>(sequenceLengths.size()), sequenceLengths.data())) {
+    return nullptr;
+  }
+  FitTreeBounds(shape.get());
+  if (report) *report = made;
+  return shape.release();
+}
+
 }  // namespace
 
 u32 ShapeComposer::CoverViews(const AuthorFace& g, const AuthorFace& f) {
@@ -486,13 +498,30 @@ RKShape* ShapeComposer::Build(const std::vector<u32>& sequenceLengths,
   flushAnimated();
   flush();
   if (failed) return nullptr;
-  if (!sequenceLengths.empty() &&
-      !shape->SetSequences(static_cast<i32>(sequenceLengths.size()), sequenceLengths.data())) {
+  return Finish(std::move(shape), sequenceLengths, r, report);
+}
+
+RKShape* ShapeComposer::BuildTree(const std::vector<u32>& sequenceLengths,
+                                  ComposeReport* report) const {
+  ComposeReport r;
+  BSPBuilder builder;
+  for (const Piece& p : pieces) {
+    if (p.animated) {
+      builder.AddAnimated(p.node, p.frames);
+      for (const auto& frame : p.frames) r.faces += static_cast<u32>(frame.size());
+    } else {
+      builder.AddStatic(p.faces);
+      r.faces += static_cast<u32>(p.faces.size());
+    }
+  }
+  auto shape = std::unique_ptr<RKShape>(new RKShape);
+  RKPartBase* root = builder.Build(&r.tree);
+  if (!shape || !root || !shape->AppendChild(root)) {
+    delete root;
     return nullptr;
   }
-  FitTreeBounds(shape.get());
-  if (report) *report = r;
-  return shape.release();
+  r.animated = r.tree.animated;
+  return Finish(std::move(shape), sequenceLengths, r, report);
 }
 
 }  // namespace rkauthor

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine3d/RKShape.h"
+#include "tools/rkauthor/BSPBuilder.h"
 #include "tools/rkauthor/RKAuthor.h"
 
 namespace rkauthor {
@@ -27,6 +28,7 @@ struct ComposeReport {
   u32 views = 0;          // directions the faces were looked at from
   u32 coveredViews = 0;   // (face pair, view) cases of one face covering another
   f32 wrongShare = 0.0f;  // share of the covered area, over all views, the order draws wrong
+  BSPReport tree;         // what BuildTree made
 };
 
 class ShapeComposer {
@@ -42,6 +44,10 @@ class ShapeComposer {
   // The shape with its parts in drawing order, bounds fitted and the sequence table attached;
   // null when a mesh cannot be made.
   RKShape* Build(const std::vector<u32>& sequenceLengths, ComposeReport* report = nullptr) const;
+  // The shape as one tree of planes over the same pieces (BSPBuilder), right from every eye
+  // rather than from most; null when a part cannot be made.
+  RKShape* BuildTree(const std::vector<u32>& sequenceLengths,
+                     ComposeReport* report = nullptr) const;
 
   // In how many of the directions face g lies in front of part of face f, both facing the eye.
   static u32 CoverViews(const AuthorFace& g, const AuthorFace& f);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "engine3d/RKMaterial.h"
@@ -225,8 +226,9 @@ Faces Fuselage() {
   return faces;
 }
 
-constexpr f64 kSpinnerY = 2.35;
-constexpr f64 kSpinnerTipY = 2.68;
+// The spinner stands in front of the propeller's disc, clear of it.
+constexpr f64 kSpinnerY = 2.47;
+constexpr f64 kSpinnerTipY = 2.80;
 constexpr f64 kSpinnerRadius = 0.17;
 constexpr f64 kThrustLineZ = -0.11;
 constexpr f64 kPropellerY = 2.44;
@@ -357,8 +359,19 @@ Faces Wedge(const HingeEnd& a, const HingeEnd& b, f32 angle, i32 material,
   Point3F origin = a.top + a.bottom;
   origin *= 0.5f;
   auto turn = [&](const Point3F& p) { return Rotate(p, origin, axis, angle); };
-  const std::vector<Point3F> endA = {turn(a.top), turn(a.trailing), turn(a.bottom)};
-  const std::vector<Point3F> endB = {turn(b.top), turn(b.trailing), turn(b.bottom)};
+  // The hinge side of the surface sits back from the hinge line by its half thickness, so that
+  // at any deflection up to 45 degrees it never swings forward into the surface it hangs on.
+  auto setBack = [](const HingeEnd& e) {
+    Point3F mid = e.top + e.bottom;
+    mid *= 0.5f;
+    const Point3F chord = Unit(e.trailing - mid);
+    const f64 half = (e.top - mid).Length();
+    return HingeEnd{e.top + Scaled(chord, half), e.bottom + Scaled(chord, half), e.trailing};
+  };
+  const HingeEnd sa = setBack(a);
+  const HingeEnd sb = setBack(b);
+  const std::vector<Point3F> endA = {turn(sa.top), turn(sa.trailing), turn(sa.bottom)};
+  const std::vector<Point3F> endB = {turn(sb.top), turn(sb.trailing), turn(sb.bottom)};
   Faces faces;
   const Point3F centreA = Mean(endA);
   const Point3F centreB = Mean(endB);
@@ -468,7 +481,8 @@ HingeEnd RudderHinge(f64 z, f64 hingeY, f64 chord, f64 thickness) {
   return {M(thickness, hingeY, z), M(-thickness, hingeY, z), M(0.0, hingeY - chord, z)};
 }
 
-constexpr f64 kRudderBottomZ = 0.45;
+// Above the elevator at full up deflection.
+constexpr f64 kRudderBottomZ = 0.53;
 constexpr f64 kRudderTopZ = 1.92;
 
 Faces Rudder(f64 degrees) {
@@ -476,13 +490,6 @@ Faces Rudder(f64 degrees) {
   return Wedge(RudderHinge(kRudderBottomZ, -5.40, 0.50, 0.036),
                RudderHinge(kRudderTopZ, -5.56, 0.40, 0.021), Radians(degrees), kMatPaint,
                Point3F(0.0f, 0.0f, 1.0f));
-}
-
-// A point of the rudder turned with it.
-Point3F OnRudder(const Point3F& p, f64 degrees) {
-  const Point3F a = M(0.0, -5.40, kRudderBottomZ);
-  const Point3F b = M(0.0, -5.56, kRudderTopZ);
-  return Rotate(p, a, b - a, Radians(degrees));
 }
 
 // ---- Gear, struts, lights ----
@@ -594,7 +601,7 @@ const std::vector<u32>& Get172RSequenceLengths() {
   return lengths;
 }
 
-RKShape* Make172RShape(ComposeReport* report) {
+ShapeComposer Compose172R() {
   ShapeComposer composer;
   composer.AddStatic("fuselage", Fuselage());
   composer.AddStatic("spinner", Spinner());
@@ -641,13 +648,13 @@ RKShape* Make172RShape(ComposeReport* report) {
   composer.AddAnimated(kNodeNavLights,
                        {Join(Lamp(M(-5.53, 0.30, tipZ), 0.03, 0.06, 0.03, kMatRedLensOff),
                              Lamp(M(5.53, 0.30, tipZ), 0.03, 0.06, 0.03, kMatGreenLensOff)),
-                        Join(Lamp(M(-5.53, 0.30, tipZ), 0.035, 0.07, 0.035, kMatNavRedOn),
-                             Lamp(M(5.53, 0.30, tipZ), 0.035, 0.07, 0.035, kMatNavGreenOn))});
+                        Join(Lamp(M(-5.535, 0.30, tipZ), 0.035, 0.07, 0.035, kMatNavRedOn),
+                             Lamp(M(5.535, 0.30, tipZ), 0.035, 0.07, 0.035, kMatNavGreenOn))});
   composer.AddAnimated(kNodeStrobes,
                        {Join(Lamp(M(-5.53, 0.12, tipZ), 0.025, 0.04, 0.025, kMatLensOff),
                              Lamp(M(5.53, 0.12, tipZ), 0.025, 0.04, 0.025, kMatLensOff)),
-                        Join(Lamp(M(-5.55, 0.12, tipZ), 0.06, 0.08, 0.06, kMatStrobeOn),
-                             Lamp(M(5.55, 0.12, tipZ), 0.06, 0.08, 0.06, kMatStrobeOn))});
+                        Join(Lamp(M(-5.56, 0.12, tipZ), 0.06, 0.08, 0.06, kMatStrobeOn),
+                             Lamp(M(5.56, 0.12, tipZ), 0.06, 0.08, 0.06, kMatStrobeOn))});
   composer.AddAnimated(kNodeBeacon,
                        {Lamp(M(0.0, -5.30, kFinTopZ + 0.04), 0.03, 0.05, 0.04, kMatRedLensOff),
                         Lamp(M(0.0, -5.30, kFinTopZ + 0.05), 0.045, 0.07, 0.05, kMatNavRedOn)});
@@ -661,15 +668,21 @@ RKShape* Make172RShape(ComposeReport* report) {
       kNodeTaxiLight,
       {Lamp(M(-1.80, lampStation.le + 0.015, lampZ), 0.05, 0.015, 0.03, kMatLensOff),
        Lamp(M(-1.80, lampStation.le + 0.02, lampZ), 0.055, 0.02, 0.035, kMatWhiteOn)});
-  // The tail light rides on the rudder's trailing edge: lit on the rudder's frames, then off.
+  // The tail light sits on the tail cone's end, under the rudder and between the elevator's
+  // halves, clear of both whatever they do: lit on the rudder's frames, then off.
   std::vector<Faces> tail;
-  const Point3F tailLamp = M(0.0, -5.98, kRudderTopZ - 0.12);
-  for (f64 d : rudderDegrees)
-    tail.push_back(Lamp(OnRudder(tailLamp, d), 0.025, 0.03, 0.03, kMatWhiteOn));
+  const Station& end = kStations[kStationCount - 1];
+  const Point3F tailLamp = M(0.0, end.y - 0.025, (end.b + end.t) / 2);
+  for (size_t i = 0; i < std::size(rudderDegrees); ++i)
+    tail.push_back(Lamp(tailLamp, 0.02, 0.025, 0.025, kMatWhiteOn));
   tail.push_back(Lamp(tailLamp, 0.02, 0.025, 0.025, kMatLensOff));
   composer.AddAnimated(kNodeTailLight, tail);
 
-  return composer.Build(Get172RSequenceLengths(), report);
+  return composer;
+}
+
+RKShape* Make172RShape(ComposeReport* report) {
+  return Compose172R().BuildTree(Get172RSequenceLengths(), report);
 }
 
 RKMaterialList* Make172RMaterials() {

@@ -69,6 +69,8 @@ enum Material172R : i32 {
   kMat172RCount
 };
 
+// The aircraft's pieces, and the aircraft as one tree of planes over them.
+ShapeComposer Compose172R();
 RKShape* Make172RShape(ComposeReport* report = nullptr);
 RKMaterialList* Make172RMaterials();
 

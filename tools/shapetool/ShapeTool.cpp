@@ -98,7 +98,7 @@ GFXMemSurface* MakeSurface(i32 width, i32 height, GFXPalette* palette) {
   return surface;
 }
 
-bool RenderShape(RKShape* shape, const View& view, GFXMemSurface* surface, RenderStats* stats) {
+bool DrawShape(RKShape* shape, const View& view, GFXSurface* surface, bool clear) {
   if (!shape || !surface) return false;
   RKShapeInstance instance(shape, 1);
   instance.SetAngles(EulerF(Radians(view.pitch), Radians(view.bank), Radians(view.heading)));
@@ -167,9 +167,8 @@ bool RenderShape(RKShape* shape, const View& view, GFXMemSurface* surface, Rende
   PolygonTarget target;
   InitPolygonTarget(&target, surface);
   PolygonTarget::SetSubpixelBits(&target, 3);
-  ResetMeshStats();
   BeginPolygonTarget(&target);
-  ClearSurface(surface, view.background);
+  if (clear) ClearSurface(surface, view.background);
   camera.Activate();
   lights.BeginFrame();
   instance.Render(kRenderClassifySelf);
@@ -177,7 +176,13 @@ bool RenderShape(RKShape* shape, const View& view, GFXMemSurface* surface, Rende
   lights.Deactivate();
   camera.EndFrame();
   EndPolygonTarget(&target);
+  return true;
+}
 
+bool RenderShape(RKShape* shape, const View& view, GFXMemSurface* surface, RenderStats* stats) {
+  if (!shape || !surface) return false;
+  ResetMeshStats();
+  if (!DrawShape(shape, view, surface, true)) return false;
   if (stats) {
     const RKMeshStats& m = GetMeshStats();
     stats->meshesDrawn = m.meshesDrawn;

@@ -17,6 +17,7 @@
 #include "foundation/Types.h"
 
 class GFXMemSurface;
+class GFXSurface;
 class GFXPalette;
 class RKShape;
 
@@ -56,7 +57,9 @@ struct RenderStats {
 
 // A new 8-bit surface with the software draw table and the palette.
 GFXMemSurface* MakeSurface(i32 width, i32 height, GFXPalette* palette);
-// Draws the shape into the surface as the view says.
+// Draws the shape onto any surface as the view says, on the view's background when clear is set.
+bool DrawShape(RKShape* shape, const View& view, GFXSurface* surface, bool clear = false);
+// Clears the surface to the view's background and draws the shape into it.
 bool RenderShape(RKShape* shape, const View& view, GFXMemSurface* surface, RenderStats* stats);
 // Writes the surface as a Windows bitmap with the palette's colours.
 bool SaveSurface(GFXMemSurface* surface, GFXPalette* palette, const std::string& path);

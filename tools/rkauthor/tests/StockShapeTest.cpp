@@ -126,19 +126,27 @@ TEST_F(AircraftTest, CarriesTheNodesAndFrameCountsTheAircraftAnimates) {
                                        {14, 7}, {15, 7}, {16, 9}, {17, 11}, {18, 13}, {23, 12}};
   for (const auto& [node, frames] : expected)
     EXPECT_EQ(lengths[static_cast<size_t>(node)], frames) << node;
-  // Every animated piece is drawn by cell-animation parts of its node, one child per frame.
+  // Every animated piece is drawn by cell-animation parts of its node, one child per frame,
+  // wherever the tree puts them; the other leaves are meshes.
   std::set<i32> animated;
-  for (i32 i = 0; i < shape->GetCount(); ++i) {
-    const auto* cells = dynamic_cast<const RKCellAnimPart*>(shape->GetChild(i));
-    if (!cells) {
-      EXPECT_NE(dynamic_cast<const RKMesh*>(shape->GetChild(i)), nullptr);
+  std::vector<const RKPartBase*> pending = {shape};
+  while (!pending.empty()) {
+    const RKPartBase* part = pending.back();
+    pending.pop_back();
+    if (const auto* cells = dynamic_cast<const RKCellAnimPart*>(part)) {
+      animated.insert(cells->animSequence);
+      ASSERT_EQ(static_cast<u32>(cells->cellCount),
+                lengths[static_cast<size_t>(cells->animSequence)]);
+      ASSERT_EQ(cells->GetCount(), cells->cellCount);
+      for (i32 c = 0; c < cells->cellCount; ++c) EXPECT_EQ(cells->cells[c], static_cast<u32>(c));
       continue;
     }
-    animated.insert(cells->animSequence);
-    ASSERT_EQ(static_cast<u32>(cells->cellCount),
-              lengths[static_cast<size_t>(cells->animSequence)]);
-    ASSERT_EQ(cells->GetCount(), cells->cellCount);
-    for (i32 c = 0; c < cells->cellCount; ++c) EXPECT_EQ(cells->cells[c], static_cast<u32>(c));
+    const auto* list = dynamic_cast<const RKPartList*>(part);
+    if (!list) {
+      EXPECT_NE(dynamic_cast<const RKMesh*>(part), nullptr);
+      continue;
+    }
+    for (i32 i = 0; i < list->GetCount(); ++i) pending.push_back(list->GetChild(i));
   }
   std::set<i32> nodes;
   for (const auto& [node, frames] : expected) nodes.insert(node);
@@ -156,9 +164,16 @@ TEST_F(AircraftTest, BoundsHoldEveryVertexAndFacesAreWellMade) {
   EXPECT_NEAR((box.max.x - box.min.x) / rkauthor::kUnitsPerMetre, 11.1, 0.2);
   EXPECT_NEAR((box.max.y - box.min.y) / rkauthor::kUnitsPerMetre, 8.6, 0.3);
   EXPECT_NEAR((box.max.z - box.min.z) / rkauthor::kUnitsPerMetre, 3.2, 0.3);
-  // The composer settled most of what can cover what.
-  EXPECT_LT(report.wrongShare, 0.15f);
-  EXPECT_GT(report.coveredViews, 0u);
+  // The tree split everything by planes; the painter's order over the same pieces settles
+  // most, not all, of what can cover what.
+  EXPECT_GT(report.tree.nodes, 0u);
+  EXPECT_EQ(report.tree.fallbacks, 0u);
+  rkauthor::ComposeReport painter;
+  std::unique_ptr<RKShape> ordered(
+      rkauthor::Compose172R().Build(rkauthor::Get172RSequenceLengths(), &painter));
+  ASSERT_TRUE(ordered);
+  EXPECT_LT(painter.wrongShare, 0.15f);
+  EXPECT_GT(painter.coveredViews, 0u);
 }
 
 TEST_F(AircraftTest, StoresVersionOneAndReadsBackWhole) {

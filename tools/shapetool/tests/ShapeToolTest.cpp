@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/RKBSPPart.h"
+#include "engine3d/RKBitmapFrame.h"
 #include "engine3d/RKMaterial.h"
 #include "engine3d/RKShape.h"
 #include "engine3d/ResourceFinder.h"
@@ -190,7 +193,9 @@ TEST_F(ShapeToolTest, AnimatedNodesStepThroughTheirFrames) {
     const std::vector<u8> first = Draw(aircraft.get(), v);
     for (i32 f = 1; f < frames; ++f) {
       v.frames = {{node, static_cast<u32>(f)}};
-      EXPECT_NE(Draw(aircraft.get(), v), first) << "node " << node << " frame " << f;
+      // The tail light stays put, clear of the rudder: its lit frames look alike.
+      const bool same = node == rkauthor::kNodeTailLight && f + 1 < frames;
+      EXPECT_EQ(Draw(aircraft.get(), v) == first, same) << "node " << node << " frame " << f;
     }
   }
   // Navigation lights on show their lit colours.
@@ -202,6 +207,50 @@ TEST_F(ShapeToolTest, AnimatedNodesStepThroughTheirFrames) {
   EXPECT_TRUE(lit.count(wp::kLightGreen));
   view.frames = {{rkauthor::kNodeNavLights, 0}};
   EXPECT_FALSE(Colours(Draw(aircraft.get(), view)).count(wp::kLightGreen));
+}
+
+TEST_F(ShapeToolTest, AnimatedMeshesInATreeOfPlanesDrawLikeMeshes) {
+  // The cube's faces as a one-keyframe animated mesh under a BSP part, beside a null part,
+  // stored and read back as a shape file would be.
+  std::vector<rkauthor::AuthorFace> faces;
+  const Point3F axes[6] = {Point3F(1, 0, 0),  Point3F(-1, 0, 0), Point3F(0, 1, 0),
+                           Point3F(0, -1, 0), Point3F(0, 0, 1),  Point3F(0, 0, -1)};
+  for (i32 i = 0; i < 6; ++i) {
+    const Point3F& n = axes[i];
+    const Point3F u = std::fabs(n.x) > 0.5f ? Point3F(0, 1, 0) : Point3F(1, 0, 0);
+    const Point3F v(n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x);
+    auto at = [&](f32 a, f32 b) {
+      return Point3F(5 * (n.x + a * u.x + b * v.x), 5 * (n.y + a * u.y + b * v.y),
+                     5 * (n.z + a * u.z + b * v.z));
+    };
+    faces.push_back(rkauthor::MakeFace({at(-1, -1), at(1, -1), at(1, 1), at(-1, 1)}, i, n));
+  }
+  auto* tree = new RKBSPPart;
+  tree->AppendChild(rkauthor::MakeAnimMesh(1, {faces}, 1.0f));
+  tree->AppendChild(new RKNullPart);
+  const RKBSPNode node{Point3F(1, 0, 0), 20.0f, BSPChildLink(1), BSPChildLink(0)};
+  ASSERT_TRUE(tree->SetNodes(&node, nullptr, 1));
+  RKShape built;
+  built.AppendChild(tree);
+  rkauthor::FitTreeBounds(&built);
+  EXPECT_NEAR(built.GetRadius(), 5 * std::sqrt(3.0f), 1e-3f);
+  std::unique_ptr<RKShape> shape(OwnedAs<RKShape>(e3dtest::LoadFromBytes(Saved(&built))));
+  ASSERT_TRUE(shape);
+  std::unique_ptr<RKMaterialList> list(rkauthor::MakeBoxMaterials());
+  list->LoadTextures(palette.get());
+  shape->SetMaterialList(list.get());
+  shapetool::View view;
+  view.width = 160;
+  view.height = 120;
+  view.background = 1;
+  view.azimuth = 45;
+  view.elevation = 30;
+  view.distance = 40;
+  EXPECT_EQ(Colours(Draw(shape.get(), view)),
+            (std::set<u8>{1, static_cast<u8>(rkauthor::BoxColourIndex(0)),
+                          static_cast<u8>(rkauthor::BoxColourIndex(2)),
+                          static_cast<u8>(rkauthor::BoxColourIndex(4))}));
+  shape->SetMaterialList(nullptr);
 }
 
 TEST_F(ShapeToolTest, TheCommandLineWritesABitmap) {

@@ -1,0 +1,49 @@
+#include "navigation/NavigationSubsystem.h"
+
+#include "navigation/MapProjection.h"
+#include "navigation/NavAidDatabase.h"
+#include "navigation/NavRadios.h"
+
+namespace {
+
+// The two regions' projection centres and scenery limits (west, east, north, south); the
+// out-of-range values leave a limit as it was.
+struct RegionFrame {
+  double centralMeridian;
+  double west, east, north, south;
+};
+constexpr RegionFrame kFrames[2] = {{0, 361, 361, 91, 91}, {-90, 30, -40, 91, 91}};
+
+}  // namespace
+
+void NavigationSubsystem::SetRegion(int region) {
+  if (region != 0 && region != 1) return;
+  const RegionFrame& f = kFrames[region];
+  SetCentralMeridian(f.centralMeridian);
+  SetSceneryAreaBounds(f.west, f.east, f.north, f.south);
+  gNavAidDatabase.SetRegion(region);
+}
+
+void NavigationSubsystem::LoadNavAidData() { gNavAidDatabase.LoadAll(); }
+void NavigationSubsystem::FreeNavAidData() { gNavAidDatabase.FreeAll(); }
+void NavigationSubsystem::RetuneNav1AndNav2() { gNavRadios.RetuneNav1AndNav2(); }
+const NavOutputs& NavigationSubsystem::GetNavOutputs() { return gNavRadios.GetOutputs(); }
+void NavigationSubsystem::SetMagneticCorrection(int16_t angle) {
+  gNavRadios.GetOutputs().magneticCorrection = angle;
+}
+
+void NavigationSubsystem::WorldToLatLong(double* latitude, double* longitude, int32_t x,
+                                         int32_t z) {
+  ::WorldToLatLong(latitude, longitude, x, z);
+}
+
+void NavigationKeyActions::Run(const char* action) {
+  if (!gNavRadios.RunKeyAction(action) && next_) next_->Run(action);
+}
+
+void InstallNavigationSubsystem() {
+  static NavigationSubsystem subsystem;
+  svc::ServiceSlot<svc::NavigationService>::Set(&subsystem);
+  static NavigationKeyActions keys(&svc::KeyActions());
+  svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
+}

@@ -1,0 +1,131 @@
+// The program side of the skin's test in a real window (XvfbSkinTest.sh drives it): a main
+// window made before the library keeps the platform's look, and a dialog made after it
+// over the main window wears the default skin of the English store. The script reads the
+// files this side writes, takes screenshots and drags the dialog by its caption. Without
+// the script's folder the test is skipped.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/kernel/System.h"
+#include "platform/menu/Menu.h"
+#include "platform/resources/Resources.h"
+#include "platform/window/Window.h"
+#include "ui/skin/Wpl.h"
+
+namespace {
+
+using namespace plat;
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp);
+    out << text;
+  }
+  std::filesystem::rename(temp, path);
+}
+
+LResult MainProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+  if (message == kWmPaint) {
+    PaintStruct ps;
+    Hdc dc = BeginPaint(hwnd, &ps);
+    Rect r;
+    GetClientRect(hwnd, &r);
+    Hbrush brush = CreateSolidBrush(Rgb(70, 96, 128));
+    FillRect(dc, &r, brush);
+    DeleteObject(HandleCast<Hgdiobj>(brush));
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST(XvfbSkin, ASkinnedDialogOverTheMainWindowMovesByItsCaption) {
+  const char* outDir = std::getenv("KESTRO_SKIN_XVFB_OUT");
+  if (!outDir) GTEST_SKIP() << "run by XvfbSkinTest.sh under Xvfb";
+  const std::string out = outDir;
+  ASSERT_TRUE(InitPlatform(0, nullptr));
+  WndClass wc;
+  wc.lpfnWndProc = MainProc;
+  wc.lpszClassName = "KestroSkinTest";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  Hmenu bar = CreateMenu();
+  Hmenu file = CreatePopupMenu();
+  AppendMenu(file, kMfString, 168, "E&xit");
+  AppendMenu(bar, kMfPopup, HandleValue(file), "&File");
+  AppendMenu(bar, kMfString, 545, "&Help");
+  Hwnd main = CreateWindowEx(0, "KestroSkinTest", "Kestro Skin Test", 0xB0000, 0, 0, 646, 524,
+                             nullptr, bar, nullptr, nullptr);
+  ASSERT_NE(main, nullptr);
+  ShowWindow(main, kSwShowNormal);
+  UpdateWindow(main);
+
+  Hinstance store =
+      LoadResourceLibrary((std::string(KESTRO_BINARY_DIR) + "/data/eResources.dll").c_str());
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(wplInitPalette(0));
+  WplOptions options;
+  options.size = kWplOptionsSize;
+  options.flags = 0x25;
+  options.skinModule = store;
+  options.firstSkinNumber = 15000;
+  options.palette = wplGetPalette();
+  options.transparentColour = 0x02FF00FF;
+  ASSERT_NE(wplInit(&options), 0u);
+  ASSERT_EQ(wplSkinSetFaultCount(), 0);
+
+  Hwnd dialog = CreateWindowEx(0, "#32770", "Skinned dialog",
+                               kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kWsVisible, 150,
+                               120, 340, 220, main, nullptr, nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(GetProp(dialog, "WPL_BORDER"), nullptr);
+  SetActiveWindow(dialog);
+  UpdateWindow(dialog);
+  PresentDesktop();
+
+  // A point of the caption clear of the title and the buttons, with the colour it shows.
+  Rect caption;
+  ASSERT_TRUE(wplCaptionRect(dialog, &caption, false));
+  Point grab{caption.right - 90, caption.top + 3};
+  Rect wr;
+  GetWindowRect(dialog, &wr);
+  Hdc dc = GetWindowDC(dialog);
+  ColorRef shown = GetPixel(dc, grab.x - wr.left, grab.y - wr.top);
+  ReleaseDC(dialog, dc);
+  char line[96];
+  std::snprintf(line, sizeof line, "%d %d %02x%02x%02x %d %d\n", grab.x, grab.y, GetRValue(shown),
+                GetGValue(shown), GetBValue(shown), wr.left, wr.top);
+  WriteFile(out + "/ready", line);
+
+  bool moved = false;
+  auto start = std::chrono::steady_clock::now();
+  while (!std::filesystem::exists(out + "/done")) {
+    Msg msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, kPmRemove)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    Rect now;
+    GetWindowRect(dialog, &now);
+    if (!moved && (now.left != wr.left || now.top != wr.top) && GetCapture() == nullptr) {
+      moved = true;
+      WriteFile(out + "/moved", std::to_string(now.left) + " " + std::to_string(now.top) + "\n");
+    }
+    ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(moved);
+  DestroyWindow(dialog);
+  wplShutdown();
+  DestroyWindow(main);
+  ShutdownWindowSystem();
+}
+
+}  // namespace

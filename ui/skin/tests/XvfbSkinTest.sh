@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The skin in a real window: under Xvfb with the SDL back-end, the skin tests' program side
+# (XvfbSkinChild.cpp) shows a main window in the platform's look and a dialog over it in
+# the default skin; a screenshot shows both, the dialog's caption shows the skin's colours,
+# and a drag on the caption moves the dialog. Screenshots go to the output folder.
+#
+# usage: XvfbSkinTest.sh <skin test binary> <program folder> <output folder>
+# Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+set -u
+
+tests=$1
+program_dir=$2
+out_dir=$3
+rm -rf "$out_dir"
+mkdir -p "$out_dir"
+
+. "$(dirname "$0")/../../../app/tests/XvfbSession.sh"
+xvfb_session convert
+
+export XDG_DATA_HOME=$home
+export SDL_AUDIODRIVER=dummy
+export SDL_RENDER_DRIVER=software
+export KESTRO_PLATFORM=sdl
+export KESTRO_SKIN_XVFB_OUT=$out_dir
+cd "$program_dir" || exit 1
+
+"$tests" --gtest_filter='XvfbSkin.*' >"$out_dir/child-stdout.txt" 2>"$out_dir/child-stderr.txt" &
+kestro_pid=$!
+
+for _ in $(seq 1 300); do
+  [ -f "$out_dir/ready" ] && break
+  kill -0 "$kestro_pid" 2>/dev/null || { cat "$out_dir/child-stdout.txt"; fail "the program ended early"; }
+  sleep 0.1
+done
+[ -f "$out_dir/ready" ] || fail "the program did not show its windows"
+read -r grab_x grab_y colour dialog_x dialog_y <"$out_dir/ready"
+
+window=$(timeout 30 xdotool search --sync --name "Kestro Skin Test" 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "no window titled \"Kestro Skin Test\" appeared"
+sleep 1
+
+pixel() {  # pixel <png> <x> <y>: the colour there as rrggbb
+  convert "$1" -format '%[hex:p{'"$2"','"$3"'}]' info: 2>/dev/null | tr 'A-F' 'a-f' | cut -c1-6
+}
+
+import -window root "$out_dir/1-skinned-dialog-display.png" || fail "screenshot of the display"
+import -window "$window" "$out_dir/1-skinned-dialog.png" || fail "screenshot of the window"
+seen=$(pixel "$out_dir/1-skinned-dialog.png" "$grab_x" "$grab_y")
+[ "$seen" = "$colour" ] || fail "the dialog's caption shows $seen at $grab_x,$grab_y, not the skin's $colour"
+
+# Drag the caption 60 to the right and 40 down.
+to_x=$((grab_x + 60))
+to_y=$((grab_y + 40))
+xdotool mousemove --window "$window" "$grab_x" "$grab_y" sleep 0.3 mousedown 1 sleep 0.3 \
+  mousemove --window "$window" $((grab_x + 20)) $((grab_y + 10)) sleep 0.3 \
+  mousemove --window "$window" "$to_x" "$to_y" sleep 0.3 mouseup 1
+for _ in $(seq 1 100); do
+  [ -f "$out_dir/moved" ] && break
+  sleep 0.1
+done
+[ -f "$out_dir/moved" ] || fail "the dialog did not move with its caption"
+read -r moved_x moved_y <"$out_dir/moved"
+[ "$moved_x" -eq $((dialog_x + 60)) ] && [ "$moved_y" -eq $((dialog_y + 40)) ] ||
+  fail "the dialog went to $moved_x,$moved_y, not $((dialog_x + 60)),$((dialog_y + 40))"
+sleep 0.5
+import -window root "$out_dir/2-dialog-moved-display.png" || true
+import -window "$window" "$out_dir/2-dialog-moved.png" || fail "screenshot after the drag"
+seen=$(pixel "$out_dir/2-dialog-moved.png" "$to_x" "$to_y")
+[ "$seen" = "$colour" ] || fail "after the drag the caption shows $seen at $to_x,$to_y, not $colour"
+
+touch "$out_dir/done"
+for _ in $(seq 1 100); do
+  kill -0 "$kestro_pid" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$kestro_pid"
+status=$?
+kestro_pid=""
+if [ "$status" -ne 0 ]; then
+  cat "$out_dir/child-stdout.txt"
+  fail "the program side ended with $status"
+fi
+echo "passed: skinned dialog over the main window, caption drag; screenshots in $out_dir"
+exit 0

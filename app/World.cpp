@@ -1,5 +1,7 @@
 #include "app/World.h"
 
+#include "app/sound/SoundSystem.h"
+
 #include <cassert>
 #include <cmath>
 #include <new>
@@ -49,7 +51,30 @@ void World::DestroyMember(WorldMember member) {
   present = false;
 }
 
-void World::Run(svc::WorldDuty duty) { svc::WorldMembers().Run(duty); }
+void World::Run(svc::WorldDuty duty) {
+  // The sound system is the shell's own: its duties run here, the members' through their
+  // service.
+  switch (duty) {
+    case svc::WorldDuty::EngineVoiceSteps:
+      gSoundSystem.CheckEngineStarts();
+      break;
+    case svc::WorldDuty::SoundStep2:
+      gSoundSystem.UpdateEveryStep2();
+      break;
+    case svc::WorldDuty::SoundStep3:
+      gSoundSystem.UpdateEveryStep3();
+      break;
+    case svc::WorldDuty::SoundStep6:
+      gSoundSystem.UpdateEveryStep6();
+      break;
+    case svc::WorldDuty::SoundStep18:
+      gSoundSystem.UpdateEveryStep18();
+      break;
+    default:
+      break;
+  }
+  svc::WorldMembers().Run(duty);
+}
 
 void World::Init(plat::Hwnd window) {
   if (initialised) return;

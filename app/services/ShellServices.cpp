@@ -19,7 +19,6 @@
 #include "platform/window/Window.h"
 #include "ui/MessageBox.h"
 
-SoundSystem gSoundSystem;
 VideoPlayer gVideoPlayer;
 
 using svc::NoteCall;
@@ -161,19 +160,6 @@ void SlewControl::SetActive(int on) {
   gSlewActive = on ? 1 : 0;
   NoteCall("SlewControl::SetActive(%d)", gSlewActive);
 }
-
-// ---- Sound system ----
-
-bool SoundSystem::Init(plat::Hwnd) {
-  NoteCall("SoundSystem::Init()");
-  up = false;  // the shell's default sound system opens no device
-  return false;
-}
-
-void SoundSystem::Shutdown() { NoteCall("SoundSystem::Shutdown()"); }
-void SoundSystem::UpdateMute() {}
-void SoundSystem::ClearFailures() { NoteCall("SoundSystem::ClearFailures()"); }
-void SoundSystem::ReapplyVoiceVolumes() { NoteCall("SoundSystem::ReapplyVoiceVolumes()"); }
 
 // ---- Training-video player ----
 

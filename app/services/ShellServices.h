@@ -15,6 +15,7 @@
 #include "app/World.h"
 #include "app/input/KeyMap.h"
 #include "app/resources/ResourceSet.h"
+#include "app/sound/SoundSystem.h"
 #include "platform/base/WinTypes.h"
 
 // ---- World object, frame driver, start-up and restart ----
@@ -65,23 +66,7 @@ class SlewControl {
 };
 
 // ---- Sound system ----
-
-class SoundSystem {
- public:
-  bool Init(plat::Hwnd window);
-  void Shutdown();
-  void UpdateMute();
-  void ClearFailures();
-  // The ATIS broadcast, the ATC voice and the effect voices (first effect voice, last
-  // voice, the four engine voices and the fifth) apply their stored volumes again.
-  void ReapplyVoiceVolumes();
-  bool IsUp() const { return up; }
-
- private:
-  bool up = false;
-};
-
-extern SoundSystem gSoundSystem;
+// app/sound/SoundSystem.h: gSoundSystem, its voices and the tick duties.
 
 // ---- Training-video player ----
 

@@ -158,6 +158,8 @@ class CommandTableTest : public testsupport::ScratchTest {
     gWorld.Init(window);
   }
   void TearDown() override {
+    // A command may have started the sound system; it goes before the platform it plays on.
+    gSoundSystem.Shutdown();
     gApplication.mainWindow = nullptr;
     gApplication.resourceLibrary = nullptr;
     plat::ShutdownWindowSystem();

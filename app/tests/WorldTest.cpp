@@ -15,6 +15,7 @@
 #include "app/SettingsFile.h"
 #include "app/Startup.h"
 #include "app/World.h"
+#include "app/sound/SoundSystem.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/AtcServices.h"
 #include "app/services/ServiceLog.h"
@@ -127,6 +128,8 @@ class WorldTest : public testsupport::ScratchTest {
     svc::ClearNotedCalls();
   }
   void TearDown() override {
+    // The ticks' sound duties may have opened the device; it goes before the platform.
+    gSoundSystem.Shutdown();
     gWorld.Reset();
     gApplication.resourceLibrary = nullptr;
     plat::ShutdownWindowSystem();

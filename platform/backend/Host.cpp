@@ -9,7 +9,23 @@ namespace plat {
 
 namespace {
 HostBackend* gHost = nullptr;
-std::unique_ptr<HostBackend> gOwned;
+// The host made on first use. Objects that outlive it at exit (the program's global sound
+// system) must not reach it once it is gone, so its end is remembered.
+bool gHostGone = false;
+struct OwnedHost {
+  std::unique_ptr<HostBackend> host;
+  OwnedHost& operator=(std::unique_ptr<HostBackend> h) {
+    host = std::move(h);
+    return *this;
+  }
+  HostBackend* get() const { return host.get(); }
+  ~OwnedHost() {
+    host.reset();
+    gHost = nullptr;
+    gHostGone = true;
+  }
+};
+OwnedHost gOwned;
 
 uint32_t Expand5(uint32_t v) { return (v << 3) | (v >> 2); }
 uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
@@ -54,5 +70,7 @@ HostBackend* GetHost() {
 }
 
 void SetHostForTesting(HostBackend* host) { gHost = host ? host : gOwned.get(); }
+
+HostBackend* GetHostIfAlive() { return gHostGone ? nullptr : GetHost(); }
 
 }  // namespace plat

@@ -72,6 +72,15 @@ struct HostCursor {
   const struct IconImage* image = nullptr;
 };
 
+// The host's audio output: interleaved channels of unsigned 8-bit or signed 16-bit samples.
+struct HostAudioFormat {
+  uint32_t rate = 22050;
+  int channels = 2;
+  int bits = 8;
+};
+// Fills bytes of output; called on the host's own audio thread.
+using HostAudioPull = void (*)(void* context, uint8_t* out, int bytes);
+
 class HostBackend {
  public:
   virtual ~HostBackend() = default;
@@ -123,10 +132,26 @@ class HostBackend {
   // True when the host delivers typed characters with its key events (text input).
   virtual bool DeliversText() const { return false; }
   virtual void Beep() {}
+
+  // Audio. A host that plays sound calls pull from its own thread and sets *pulled; one
+  // that does not (headless) leaves *pulled false and the sound device mixes by the clock.
+  // False when the host has no audio output.
+  virtual bool OpenAudio(const HostAudioFormat& format, HostAudioPull pull, void* context,
+                         bool* pulled) {
+    (void)format;
+    (void)pull;
+    (void)context;
+    *pulled = false;
+    return true;
+  }
+  // Stops the pulls; none runs after it returns.
+  virtual void CloseAudio() {}
 };
 
 // The back-end of this run, made on first use from plat::GetBackend(); never null.
 HostBackend* GetHost();
+// The host, or null once it has been destroyed at the end of the process.
+HostBackend* GetHostIfAlive();
 // Replaces the back-end (tests); the window system must be shut down first.
 void SetHostForTesting(HostBackend* host);
 

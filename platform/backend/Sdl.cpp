@@ -38,6 +38,7 @@ class SdlHost : public HostBackend {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   }
   ~SdlHost() override {
+    CloseAudio();
     Close();
     for (auto& c : cursors_) SDL_FreeCursor(c.second);
     // With its window destroyed from outside, SDL's clean-up would only fail on it (and Xlib
@@ -246,7 +247,49 @@ class SdlHost : public HostBackend {
 
   bool DeliversText() const override { return true; }
 
+  // SDL mixes on its own thread; the pull fills each chunk it asks for. SDL converts the
+  // format to the device's own, so the output keeps the format the program set.
+  bool OpenAudio(const HostAudioFormat& format, HostAudioPull pull, void* context,
+                 bool* pulled) override {
+    *pulled = false;
+    CloseAudio();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      DebugPrintf("SDL: no audio: %s\n", SDL_GetError());
+      return false;
+    }
+    pull_ = pull;
+    pullContext_ = context;
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(format.rate);
+    want.format = format.bits == 16 ? AUDIO_S16LSB : AUDIO_U8;
+    want.channels = static_cast<Uint8>(format.channels);
+    want.samples = 512;
+    want.callback = &SdlHost::AudioCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ == 0) {
+      DebugPrintf("SDL: cannot open the audio device: %s\n", SDL_GetError());
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    SDL_PauseAudioDevice(audio_, 0);
+    *pulled = true;
+    return true;
+  }
+  void CloseAudio() override {
+    if (audio_ == 0) return;
+    SDL_CloseAudioDevice(audio_);  // waits for a running callback
+    audio_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
  private:
+  static void AudioCallback(void* self, Uint8* stream, int len) {
+    auto* host = static_cast<SdlHost*>(self);
+    host->pull_(host->pullContext_, stream, len);
+  }
+
   // Without a display SDL would fall back on its off-screen driver and run a window nobody
   // sees, so only drivers that show one are tried, unless SDL_VIDEODRIVER names a driver.
   static bool StartVideo() {
@@ -474,6 +517,9 @@ class SdlHost : public HostBackend {
   bool framed_ = true;
   bool maximized_ = false;
   bool lost_ = false;
+  SDL_AudioDeviceID audio_ = 0;
+  HostAudioPull pull_ = nullptr;
+  void* pullContext_ = nullptr;
   bool x11_ = false;             // the host window is an X11 window
   SDL_Rect normal_{0, 0, 0, 0};  // the window before it filled the screen
   std::string title_ = "Kestro";

@@ -115,6 +115,12 @@
 #define IDS_DISC_LOOKING_FOR    16609
 #define IDS_DISC_CURRENT_FOLDER 16610
 
+// The sound device's faults (127), under their title (63).
+#define IDS_SOUND_ERROR_TITLE   16780
+#define IDS_SOUND_NO_PRIMARY    16781
+#define IDS_SOUND_SET_POSITION  16782
+#define IDS_SOUND_GET_POSITION  16783
+
 // The hemisphere letters of a position's text: west and east, north and south.
 #define IDS_HEMISPHERE_LONGITUDE 41
 #define IDS_HEMISPHERE_LATITUDE  42

@@ -359,7 +359,6 @@ gridwriter::Block RegionBuilder::MakeDetail(const DetailSquare& s, u32 id) const
   const i32 n = kBlockVertices;
   std::vector<u8> corners(static_cast<size_t>(n * n));
   std::vector<double> metres(static_cast<size_t>(n * n));
-  std::vector<u8> water(static_cast<size_t>(n * n));
   for (i32 vy = 0; vy < n; ++vy) {
     for (i32 vx = 0; vx < n; ++vx) {
       const Units p{left + vx * kSquareUnits, bottom + vy * kSquareUnits};
@@ -388,20 +387,18 @@ gridwriter::Block RegionBuilder::MakeDetail(const DetailSquare& s, u32 id) const
       corners[i] = exact >= 0 ? ExactIndex(exact)
                               : (g.water ? IndexOfUnits(UnitsOfMetres(h)) : IndexOfUnits(units));
       metres[i] = Metres(unitsTable[corners[i]]);
-      water[i] = g.water ? 1 : 0;
     }
   }
   auto at = [&](i32 vx, i32 vy) { return static_cast<size_t>(vy * n + vx); };
   auto material = [&](i32 cx, i32 cy) -> u8 {
     const size_t c[4] = {at(cx, cy), at(cx, cy + 1), at(cx + 1, cy + 1), at(cx + 1, cy)};
-    const i32 wet = water[c[0]] + water[c[1]] + water[c[2]] + water[c[3]];
-    if (wet >= 3) return kTerrainWater;
     const Units p{left + (cx + 0.5) * kSquareUnits, bottom + (cy + 0.5) * kSquareUnits};
     for (const auto& f : m.flats) {
       if (std::hypot(p.x - f.centre.x, p.y - f.centre.y) <= f.radius + UnitsOfMetres(kFlatMargin)) {
         return kTerrainGrass;
       }
     }
+    if (GroundAt(p).water) return kTerrainWater;
     double lo = metres[c[0]], hi = lo;
     for (size_t k : c) {
       lo = std::min(lo, metres[k]);
@@ -492,13 +489,10 @@ i32 SceneryHeightOfStored(i32 stored) {
 }
 
 i32 StoredHeightFor(i32 units) {
-  // The smallest stored value that divides back to units, whether the two divisions are
-  // truncated at the end or each on its own.
+  // The smallest stored value that divides back to units: one stored step moves the
+  // quotient by less than one unit, so that value divides back exactly.
   i32 stored = static_cast<i32>(std::floor(units * kFootScale * kFootScale)) - 2;
-  auto stepwise = [](i32 s) {
-    return static_cast<i32>(static_cast<i32>(s / kFootScale) / kFootScale);
-  };
-  while (SceneryHeightOfStored(stored) < units || stepwise(stored) < units) ++stored;
+  while (SceneryHeightOfStored(stored) < units) ++stored;
   return stored;
 }
 

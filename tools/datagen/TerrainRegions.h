@@ -49,8 +49,8 @@ struct TilePoint {
 };
 TilePoint TilePointOf(Region region, double latitude, double longitude);
 
-// Heights are stored so that the scenery area's two divisions by 1.2890625 give scenery
-// units.
+// Heights are stored so that the scenery area's two divisions by 1.2890625, truncated
+// after the second, give scenery units.
 i32 StoredHeightFor(i32 sceneryUnits);
 i32 SceneryHeightOfStored(i32 stored);
 i32 SceneryUnitsOfFeet(double feet);

@@ -160,8 +160,10 @@ void GridBlockList::Trim(i32 keep) {
     if (a->pinned != b->pinned) return a->pinned;
     return a->priority > b->priority;
   });
+  // A pinned entry keeps its block until it is touched again: the grid file holds its root
+  // by pointer while it is open.
   for (size_t i = static_cast<size_t>(std::max(keep, 0)); i < entries.size(); ++i) {
-    ReleaseBlock(entries[i].get());
+    if (!entries[i]->pinned) ReleaseBlock(entries[i].get());
   }
 }
 

@@ -120,6 +120,9 @@ TEST(GridBlockListTest, TrimKeepsPinnedAndRecentEntriesAndLongRunsKeepTheirOrder
   EXPECT_EQ(list.FindEntry(3)->block, nullptr);
   list.Trim(10);
   EXPECT_NE(list.FindEntry(1)->block, nullptr) << "keep past the list releases nothing";
+  list.Trim(0);
+  EXPECT_NE(list.FindEntry(1)->block, nullptr) << "pinned";
+  EXPECT_EQ(list.FindEntry(2)->block, nullptr);
   list.Touch(1);
   list.Trim(0);
   EXPECT_EQ(list.FindEntry(1)->block, nullptr);

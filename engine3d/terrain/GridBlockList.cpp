@@ -12,12 +12,6 @@ namespace {
 
 constexpr u32 kBlockCharge = 52;
 
-u32 ReadU32(const u8* p) {
-  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-         static_cast<u32>(p[3]) << 24;
-}
-i32 ReadI32(const u8* p) { return static_cast<i32>(ReadU32(p)); }
-
 std::unique_ptr<char[]> CopyString(const char* text, u32* charged) {
   *charged = 0;
   if (!text) return nullptr;
@@ -80,7 +74,7 @@ bool GridBlockList::Load(VolumeStream& stream) {
   if (size == kVolumeNoSize || !stream.OpenById(kGridBlockTableEntry)) return false;
   u8 head[8];
   bool ok = size >= 8 && stream.Read(8, head);
-  const u32 count = ok ? ReadU32(head + 4) : 0;
+  const u32 count = ok ? GridReadU32(head + 4) : 0;
   if (ok && count > (size - 8) / kGridTableRecordSize) {
     plat::DebugPrintf("GridBlockList: %u blocks do not fit a table of %u bytes\n", count, size);
     ok = false;
@@ -90,19 +84,19 @@ bool GridBlockList::Load(VolumeStream& stream) {
   for (u32 i = 0; ok && i < count; ++i) {
     const u8* r = records.data() + static_cast<size_t>(i) * kGridTableRecordSize;
     auto entry = std::make_unique<GridBlockEntry>();
-    entry->id = ReadU32(r + 4);
-    entry->sizeX = ReadI32(r + 12);
-    entry->sizeY = ReadI32(r + 16);
-    entry->finestLevel = ReadI32(r + 20);
-    entry->topLevel = ReadI32(r + 24);
-    entry->lowest = ReadI32(r + 28);
-    entry->highest = ReadI32(r + 32);
+    entry->id = GridReadU32(r + 4);
+    entry->sizeX = GridReadI32(r + 12);
+    entry->sizeY = GridReadI32(r + 16);
+    entry->finestLevel = GridReadI32(r + 20);
+    entry->topLevel = GridReadI32(r + 24);
+    entry->lowest = GridReadI32(r + 28);
+    entry->highest = GridReadI32(r + 32);
     entry->priority = useCounter;
-    if (ReadU32(r) != 0) {
+    if (GridReadU32(r) != 0) {
       entry->name = ReadSizedBuffer(stream, &entry->nameBytes);
       ok = entry->name != nullptr;
     }
-    if (ok && ReadU32(r + 40) != 0) {
+    if (ok && GridReadU32(r + 40) != 0) {
       entry->materialName = ReadSizedBuffer(stream, &entry->materialNameBytes);
       ok = entry->materialName != nullptr;
     }

@@ -19,12 +19,6 @@ constexpr i32 kMaxLinkSteps = 64;
 // Shifts of world coordinates stay below the sign bit.
 constexpr i32 kMaxShift = 30;
 
-u32 ReadU32(const u8* p) {
-  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-         static_cast<u32>(p[3]) << 24;
-}
-i32 ReadI32(const u8* p) { return static_cast<i32>(ReadU32(p)); }
-
 // v x 2^s for either sign of s, in 64 bits, so that negative values shift as the system's
 // arithmetic shifts do.
 i64 ShiftBy(i64 v, i32 s) {
@@ -177,27 +171,27 @@ bool GridBlock::Load(u32 blockId, VolumeStream& stream) {
   u8 head[kGridBlockHeaderFixed];
   bool ok = stream.Read(kGridBlockHeaderFixed, head);
   id = blockId;
-  topIndex = ReadU32(head + 8);
-  thirdWord = ReadU32(head + 12);
-  finestLevel = ReadI32(head + 16);
-  topLevel = ReadI32(head + 20);
-  lowest = ReadI32(head + 24);
-  highest = ReadI32(head + 28);
-  inheritHeights = ReadU32(head + 32) != 0 ? 1 : 0;
+  topIndex = GridReadU32(head + 8);
+  thirdWord = GridReadU32(head + 12);
+  finestLevel = GridReadI32(head + 16);
+  topLevel = GridReadI32(head + 20);
+  lowest = GridReadI32(head + 24);
+  highest = GridReadI32(head + 28);
+  inheritHeights = GridReadU32(head + 32) != 0 ? 1 : 0;
   if (ok && !inheritHeights) {
     ownHeights.reset(new i32[kGridHeightTableSize]);
     gGridMemoryBudget.Add(kHeightTableBytes);
     u8 table[kHeightTableBytes];
     ok = stream.Read(kHeightTableBytes, table);
-    for (u32 i = 0; i < kGridHeightTableSize; ++i) ownHeights[i] = ReadI32(table + 4 * i);
+    for (u32 i = 0; i < kGridHeightTableSize; ++i) ownHeights[i] = GridReadI32(table + 4 * i);
     ownHeights[kGridMissingCorner] = kGridMissingHeight;
     heights_ = ownHeights.get();
   }
   u8 tail[8];
   ok = ok && stream.Read(8, tail);
   stream.Close();
-  inheritMaterials = ok && ReadU32(tail) != 0 ? 1 : 0;
-  levelCount = ok ? ReadU32(tail + 4) : 0;
+  inheritMaterials = ok && GridReadU32(tail) != 0 ? 1 : 0;
+  levelCount = ok ? GridReadU32(tail + 4) : 0;
   if (ok && (levelCount == 0 || levelCount > kMaxLevels || topIndex >= levelCount ||
              static_cast<i64>(topLevel) != static_cast<i64>(finestLevel) + topIndex ||
              finestLevel < -kMaxShift || finestLevel > kMaxShift)) {
@@ -222,7 +216,7 @@ bool GridBlock::CheckLevels(const u8* data, u32 size) const {
   std::vector<u32> counts(levelCount);
   for (u32 i = 0; i < levelCount; ++i) {
     const u8* r = data + 4 + i * kGridLevelRecordSize;
-    const u32 count = ReadU32(r + 4), x = ReadU32(r + 8), y = ReadU32(r + 12);
+    const u32 count = GridReadU32(r + 4), x = GridReadU32(r + 8), y = GridReadU32(r + 12);
     if (x > kMaxExponent || y > kMaxExponent || count != (1u << (x + y))) return false;
     counts[i] = count;
     offset += static_cast<u64>(count) * kGridNodeSize;
@@ -258,9 +252,9 @@ bool GridBlock::MapLevels(VolumeStream& stream) {
   for (u32 i = 0; i < levelCount; ++i) {
     const u8* r = data + 4 + i * kGridLevelRecordSize;
     GridCellMap& map = records[i];
-    map.nodeCount = ReadU32(r + 4);
-    map.xExponent = ReadU32(r + 8);
-    map.yExponent = ReadU32(r + 12);
+    map.nodeCount = GridReadU32(r + 4);
+    map.xExponent = GridReadU32(r + 8);
+    map.yExponent = GridReadU32(r + 12);
     map.rowStep = 1u << (map.xExponent + 2);
     const size_t bytes = static_cast<size_t>(map.nodeCount) * kGridNodeSize;
     if (reinterpret_cast<uintptr_t>(nodes) % alignof(GridQuad) == 0) {
@@ -331,15 +325,16 @@ bool GridFile::Load(VolumeStream& source) {
   }
   const bool read = source.Read(kGridHeaderSize, head);
   source.Close();
-  if (!read || ReadU32(head) != kGridFormatWord) return false;
-  capacity = ReadU32(head + 4);
-  fileShift = ReadI32(head + 8) - gGridLevelBias;
-  origin.Set(ReadI32(head + 12), ReadI32(head + 16));
-  bounds.Set(ReadI32(head + 20), ReadI32(head + 24), ReadI32(head + 28), ReadI32(head + 32));
-  levelMin = ReadI32(head + 36) + gGridLevelBias;
-  levelMax = ReadI32(head + 40) + gGridLevelBias;
-  heightMin = ReadI32(head + 44);
-  heightMax = ReadI32(head + 48);
+  if (!read || GridReadU32(head) != kGridFormatWord) return false;
+  capacity = GridReadU32(head + 4);
+  fileShift = GridReadI32(head + 8) - gGridLevelBias;
+  origin.Set(GridReadI32(head + 12), GridReadI32(head + 16));
+  bounds.Set(GridReadI32(head + 20), GridReadI32(head + 24), GridReadI32(head + 28),
+             GridReadI32(head + 32));
+  levelMin = GridReadI32(head + 36) + gGridLevelBias;
+  levelMax = GridReadI32(head + 40) + gGridLevelBias;
+  heightMin = GridReadI32(head + 44);
+  heightMax = GridReadI32(head + 48);
   if (fileShift < -kMaxShift || fileShift > kMaxShift || !blockList.Load(source)) return false;
   root = GetLinkedBlock(nullptr, kGridRootBlockId);
   if (!root) {

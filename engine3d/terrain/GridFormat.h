@@ -40,6 +40,13 @@ constexpr i32 kGridMissingHeight = 0x7fffffff;
 constexpr i32 kGridNoLowest = 0x7fffffff;
 constexpr i32 kGridNoHighest = static_cast<i32>(0x80000000u);
 
+// Little-endian words of a record read from the file.
+inline u32 GridReadU32(const u8* p) {
+  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
+         static_cast<u32>(p[3]) << 24;
+}
+inline i32 GridReadI32(const u8* p) { return static_cast<i32>(GridReadU32(p)); }
+
 // Strings of the block table longer than this are refused as corrupt.
 constexpr u32 kGridMaxStringLength = 1024;
 

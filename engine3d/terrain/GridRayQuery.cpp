@@ -11,6 +11,12 @@ i32 CellOf(f64 coordinate, i32 shift) {
 
 f64 Component(const Point3F& p, int axis) { return axis == 0 ? p.x : p.y; }
 
+// The world coordinate of a cell's corner; cells left of or below the world origin are
+// negative.
+i64 SquareCorner(i32 cell, const GridSquare& square) {
+  return static_cast<i64>(cell) * square.side;
+}
+
 }  // namespace
 
 bool GridRayQuery::FetchSquare(f64 x, f64 y) {
@@ -98,8 +104,8 @@ bool GridRayQuery::Walk() {
 }
 
 bool GridRayQuery::TestEdge(const Point3F& p, Edge edge) {
-  const i64 left = static_cast<i64>(ref.cell.x) << square.shift;
-  const i64 bottom = static_cast<i64>(ref.cell.y) << square.shift;
+  const i64 left = SquareCorner(ref.cell.x, square);
+  const i64 bottom = SquareCorner(ref.cell.y, square);
   const i64 s = square.side;
   f64 t = 0.0;
   i32 ha = 0, hb = 0;
@@ -128,8 +134,8 @@ bool GridRayQuery::TestEdge(const Point3F& p, Edge edge) {
 bool GridRayQuery::IntersectSquare() {
   if (!found) return false;
   const f64 s = square.side;
-  const f64 left = static_cast<f64>(static_cast<i64>(ref.cell.x) << square.shift);
-  const f64 bottom = static_cast<f64>(static_cast<i64>(ref.cell.y) << square.shift);
+  const f64 left = static_cast<f64>(SquareCorner(ref.cell.x, square));
+  const f64 bottom = static_cast<f64>(SquareCorner(ref.cell.y, square));
   const f64 h0 = square.h[0], h1 = square.h[1], h2 = square.h[2], h3 = square.h[3];
   const f64 sx = start.x - left, sy = start.y - bottom, sz = start.z;
   const f64 ex = end.x - left, ey = end.y - bottom, ez = end.z;
@@ -177,8 +183,8 @@ bool GridRayQuery::IntersectSquare() {
 
 bool GridRayQuery::EndPointCheck() {
   if (!FetchSquare(end.x, end.y)) return false;
-  const i64 left = static_cast<i64>(ref.cell.x) << square.shift;
-  const i64 bottom = static_cast<i64>(ref.cell.y) << square.shift;
+  const i64 left = SquareCorner(ref.cell.x, square);
+  const i64 bottom = SquareCorner(ref.cell.y, square);
   const i32 u = static_cast<i32>(static_cast<i64>(std::floor(end.x)) - left);
   const i32 v = static_cast<i32>(static_cast<i64>(std::floor(end.y)) - bottom);
   const f32 ground = square.GetHeightAtPoint(u, v);

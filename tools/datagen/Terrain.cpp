@@ -9,6 +9,7 @@
 #include "engine3d/ClassItem.h"
 #include "engine3d/RKMaterial.h"
 #include "engine3d/terrain/GridFile.h"
+#include "foundation/MemStream.h"
 #include "tools/datagen/DataGen.h"
 #include "tools/datagen/TerrainRegions.h"
 #include "tools/rkauthor/RKAuthor.h"
@@ -32,6 +33,14 @@ RKMaterialList* MakeTerrainMaterials() {
       .Add(rkauthor::MakeRGBMaterial(42, 92, 46, kMaterialFlat))
       .Add(rkauthor::MakeRGBMaterial(128, 120, 110, kMaterialFlat))
       .Build();
+}
+
+bool MaterialsReadBack(std::vector<u8>& bytes) {
+  MemRWStream stream(static_cast<u32>(bytes.size()), bytes.data());
+  std::unique_ptr<ClassItem> item(ClassItem::Load(stream, 0));
+  auto* list = dynamic_cast<RKMaterialList*>(item.get());
+  return list && list->GetMaterialCount() == kTerrainMaterialCount &&
+         static_cast<size_t>(stream.GetPosition()) == bytes.size();
 }
 
 // Every airport of the tile stands on level ground at its own elevation.
@@ -59,7 +68,7 @@ bool EmitTerrain(Context& context) {
   RegisterEngineClasses();
   std::unique_ptr<RKMaterialList> materials(MakeTerrainMaterials());
   std::vector<u8> bytes;
-  if (!materials || !rkauthor::SaveObject(materials.get(), &bytes) ||
+  if (!materials || !rkauthor::SaveObject(materials.get(), &bytes) || !MaterialsReadBack(bytes) ||
       !rkauthor::WriteHostFile(context.SetPath("Common", kTerrainMaterialsFile), bytes)) {
     std::fprintf(stderr, "terrain: the material list could not be made\n");
     return false;

@@ -69,6 +69,17 @@ TEST_F(GridRayTest, SegmentsMeetTheGroundWhereTheyEnterIt) {
   }
 }
 
+TEST_F(GridRayTest, AGridPlacedLeftOfTheOriginAnswersTheSame) {
+  GridFile grid;
+  ASSERT_TRUE(grid.Open(ridge.c_str()));
+  grid.SetOrigin({-2, -1});
+  GridRayQuery query(&grid);
+  ASSERT_TRUE(query.Intersect({-60, -24, 50}, {-4, -24, 50}, -1));
+  EXPECT_NEAR(query.GetHitPoint().x, -40.0f, 0.5f);
+  EXPECT_FLOAT_EQ(query.GetHitNormal().x, -100.0f);
+  EXPECT_FLOAT_EQ(grid.GetHeightAt({-40, -24})->height, 50.0f);
+}
+
 TEST_F(GridRayTest, ALevelOfItsOwnAnswersTheWalkAlone) {
   GridFile grid;
   ASSERT_TRUE(grid.Open(ridge.c_str()));

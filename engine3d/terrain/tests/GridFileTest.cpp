@@ -3,6 +3,7 @@
 #include "engine3d/RKMaterial.h"
 #include "engine3d/terrain/GridMemoryBudget.h"
 #include "engine3d/terrain/tests/GridTileFixture.h"
+#include "foundation/VolReader.h"
 #include "tools/rkauthor/RKAuthor.h"
 
 namespace {
@@ -128,9 +129,41 @@ TEST(GridBlockListTest, TrimKeepsPinnedAndRecentEntriesAndLongRunsKeepTheirOrder
   EXPECT_EQ(list.FindEntry(1)->block, nullptr);
 }
 
-TEST(GridVolumeListTest, AnEmptyListFindsNothing) {
+class GridVolumeListTest : public ::testsupport::ScratchTest {
+ protected:
+  std::string MakeVolume(const char* file, char content) {
+    const std::string volume = WorkFile(std::string(file) + ".vol");
+    VolumeRWStream w;
+    EXPECT_TRUE(w.Create(volume.c_str(), 8, 64));
+    EXPECT_TRUE(w.AddByName("terrain.rkm", kVolumeStored, 1));
+    EXPECT_TRUE(w.Write(1, &content));
+    EXPECT_TRUE(w.CloseEntry());
+    EXPECT_TRUE(w.CloseVolume());
+    return volume;
+  }
+  static char FirstByte(VolFileStream* file) {
+    char c = 0;
+    if (!file) return c;
+    EXPECT_TRUE(file->Read(&c, 1));
+    file->Close();
+    return c;
+  }
+};
+
+TEST_F(GridVolumeListTest, TheVolumeAddedLastHidesTheSameNameInEarlierOnes) {
   GridVolumeList volumes;
-  EXPECT_EQ(volumes.FindFile("NA_05X01.KTR"), nullptr);
+  EXPECT_EQ(volumes.FindFile("terrain.rkm"), nullptr) << "an empty list";
+  VolReader first, second;
+  ASSERT_TRUE(first.OpenVolume(MakeVolume("first", 'a').c_str()));
+  ASSERT_TRUE(second.OpenVolume(MakeVolume("second", 'b').c_str()));
+  volumes.AddVolume(&first);
+  volumes.AddVolume(&second);
+  EXPECT_EQ(FirstByte(volumes.FindFile("TERRAIN.RKM")), 'b');
+  EXPECT_EQ(volumes.FindFile("missing.rkm"), nullptr);
+  volumes.Service(true);
+  volumes.RemoveLast();
+  EXPECT_EQ(FirstByte(volumes.FindFile("terrain.rkm")), 'a');
+  volumes.RemoveLast();
   volumes.RemoveLast();
   EXPECT_EQ(volumes.GetCount(), 0);
 }

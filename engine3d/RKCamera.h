@@ -103,6 +103,8 @@ class RKCamera {
   void EndFrame();
 
   f32 GetNearDistance() const { return nearDistance; }
+  // Left, top, right, bottom on the projection plane.
+  const f32* GetWindow() const { return window; }
   const RectI& GetViewport() const { return viewport; }
   const Matrix3F& GetWorldToCamera() const { return worldToCamera; }
   const Matrix3F& GetObjectToCamera() const { return objectTransform.objectToCamera; }

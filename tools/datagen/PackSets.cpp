@@ -45,6 +45,8 @@ bool PackResourceSets(const Context& context) {
   voltool::PackOptions options;
   // The threaded reader reads stored and LZH entries only.
   options.coding = voltool::Coding::Auto;
+  // Terrain tiles are volumes themselves, copied out whole into the tile cache.
+  options.rules.emplace_back("*.ktr", voltool::Coding::Stored);
   for (const auto& s : kSets) {
     const fs::path staging = fs::path(context.stagingDir) / s.set;
     const fs::path volume = fs::path(context.outDir) / s.volume;

@@ -37,6 +37,11 @@ void NavigationSubsystem::WorldToLatLong(double* latitude, double* longitude, in
   ::WorldToLatLong(latitude, longitude, x, z);
 }
 
+void NavigationSubsystem::LatLongToWorld(int32_t& x, int32_t& z, double latitude,
+                                         double longitude) {
+  ::LatLongToWorld(&x, &z, latitude, longitude);
+}
+
 void NavigationKeyActions::Run(const char* action) {
   if (!gNavRadios.RunKeyAction(action) && next_) next_->Run(action);
 }

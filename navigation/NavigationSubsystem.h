@@ -15,6 +15,7 @@ class NavigationSubsystem : public svc::NavigationService {
   const NavOutputs& GetNavOutputs() override;
   void SetMagneticCorrection(int16_t angle) override;
   void WorldToLatLong(double* latitude, double* longitude, int32_t x, int32_t z) override;
+  void LatLongToWorld(int32_t& x, int32_t& z, double latitude, double longitude) override;
 };
 
 // The radios' own actions of the key tables; every other action goes on to the key-action

@@ -83,8 +83,8 @@ class NavigationService {
   virtual bool GpsOnMouseUp(int x, int y);
   virtual bool GpsSetCursorForPosition(plat::Hwnd window, int hitCode, uint32_t message);
 
-  // Latitude and longitude in degrees to the flight model's x and z, by the scenery
-  // region's map projection.
+  // Latitude and longitude in degrees (longitude positive west) to the flight model's x and
+  // z, by the scenery region's map projection.
   virtual void LatLongToWorld(int32_t& x, int32_t& z, double latitude, double longitude);
 
   // Frees the VOR, NDB, ILS, airport, waypoint and airway arrays, in this order.

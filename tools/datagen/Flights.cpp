@@ -14,6 +14,7 @@
 #include "app/World.h"
 #include "app/services/NavigationServices.h"
 #include "graphics/GFXBitmap.h"
+#include "navigation/NavigationSubsystem.h"
 #include "graphics/GFXPalette.h"
 #include "tools/datagen/DataGen.h"
 #include "tools/datagen/Flights.h"
@@ -63,7 +64,8 @@ void PlaceAircraft(const RunwayStart& runway, const FlightState& state) {
   ResetFlightModelGlobals();
   FlightModelState& fm = gFlightModelState;
   int32_t x = 0, z = 0;
-  svc::Navigation().LatLongToWorld(x, z, runway.latitude, runway.longitude);
+  // The world description counts longitude east, the projection west.
+  svc::Navigation().LatLongToWorld(x, z, runway.latitude, -runway.longitude);
   fm.FMPosX = x;
   fm.FMPosZ = z;
   fm.FMPosY = static_cast<int32_t>(std::lround(state.heightFeet * kMetresPerFoot * kMetreUnits));
@@ -92,6 +94,8 @@ void SetStartTime() {
 
 bool WriteFlight(const std::string& nativePath, int region, int type, const RunwayStart& runway,
                  const FlightState& state) {
+  // The region's map projection places the runway.
+  svc::Navigation().SetRegion(region);
   PlaceAircraft(runway, state);
   gWorld.GetClock().SetRegion(region);
   SetStartTime();
@@ -113,6 +117,7 @@ bool WriteFlight(const std::string& nativePath, int region, int type, const Runw
 
 bool EmitStartupFlights(Context& context) {
   InstallFlightModelService();
+  InstallNavigationSubsystem();
   for (int region : {0, 1}) {
     std::string name = StartupFlightName(region);
     for (char& c : name)

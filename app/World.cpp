@@ -52,8 +52,8 @@ void World::DestroyMember(WorldMember member) {
 }
 
 void World::Run(svc::WorldDuty duty) {
-  // The sound system is the shell's own: its duties run here, the members' through their
-  // service.
+  // The sound system is the shell's own and the radios have a service of their own: their
+  // duties run here, the other members' through the member service.
   switch (duty) {
     case svc::WorldDuty::EngineVoiceSteps:
       gSoundSystem.CheckEngineStarts();
@@ -69,6 +69,12 @@ void World::Run(svc::WorldDuty duty) {
       break;
     case svc::WorldDuty::SoundStep18:
       gSoundSystem.UpdateEveryStep18();
+      break;
+    case svc::WorldDuty::NavRadiosUpdate:
+      svc::Navigation().UpdateRadios();
+      break;
+    case svc::WorldDuty::NavRetuneStep:
+      svc::Navigation().RetuneStep();
       break;
     default:
       break;

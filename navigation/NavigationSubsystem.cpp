@@ -37,6 +37,10 @@ void NavigationSubsystem::WorldToLatLong(double* latitude, double* longitude, in
   ::WorldToLatLong(latitude, longitude, x, z);
 }
 
+void NavigationSubsystem::UpdateRadios() { gNavRadios.Update(); }
+
+void NavigationSubsystem::RetuneStep() { gNavRadios.RetuneStep(); }
+
 void NavigationSubsystem::LatLongToWorld(int32_t& x, int32_t& z, double latitude,
                                          double longitude) {
   ::LatLongToWorld(&x, &z, latitude, longitude);

@@ -12,6 +12,8 @@ class NavigationSubsystem : public svc::NavigationService {
   void LoadNavAidData() override;
   void FreeNavAidData() override;
   void RetuneNav1AndNav2() override;
+  void UpdateRadios() override;
+  void RetuneStep() override;
   const NavOutputs& GetNavOutputs() override;
   void SetMagneticCorrection(int16_t angle) override;
   void WorldToLatLong(double* latitude, double* longitude, int32_t x, int32_t z) override;

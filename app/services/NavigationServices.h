@@ -67,6 +67,9 @@ class NavigationService {
   virtual bool IsFlightPlanSaved();
 
   virtual void RetuneNav1AndNav2();
+  // The radios' tick duties: the receivers every 3rd tick, one re-tuning step every 18th.
+  virtual void UpdateRadios() {}
+  virtual void RetuneStep() {}
   // The radios' outputs; without the radios, a record of no station.
   virtual const NavOutputs& GetNavOutputs();
   // The world, every frame: magnetic variation plus grid correction at the aircraft.

@@ -205,6 +205,11 @@
 #define IDS_FILE_NAME_LABEL      16018
 #define IDS_FILE_TYPE_LABEL      16019
 
+// Why a flight plan file was not loaded; %s is the file.
+#define IDS_PLAN_NOT_FOUND       16110
+#define IDS_PLAN_BAD_COUNT       16111
+#define IDS_PLAN_BAD_NODES       16112
+
 // Controls of the file dialog template.
 #define IDC_FILE_LOOK_IN_LABEL 1091
 #define IDC_FILE_FOLDER        1092

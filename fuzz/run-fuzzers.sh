@@ -22,6 +22,7 @@ declare -A seeds=(
   [WaveFiles]="wav"
   [KeyTexts]="ini"
   [NavAidFiles]="vor ndb ils apt wpt vct"
+  [FacilityDirectory]="sms"
 )
 
 rm -rf "$work" "$artifacts"

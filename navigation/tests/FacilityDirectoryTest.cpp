@@ -97,7 +97,8 @@ TEST(FacilityDirectory, WalksEntriesIntoLists) {
   ASSERT_EQ(dir.ReadDetailFrom(file.data(), file.size(), 0, 0), 0);
   EXPECT_EQ(dir.GetElevation(), -12);
   ASSERT_EQ(dir.GetRunways().size(), 2u);
-  EXPECT_EQ(dir.GetRunways()[0].x, 1000);
+  const int32_t firstX = dir.GetRunways()[0].x;  // a packed field, copied out
+  EXPECT_EQ(firstX, 1000);
   EXPECT_STREQ(dir.GetAtisFrequencyText(), "118.50");
   EXPECT_STREQ(dir.GetTowerFrequencyText(), "118.525");
   EXPECT_STREQ(dir.GetGroundFrequencyText(), "");
@@ -154,8 +155,8 @@ TEST(FacilityDirectory, MalformedFilesLeaveItEmpty) {
     return f;
   };
   std::vector<uint8_t> noNul = Directory({{0x05, "ALCOA", {}}});
-  noNul.resize(noNul.size() - 1);  // the byte at the end offset
-  noNul.back() = 'A';              // and the name's terminator
+  noNul.pop_back();    // the byte at the end offset
+  noNul.back() = 'A';  // and the name's terminator
   Put32(noNul, facility::kEndOffsetAt, static_cast<uint32_t>(noNul.size() - 1));
   struct Case {
     const char* what;

@@ -147,7 +147,7 @@ TEST_F(FlightPlanTest, DeletesRefuseTheEndsAndAFullPlanRefusesInserts) {
   EXPECT_EQ(plan.DeleteNode(2), 1);
   EXPECT_EQ(Idents(), "KSFO SFO KOAK ");
 
-  char ident[8];
+  char ident[16];
   while (plan.GetNodeCount() < FlightPlan::kMaxNodes) {
     std::snprintf(ident, sizeof ident, "W%d", plan.GetNodeCount());
     ASSERT_EQ(plan.InsertNode(plannode::kIntersection, ident, 1), 1);
@@ -202,8 +202,8 @@ class FlightPlanProgressTest : public FlightPlanTest {
   // Nodes along +z (north), each leg `nm` long.
   void Straight(int nodes, double nm) {
     for (int i = 0; i < nodes; ++i) {
-      char ident[8];
-      std::snprintf(ident, sizeof ident, "P%d", i);
+      char ident[16];
+      std::snprintf(ident, sizeof ident, "P%d", i % 100);
       plan.InsertNode(plannode::kIntersection, ident, i);
       plan.GetNode(i).x = 0;
       plan.GetNode(i).z = static_cast<int32_t>(i * nm * 6072.0 / 1.2890625 * 100.584);

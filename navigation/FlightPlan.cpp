@@ -76,9 +76,15 @@ const char* const kWeatherKeys[24] = {"P",      "T",       "C1Top", "C1Base", "C
                                       "W2Dir",  "W2Vel",   "W3Top", "W3Base", "W3Dir",   "W3Vel"};
 const char* const kWeatherPrefixes[3] = {"enDp", "enEr", "enDs"};
 
-int32_t* WeatherField(PlanWeather& w, int i) {
-  static_assert(sizeof(PlanWeather) == 24 * sizeof(int32_t));
-  return reinterpret_cast<int32_t*>(&w) + i;
+// The sections sit in a packed block, so their fields are copied, never pointed at.
+int32_t GetWeatherField(const PlanWeather& w, int i) {
+  int32_t v = 0;
+  std::memcpy(&v, reinterpret_cast<const char*>(&w) + i * sizeof v, sizeof v);
+  return v;
+}
+
+void SetWeatherField(PlanWeather& w, int i, int32_t v) {
+  std::memcpy(reinterpret_cast<char*>(&w) + i * sizeof v, &v, sizeof v);
 }
 
 PlanWeather* Section(PlanEnviron& e, int s) {
@@ -391,7 +397,7 @@ int FlightPlan::ReadEnviron(const SettingsFile& f) {
   for (int s = 0; s < 3; ++s) {
     for (int i = 0; i < 24; ++i) {
       std::snprintf(key, sizeof key, "%s%s", kWeatherPrefixes[s], kWeatherKeys[i]);
-      *WeatherField(*Section(environ_, s), i) = f.GetInt(kEnviron, key, 0);
+      SetWeatherField(*Section(environ_, s), i, f.GetInt(kEnviron, key, 0));
     }
   }
   return 1;
@@ -416,7 +422,7 @@ int FlightPlan::WriteEnviron(const SettingsFile& f) const {
   for (int s = 0; s < 3; ++s) {
     for (int i = 0; i < 24; ++i) {
       std::snprintf(key, sizeof key, "%s%s", kWeatherPrefixes[s], kWeatherKeys[i]);
-      ok = f.PutInt(kEnviron, key, *WeatherField(*Section(e, s), i)) && ok;
+      ok = f.PutInt(kEnviron, key, GetWeatherField(*Section(e, s), i)) && ok;
     }
   }
   return ok ? 1 : 0;

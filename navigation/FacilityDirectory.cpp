@@ -7,6 +7,7 @@
 
 #include "app/resources/ResourceSet.h"
 #include "app/services/UiServices.h"
+#include "navigation/MapProjection.h"
 #include "platform/controls/ListBox.h"
 #include "platform/kernel/System.h"
 #include "platform/window/Messages.h"
@@ -102,12 +103,19 @@ DirectoryError FacilityDirectory::Parse(const uint8_t* data, size_t size, size_t
   }
   entries_ = std::move(entries);
   fileSize_ = fileSize;
+  // Rows in table order until a list box reports its own.
+  int rows[facility::kListCount] = {};
   for (auto& map : rowMaps_) map.assign(entries_.size(), -1);
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    const int list = ListOfKind(entries_[i].kind);
+    if (list >= 0 && list < facility::kListCount)
+      rowMaps_[list][static_cast<size_t>(rows[list]++)] = static_cast<int32_t>(i);
+  }
   return DirectoryError::kNone;
 }
 
 void FacilityDirectory::Report(plat::Hwnd parent, DirectoryError error, const char* name) {
-  if (!parent || error == DirectoryError::kNone) return;
+  if (error == DirectoryError::kNone) return;
   const uint32_t id = error == DirectoryError::kOpen   ? IDS_FACILITY_OPEN
                       : error == DirectoryError::kSeek ? IDS_FACILITY_SEEK
                                                        : IDS_FACILITY_READ;
@@ -280,13 +288,13 @@ int FacilityDirectory::ReadDetail(plat::Hwnd parent, uint32_t entry, int list) {
   current_ = entries_[entry];
   if (!gRegionResources.OpenFile(facility::kFileName)) {
     gRegionResources.CloseFile();
-    Report(parent, DirectoryError::kOpen, facility::kFileName);
+    if (parent) Report(parent, DirectoryError::kOpen, facility::kFileName);
     return 1;
   }
   if (current_.detailOffset >= fileSize_ ||
       !gRegionResources.Seek(static_cast<i32>(current_.detailOffset))) {
     gRegionResources.CloseFile();
-    Report(parent, DirectoryError::kSeek, facility::kFileName);
+    if (parent) Report(parent, DirectoryError::kSeek, facility::kFileName);
     return 1;
   }
   // The largest block: an airport head and 255 runway ends.
@@ -294,8 +302,25 @@ int FacilityDirectory::ReadDetail(plat::Hwnd parent, uint32_t entry, int list) {
   const size_t got = gRegionResources.Read(block.data(), 1, static_cast<u32>(block.size()));
   gRegionResources.CloseFile();
   if (DecodeDetail(block.data(), got, list) != 0) {
-    Report(parent, DirectoryError::kRead, facility::kFileName);
+    if (parent) Report(parent, DirectoryError::kRead, facility::kFileName);
     return 1;
   }
   return 0;
+}
+
+const char* FacilityDirectory::SelectAirport(int row, int list) {
+  const int entry = RowEntry(list, row);
+  if (entry < 0 || ReadDetail(nullptr, static_cast<uint32_t>(entry), list) != 0) return nullptr;
+  std::snprintf(messageText_, sizeof messageText_, "%s %s", current_.name,
+                GetKindName(current_.kind));
+  if (!runways_.empty()) {
+    const RunwayRecord& r = runways_.front();
+    selectedX_ = r.x;
+    selectedZ_ = r.z;
+    selectedHeading_ = r.heading;
+    selectedLength_ = r.length;
+    selectedRunwayId_ = r.id;
+  }
+  FormatLatLong(latitudeText_, longitudeText_, selectedX_, selectedZ_);
+  return messageText_;
 }

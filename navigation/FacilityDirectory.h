@@ -139,6 +139,12 @@ class FacilityDirectory {
   const char* GetDepartureFrequencyText() { return FormatFrequency(airport_.departure); }
   const FacilityEntry& GetCurrentEntry() const { return current_; }
 
+  // Reads the airport at that row of the list without an error box (null on failure), makes
+  // its first runway end the selected position and returns "name kind".
+  const char* SelectAirport(int row, int list);
+  const char* GetLatitudeText() const { return latitudeText_; }
+  const char* GetLongitudeText() const { return longitudeText_; }
+
   int32_t GetSelectedX() const { return selectedX_; }
   int32_t GetSelectedZ() const { return selectedZ_; }
   uint16_t GetSelectedHeading() const { return selectedHeading_; }
@@ -161,6 +167,9 @@ class FacilityDirectory {
   uint16_t selectedHeading_ = 0, selectedLength_ = 0;
   uint8_t selectedRunwayId_ = 0;
   char frequencyText_[8] = "";
+  char messageText_[136] = "";  // a name of 99, a blank and a kind name of 31
+  char latitudeText_[80] = "";
+  char longitudeText_[80] = "";
   std::vector<uint8_t> image_;
   size_t fileSize_ = 0;
   std::vector<FacilityEntry> entries_;

@@ -6,7 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "app/Application.h"
+#include "app/resources/ResourceSet.h"
+#include "app/services/UiServices.h"
+#include "platform/kernel/Paths.h"
+#include "platform/window/Messages.h"
+#include "platform/kernel/System.h"
+#include "testsupport/ScratchFolder.h"
 #include "platform/resources/Resources.h"
 
 namespace {
@@ -202,6 +210,72 @@ TEST(FacilityDirectory, RecordByOffsetStaysInsideTheImage) {
   EXPECT_EQ(std::strlen(name), 45u);
   ASSERT_TRUE(ReadDirectoryRecordAt(tail.data(), tail.size(), 0, &kind, &detail, name));
   EXPECT_EQ(std::strlen(name), 99u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<svc::MessageBoxRequest> gBoxes;
+int RecordBox(const svc::MessageBoxRequest& request) {
+  gBoxes.push_back(request);
+  return plat::kIdOk;
+}
+
+// The generated region set through the program's own resource reader.
+class FacilityDirectoryFiles : public testsupport::ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    ASSERT_TRUE(plat::SetCurrentDirectory(program_.c_str()));
+    std::filesystem::copy_file(std::string(KESTRO_BINARY_DIR) + "/data/USA.vol",
+                               program_ + "/USA.vol");
+    ASSERT_TRUE(gRegionResources.Mount("USA.vol", "USA"));
+    plat::ForgetResourceLibraries();
+    gApplication.resourceLibrary = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
+    gBoxes.clear();
+    svc::SetMessageBoxHandler(RecordBox);
+  }
+  void TearDown() override {
+    svc::SetMessageBoxHandler(nullptr);
+    gRegionResources.Unmount();
+    gApplication.resourceLibrary = nullptr;
+    ScratchTest::TearDown();
+  }
+};
+
+TEST_F(FacilityDirectoryFiles, LoadsTheRegionsDirectoryAndSelectsAnAirport) {
+  FacilityDirectory dir;
+  dir.Open(nullptr);
+  ASSERT_GT(dir.GetEntryCount(), 10u);
+  EXPECT_TRUE(gBoxes.empty());
+  const char* text = dir.SelectAirport(0, facility::kAirports);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(std::strchr(text, '('), nullptr) << text;
+  EXPECT_NE(dir.GetSelectedX(), 0);
+  EXPECT_NE(dir.GetLatitudeText()[0], 0);
+  EXPECT_EQ(dir.SelectAirport(100000, facility::kAirports), nullptr);
+  for (int row = 0; dir.RowEntry(facility::kVors, row) >= 0; ++row) {
+    ASSERT_EQ(dir.ReadDetail(nullptr, static_cast<uint32_t>(dir.RowEntry(facility::kVors, row)),
+                             facility::kVors),
+              0);
+    EXPECT_NE(dir.GetVorFrequency(), 0);
+  }
+}
+
+TEST_F(FacilityDirectoryFiles, ADamagedLooseFileIsReportedAndLeavesItEmpty) {
+  WriteHost(program_ + "/USA/flp.sms", std::string(100, '\0'));  // wins over the volume's
+  gRegionResources.Unmount();
+  ASSERT_TRUE(gRegionResources.Mount("USA.vol", "USA"));
+  FacilityDirectory dir;
+  dir.Open(nullptr);
+  EXPECT_EQ(dir.GetEntryCount(), 0u);
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(gBoxes[0].text, "Error reading file flp.sms.");
+  EXPECT_EQ(gBoxes[0].title, "Error");
+  dir.Load("nothing.sms", nullptr);
+  ASSERT_EQ(gBoxes.size(), 2u);
+  EXPECT_EQ(gBoxes[1].text, "Could not open nothing.sms.");
 }
 
 }  // namespace

@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "aircraft/flightmodel/FlightModelState.h"
+#include "app/Application.h"
 #include "app/SettingsFile.h"
+#include "app/services/UiServices.h"
 #include "navigation/MapProjection.h"
+#include "navigation/NavigationSubsystem.h"
 #include "navigation/tests/FakeNavEnvironment.h"
 #include "testsupport/ScopedService.h"
+#include "platform/resources/Resources.h"
+#include "platform/window/Messages.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {
@@ -365,6 +370,40 @@ TEST_F(FlightPlanTest, SavedFlightProgress) {
   EXPECT_EQ(back.GetCurrentNode(), 0);
   gFlightModelState = FlightModelState();
   gFuelTank1 = gFuelTank2 = 0;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<svc::MessageBoxRequest> gPlanBoxes;
+int RecordPlanBox(const svc::MessageBoxRequest& request) {
+  gPlanBoxes.push_back(request);
+  return plat::kIdOk;
+}
+
+// The shell's open of a named plan: the world's plan stays, and the box names the file and
+// the reason.
+TEST_F(FlightPlanTest, ShellOpenNamesTheFileThatFailed) {
+  plat::ForgetResourceLibraries();
+  gApplication.resourceLibrary = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
+  ASSERT_NE(gApplication.resourceLibrary, nullptr);
+  gPlanBoxes.clear();
+  svc::SetMessageBoxHandler(RecordPlanBox);
+  gFlightPlan = FlightPlan();
+  gFlightPlan.SetName("kept.pln");
+  NavigationSubsystem shell;
+  WriteHost(work_ + "/huge.pln", "[Settings]\nstCount=200\n");
+  EXPECT_FALSE(shell.OpenFlightPlanFile(PlanPath("gone.pln").c_str()));
+  EXPECT_FALSE(shell.OpenFlightPlanFile(PlanPath("huge.pln").c_str()));
+  svc::SetMessageBoxHandler(nullptr);
+  gApplication.resourceLibrary = nullptr;
+  ASSERT_EQ(gPlanBoxes.size(), 2u);
+  EXPECT_EQ(gPlanBoxes[0].text, "The flight plan " + PlanPath("gone.pln") + " could not be found.");
+  EXPECT_NE(gPlanBoxes[1].text.find("huge.pln was not loaded: it must hold 2 to 64 points"),
+            std::string::npos);
+  EXPECT_STREQ(gFlightPlan.GetName(), "kept.pln");
+  EXPECT_FALSE(shell.IsFlightPlanActive());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ declare -A seeds=(
   [KeyTexts]="ini"
   [NavAidFiles]="vor ndb ils apt wpt vct"
   [TerrainTiles]="ktr"
+  [FacilityDirectory]="sms"
 )
 
 rm -rf "$work" "$artifacts"

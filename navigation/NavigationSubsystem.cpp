@@ -1,8 +1,15 @@
 #include "navigation/NavigationSubsystem.h"
 
+#include <cstdio>
+#include <string>
+
+#include "app/services/UiServices.h"
+#include "navigation/FlightPlan.h"
 #include "navigation/MapProjection.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavRadios.h"
+#include "resources/common/ids.h"
+#include "ui/MessageBox.h"
 
 namespace {
 
@@ -31,6 +38,24 @@ const NavOutputs& NavigationSubsystem::GetNavOutputs() { return gNavRadios.GetOu
 void NavigationSubsystem::SetMagneticCorrection(int16_t angle) {
   gNavRadios.GetOutputs().magneticCorrection = angle;
 }
+
+bool NavigationSubsystem::OpenFlightPlanFile(const char* name) {
+  if (!name) return NavigationService::OpenFlightPlanFile(name);
+  PlanLoadResult result = gFlightPlan.LoadFile(name);
+  if (result == PlanLoadResult::kLoaded) return true;
+  uint32_t id = result == PlanLoadResult::kMissing    ? IDS_PLAN_NOT_FOUND
+                : result == PlanLoadResult::kBadCount ? IDS_PLAN_BAD_COUNT
+                                                      : IDS_PLAN_BAD_NODES;
+  std::string format = svc::PackText(id);
+  char text[512];
+  std::snprintf(text, sizeof text, format.c_str(), name);
+  ShowMessageBox(nullptr, text, plat::kMbOk);
+  return false;
+}
+
+bool NavigationSubsystem::IsFlightPlanActive() { return gFlightPlan.IsActive(); }
+void NavigationSubsystem::SetFlightPlanActive(int on) { gFlightPlan.SetActive(on); }
+bool NavigationSubsystem::IsFlightPlanSaved() { return gFlightPlan.IsSaved(); }
 
 void NavigationSubsystem::WorldToLatLong(double* latitude, double* longitude, int32_t x,
                                          int32_t z) {

@@ -18,6 +18,15 @@ class NavigationSubsystem : public svc::NavigationService {
   void SetMagneticCorrection(int16_t angle) override;
   void WorldToLatLong(double* latitude, double* longitude, int32_t x, int32_t z) override;
   void LatLongToWorld(int32_t& x, int32_t& z, double latitude, double longitude) override;
+
+  // The world's plan. A named file loads into it whole or not at all; a failure tells the
+  // user which file and why. Without a name the file dialog would ask, which the default
+  // still stands for.
+  bool OpenFlightPlanFile(const char* name) override;
+  bool HasFlightPlan() override { return true; }
+  bool IsFlightPlanActive() override;
+  void SetFlightPlanActive(int on) override;
+  bool IsFlightPlanSaved() override;
 };
 
 // The radios' own actions of the key tables; every other action goes on to the key-action

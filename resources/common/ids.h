@@ -214,6 +214,20 @@
 #define IDS_FILE_NAME_LABEL      16018
 #define IDS_FILE_TYPE_LABEL      16019
 
+// Why a flight plan file was not loaded; %s is the file.
+#define IDS_PLAN_NOT_FOUND       16110
+#define IDS_PLAN_BAD_COUNT       16111
+#define IDS_PLAN_BAD_NODES       16112
+
+// The facility directory: its failures (%s the file) and the names of station subtypes.
+#define IDS_FACILITY_OPEN        16113
+#define IDS_FACILITY_READ        16114
+#define IDS_FACILITY_SEEK        16115
+#define IDS_FACILITY_ERROR_TITLE 16116
+#define IDS_VOR_CLASS_1          520
+#define IDS_KIND_UNKNOWN         532
+#define IDS_ILS_KIND_1           533
+
 // Controls of the file dialog template.
 #define IDC_FILE_LOOK_IN_LABEL 1091
 #define IDC_FILE_FOLDER        1092

@@ -1,5 +1,6 @@
-// The six nav-aid files of each region, written from the world description into the
-// region's resource set and read back through the program's own loaders before they count.
+// The six nav-aid files and the facility directory of each region, written from the world
+// description into the region's resource set and read back through the program's own
+// loaders before they count.
 #include <cstdio>
 #include <string>
 
@@ -18,6 +19,17 @@ bool EmitRegion(Context& context, worlddesc::Region region) {
   database.SetRegion(static_cast<int>(region));
   if (!navdata::ParseNavAidImages(images, &database)) {
     std::fprintf(stderr, "nav-aids: %s files do not load\n", navdata::RegionSetName(region));
+    return false;
+  }
+  // The directory goes first: the airport file carries offsets into it.
+  if (navdata::SerialiseFacilityDirectory(images.facilityDirectory) != images.facilityDirectory) {
+    std::fprintf(stderr, "nav-aids: %s flp.sms does not read back as written\n",
+                 navdata::RegionSetName(region));
+    return false;
+  }
+  if (!WriteHostFile(context.SetPath(navdata::RegionSetName(region), "flp.sms"),
+                     images.facilityDirectory)) {
+    std::fprintf(stderr, "nav-aids: cannot write flp.sms\n");
     return false;
   }
   const navdata::NavAidImages again = navdata::SerialiseNavAids(database);

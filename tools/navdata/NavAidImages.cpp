@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "navigation/FacilityDirectory.h"
 #include "navigation/MapProjection.h"
 #include "navigation/NavRadios.h"
 
@@ -102,6 +105,183 @@ uint16_t IlsFlags(const Ils& ils) {
   if (ils.middleMarkerNm > 0) flags |= station::kMiddleMarker;
   if (ils.outerMarkerNm > 0) flags |= station::kOuterMarker;
   return flags;
+}
+
+// ---- The facility directory ----
+
+uint16_t BcdDigits(int32_t value) {  // the four low decimal digits
+  uint16_t out = 0;
+  for (int shift = 0; shift < 16; shift += 4) {
+    out = static_cast<uint16_t>(out | (value % 10) << shift);
+    value /= 10;
+  }
+  return out;
+}
+
+uint16_t BcdOfKey(int32_t key) { return BcdDigits(key - 10000); }  // MHz x 100
+
+uint8_t VorSubtype(const Vor& vor) {
+  switch (vor.serviceClass) {
+    case VorClass::Terminal:
+      return vor.hasDme ? 6 : 5;
+    case VorClass::Low:
+      return vor.hasDme ? 9 : 8;
+    case VorClass::High:
+    default:
+      return vor.hasDme ? 11 : 1;
+  }
+}
+
+uint8_t IlsSubtype(const Ils& ils) {
+  switch (ils.kind) {
+    case LocalizerKind::Ils:
+      return ils.hasDme ? 2 : 1;
+    case LocalizerKind::Localizer:
+      return ils.glideslopeDegrees > 0 ? 5 : ils.hasDme ? 4 : 3;
+    case LocalizerKind::Sdf:
+      return 6;
+    case LocalizerKind::Lda:
+    default:
+      return ils.hasDme ? 8 : 7;
+  }
+}
+
+uint8_t RunwayId(const char* ident) {
+  const int number = std::atoi(ident);
+  const char side = ident[std::strspn(ident, "0123456789")];
+  const int sideBits = side == 'L' ? 1 : side == 'R' ? 2 : side == 'C' ? 3 : 0;
+  return static_cast<uint8_t>((number & 0x3F) | sideBits << 6);
+}
+
+struct DirectoryItem {
+  uint8_t kind;
+  std::string name;
+  std::vector<uint8_t> detail;
+  std::string airportIdent;  // airports only
+};
+
+template <class T>
+void Append(std::vector<uint8_t>* out, const T& value) {
+  PutBytes(out, &value, sizeof value);
+}
+
+bool BuildAirportDetail(const RegionData& region, const Airport& a, std::vector<uint8_t>* out) {
+  AirportDetailHead head{};
+  head.runwayCount = static_cast<uint8_t>(a.runways.size() * 2);
+  head.elevation = static_cast<int16_t>(a.elevationFt);
+  head.atis = BcdOfKilohertz(FindFrequency(a, FrequencyKind::Atis));
+  head.second = BcdOfKilohertz(FindFrequency(a, FrequencyKind::Clearance));
+  head.ground = BcdOfKilohertz(FindFrequency(a, FrequencyKind::Ground));
+  head.tower = BcdOfKilohertz(FindFrequency(a, FrequencyKind::Tower));
+  head.approach = BcdOfKilohertz(FindFrequency(a, FrequencyKind::Approach));
+  head.departure = BcdOfKilohertz(FindFrequency(a, FrequencyKind::Departure));
+  if (!head.departure) head.departure = head.approach;
+  head.flags = head.tower ? 0x01 : 0x02;  // towered or not
+  Append(out, head);
+  for (const Runway& runway : a.runways) {
+    // The two ends of one runway, one after the other.
+    for (const char* endIdent : {runway.ident, runway.oppositeIdent}) {
+      RunwayEnd end;
+      if (!FindRunwayEnd(a, endIdent, &end)) return false;
+      RunwayRecord r{};
+      r.id = RunwayId(endIdent);
+      int32_t tx = 0, tz = 0, fx = 0, fz = 0;
+      ProjectPoint(end.threshold, &tx, &tz);
+      ProjectPoint(end.farEnd, &fx, &fz);
+      r.x = tx;
+      r.z = tz;
+      r.heading = static_cast<uint16_t>(nav::FixedAtan2(fx - tx, fz - tz));
+      r.length = static_cast<uint16_t>(runway.lengthFt);
+      r.width = static_cast<uint16_t>(runway.widthFt);
+      if (const Ils* ils = FindIls(region, a.ident, endIdent)) {
+        std::memcpy(r.ilsIdent, ils->ident, std::min<size_t>(std::strlen(ils->ident), 5));
+      }
+      Append(out, r);
+    }
+  }
+  return true;
+}
+
+bool BuildFacilityDirectory(const RegionData& region, const std::vector<IlsRecord>& ilsRecords,
+                            std::vector<uint8_t>* file,
+                            std::vector<std::pair<std::string, uint32_t>>* airportOffsets) {
+  std::vector<DirectoryItem> lists[5];
+  for (const Airport& a : region.airports) {
+    DirectoryItem item{facility::kAirport, std::string(a.name) + " (" + a.ident + ")", {}, a.ident};
+    if (!BuildAirportDetail(region, a, &item.detail)) return false;
+    lists[0].push_back(std::move(item));
+  }
+  for (const Vor& v : region.vors) {
+    DirectoryItem item{static_cast<uint8_t>(facility::kVor | VorSubtype(v) << 4),
+                       std::string(v.name) + " (" + v.ident + ")",
+                       {},
+                       {}};
+    int32_t x = 0, z = 0;
+    ProjectPoint({v.latitude, v.longitude}, &x, &z);
+    Append(&item.detail, StationDetail{BcdOfKey(v.frequencyKey), x, z});
+    lists[1].push_back(std::move(item));
+  }
+  for (const Ndb& n : region.ndbs) {
+    DirectoryItem item{facility::kNdb, std::string(n.name) + " (" + n.ident + ")", {}, {}};
+    int32_t x = 0, z = 0;
+    ProjectPoint({n.latitude, n.longitude}, &x, &z);
+    Append(&item.detail, StationDetail{BcdDigits(n.kHz), x, z});
+    lists[2].push_back(std::move(item));
+  }
+  for (const Ils& i : region.ils) {
+    DirectoryItem item{static_cast<uint8_t>(facility::kIlsKind | IlsSubtype(i) << 4),
+                       std::string(i.airport) + " " + i.runwayEnd + " (" + i.ident + ")",
+                       {},
+                       {}};
+    const IlsRecord* record = nullptr;
+    for (const IlsRecord& r : ilsRecords) {
+      if (std::strncmp(r.ident, i.ident, sizeof r.ident) == 0) record = &r;
+    }
+    if (!record) return false;
+    Append(&item.detail, StationDetail{BcdOfKey(i.frequencyKey), record->x, record->z});
+    lists[3].push_back(std::move(item));
+  }
+  for (const Intersection& fix : region.intersections) {
+    DirectoryItem item{facility::kIntersection, fix.ident, {}, {}};
+    int32_t x = 0, z = 0;
+    ProjectPoint({fix.latitude, fix.longitude}, &x, &z);
+    Append(&item.detail, IntersectionDetail{x, z});
+    lists[4].push_back(std::move(item));
+  }
+  // A list box that sorts keeps its rows where the reader put them only when each list
+  // comes in name order.
+  size_t directoryBytes = 0;
+  for (auto& list : lists) {
+    std::stable_sort(list.begin(), list.end(), [](const DirectoryItem& a, const DirectoryItem& b) {
+      return a.name < b.name;
+    });
+    for (const DirectoryItem& item : list) {
+      if (item.name.size() > 99) return false;
+      directoryBytes += 6 + item.name.size();
+    }
+  }
+  const uint32_t end = static_cast<uint32_t>(facility::kDirectoryStart + directoryBytes);
+  std::vector<uint8_t> out(facility::kDirectoryStart, 0);
+  std::memcpy(out.data() + facility::kEndOffsetAt, &end, 4);
+  uint32_t detailAt = end + 1;
+  for (const auto& list : lists) {
+    for (const DirectoryItem& item : list) {
+      if (!item.airportIdent.empty())
+        airportOffsets->push_back({item.airportIdent, uint32_t(out.size())});
+      out.push_back(item.kind);
+      Append(&out, detailAt);
+      out.insert(out.end(), item.name.begin(), item.name.end());
+      out.push_back(0);
+      detailAt += static_cast<uint32_t>(item.detail.size());
+    }
+  }
+  out.push_back(0);  // the byte at the end offset, which readers hold with the directory
+  for (const auto& list : lists) {
+    for (const DirectoryItem& item : list)
+      out.insert(out.end(), item.detail.begin(), item.detail.end());
+  }
+  *file = std::move(out);
+  return true;
 }
 
 bool BuildIls(const RegionData& region, const Ils& ils, IlsRecord* out) {
@@ -223,6 +403,17 @@ bool BuildNavAidImages(Region id, NavAidImages* out) {
     r.elevation = static_cast<uint16_t>(a.elevationFt);
     airports.push_back(r);
   }
+  std::vector<uint8_t> directory;
+  std::vector<std::pair<std::string, uint32_t>> offsets;
+  if (!BuildFacilityDirectory(region, ils, &directory, &offsets)) {
+    std::fprintf(stderr, "nav-aids: the %s facility directory does not build\n", region.name);
+    return false;
+  }
+  for (AirportRecord& r : airports) {
+    for (const auto& [ident, offset] : offsets) {
+      if (std::strncmp(r.ident, ident.c_str(), sizeof r.ident) == 0) r.directoryOffset = offset;
+    }
+  }
   std::vector<WaypointRecord> waypoints;
   for (const Intersection& fix : region.intersections) {
     WaypointRecord r{};
@@ -240,6 +431,7 @@ bool BuildNavAidImages(Region id, NavAidImages* out) {
   images.files[int(NavAidKind::Airport)] = PlainImage(airports.data(), int32_t(airports.size()));
   images.files[int(NavAidKind::Waypoint)] = PlainImage(waypoints.data(), int32_t(waypoints.size()));
   if (!BuildAirways(region, &images.files[int(NavAidKind::Airway)])) return false;
+  images.facilityDirectory = std::move(directory);
   *out = std::move(images);
   return true;
 }
@@ -256,6 +448,51 @@ bool ParseNavAidImages(const NavAidImages& images, NavAidDatabase* db) {
        ok;
   ok = db->ParseAirways(file(NavAidKind::Airway).data(), file(NavAidKind::Airway).size()) && ok;
   return ok;
+}
+
+uint16_t BcdOfKilohertz(int32_t kHz) {
+  // 118.525 MHz keeps its first three decimals: the fourth digit 2 reads as 25.
+  return kHz > 0 ? BcdDigits(kHz / 10 - 10000) : 0;
+}
+
+std::vector<uint8_t> SerialiseFacilityDirectory(const std::vector<uint8_t>& file) {
+  FacilityDirectory dir;
+  if (dir.Parse(file.data(), file.size(), file.size()) != DirectoryError::kNone) return {};
+  std::vector<uint8_t> out(facility::kDirectoryStart, 0);
+  std::vector<uint8_t> details;
+  for (uint32_t i = 0; i < dir.GetEntryCount(); ++i) {
+    const FacilityEntry& e = dir.GetEntry(i);
+    out.push_back(e.kind);
+    Append(&out, e.detailOffset);
+    out.insert(out.end(), e.name, e.name + std::strlen(e.name) + 1);
+    const int list = FacilityDirectory::ListOfKind(e.kind);
+    if (dir.ReadDetailFrom(file.data(), file.size(), i, list) != 0) return {};
+    switch (list) {
+      case facility::kAirports:
+        Append(&details, dir.GetAirportHead());
+        for (const RunwayRecord& r : dir.GetRunways()) Append(&details, r);
+        break;
+      case facility::kVors:
+        Append(&details, StationDetail{dir.GetVorFrequency(), dir.GetVorX(), dir.GetVorZ()});
+        break;
+      case facility::kNdbs:
+        Append(&details, StationDetail{dir.GetNdbFrequency(), dir.GetNdbX(), dir.GetNdbZ()});
+        break;
+      case facility::kIls:
+        Append(&details, StationDetail{dir.GetIlsFrequency(), dir.GetIlsX(), dir.GetIlsZ()});
+        break;
+      case facility::kIntersections:
+        Append(&details, IntersectionDetail{dir.GetIntersectionX(), dir.GetIntersectionZ()});
+        break;
+      default:
+        return {};
+    }
+  }
+  const uint32_t end = static_cast<uint32_t>(out.size());
+  std::memcpy(out.data() + facility::kEndOffsetAt, &end, 4);
+  out.push_back(0);
+  out.insert(out.end(), details.begin(), details.end());
+  return out;
 }
 
 NavAidImages SerialiseNavAids(const NavAidDatabase& db) {

@@ -14,6 +14,9 @@ namespace navdata {
 
 struct NavAidImages {
   std::vector<uint8_t> files[6];  // indexed by NavAidKind
+  // The facility directory "flp.sms", built before the airport file, whose records carry
+  // the offsets of their directory records in it.
+  std::vector<uint8_t> facilityDirectory;
 };
 
 // Sets the projection's central meridian for the region and builds the images; false, with
@@ -28,6 +31,13 @@ void ProjectPoint(const worlddesc::GeoPoint& point, int32_t* x, int32_t* z);
 
 // Loads the images into a database through its own loaders; false when any is refused.
 bool ParseNavAidImages(const NavAidImages& images, NavAidDatabase* database);
+
+// The directory read back through the program's reader and written out again, to compare
+// with what was built; empty when the reader refuses it.
+std::vector<uint8_t> SerialiseFacilityDirectory(const std::vector<uint8_t>& file);
+
+// A frequency in kHz as the directory's BCD word: 118525 is 0x1852.
+uint16_t BcdOfKilohertz(int32_t kHz);
 
 // The database's arrays written out again in the files' layout, to compare with the images.
 NavAidImages SerialiseNavAids(const NavAidDatabase& database);

@@ -1,0 +1,263 @@
+#include "navigation/ModePanels.h"
+
+#include "navigation/NavEnvironment.h"
+#include "navigation/RadioGauges.h"
+
+AudioPanel gAudioPanel;
+AutopilotPanel gAutopilotPanel;
+
+namespace {
+
+AutopilotControls& Autopilot() { return svc::ServiceSlot<AutopilotControls>::Get(); }
+
+constexpr int kClickPriority = 100;
+constexpr int kAircraftWithoutAltitudeHold = 5;
+
+}  // namespace
+
+void AutopilotControls::Disengage() { svc::NoteCall("AutopilotControl::Disengage()"); }
+void AutopilotControls::Engage() { svc::NoteCall("AutopilotControl::Engage()"); }
+void AutopilotControls::EngagePitchHold() { svc::NoteCall("AutopilotControl::EngagePitchHold()"); }
+void AutopilotControls::EngageHeading() { svc::NoteCall("AutopilotControl::EngageHeading()"); }
+void AutopilotControls::EngageNav() { svc::NoteCall("AutopilotControl::EngageNav()"); }
+void AutopilotControls::EngageApproach() { svc::NoteCall("AutopilotControl::EngageApproach()"); }
+void AutopilotControls::EngageBackCourse() {
+  svc::NoteCall("AutopilotControl::EngageBackCourse()");
+}
+void AutopilotControls::EngageAltitude() { svc::NoteCall("AutopilotControl::EngageAltitude()"); }
+void AutopilotControls::ReleaseAltitude() { svc::NoteCall("AutopilotControl::ReleaseAltitude()"); }
+void AutopilotControls::PitchUp() { svc::NoteCall("AutopilotControl::PitchUp()"); }
+void AutopilotControls::PitchDown() { svc::NoteCall("AutopilotControl::PitchDown()"); }
+void AutopilotControls::MarkAttitudeGaugeDirty() {
+  gRadioPanel.attitudeGauge.SetButton(1, gRadioPanel.attitudeGauge.GetButton(1));
+}
+void AutopilotControls::OnRadioTuned() { svc::NoteCall("AtcController::OnRadioTuned()"); }
+void AutopilotControls::StopMarkerTone() { svc::NoteCall("SoundVoice::StopMarker()"); }
+
+// ---- Audio selector ----
+
+void AudioPanel::Toggle(int button) {
+  NavEnv().PlayClick(8500 + (button - 1) * 250, kClickPriority);
+  gRadioPanel.audioPanel.ToggleButton(button);
+}
+
+void AudioPanel::ToggleCom1() {
+  Toggle(radio_button::kAudioCom1);
+  Autopilot().OnRadioTuned();
+}
+
+void AudioPanel::ToggleCom2() {
+  Toggle(radio_button::kAudioCom2);
+  Autopilot().OnRadioTuned();
+}
+
+void AudioPanel::ToggleNav1() {
+  Toggle(radio_button::kAudioNav1);
+  const RadioGauge& p = gRadioPanel.audioPanel;
+  if (!p.GetButton(radio_button::kAudioNav1) && !p.GetButton(radio_button::kAudioDme)) {
+    NavEnv().SetIdentText(IdentChannel::Nav1, "", 1);
+    NavEnv().ShutdownIdentSpeech();
+  }
+}
+
+void AudioPanel::ToggleNav2() {
+  Toggle(radio_button::kAudioNav2);
+  const RadioGauge& p = gRadioPanel.audioPanel;
+  if (!p.GetButton(radio_button::kAudioNav2) && !p.GetButton(radio_button::kAudioDme)) {
+    NavEnv().SetIdentText(IdentChannel::Nav2, "", 1);
+    NavEnv().ShutdownIdentSpeech();
+  }
+}
+
+void AudioPanel::ToggleDme() {
+  Toggle(radio_button::kAudioDme);
+  const RadioGauge& p = gRadioPanel.audioPanel;
+  if (!p.GetButton(radio_button::kAudioNav1) && !p.GetButton(radio_button::kAudioNav2) &&
+      !p.GetButton(radio_button::kAudioDme)) {
+    NavEnv().SetIdentText(IdentChannel::Nav1, "", 1);
+    NavEnv().SetIdentText(IdentChannel::Nav2, "", 1);
+    NavEnv().SetIdentText(IdentChannel::Dme, "", 1);
+    NavEnv().ShutdownIdentSpeech();
+  }
+}
+
+void AudioPanel::ToggleMarker() {
+  Toggle(radio_button::kAudioMarker);
+  if (!gRadioPanel.audioPanel.GetButton(radio_button::kAudioMarker)) Autopilot().StopMarkerTone();
+}
+
+void AudioPanel::ToggleAdf() {
+  Toggle(radio_button::kAudioAdf);
+  if (!gRadioPanel.audioPanel.GetButton(radio_button::kAudioAdf)) {
+    NavEnv().SetIdentText(IdentChannel::Adf, "", 1);
+    NavEnv().ShutdownIdentSpeech();
+  }
+}
+
+// ---- Autopilot mode panel ----
+// The lamps and the lateral mode follow the buttons with or without power; the autopilot
+// is engaged only with power, and CheckPower engages what is lit when the power returns.
+
+bool AutopilotPanel::Powered() { return NavEnv().IsPowered(); }
+void AutopilotPanel::Set(int button, int on) { gRadioPanel.autopilotPanel.SetButton(button, on); }
+int AutopilotPanel::Lit(int button) { return gRadioPanel.autopilotPanel.GetButton(button); }
+
+void AutopilotPanel::PressMaster() {
+  NavEnv().PlayClick(8500, kClickPriority);
+  if (Lit(mode_button::kAp)) {
+    for (int b = 1; b <= 7; ++b) Set(b, 0);
+    Autopilot().Disengage();
+    lockout = 10;
+  } else if (lockout == 0) {
+    Set(mode_button::kAp, 1);
+    if (Powered()) Autopilot().EngagePitchHold();
+  }
+  Autopilot().MarkAttitudeGaugeDirty();
+}
+
+void AutopilotPanel::PressHdg() {
+  if (lockout) return;
+  NavEnv().PlayClick(8100, kClickPriority);
+  if (!Lit(mode_button::kHdg)) {
+    Set(mode_button::kHdg, 1);
+    Set(mode_button::kNav, 0);
+    Set(mode_button::kApr, 0);
+    Set(mode_button::kBc, 0);
+    Set(mode_button::kAp, 1);
+    lateralMode = lateral::kHeading;
+    if (Powered()) {
+      Autopilot().EngageHeading();
+      NavEnv().SetAutopilotHeadingBug(gRadioPanel.headingCard.GetHeadingBugAngle());
+    }
+  } else {
+    Set(mode_button::kHdg, 0);
+    if (Powered()) Autopilot().Engage();
+  }
+}
+
+void AutopilotPanel::PressNav() {
+  if (lockout) return;
+  NavEnv().PlayClick(8200, kClickPriority);
+  if (!Lit(mode_button::kNav)) {
+    Set(mode_button::kNav, 1);
+    Set(mode_button::kHdg, 0);
+    Set(mode_button::kApr, 0);
+    Set(mode_button::kBc, 0);
+    Set(mode_button::kAp, 1);
+    lateralMode = lateral::kNav;
+    if (Powered()) Autopilot().EngageNav();
+  } else {
+    Set(mode_button::kNav, 0);
+    if (Powered()) Autopilot().Engage();
+  }
+}
+
+void AutopilotPanel::PressApr() {
+  if (lockout) return;
+  NavEnv().PlayClick(8300, kClickPriority);
+  if (!Lit(mode_button::kApr)) {
+    Set(mode_button::kApr, 1);
+    Set(mode_button::kHdg, 0);
+    Set(mode_button::kNav, 0);
+    Set(mode_button::kBc, 0);
+    Set(mode_button::kAp, 1);
+    lateralMode = lateral::kApproach;
+    if (Powered()) Autopilot().EngageApproach();
+  } else {
+    Set(mode_button::kApr, 0);
+    Set(mode_button::kGs, 0);
+    Set(mode_button::kBc, 0);
+    if (Powered()) Autopilot().Engage();
+  }
+}
+
+void AutopilotPanel::PressBc() {
+  if (lockout) return;
+  NavEnv().PlayClick(8400, kClickPriority);
+  if (!Lit(mode_button::kBc)) {
+    Set(mode_button::kApr, 1);
+    Set(mode_button::kBc, 1);
+    Set(mode_button::kHdg, 0);
+    Set(mode_button::kNav, 0);
+    Set(mode_button::kAp, 1);
+    lateralMode = lateral::kBackCourse;
+    if (Powered()) Autopilot().EngageBackCourse();
+  } else {
+    Set(mode_button::kApr, 0);
+    Set(mode_button::kBc, 0);
+    Set(mode_button::kGs, 0);
+    if (Powered()) Autopilot().Engage();
+  }
+}
+
+void AutopilotPanel::CycleMode() {
+  if (lockout) return;
+  switch (lateralMode) {
+    case lateral::kNone:
+      PressHdg();
+      return;
+    case lateral::kHeading:
+      PressNav();
+      return;
+    case lateral::kNav:
+      PressApr();
+      return;
+    case lateral::kApproach:
+      PressBc();
+      return;
+    default:
+      NavEnv().PlayClick(8400, kClickPriority);
+      Set(mode_button::kHdg, 0);
+      Set(mode_button::kNav, 0);
+      Set(mode_button::kApr, 0);
+      Set(mode_button::kBc, 0);
+      lateralMode = lateral::kNone;
+      if (Powered()) Autopilot().EngagePitchHold();
+      return;
+  }
+}
+
+void AutopilotPanel::PressAlt() {
+  if (lockout || NavEnv().GetAircraftType() == kAircraftWithoutAltitudeHold) return;
+  NavEnv().PlayClick(8100, kClickPriority);
+  if (!Lit(mode_button::kAlt)) {
+    Set(mode_button::kAlt, 1);
+    Set(mode_button::kAp, 1);
+    if (Powered()) Autopilot().EngageAltitude();
+  } else {
+    Set(mode_button::kAlt, 0);
+    if (Powered()) Autopilot().ReleaseAltitude();
+  }
+}
+
+void AutopilotPanel::TrimUp() {
+  if (!Powered() || lockout || NavEnv().GetAircraftType() == kAircraftWithoutAltitudeHold) return;
+  leverPosition = 1;
+  Autopilot().PitchUp();
+}
+
+void AutopilotPanel::TrimDown() {
+  if (!Powered() || lockout || NavEnv().GetAircraftType() == kAircraftWithoutAltitudeHold) return;
+  leverPosition = 2;
+  Autopilot().PitchDown();
+}
+
+void AutopilotPanel::CheckPower() {
+  const bool powered = Powered();
+  const bool returned = powered && !wasPowered_;
+  wasPowered_ = powered;
+  if (!returned || !Lit(mode_button::kAp)) return;
+  if (Lit(mode_button::kBc)) {
+    Autopilot().EngageBackCourse();
+  } else if (Lit(mode_button::kApr)) {
+    Autopilot().EngageApproach();
+  } else if (Lit(mode_button::kNav)) {
+    Autopilot().EngageNav();
+  } else if (Lit(mode_button::kHdg)) {
+    Autopilot().EngageHeading();
+    NavEnv().SetAutopilotHeadingBug(gRadioPanel.headingCard.GetHeadingBugAngle());
+  } else {
+    Autopilot().EngagePitchHold();
+  }
+  if (Lit(mode_button::kAlt)) Autopilot().EngageAltitude();
+}

@@ -79,7 +79,9 @@ bool GridBlockList::Load(VolumeStream& stream) {
     plat::DebugPrintf("GridBlockList: %u blocks do not fit a table of %u bytes\n", count, size);
     ok = false;
   }
-  std::vector<u8> records(static_cast<size_t>(count) * kGridTableRecordSize);
+  // Sized only once the count is known to fit the entry, so a damaged count never asks for
+  // more memory than the file holds.
+  std::vector<u8> records(ok ? static_cast<size_t>(count) * kGridTableRecordSize : 0);
   ok = ok && (records.empty() || stream.Read(static_cast<u32>(records.size()), records.data()));
   for (u32 i = 0; ok && i < count; ++i) {
     const u8* r = records.data() + static_cast<size_t>(i) * kGridTableRecordSize;

@@ -47,3 +47,12 @@ bool HasFaceDrawRoutine(u32 mode);
 // Submits the corners (3 or 4) with the routine of the material's shading mode; texture
 // coordinates go through the material's mapping first.
 void DrawFaceCorners(PolygonTarget* target, RKMaterial* material, const FaceCorners& corners);
+
+// Where an edge from a to b (their camera-space depths) crosses the near plane, as a fraction
+// of the edge. It lies on the edge whatever the corners hold: a mesh with absurd coordinates
+// draws a wrong face, never a number outside the edge.
+inline f32 NearCrossing(f32 depthA, f32 depthB, f32 nearDistance) {
+  const f32 t = (nearDistance - depthA) / (depthB - depthA);
+  if (!(t >= 0.0f)) return 0.0f;  // also NaN
+  return t > 1.0f ? 1.0f : t;
+}

@@ -263,7 +263,7 @@ void RKAnimMesh::Render(u32 code) {
         slot.tex = *texOf(face, a);
       } else {
         const WorkVertex& wb = work[face.vert[b]];
-        const f32 t = (nearDistance - wa.camera.y) / (wb.camera.y - wa.camera.y);
+        const f32 t = NearCrossing(wa.camera.y, wb.camera.y, nearDistance);
         const Point3F at(wa.camera.x + t * (wb.camera.x - wa.camera.x), nearDistance,
                          wa.camera.z + t * (wb.camera.z - wa.camera.z));
         RKProjectedPoint p;

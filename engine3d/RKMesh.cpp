@@ -267,7 +267,7 @@ void RKMesh::Render(u32 code) {
         const i32 b = kBehind ? next : k;
         const VertexWork& wa = work[face.vertex[a]];
         const VertexWork& wb = work[face.vertex[b]];
-        const f32 t = (nearDistance - wa.camera.y) / (wb.camera.y - wa.camera.y);
+        const f32 t = NearCrossing(wa.camera.y, wb.camera.y, nearDistance);
         const Point3F cut(wa.camera.x + (wb.camera.x - wa.camera.x) * t, nearDistance,
                           wa.camera.z + (wb.camera.z - wa.camera.z) * t);
         RKProjectedPoint p;

@@ -253,6 +253,7 @@ const char* FacilityDirectory::FormatKilohertz(uint16_t bcd) {
 int FacilityDirectory::DecodeDetail(const uint8_t* block, size_t available, int list) {
   auto take = [&](void* out, size_t bytes) {
     if (available < bytes) return false;
+    if (bytes == 0) return true;  // an airport without runways has no array to fill
     std::memcpy(out, block, bytes);
     block += bytes;
     available -= bytes;

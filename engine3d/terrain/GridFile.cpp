@@ -18,6 +18,9 @@ constexpr u32 kMaxExponent = 15;
 constexpr i32 kMaxLinkSteps = 64;
 // Shifts of world coordinates stay below the sign bit.
 constexpr i32 kMaxShift = 30;
+// No grid has more levels than an area has halvings down to a metre; anything far past
+// that is a damaged header.
+constexpr i32 kMaxLevel = 64;
 
 // v x 2^s for either sign of s, in 64 bits, so that negative values shift as the system's
 // arithmetic shifts do.
@@ -326,13 +329,23 @@ bool GridFile::Load(VolumeStream& source) {
   const bool read = source.Read(kGridHeaderSize, head);
   source.Close();
   if (!read || GridReadU32(head) != kGridFormatWord) return false;
+  // The shift and the levels are small numbers; a damaged header's are refused before the
+  // level bias is applied to them.
+  const i64 shift = i64{GridReadI32(head + 8)} - gGridLevelBias;
+  const i64 lowLevel = i64{GridReadI32(head + 36)} + gGridLevelBias;
+  const i64 highLevel = i64{GridReadI32(head + 40)} + gGridLevelBias;
+  if (shift < -kMaxShift || shift > kMaxShift || lowLevel < -kMaxLevel || lowLevel > kMaxLevel ||
+      highLevel < -kMaxLevel || highLevel > kMaxLevel) {
+    plat::DebugPrintf("GridFile: the header's shift or levels are out of range\n");
+    return false;
+  }
   capacity = GridReadU32(head + 4);
-  fileShift = GridReadI32(head + 8) - gGridLevelBias;
+  fileShift = static_cast<i32>(shift);
   origin.Set(GridReadI32(head + 12), GridReadI32(head + 16));
   bounds.Set(GridReadI32(head + 20), GridReadI32(head + 24), GridReadI32(head + 28),
              GridReadI32(head + 32));
-  levelMin = GridReadI32(head + 36) + gGridLevelBias;
-  levelMax = GridReadI32(head + 40) + gGridLevelBias;
+  levelMin = static_cast<i32>(lowLevel);
+  levelMax = static_cast<i32>(highLevel);
   heightMin = GridReadI32(head + 44);
   heightMax = GridReadI32(head + 48);
   if (fileShift < -kMaxShift || fileShift > kMaxShift || !blockList.Load(source)) return false;

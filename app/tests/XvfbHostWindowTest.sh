@@ -37,7 +37,7 @@ settings="$home/kestro/kestro.ini"
 # Starts the program and waits for its window; sets kestro_pid and window.
 start() {
   rm -f "$settings"
-  ./kestro >"$out_dir/kestro-stdout-$1.txt" 2>"$out_dir/kestro-stderr-$1.txt" &
+  KESTRO_DEBUG=1 ./kestro >"$out_dir/kestro-stdout-$1.txt" 2>"$out_dir/kestro-stderr-$1.txt" &
   kestro_pid=$!
   window=$(timeout 30 xdotool search --sync --onlyvisible --name "Velantro 07 Demo" 2>/dev/null |
            head -n 1)
@@ -56,7 +56,13 @@ ended_cleanly() {
   local status=$?
   kestro_pid=""
   [ "$status" -eq 0 ] || fail "$1: the program ended with $status"
-  grep -q '^MainW=640' "$settings" 2>/dev/null || fail "$1: the exit-time settings were not written"
+  if ! grep -q '^MainW=640' "$settings" 2>/dev/null; then
+    # What the program wrote and said, for the one who reads the failure.
+    echo "settings file:" >&2
+    cat "$settings" >&2 2>/dev/null || echo "(none)" >&2
+    tail -n 20 "$out_dir/kestro-stderr-$1.txt" >&2 2>/dev/null
+    fail "$1: the exit-time settings were not written"
+  fi
 }
 
 geometry() {

@@ -15,6 +15,7 @@
 #include "navigation/MapProjection.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavEnvironment.h"
+#include "platform/kernel/Paths.h"
 #include "platform/kernel/System.h"
 
 FlightPlan gFlightPlan;
@@ -290,6 +291,10 @@ void FlightPlan::StampArrival(int index) {
 void FlightPlan::Advance(bool informAtc) {
   ++current_;
   StampArrival(current_);
+  char line[64];
+  std::snprintf(line, sizeof line, "Flight plan: node %d (%s) reached\n", current_,
+                nodes_[current_].ident);
+  plat::OutputDebugString(line);
   if (informAtc) Hooks().NextWaypoint();
   Hooks().ApplyLegWeather(*this);
 }
@@ -462,7 +467,7 @@ bool FlightPlan::SaveFile(const char* path) {
 int FlightPlan::WriteProgress(const SettingsFile& f) const {
   if (!active_ || current_ < 0 || current_ >= count_ - 1) return 1;
   f.PutInt(kProgress, "active", 1);
-  f.PutString(kProgress, "planname", name_);
+  f.PutString(kProgress, "planname", PlanNameInFolder(name_).c_str());
   f.PutInt(kProgress, "currentnode", current_);
   f.PutInt(kProgress, "fuel1", gFlightModelState.FMFuel1);
   f.PutInt(kProgress, "fuel2", gFlightModelState.FMFuel2);
@@ -514,7 +519,54 @@ int ReadFlightPlanActiveFlag(const SettingsFile& file) {
 }
 
 bool ReadFlightPlanName(const SettingsFile& file, char* out, int size) {
+  if (!out || size <= 0) return false;
   std::string name = file.GetString(kProgress, "planname", "BAD");
+  const bool named = name != "BAD" && !name.empty();
+  if (named) name = PlanPathOfName(name.c_str());
   std::snprintf(out, static_cast<size_t>(size), "%s", name.c_str());
-  return name != "BAD" && !name.empty();
+  return named;
+}
+
+namespace {
+
+std::string WithBackslashes(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+// The file name when path lies directly inside folder, else empty; names compare as the
+// system compares them.
+std::string NameInside(const std::string& path, const std::string& folder) {
+  if (path.size() <= folder.size() + 1 || path[folder.size()] != '\\') return {};
+  if (!plat::NamesEqual(path.substr(0, folder.size()).c_str(), folder.c_str())) return {};
+  std::string rest = path.substr(folder.size() + 1);
+  return rest.find('\\') == std::string::npos ? rest : std::string();
+}
+
+}  // namespace
+
+std::string FlightPlanFolder() {
+  return gNavAidDatabase.GetRegion() == 1 ? "FlightPlans\\Europe" : "FlightPlans\\USA";
+}
+
+std::string PlanNameInFolder(const char* path) {
+  if (!path || !path[0]) return {};
+  const std::string folder = FlightPlanFolder();
+  const std::string given = WithBackslashes(path);
+  const std::string full = plat::GetFullPathName(path);
+  for (const std::string& f : {folder, plat::GetFullPathName(folder.c_str()),
+                               WithBackslashes(plat::GetUserFolder()) + "\\" + folder}) {
+    for (const std::string* candidate : {&given, &full}) {
+      std::string name = NameInside(*candidate, f);
+      if (!name.empty()) return name;
+    }
+  }
+  return path;
+}
+
+std::string PlanPathOfName(const char* name) {
+  if (!name) return {};
+  if (std::strchr(name, '\\') || std::strchr(name, '/')) return name;
+  return FlightPlanFolder() + "\\" + name;
 }

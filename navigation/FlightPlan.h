@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class SettingsFile;
 class FlightPlan;
@@ -184,8 +185,17 @@ class FlightPlan {
 };
 
 int ReadFlightPlanActiveFlag(const SettingsFile& file);
-// The "planname" of a saved flight; false when it is missing or "BAD".
+// The ".Pln" path a saved flight's "planname" names; false when it is missing or "BAD".
 bool ReadFlightPlanName(const SettingsFile& file, char* out, int size);
+
+// The region's plan folder, "FlightPlans\USA" or "FlightPlans\Europe"; like every relative
+// name it is looked for in the user folder first, then beside the program.
+std::string FlightPlanFolder();
+// A saved flight names a plan inside the plan folder by its file name alone, so that the
+// flight still finds it when the program or the user folder moves; other paths stay whole.
+std::string PlanNameInFolder(const char* path);
+// A bare file name is a plan in the plan folder; a path is used as it stands.
+std::string PlanPathOfName(const char* name);
 
 // The world's plan.
 extern FlightPlan gFlightPlan;

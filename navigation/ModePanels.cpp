@@ -261,3 +261,17 @@ void AutopilotPanel::CheckPower() {
   }
   if (Lit(mode_button::kAlt)) Autopilot().EngageAltitude();
 }
+
+void AutopilotPanel::TickSlow() {
+  leverPosition = 0;
+  if (lockout <= 0) return;
+  if (!Powered()) {
+    lockout = 0;
+    Set(mode_button::kAp, 0);
+    return;
+  }
+  --lockout;
+  // Dark on the last count, so that AP lights only when it is pressed again.
+  Set(mode_button::kAp, lockout & 1);
+  svc::NoteCall("SoundVoice::Play(10001)");
+}

@@ -65,6 +65,10 @@ class AutopilotPanel {
   // Once per duty tick: when the power comes back, the autopilot engages what the panel
   // shows, so that what is lit is what flies.
   void CheckPower();
+  // Every 18th tick: the trim lever springs back to its middle, and while the lockout runs
+  // the AP lamp blinks and counts it down (at once to 0 without power). The aircraft's
+  // slow duty leaves the lockout to this.
+  void TickSlow();
 
   int32_t lateralMode = lateral::kNone;
   int32_t lockout = 0;        // counted down by the aircraft's duty while AP blinks

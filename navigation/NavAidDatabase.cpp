@@ -145,6 +145,7 @@ void FormatAirwayDesignator(uint32_t designator, char* out, int size) {
 
 void NavAidDatabase::SetRegion(int region) {
   if (region != 0 && region != 1) return;
+  region_ = region;
   for (int i = 0; i < 6; ++i) names_[i] = kFileNames[region][i];
 }
 

@@ -23,6 +23,8 @@ class NavAidDatabase {
  public:
   // Fills the six file names for region 0 ("na.*") or 1 ("eu.*").
   void SetRegion(int region);
+  // The region last set, 0 when none was.
+  int GetRegion() const { return region_; }
   const char* GetFileName(NavAidKind kind) const;
 
   // Each reads its file from the region's resource set. LoadNdbs ends by re-tuning the ADF
@@ -89,6 +91,7 @@ class NavAidDatabase {
   void UsePlaceholderAirport();
 
   const char* names_[6] = {"", "", "", "", "", ""};
+  int region_ = 0;
   std::vector<VorRecord> vors_;
   std::vector<NdbRecord> ndbs_;
   std::vector<IlsRecord> ils_;

@@ -1,14 +1,18 @@
 #include "navigation/NavigationSubsystem.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/services/UiServices.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/MapProjection.h"
+#include "navigation/ModePanels.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavRadios.h"
 #include "resources/common/ids.h"
+#include "app/SettingsFile.h"
+#include "platform/kernel/System.h"
 #include "ui/MessageBox.h"
 
 namespace {
@@ -20,6 +24,19 @@ struct RegionFrame {
   double west, east, north, south;
 };
 constexpr RegionFrame kFrames[2] = {{0, 361, 361, 91, 91}, {-90, 30, -40, 91, 91}};
+
+bool gWorldHasFlightPlan = false;
+
+// Tells the user which plan file did not load and why.
+void ReportPlanFailure(PlanLoadResult result, const char* name) {
+  uint32_t id = result == PlanLoadResult::kMissing    ? IDS_PLAN_NOT_FOUND
+                : result == PlanLoadResult::kBadCount ? IDS_PLAN_BAD_COUNT
+                                                      : IDS_PLAN_BAD_NODES;
+  std::string format = svc::PackText(id);
+  char text[512];
+  std::snprintf(text, sizeof text, format.c_str(), name);
+  ShowMessageBox(nullptr, text, plat::kMbOk);
+}
 
 }  // namespace
 
@@ -41,17 +58,15 @@ void NavigationSubsystem::SetMagneticCorrection(int16_t angle) {
 
 bool NavigationSubsystem::OpenFlightPlanFile(const char* name) {
   if (!name) return NavigationService::OpenFlightPlanFile(name);
-  PlanLoadResult result = gFlightPlan.LoadFile(name);
+  const std::string path = PlanPathOfName(name);
+  PlanLoadResult result = gFlightPlan.LoadFile(path.c_str());
   if (result == PlanLoadResult::kLoaded) return true;
-  uint32_t id = result == PlanLoadResult::kMissing    ? IDS_PLAN_NOT_FOUND
-                : result == PlanLoadResult::kBadCount ? IDS_PLAN_BAD_COUNT
-                                                      : IDS_PLAN_BAD_NODES;
-  std::string format = svc::PackText(id);
-  char text[512];
-  std::snprintf(text, sizeof text, format.c_str(), name);
-  ShowMessageBox(nullptr, text, plat::kMbOk);
+  ReportPlanFailure(result, path.c_str());
   return false;
 }
+
+bool NavigationSubsystem::HasFlightPlan() { return gWorldHasFlightPlan; }
+bool WorldHasFlightPlan() { return gWorldHasFlightPlan; }
 
 bool NavigationSubsystem::IsFlightPlanActive() { return gFlightPlan.IsActive(); }
 void NavigationSubsystem::SetFlightPlanActive(int on) { gFlightPlan.SetActive(on); }
@@ -71,8 +86,122 @@ void NavigationSubsystem::LatLongToWorld(int32_t& x, int32_t& z, double latitude
   ::LatLongToWorld(&x, &z, latitude, longitude);
 }
 
+// ---- World members ----
+
+bool NavigationWorldMembers::Create(svc::WorldMember member) {
+  if (member != svc::WorldMember::FlightPlan) return next_->Create(member);
+  gFlightPlan = FlightPlan();
+  gWorldHasFlightPlan = true;
+  return true;
+}
+
+void NavigationWorldMembers::Destroy(svc::WorldMember member) {
+  if (member != svc::WorldMember::FlightPlan) return next_->Destroy(member);
+  gFlightPlan = FlightPlan();
+  gWorldHasFlightPlan = false;
+}
+
+void NavigationWorldMembers::Run(svc::WorldDuty duty) {
+  switch (duty) {
+    case svc::WorldDuty::FlightPlanTrack:
+      if (gWorldHasFlightPlan && gFlightPlan.IsActive()) gFlightPlan.TrackProgress();
+      return;
+    case svc::WorldDuty::NavRadiosUpdate:
+      gAutopilotPanel.CheckPower();
+      break;
+    case svc::WorldDuty::NavRetuneStep:
+      gAutopilotPanel.TickSlow();
+      break;
+    default:
+      break;
+  }
+  next_->Run(duty);
+}
+
+bool NavigationWorldMembers::LoadSection(svc::FlightSection section, const SettingsFile& file) {
+  switch (section) {
+    case svc::FlightSection::NavAids:
+      return gNavRadios.LoadState(file);
+    case svc::FlightSection::FlightPlan:
+      return gFlightPlan.ReadProgress(file) != 0;
+    default:
+      return next_->LoadSection(section, file);
+  }
+}
+
+bool NavigationWorldMembers::SaveSection(svc::FlightSection section, const SettingsFile& file) {
+  switch (section) {
+    case svc::FlightSection::NavAids:
+      return gNavRadios.SaveState(file);
+    case svc::FlightSection::FlightPlan:
+      return gFlightPlan.WriteProgress(file) != 0;
+    default:
+      return next_->SaveSection(section, file);
+  }
+}
+
+bool NavigationWorldMembers::ReadFlightPlanActive(const SettingsFile& file) {
+  return ReadFlightPlanActiveFlag(file) != 0;
+}
+
+bool NavigationWorldMembers::ReadFlightPlanName(const SettingsFile& file, char* out, int size) {
+  return ::ReadFlightPlanName(file, out, size);
+}
+
+bool NavigationWorldMembers::LoadFlightPlan(const SettingsFile& plan) {
+  const char* path = plan.GetPath().c_str();
+  PlanLoadResult result = gFlightPlan.LoadFile(path);
+  if (result == PlanLoadResult::kLoaded) return true;
+  ReportPlanFailure(result, path);
+  return false;
+}
+
+void NavigationWorldMembers::AfterFlightPlanLoad(const SettingsFile& flight, const char* path) {
+  gFlightPlan.ReadProgress(flight);
+  gFlightPlan.SetName(path);
+  gFlightPlan.ApplyWeather();
+}
+
+// ---- Keys ----
+
+namespace {
+
+struct PanelAction {
+  const char* name;
+  void (*run)();
+};
+
+constexpr PanelAction kPanelActions[] = {
+    {"AutoPilotMaster", [] { gAutopilotPanel.PressMaster(); }},
+    {"AutoPilotTrimUp", [] { gAutopilotPanel.TrimUp(); }},
+    {"AutoPilotTrimDown", [] { gAutopilotPanel.TrimDown(); }},
+    {"AutoPilotMode", [] { gAutopilotPanel.CycleMode(); }},
+    {"AutoPilotAltHold", [] { gAutopilotPanel.PressAlt(); }},
+    {"ToggleAudioCom1", [] { gAudioPanel.ToggleCom1(); }},
+    {"ToggleAudioCom2", [] { gAudioPanel.ToggleCom2(); }},
+    {"ToggleAudioNav1", [] { gAudioPanel.ToggleNav1(); }},
+    {"ToggleAudioNav2", [] { gAudioPanel.ToggleNav2(); }},
+    {"ToggleAudioDME", [] { gAudioPanel.ToggleDme(); }},
+    {"ToggleAudioMKR", [] { gAudioPanel.ToggleMarker(); }},
+    {"ToggleAudioADF", [] { gAudioPanel.ToggleAdf(); }},
+};
+
+bool RunPanelAction(const char* action) {
+  if (!action) return false;
+  for (const PanelAction& a : kPanelActions) {
+    if (std::strcmp(a.name, action) == 0) {
+      a.run();
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void NavigationKeyActions::Run(const char* action) {
-  if (!gNavRadios.RunKeyAction(action) && next_) next_->Run(action);
+  if (gNavRadios.RunKeyAction(action) || RunPanelAction(action)) return;
+  if (next_) next_->Run(action);
 }
 
 void InstallNavigationSubsystem() {
@@ -80,4 +209,6 @@ void InstallNavigationSubsystem() {
   svc::ServiceSlot<svc::NavigationService>::Set(&subsystem);
   static NavigationKeyActions keys(&svc::KeyActions());
   svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
+  static NavigationWorldMembers members(&svc::WorldMembers());
+  svc::ServiceSlot<svc::WorldMemberService>::Set(&members);
 }

@@ -5,6 +5,7 @@
 
 #include "app/services/KeyActionServices.h"
 #include "app/services/NavigationServices.h"
+#include "app/services/WorldMemberServices.h"
 
 class NavigationSubsystem : public svc::NavigationService {
  public:
@@ -23,14 +24,42 @@ class NavigationSubsystem : public svc::NavigationService {
   // user which file and why. Without a name the file dialog would ask, which the default
   // still stands for.
   bool OpenFlightPlanFile(const char* name) override;
-  bool HasFlightPlan() override { return true; }
+  bool HasFlightPlan() override;
   bool IsFlightPlanActive() override;
   void SetFlightPlanActive(int on) override;
   bool IsFlightPlanSaved() override;
 };
 
-// The radios' own actions of the key tables; every other action goes on to the key-action
-// service that was installed before.
+// Navigation's share of the world: the world's flight plan as a member (gFlightPlan is that
+// plan), its progress on the ticks and its sections of a saved flight, the radios' [NavAids],
+// and the mode panels' slow duty. Every other member, duty and section goes on to the
+// member service that was installed before.
+class NavigationWorldMembers : public svc::WorldMemberService {
+ public:
+  explicit NavigationWorldMembers(svc::WorldMemberService* next) : next_(next) {}
+  bool Create(svc::WorldMember member) override;
+  void Destroy(svc::WorldMember member) override;
+  void Run(svc::WorldDuty duty) override;
+  double GetDaylight() override { return next_->GetDaylight(); }
+  void MoveSkyObserver() override { next_->MoveSkyObserver(); }
+  int GetEngineFailures() override { return next_->GetEngineFailures(); }
+  bool LoadSection(svc::FlightSection section, const SettingsFile& file) override;
+  bool SaveSection(svc::FlightSection section, const SettingsFile& file) override;
+  bool ReadFlightPlanActive(const SettingsFile& file) override;
+  bool ReadFlightPlanName(const SettingsFile& file, char* out, int size) override;
+  // The plan file loads whole or not at all; a failure names the file and why.
+  bool LoadFlightPlan(const SettingsFile& plan) override;
+  void AfterFlightPlanLoad(const SettingsFile& flight, const char* path) override;
+
+ private:
+  svc::WorldMemberService* next_;
+};
+
+// Whether the world has created its plan member.
+bool WorldHasFlightPlan();
+
+// The radios' and the mode panels' own actions of the key tables; every other action goes
+// on to the key-action service that was installed before.
 class NavigationKeyActions : public svc::KeyActionService {
  public:
   explicit NavigationKeyActions(svc::KeyActionService* next) : next_(next) {}
@@ -40,6 +69,6 @@ class NavigationKeyActions : public svc::KeyActionService {
   svc::KeyActionService* next_;
 };
 
-// Puts the subsystem into the shell's navigation slot and its key actions into the
-// key-action slot.
+// Puts the subsystem into the shell's navigation slot, its key actions into the key-action
+// slot and its world members into the member slot, each before what was installed there.
 void InstallNavigationSubsystem();

@@ -20,6 +20,7 @@
 #include "platform/window/Messages.h"
 #include "testsupport/ScratchFolder.h"
 #include "app/tests/MessageBoxDriver.h"
+#include "platform/kernel/Paths.h"
 #include "platform/kernel/System.h"
 
 namespace {
@@ -331,7 +332,8 @@ TEST_F(FlightPlanTest, BadPlanFilesKeepTheOldPlan) {
 
 TEST_F(FlightPlanTest, SavedFlightProgress) {
   FourNodes();
-  plan.SetName("bay.pln");
+  gNavAidDatabase.SetRegion(0);
+  plan.SetName("FlightPlans\\USA\\bay.pln");
   std::string flight = PlanPath("a.flt");
   SettingsFile file(flight.c_str());
   // Inactive, or at the last node: no section.
@@ -353,8 +355,10 @@ TEST_F(FlightPlanTest, SavedFlightProgress) {
   plan.WriteProgress(file);
   EXPECT_EQ(ReadFlightPlanActiveFlag(file), 1);
   char name[64];
+  // The flight names the plan inside the plan folder by its file name.
+  EXPECT_EQ(file.GetString("flightPlan", "planname", ""), "bay.pln");
   ASSERT_TRUE(ReadFlightPlanName(file, name, sizeof name));
-  EXPECT_STREQ(name, "bay.pln");
+  EXPECT_STREQ(name, "FlightPlans\\USA\\bay.pln");
 
   gFlightModelState = FlightModelState();
   FlightPlan back = plan;
@@ -377,6 +381,41 @@ TEST_F(FlightPlanTest, SavedFlightProgress) {
 }  // namespace
 
 namespace {
+
+// A plan inside the region's plan folder is named by its file name however its path was
+// spelt; anything else keeps its whole path, and both read back to a path that opens.
+TEST_F(FlightPlanTest, SavedFlightsNamePlansInsideThePlanFolderByFileName) {
+  const std::string program = plat::GetFullPathName(plat::GetProgramFolder().c_str());
+  std::string user = plat::GetUserFolder();
+  std::replace(user.begin(), user.end(), '/', '\\');
+  const std::tuple<int, std::string, std::string> cases[] = {
+      {0, "FlightPlans\\USA\\KSFOtoKSTS.Pln", "KSFOtoKSTS.Pln"},
+      {0, "flightplans/usa/a.pln", "a.pln"},
+      {0, program + "\\FlightPlans\\USA\\b.Pln", "b.Pln"},
+      {0, user + "\\FlightPlans\\USA\\c.Pln", "c.Pln"},
+      {0, "FlightPlans\\USA\\sub\\d.Pln", "FlightPlans\\USA\\sub\\d.Pln"},
+      {0, "\\elsewhere\\e.Pln", "\\elsewhere\\e.Pln"},
+      {0, "FlightPlans\\Europe\\f.Pln", "FlightPlans\\Europe\\f.Pln"},
+      {1, "FlightPlans\\Europe\\f.Pln", "f.Pln"},
+      {0, "", ""},
+  };
+  for (const auto& [region, path, stored] : cases) {
+    gNavAidDatabase.SetRegion(region);
+    EXPECT_EQ(PlanNameInFolder(path.c_str()), stored) << path;
+  }
+  gNavAidDatabase.SetRegion(0);
+  EXPECT_EQ(PlanPathOfName("g.Pln"), "FlightPlans\\USA\\g.Pln");
+  EXPECT_EQ(PlanPathOfName("\\elsewhere\\e.Pln"), "\\elsewhere\\e.Pln");
+
+  // A flight that holds a whole path still finds its plan.
+  SettingsFile file(PlanPath("whole.flt").c_str());
+  file.PutString("flightPlan", "planname", "\\elsewhere\\e.Pln");
+  char name[64];
+  ASSERT_TRUE(ReadFlightPlanName(file, name, sizeof name));
+  EXPECT_STREQ(name, "\\elsewhere\\e.Pln");
+  file.PutString("flightPlan", "planname", "BAD");
+  EXPECT_FALSE(ReadFlightPlanName(file, name, sizeof name));
+}
 
 // The shell's open of a named plan: the world's plan stays, and the box names the file and
 // the reason.

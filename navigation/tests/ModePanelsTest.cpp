@@ -85,6 +85,33 @@ TEST_F(ModePanelsTest, MasterOffDarkensAllAndLocksOut) {
   EXPECT_EQ(autopilot.calls, std::vector<std::string>{"pitch"});
 }
 
+// The slow duty blinks AP through the lockout and leaves it dark; without power the
+// lockout ends at once. The trim lever springs back either way.
+TEST_F(ModePanelsTest, SlowDutyRunsOutTheLockoutAndCentresTheLever) {
+  gAutopilotPanel.PressMaster();
+  gAutopilotPanel.PressMaster();
+  ASSERT_EQ(gAutopilotPanel.lockout, 10);
+  std::string blinks;
+  for (int i = 0; i < 10; ++i) {
+    gAutopilotPanel.TickSlow();
+    blinks += Lamps().empty() ? '.' : 'M';
+  }
+  EXPECT_EQ(blinks, "M.M.M.M.M.");
+  EXPECT_EQ(gAutopilotPanel.lockout, 0);
+  gAutopilotPanel.TickSlow();
+  EXPECT_EQ(Lamps(), "");
+
+  gAutopilotPanel.TrimUp();
+  EXPECT_EQ(gAutopilotPanel.leverPosition, 1);
+  gAutopilotPanel.PressMaster();
+  gAutopilotPanel.PressMaster();
+  env.avionics = false;
+  gAutopilotPanel.TickSlow();
+  EXPECT_EQ(gAutopilotPanel.lockout, 0);
+  EXPECT_EQ(gAutopilotPanel.leverPosition, 0);
+  EXPECT_EQ(Lamps(), "");
+}
+
 TEST_F(ModePanelsTest, UnpoweredPanelLightsAndPowerEngagesWhatIsLit) {
   env.avionics = false;
   gAutopilotPanel.CheckPower();

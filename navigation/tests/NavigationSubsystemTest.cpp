@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "app/services/AircraftServices.h"
+#include "app/SettingsFile.h"
+#include "navigation/FlightPlan.h"
 #include "navigation/MapProjection.h"
+#include "navigation/ModePanels.h"
+#include "navigation/RadioGauges.h"
 #include "navigation/tests/FakeNavEnvironment.h"
+#include "testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -17,17 +22,24 @@ class RecordingKeyActions : public svc::KeyActionService {
   std::vector<std::string> ran;
 };
 
-// The radios take their own keys; the rest go on to whoever had the slot before.
+// The radios and the mode panels take their own keys; the rest go on to whoever had the
+// slot before.
 TEST(NavigationSubsystem, KeyActionsTakeTheRadiosOwnAndPassTheRest) {
   FakeNavEnvironment env;
   ResetRadios();
+  gAutopilotPanel = AutopilotPanel();
   RecordingKeyActions before;
   NavigationKeyActions keys(&before);
-  keys.Run("Nav2");
-  keys.Run("ToggleGear");
-  keys.Run("ToggleAudioMKR");
+  const int marker = gRadioPanel.audioPanel.GetButton(radio_button::kAudioMarker);
+  for (const char* action :
+       {"Nav2", "ToggleGear", "ToggleAudioMKR", "AutoPilotMode", "AutoPilotAltHold", "AtcRepeat"})
+    keys.Run(action);
   EXPECT_EQ(gRadioPanel.nav2Radio.IsSelected(), 1);
-  EXPECT_EQ(before.ran, (std::vector<std::string>{"ToggleGear", "ToggleAudioMKR"}));
+  EXPECT_NE(gRadioPanel.audioPanel.GetButton(radio_button::kAudioMarker), marker);
+  EXPECT_EQ(gAutopilotPanel.lateralMode, lateral::kHeading);
+  EXPECT_EQ(gRadioPanel.autopilotPanel.GetButton(mode_button::kAlt), 1);
+  EXPECT_EQ(before.ran, (std::vector<std::string>{"ToggleGear", "AtcRepeat"}));
+  gAutopilotPanel = AutopilotPanel();
   ResetRadios();
 }
 
@@ -88,6 +100,90 @@ TEST(NavigationSubsystem, RadiosReadTheFlightModelThroughItsSlot) {
   EXPECT_EQ(a.z, -3000);
   EXPECT_EQ(a.heading, 0x4000);
   EXPECT_EQ(a.terrainOffset, 50);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingMembers : public svc::WorldMemberService {
+ public:
+  bool Create(svc::WorldMember member) override {
+    created.push_back(member);
+    return true;
+  }
+  void Run(svc::WorldDuty duty) override { ran.push_back(duty); }
+  bool LoadSection(svc::FlightSection section, const SettingsFile&) override {
+    sections.push_back(section);
+    return true;
+  }
+  bool SaveSection(svc::FlightSection section, const SettingsFile&) override {
+    sections.push_back(section);
+    return true;
+  }
+  std::vector<svc::WorldMember> created;
+  std::vector<svc::WorldDuty> ran;
+  std::vector<svc::FlightSection> sections;
+};
+
+class NavigationMembersTest : public testsupport::ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    ResetRadios();
+  }
+  void TearDown() override {
+    members.Destroy(svc::WorldMember::FlightPlan);
+    gAutopilotPanel = AutopilotPanel();
+    ResetRadios();
+    ScratchTest::TearDown();
+  }
+  FakeNavEnvironment env;
+  RecordingMembers next;
+  NavigationWorldMembers members{&next};
+};
+
+// The world's plan is navigation's member: created, ticked and dropped here, while every
+// other member, duty and section reaches the service installed before.
+TEST_F(NavigationMembersTest, ThePlanIsTheWorldsMemberAndTheRestGoOn) {
+  EXPECT_TRUE(members.Create(svc::WorldMember::FlightPlan));
+  EXPECT_TRUE(WorldHasFlightPlan());
+  EXPECT_TRUE(members.Create(svc::WorldMember::Sky));
+  EXPECT_EQ(next.created, std::vector<svc::WorldMember>{svc::WorldMember::Sky});
+
+  // Two nodes at one place: the short first leg is flown at the first tracking tick.
+  gFlightPlan.InsertNode(plannode::kIntersection, "ALPHA", 0);
+  gFlightPlan.InsertNode(plannode::kIntersection, "BRAVO", 1);
+  gFlightPlan.SetCurrentNode(0);
+  members.Run(svc::WorldDuty::FlightPlanTrack);
+  EXPECT_EQ(gFlightPlan.GetCurrentNode(), 0);  // not while the plan is inactive
+  gFlightPlan.SetActive(1);
+  members.Run(svc::WorldDuty::FlightPlanTrack);
+  EXPECT_EQ(gFlightPlan.GetCurrentNode(), 1);
+
+  gAutopilotPanel.leverPosition = 2;
+  members.Run(svc::WorldDuty::NavRetuneStep);
+  members.Run(svc::WorldDuty::WeatherUpdate);
+  EXPECT_EQ(gAutopilotPanel.leverPosition, 0);
+  EXPECT_EQ(next.ran, (std::vector<svc::WorldDuty>{svc::WorldDuty::NavRetuneStep,
+                                                   svc::WorldDuty::WeatherUpdate}));
+
+  members.Destroy(svc::WorldMember::FlightPlan);
+  EXPECT_FALSE(WorldHasFlightPlan());
+  EXPECT_FALSE(gFlightPlan.IsActive());
+}
+
+// [NavAids] is the radios' section: saved, then loaded back into tuned radios.
+TEST_F(NavigationMembersTest, NavAidsSectionIsTheRadios) {
+  SettingsFile file((work_ + "\\flight.flt").c_str());
+  gRadioPanel.nav1Radio.SetActiveFrequency(1130);
+  ASSERT_TRUE(members.SaveSection(svc::FlightSection::NavAids, file));
+  EXPECT_EQ(file.GetInt("NavAids", "nav1", 0), 1130);
+  gRadioPanel.nav1Radio.SetActiveFrequency(1000);
+  ASSERT_TRUE(members.LoadSection(svc::FlightSection::NavAids, file));
+  EXPECT_EQ(gRadioPanel.nav1Radio.GetActiveValue(), 1130);
+  members.LoadSection(svc::FlightSection::Weather, file);
+  EXPECT_EQ(next.sections, std::vector<svc::FlightSection>{svc::FlightSection::Weather});
 }
 
 }  // namespace

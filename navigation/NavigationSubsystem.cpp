@@ -157,6 +157,7 @@ bool NavigationWorldMembers::LoadFlightPlan(const SettingsFile& plan) {
 }
 
 void NavigationWorldMembers::AfterFlightPlanLoad(const SettingsFile& flight, const char* path) {
+  svc::NoteStep("FlightPlan::Load(%s)", path);
   gFlightPlan.ReadProgress(flight);
   gFlightPlan.SetName(path);
   gFlightPlan.ApplyWeather();

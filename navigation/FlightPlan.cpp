@@ -15,8 +15,11 @@
 #include "navigation/MapProjection.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavEnvironment.h"
+#include "platform/controls/ListBox.h"
 #include "platform/kernel/Paths.h"
 #include "platform/kernel/System.h"
+#include "platform/window/Window.h"
+#include "resources/common/ids.h"
 
 FlightPlan gFlightPlan;
 RouteEndPoint gRouteDeparture;
@@ -275,6 +278,22 @@ int FlightPlan::GetNodeProgress(int index, int16_t* time, uint32_t* fuel) const 
   if (time) *time = nodes_[index].arrivalTime;
   if (fuel) *fuel = nodes_[index].arrivalFuel;
   return 1;
+}
+
+void FlightPlan::AddNodeToCombo(plat::Hwnd dialog) {
+  if (current_ < 0 || current_ >= count_) return;
+  plat::SendDlgItemMessage(dialog, IDC_PLAN_ROUTE, plat::kCbInsertString,
+                           static_cast<plat::WParam>(current_),
+                           reinterpret_cast<plat::LParam>(nodes_[current_].ident));
+  plat::SendDlgItemMessage(dialog, IDC_PLAN_ROUTE, plat::kCbSetCurSel,
+                           static_cast<plat::WParam>(current_), 0);
+}
+
+void FlightPlan::RemoveNodeFromCombo(plat::Hwnd dialog, int index) {
+  plat::SendDlgItemMessage(dialog, IDC_PLAN_ROUTE, plat::kCbDeleteString,
+                           static_cast<plat::WParam>(index), 0);
+  plat::SendDlgItemMessage(dialog, IDC_PLAN_ROUTE, plat::kCbSetCurSel,
+                           static_cast<plat::WParam>(index - 1), 0);
 }
 
 void FlightPlan::StampDepartureTime() {

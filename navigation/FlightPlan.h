@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/WinTypes.h"
+
 class SettingsFile;
 class FlightPlan;
 
@@ -140,6 +142,11 @@ class FlightPlan {
   void RemoveRepeatedNodes();
   int32_t GetHighestElevation() const;
   int GetNodeProgress(int index, int16_t* time, uint32_t* fuel) const;
+  // Keep a wizard page's route combo box in step with the nodes: the current node's ident
+  // goes in at the current index and is selected; a removed row leaves the one before it
+  // selected.
+  void AddNodeToCombo(plat::Hwnd dialog);
+  void RemoveNodeFromCombo(plat::Hwnd dialog, int index);
 
   // Progress.
   void StampDepartureTime();

@@ -20,7 +20,11 @@
 #include "platform/window/Messages.h"
 #include "testsupport/ScratchFolder.h"
 #include "app/tests/MessageBoxDriver.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/Static.h"
 #include "platform/kernel/Paths.h"
+#include "platform/window/Window.h"
+#include "resources/common/ids.h"
 #include "platform/kernel/System.h"
 
 namespace {
@@ -441,6 +445,48 @@ TEST_F(FlightPlanTest, ShellOpenNamesTheFileThatFailed) {
             std::string::npos);
   EXPECT_STREQ(gFlightPlan.GetName(), "kept.pln");
   EXPECT_FALSE(shell.IsFlightPlanActive());
+}
+
+}  // namespace
+
+namespace {
+
+std::string ComboRows(plat::Hwnd combo) {
+  std::string out;
+  const auto count = plat::SendMessage(combo, plat::kCbGetCount, 0, 0);
+  for (plat::LResult i = 0; i < count; ++i) {
+    char text[16] = "";
+    plat::SendMessage(combo, plat::kCbGetLbText, static_cast<plat::WParam>(i),
+                      reinterpret_cast<plat::LParam>(text));
+    out += std::string(text) + " ";
+  }
+  return out;
+}
+
+// The wizard's route combo box follows inserts at the current index and removals.
+TEST(FlightPlanCombo, RouteComboFollowsInsertsAndRemovals) {
+  ASSERT_TRUE(plat::InitPlatform(0, nullptr));
+  plat::RegisterListControls();
+  plat::Hwnd page = plat::CreateWindowEx(0, plat::kStaticClass, "", plat::kWsPopup, 0, 0, 200, 200,
+                                         nullptr, nullptr, nullptr, nullptr);
+  plat::Hwnd combo = plat::CreateWindowEx(
+      0, plat::kComboBoxClass, "", plat::kWsChild | plat::kCbsDropDownList, 0, 0, 100, 100, page,
+      reinterpret_cast<plat::Hmenu>(static_cast<uintptr_t>(IDC_PLAN_ROUTE)), nullptr, nullptr);
+  ASSERT_NE(combo, nullptr);
+  FlightPlan plan;
+  for (const auto& [ident, at] : {std::pair{"AAA", 0}, {"CCC", 1}, {"BBB", 1}}) {
+    plan.InsertNode(plannode::kIntersection, ident, at);
+    plan.AddNodeToCombo(page);
+  }
+  EXPECT_EQ(ComboRows(combo), "AAA BBB CCC ");
+  EXPECT_EQ(plat::SendMessage(combo, plat::kCbGetCurSel, 0, 0), 1);
+  plan.InsertNode(plannode::kIntersection, "DDD", 3);
+  plan.AddNodeToCombo(page);
+  ASSERT_EQ(plan.DeleteNode(2), 1);
+  plan.RemoveNodeFromCombo(page, 2);
+  EXPECT_EQ(ComboRows(combo), "AAA BBB DDD ");
+  EXPECT_EQ(plat::SendMessage(combo, plat::kCbGetCurSel, 0, 0), 1);
+  plat::DestroyWindow(page);
 }
 
 }  // namespace

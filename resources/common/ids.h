@@ -93,6 +93,8 @@
 #define IDC_WIZARD_NEXT  1717
 #define IDC_HELP_BUTTON  1816
 #define IDC_CLOSE_BUTTON 1817
+// The route combo box of the flight-planning wizard's pages.
+#define IDC_PLAN_ROUTE   1914
 #define IDC_MESSAGE_TEXT 2023
 
 // Palette and background-picture numbers of the message dialogs.
@@ -224,6 +226,15 @@
 #define IDS_FACILITY_READ        16114
 #define IDS_FACILITY_SEEK        16115
 #define IDS_FACILITY_ERROR_TITLE 16116
+#define IDS_AIRPORT_TYPE_1       490  // 490 to 494: type bits 1, 2, 4, 8, 16
+#define IDS_AIRPORT_PROPERTY     495
+#define IDS_FREQ_ATIS            496
+#define IDS_FREQ_SECOND          497
+#define IDS_FREQ_GROUND          498
+#define IDS_FREQ_TOWER           499
+#define IDS_FREQ_APPROACH_DEPARTURE 500
+#define IDS_FREQ_DEPARTURE       501
+#define IDS_FREQ_APPROACH        502
 #define IDS_VOR_CLASS_1          520
 #define IDS_KIND_UNKNOWN         532
 #define IDS_ILS_KIND_1           533

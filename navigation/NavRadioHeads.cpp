@@ -500,6 +500,12 @@ bool NavRadios::LoadState(const SettingsFile& file) {
   return true;
 }
 
+void NavRadios::LoadDefaults() {
+  int count = 0;
+  const NavAidsKey* keys = NavAidsKeys(&count);
+  for (int i = 0; i < count; ++i) keys[i].set(keys[i].defaultValue);
+}
+
 bool NavRadios::SaveState(const SettingsFile& file) const {
   bool ok = true;
   int count = 0;

@@ -83,6 +83,8 @@ class NavRadios {
   // ---- [NavAids] ----
   bool LoadState(const SettingsFile& file);
   bool SaveState(const SettingsFile& file) const;
+  // Every key of [NavAids] at the value a flight without the key loads.
+  void LoadDefaults();
 
   // ---- State ----
   // 1 NAV1, 2 NAV2, 3 the DME hold receiver.

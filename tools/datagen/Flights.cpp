@@ -14,7 +14,9 @@
 #include "app/World.h"
 #include "app/services/NavigationServices.h"
 #include "graphics/GFXBitmap.h"
+#include "navigation/NavRadios.h"
 #include "navigation/NavigationSubsystem.h"
+#include "navigation/RadioGauges.h"
 #include "graphics/GFXPalette.h"
 #include "tools/datagen/DataGen.h"
 #include "tools/datagen/Flights.h"
@@ -82,6 +84,16 @@ void PlaceAircraft(const RunwayStart& runway, const FlightState& state) {
   gParkingBrake = state.onGround ? 1 : 0;
 }
 
+// The radios as a pilot finds them on the runway: every head in its band, NAV1 on the
+// runway's ILS when it has one.
+void TuneRadios(int region, const RunwayStart& runway) {
+  gNavRadios.LoadDefaults();
+  const worlddesc::RegionData& data = worlddesc::GetRegion(
+      region == 1 ? worlddesc::Region::Europe : worlddesc::Region::NorthAmerica);
+  if (const worlddesc::Ils* ils = worlddesc::FindIls(data, runway.airport, runway.runway))
+    gRadioPanel.nav1Radio.SetActiveFrequency(ils->frequencyKey - 10000);
+}
+
 // A late-morning start on a fixed day, so that every build writes the same flights.
 void SetStartTime() {
   CalendarTime time;
@@ -97,6 +109,7 @@ bool WriteFlight(const std::string& nativePath, int region, int type, const Runw
   // The region's map projection places the runway.
   svc::Navigation().SetRegion(region);
   PlaceAircraft(runway, state);
+  TuneRadios(region, runway);
   gWorld.GetClock().SetRegion(region);
   SetStartTime();
   std::remove(nativePath.c_str());
@@ -108,7 +121,8 @@ bool WriteFlight(const std::string& nativePath, int region, int type, const Runw
   const SettingsFile back(ProgramStylePath(nativePath).c_str());
   if (!ok || !back.FileExisted() || back.GetInt("World", "area", -1) != region ||
       back.GetInt("Aircraft", "fmPosX", 0) != gFlightModelState.FMPosX ||
-      back.GetInt("Aircraft", "fmHead", -1) != gFlightModelState.FMHead) {
+      back.GetInt("Aircraft", "fmHead", -1) != gFlightModelState.FMHead ||
+      back.GetInt("NavAids", "nav1", -1) != gRadioPanel.nav1Radio.GetActiveValue()) {
     std::fprintf(stderr, "flights: %s does not read back\n", nativePath.c_str());
     return false;
   }

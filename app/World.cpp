@@ -7,6 +7,8 @@
 #include <new>
 
 #include "app/Application.h"
+#include "app/InstallInfo.h"
+#include "app/resources/ResourceSet.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/SceneryServices.h"
@@ -151,6 +153,9 @@ void World::MountVolumes() {
   static const char* const kLanguageSets[][2] = {
       {"English.Vol", "English"}, {"French.Vol", "French"},   {"German.Vol", "German"},
       {"Italian.Vol", "Italian"}, {"Spanish.Vol", "Spanish"}, {"English.Vol", "English"}};
+  // The installation source reaches the sets before they open their volumes.
+  gInstallInfo.Read(1);
+  ResourceSet::SetSourcePath(gInstallInfo.GetSourceDir());
   gCommonResources.Mount("Common.Vol", "Common");
   if (gApplication.sceneryRegion == 1) {
     gRegionResources.Mount("Europe.vol", "Europe");

@@ -14,11 +14,7 @@ script=$2
 out_dir=$3
 rm -rf "$out_dir"
 mkdir -p "$out_dir/home/kestro/Flights/USA"
-fail() {
-  echo "FAILED: $*"
-  [ -f "$out_dir/stderr.txt" ] && tail -40 "$out_dir/stderr.txt"
-  exit 1
-}
+. "$(dirname "$0")/HeadlessRun.sh"
 
 plan="$program_dir/FlightPlans/USA/KSFOtoKSTS.Pln"
 [ -f "$plan" ] || fail "the sample plan $plan was not generated"
@@ -37,21 +33,7 @@ sed -e "s/^fmPosX=.*/fmPosX=$pos_x/" -e "s/^fmPosZ=.*/fmPosZ=$pos_z/" \
 printf '\n[flightPlan]\nactive=1\nplanname=KSFOtoKSTS.Pln\ncurrentnode=0\nnode00ATA=600\nnode00AFR=27892\n' \
   >>"$flight"
 
-cd "$out_dir" || exit 1
-KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
-  timeout -s KILL 60 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
-code=$?
-[ "$code" -eq 0 ] || fail "kestro ended with $code"
-
-log="$out_dir/stderr.txt"
-expect_in_order() {
-  local line=0 found
-  for text in "$@"; do
-    found=$(grep -nF -- "$text" "$log" | awk -F: -v after="$line" '$1 > after {print $1; exit}')
-    [ -n "$found" ] || fail "\"$text\" is not in the log after line $line"
-    line=$found
-  done
-}
+run_headless
 expect_in_order "FlightFile::LoadStartup(Flights\\USA\\startup.flt)" \
   "FlightPlan::Load(FlightPlans\\USA\\KSFOtoKSTS.Pln)" \
   "Flight plan: node 1 (SFO) reached" "Flight plan: node 2 (SGD) reached" \

@@ -12,30 +12,12 @@ script=$2
 out_dir=$3
 rm -rf "$out_dir"
 mkdir -p "$out_dir/home"
-fail() {
-  echo "FAILED: $*"
-  [ -f "$out_dir/stderr.txt" ] && tail -40 "$out_dir/stderr.txt"
-  exit 1
-}
+. "$(dirname "$0")/HeadlessRun.sh"
 
 # A screenshot taken before: the program's next one is shot2.bmp.
 mkdir -p "$out_dir/home/kestro"
 printf 'taken' >"$out_dir/home/kestro/shot1.bmp"
-cd "$out_dir" || exit 1
-KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
-  timeout -s KILL 60 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
-code=$?
-[ "$code" -eq 0 ] || fail "kestro ended with $code"
-
-log="$out_dir/stderr.txt"
-expect_in_order() {
-  local line=0 found
-  for text in "$@"; do
-    found=$(grep -nF -- "$text" "$log" | awk -F: -v after="$line" '$1 > after {print $1; exit}')
-    [ -n "$found" ] || fail "\"$text\" is not in the log after line $line"
-    line=$found
-  done
-}
+run_headless
 expect_in_order "World::SetLoading(1)" "World::Init()" \
   "FlightFile::LoadStartup(Flights\\USA\\startup.flt)" "World::SetLoading(0)" \
   "Preload Rendering End" "RestartCurrentFlight()" \

@@ -1,0 +1,29 @@
+# The real program on the headless back-end, for the end-to-end tests that source this:
+# fail, run_headless (the program on a script with its user folder and log in the output
+# folder) and expect_in_order (lines of the log in that order). The sourcing script sets
+# program_dir, script and out_dir first.
+
+fail() {
+  echo "FAILED: $*"
+  [ -f "$out_dir/stderr.txt" ] && tail -40 "$out_dir/stderr.txt"
+  exit 1
+}
+
+# Runs the program from the output folder and fails unless it ends with 0.
+run_headless() {
+  cd "$out_dir" || exit 1
+  KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
+    timeout -s KILL 60 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
+  local code=$?
+  [ "$code" -eq 0 ] || fail "kestro ended with $code"
+  log="$out_dir/stderr.txt"
+}
+
+expect_in_order() {
+  local line=0 found
+  for text in "$@"; do
+    found=$(grep -nF -- "$text" "$log" | awk -F: -v after="$line" '$1 > after {print $1; exit}')
+    [ -n "$found" ] || fail "\"$text\" is not in the log after line $line"
+    line=$found
+  done
+}

@@ -201,9 +201,9 @@ const char* FacilityDirectory::GetKindName(uint8_t kind) {
 void FacilityDirectory::FillListBox(plat::Hwnd dialog, int list) {
   if (list < 0 || list >= facility::kListCount) return;
   const int control = facility::kListControls[list];
+  // Without the list the rows stay in table order.
+  if (!plat::GetDlgItem(dialog, control)) return;
   plat::SendDlgItemMessage(dialog, control, plat::kLbResetContent, 0, 0);
-  std::vector<int32_t>& map = rowMaps_[list];
-  map.assign(entries_.size(), -1);
   for (uint32_t i = 0; i < entries_.size(); ++i) {
     if (ListOfKind(entries_[i].kind) != list) continue;
     const plat::LResult row = plat::SendDlgItemMessage(
@@ -212,8 +212,17 @@ void FacilityDirectory::FillListBox(plat::Hwnd dialog, int list) {
     // The entry rides with its row, so a sorting list box still picks the right one.
     plat::SendDlgItemMessage(dialog, control, plat::kLbSetItemData, static_cast<plat::WParam>(row),
                              static_cast<plat::LParam>(i));
-    if (static_cast<size_t>(row) < map.size())
-      map[static_cast<size_t>(row)] = static_cast<int32_t>(i);
+  }
+  // The rows as the list ended up ordering them: a sorting list moves earlier rows down as
+  // later names go in above them.
+  std::vector<int32_t>& map = rowMaps_[list];
+  map.assign(entries_.size(), -1);
+  const plat::LResult rows = plat::SendDlgItemMessage(dialog, control, plat::kLbGetCount, 0, 0);
+  for (plat::LResult row = 0; row < rows && static_cast<size_t>(row) < map.size(); ++row) {
+    const plat::LResult entry = plat::SendDlgItemMessage(dialog, control, plat::kLbGetItemData,
+                                                         static_cast<plat::WParam>(row), 0);
+    if (entry >= 0 && static_cast<size_t>(entry) < entries_.size())
+      map[static_cast<size_t>(row)] = static_cast<int32_t>(entry);
   }
   const int remembered = rememberedRows[list];
   plat::SendDlgItemMessage(dialog, control, plat::kLbSetCurSel,

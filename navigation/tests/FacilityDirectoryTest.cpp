@@ -11,7 +11,9 @@
 #include "app/Application.h"
 #include "app/resources/ResourceSet.h"
 #include "app/services/UiServices.h"
+#include "platform/controls/ListBox.h"
 #include "platform/kernel/Paths.h"
+#include "platform/window/Window.h"
 #include "platform/window/Messages.h"
 #include "platform/kernel/System.h"
 #include "testsupport/ScratchFolder.h"
@@ -117,6 +119,41 @@ TEST(FacilityDirectory, WalksEntriesIntoLists) {
   EXPECT_EQ(dir.GetIntersectionZ(), 66);
   // A detail block cut by the end of the file.
   EXPECT_EQ(dir.ReadDetailFrom(file.data(), file.size() - 1, 4, 4), 1);
+}
+
+// A sorting list box puts later names above earlier ones: each row still leads to its own
+// facility, and without the list box the rows stay in table order.
+TEST(FacilityDirectory, RowsFollowASortingListBox) {
+  ASSERT_TRUE(plat::InitPlatform(0, nullptr));
+  plat::RegisterListControls();
+  StationDetail vor{0x1580, 11, 22};
+  const std::vector<uint8_t> file = Directory({{0x01, "Woodside", Bytes(vor)},
+                                               {0x01, "Concord", Bytes(vor)},
+                                               {0x07, "Oakland Intl", Airport()},
+                                               {0x01, "Modesto", Bytes(vor)}});
+  FacilityDirectory dir;
+  ASSERT_EQ(dir.Parse(file.data(), file.size(), file.size()), DirectoryError::kNone);
+  dir.FillListBox(nullptr, facility::kVors);
+  EXPECT_EQ(dir.RowEntry(facility::kVors, 0), 0);
+  plat::Hwnd page = plat::CreateWindowEx(0, plat::kListBoxClass, "", plat::kWsPopup, 0, 0, 300, 300,
+                                         nullptr, nullptr, nullptr, nullptr);
+  plat::Hwnd list = plat::CreateWindowEx(
+      0, plat::kListBoxClass, "", plat::kWsChild | plat::kLbsSort, 0, 0, 200, 200, page,
+      reinterpret_cast<plat::Hmenu>(
+          static_cast<uintptr_t>(facility::kListControls[facility::kVors])),
+      nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  dir.FillListBox(page, facility::kVors);
+  for (int row = 0; row < 3; ++row) {
+    char text[64] = "";
+    plat::SendMessage(list, plat::kLbGetText, static_cast<plat::WParam>(row),
+                      reinterpret_cast<plat::LParam>(text));
+    const int entry = dir.RowEntry(facility::kVors, row);
+    ASSERT_GE(entry, 0) << row;
+    EXPECT_STREQ(dir.GetEntry(static_cast<uint32_t>(entry)).name, text) << row;
+  }
+  EXPECT_EQ(dir.RowEntry(facility::kVors, 3), -1);
+  plat::DestroyWindow(page);
 }
 
 TEST(FacilityDirectory, FormatsFrequenciesAndRunwayIds) {

@@ -4,7 +4,8 @@
 # aircraft put just past the plan's third node (the SGD VOR). The start-up loads the plan
 # from the region's plan folder; the first tracking tick flies the short first leg (KSFO to
 # the SFO VOR) at once, the next finds SGD behind the aircraft and tells ATC of the new
-# leg. The run ends cleanly without a failed load.
+# leg. The autopilot's mode key then reaches the mode panel, which engages heading hold. The
+# run ends cleanly without a failed load.
 #
 # usage: HeadlessFlightPlanTest.sh <program folder> <script> <output folder>
 set -u
@@ -37,7 +38,7 @@ run_headless
 expect_in_order "FlightFile::LoadStartup(Flights\\USA\\startup.flt)" \
   "FlightPlan::Load(FlightPlans\\USA\\KSFOtoKSTS.Pln)" \
   "Flight plan: node 1 (SFO) reached" "Flight plan: node 2 (SGD) reached" \
-  "AtcController::NextWaypoint()" "World::Shutdown()"
+  "AtcController::NextWaypoint()" "AutopilotControl::EngageHeading()" "World::Shutdown()"
 # The short first leg is flown without a word to ATC: one call, for the second leg.
 [ "$(grep -cF "AtcController::NextWaypoint()" "$log")" -eq 1 ] ||
   fail "ATC heard of $(grep -cF "AtcController::NextWaypoint()" "$log") legs, not 1"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/SettingsFile.h"
 #include "app/services/UiServices.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/MapProjection.h"
@@ -11,8 +12,6 @@
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavRadios.h"
 #include "resources/common/ids.h"
-#include "app/SettingsFile.h"
-#include "platform/kernel/System.h"
 #include "ui/MessageBox.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Scripted input for a headless run of the whole program: the file KESTRO_SCRIPT names
-// holds one step per line, taken each time the program's loop would wait for input or, while
-// it draws frames, once between two frames.
+// holds one step per line, taken each time the program's loop or a modal dialog's loop would
+// wait for input or, while it draws frames, once between two frames; so a script answers the
+// dialogs it opens with keys and clicks.
 //   key <vk>            press and release a virtual key (hex "0x47" or one character "G")
 //   down <vk>           hold a key; up <vk> releases it
 //   move <x> <y>        the mouse to a desktop position
@@ -126,19 +127,27 @@ void RunStep(const std::string& step) {
   if (!ok) DebugPrintf("headless script: cannot run \"%s\"\n", step.c_str());
 }
 
-void ScriptHook(ModalLoop loop, Hwnd, void*) {
-  if (loop != ModalLoop::Wait) return;
+// One turn of the script: false once it is done.
+bool TakeTurn() {
   if (gHoldTurns > 0) {
     --gHoldTurns;
-    return;
+    return true;
   }
-  if (std::chrono::steady_clock::now() < gHoldUntil) return;
+  if (std::chrono::steady_clock::now() < gHoldUntil) return true;
   if (gNextStep < gSteps.size()) {
     RunStep(gSteps[gNextStep++]);
-    return;
+    return true;
   }
   // The script is done: from here the run is an undriven one.
   SetModalHook(nullptr, nullptr);
+  return false;
+}
+
+void ScriptHook(ModalLoop loop, Hwnd window, void*) {
+  if (loop != ModalLoop::Wait && loop != ModalLoop::Dialog) return;
+  // A dialog's loop gives up when a turn leaves nothing to do; a step that holds the script
+  // or saves a frame keeps it waiting for the next step instead.
+  if (TakeTurn() && loop == ModalLoop::Dialog && window) PostMessage(window, kWmNull, 0, 0);
 }
 
 }  // namespace

@@ -59,15 +59,13 @@ class PilotTest : public testsupport::ScratchTest {
   // A pilot file as the program lays it out: header with the co-pilot level, count, entries.
   static std::vector<uint8_t> PilotBytes(const std::vector<LogbookEntry>& entries,
                                          uint32_t copilot = 2) {
-    std::vector<uint8_t> bytes(106, 0);
+    std::vector<uint8_t> bytes(106 + entries.size() * sizeof(LogbookEntry), 0);
     bytes[94] = 1;
     std::memcpy(&bytes[96], &copilot, 4);
     const int16_t count = static_cast<int16_t>(entries.size());
     std::memcpy(&bytes[104], &count, 2);
-    for (const LogbookEntry& e : entries) {
-      const uint8_t* p = reinterpret_cast<const uint8_t*>(&e);
-      bytes.insert(bytes.end(), p, p + sizeof e);
-    }
+    for (size_t i = 0; i < entries.size(); ++i)
+      std::memcpy(bytes.data() + 106 + i * sizeof(LogbookEntry), &entries[i], sizeof(LogbookEntry));
     return bytes;
   }
 

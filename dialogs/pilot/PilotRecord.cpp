@@ -141,34 +141,41 @@ std::vector<uint8_t> PilotRecord::FileBytes() const {
   return bytes;
 }
 
-PilotRecord::ReadResult PilotRecord::ReadPilotFile(const std::string& file, PilotHeader* outHeader,
-                                                   std::vector<LogbookEntry>* outEntries) const {
-  constexpr size_t kLimit = kPilotEntriesOffset + kMaxLogbookEntries * sizeof(LogbookEntry);
-  std::vector<uint8_t> bytes;
-  if (!pilotfiles::Exists(file)) return ReadResult::Missing;
-  if (!pilotfiles::ReadWhole(file, &bytes, kLimit)) {
-    plat::DebugPrintf("Pilot file %s cannot be read\n", file.c_str());
-    return ReadResult::Damaged;
-  }
+bool PilotRecord::ParsePilotFile(const std::vector<uint8_t>& bytes, PilotHeader* outHeader,
+                                 std::vector<LogbookEntry>* outEntries, std::string* why) {
+  char text[96];
   if (bytes.size() < kPilotEntriesOffset) {
-    plat::DebugPrintf("Pilot file %s: %zu bytes hold no header and count\n", file.c_str(),
-                      bytes.size());
-    return ReadResult::Damaged;
+    std::snprintf(text, sizeof text, "%zu bytes hold no header and count", bytes.size());
+    *why = text;
+    return false;
   }
   int16_t count = 0;
   std::memcpy(&count, bytes.data() + kPilotCountOffset, sizeof count);
-  const size_t needed =
-      kPilotEntriesOffset + static_cast<size_t>(count < 0 ? 0 : count) * sizeof(LogbookEntry);
-  if (count < 0 || needed > bytes.size()) {
-    plat::DebugPrintf("Pilot file %s: count %d does not fit its %zu bytes\n", file.c_str(), count,
-                      bytes.size());
-    return ReadResult::Damaged;
+  if (count < 0 ||
+      kPilotEntriesOffset + static_cast<size_t>(count) * sizeof(LogbookEntry) > bytes.size()) {
+    std::snprintf(text, sizeof text, "count %d does not fit its %zu bytes", count, bytes.size());
+    *why = text;
+    return false;
   }
   std::memcpy(outHeader, bytes.data(), sizeof *outHeader);
   outEntries->resize(static_cast<size_t>(count));
   if (count > 0)
     std::memcpy(outEntries->data(), bytes.data() + kPilotEntriesOffset,
                 static_cast<size_t>(count) * sizeof(LogbookEntry));
+  return true;
+}
+
+PilotRecord::ReadResult PilotRecord::ReadPilotFile(const std::string& file, PilotHeader* outHeader,
+                                                   std::vector<LogbookEntry>* outEntries) const {
+  constexpr size_t kLimit = kPilotEntriesOffset + kMaxLogbookEntries * sizeof(LogbookEntry);
+  std::vector<uint8_t> bytes;
+  if (!pilotfiles::Exists(file)) return ReadResult::Missing;
+  std::string why = "it cannot be read";
+  if (!pilotfiles::ReadWhole(file, &bytes, kLimit) ||
+      !ParsePilotFile(bytes, outHeader, outEntries, &why)) {
+    plat::DebugPrintf("Pilot file %s: %s\n", file.c_str(), why.c_str());
+    return ReadResult::Damaged;
+  }
   return ReadResult::Ok;
 }
 

@@ -111,6 +111,9 @@ class PilotRecord {
   static std::string FolderName();
   static std::string CurrentFileName();
   static std::string PilotFileName(const std::string& pilot);
+  // A pilot file's bytes as header and entries; false, saying why, when they are not one.
+  static bool ParsePilotFile(const std::vector<uint8_t>& bytes, PilotHeader* header,
+                             std::vector<LogbookEntry>* entries, std::string* why);
   // Reloads the five tables from the language pack; the first construction loads them.
   static void LoadStringTables();
 

@@ -11,6 +11,7 @@
 #include "dialogs/pilot/tests/PilotTestSupport.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/UpDown.h"
 #include "resources/common/ids.h"
 
 namespace {
@@ -116,6 +117,73 @@ TEST_F(PilotDialogsTest, LogbookAddsAndWritesOnlyOnOk) {
   EXPECT_EQ(record.GetEntry(0)->dateKey, 19700101u);
   EXPECT_FLOAT_EQ(record.GetEntry(0)->hours, 1.5f);
   EXPECT_EQ(record.GetEntry(1)->dateKey, 19980101u);
+}
+
+// The date box sends the focus to the field under the click, the spin control steps the
+// focused field within its range, and a chosen row fills the entry fields.
+TEST_F(PilotDialogsTest, LogbookDateFieldsAndRows) {
+  WriteCurrent("Ann");
+  WriteHost(PilotPath("Ann.PLT"), PilotBytes({Entry(2, 29, 96, 1.0f, 2, "LFPO")}));
+  LogbooksDialog dialog;
+  auto spinRange = [](plat::Hwnd window) {
+    int low = -1, high = -1;
+    plat::SendDlgItemMessage(window, IDC_LOGBOOK_SPIN, plat::kUdmGetRange32,
+                             reinterpret_cast<plat::WParam>(&low),
+                             reinterpret_cast<plat::LParam>(&high));
+    return std::pair<int, int>(low, high);
+  };
+  auto step = [](plat::Hwnd window, int position, int delta) {
+    plat::NmUpDown change;
+    change.hdr.hwndFrom = plat::GetDlgItem(window, IDC_LOGBOOK_SPIN);
+    change.hdr.idFrom = IDC_LOGBOOK_SPIN;
+    change.hdr.code = plat::kUdnDeltaPos;
+    change.iPos = position;
+    change.iDelta = delta;
+    plat::SendMessage(window, plat::kWmNotify, IDC_LOGBOOK_SPIN,
+                      reinterpret_cast<plat::LParam>(&change));
+  };
+  auto click = [](plat::Hwnd window, int x) {
+    plat::SendDlgItemMessage(window, IDC_LOGBOOK_DATE_BOX, plat::kWmLButtonDown, 0,
+                             plat::MakeLParam(static_cast<uint32_t>(x), 5));
+  };
+  EXPECT_EQ(Run(dialog,
+                [&](plat::Hwnd window) {
+                  click(window, 70);
+                  EXPECT_EQ(plat::GetFocus(), plat::GetDlgItem(window, IDC_LOGBOOK_YEAR));
+                  EXPECT_EQ(spinRange(window), std::make_pair(0, 99));
+                  step(window, 70, -1);  // 69 lies outside the years taken: back to 70
+                  EXPECT_EQ(Text(window, IDC_LOGBOOK_YEAR), "70");
+                  step(window, 70, 1);
+                  EXPECT_EQ(Text(window, IDC_LOGBOOK_YEAR), "71");
+                  click(window, 10);
+                  EXPECT_EQ(plat::GetFocus(), plat::GetDlgItem(window, IDC_LOGBOOK_MONTH));
+                  EXPECT_EQ(spinRange(window), std::make_pair(1, 12));
+                  step(window, 12, 1);
+                  EXPECT_EQ(Text(window, IDC_LOGBOOK_MONTH), "01");
+                  click(window, 40);
+                  EXPECT_EQ(plat::GetFocus(), plat::GetDlgItem(window, IDC_LOGBOOK_DAY));
+                  EXPECT_EQ(spinRange(window), std::make_pair(1, 31));
+
+                  // The user clicks the row: it takes the focus and the selection.
+                  plat::LvItem state;
+                  state.state = state.stateMask = plat::kLvisSelected | plat::kLvisFocused;
+                  plat::SendDlgItemMessage(window, IDC_LOGBOOK_LIST, plat::kLvmSetItemState, 0,
+                                           reinterpret_cast<plat::LParam>(&state));
+                  EXPECT_EQ(Text(window, IDC_LOGBOOK_FROM), "LFPO");
+                  EXPECT_EQ(Text(window, IDC_LOGBOOK_MONTH), "02");
+                  EXPECT_EQ(Text(window, IDC_LOGBOOK_DAY), "29");
+                  EXPECT_EQ(Text(window, IDC_LOGBOOK_YEAR), "96");
+                  EXPECT_EQ(Text(window, IDC_LOGBOOK_HOURS), "1.0");
+                  EXPECT_EQ(plat::SendDlgItemMessage(window, IDC_LOGBOOK_CONDITION,
+                                                     plat::kCbGetCurSel, 0, 0),
+                            2);
+                  Press(window, IDC_LOGBOOK_REMOVE);
+                  EXPECT_TRUE(dialog.GetModel().Rows().empty());
+                  EXPECT_FALSE(plat::IsWindowEnabled(plat::GetDlgItem(window, IDC_LOGBOOK_REMOVE)));
+                  Press(window, plat::kIdOk);
+                }),
+            1);
+  EXPECT_EQ(ReadHostBytes(PilotPath("Ann.PLT")), PilotBytes({}));
 }
 
 TEST_F(PilotDialogsTest, SelectionWithoutAPilotCannotBeCancelled) {

@@ -76,7 +76,7 @@ TEST_F(PilotSelectionTest, DeletionsHappenOnlyOnOkAndNeverToTheNewCurrentPilot) 
 
 TEST_F(PilotSelectionTest, ListsEveryPilotAndKeepsOneForDeletion) {
   for (int i = 0; i < 300; ++i) {
-    char file[16];
+    char file[32];
     std::snprintf(file, sizeof file, "P%d.PLT", i);
     WriteHost(PilotPath(file), PilotBytes({}));
   }

@@ -34,8 +34,12 @@ void InitPilotDialog(Dialog* dialog, plat::Hwnd window, uint32_t help) {
 }  // namespace
 
 void TellAboutDamagedPilotFile(plat::Hwnd parent, const PilotRecord& record) {
-  if (record.GetDamagedCopy().empty()) return;
-  ::ShowErrorBox(parent, WithFile(IDS_PILOT_FILE_DAMAGED, record.GetDamagedCopy()).c_str(),
+  TellAboutDamagedPilotFile(parent, record.GetDamagedCopy());
+}
+
+void TellAboutDamagedPilotFile(plat::Hwnd parent, const std::string& copy) {
+  if (copy.empty()) return;
+  ::ShowErrorBox(parent, WithFile(IDS_PILOT_FILE_DAMAGED, copy).c_str(),
                  svc::PackText(IDS_PILOT_TITLE).c_str(), plat::kMbIconError);
 }
 
@@ -54,6 +58,7 @@ plat::LResult SelectPilotDialog::OnInitDialog(plat::Hwnd window) {
   std::string offered = svc::PackText(IDS_PILOT_NO_PILOT_NAME);
   if (offered.size() > 31) offered.resize(31);
   model.Open(offered);
+  TellAboutDamagedPilotFile(window, model.GetDamagedCopy());
   FillNames();
   if (!model.HasCurrentPilot())
     plat::EnableWindow(plat::GetDlgItem(window, plat::kIdCancel), false);
@@ -83,7 +88,9 @@ void SelectPilotDialog::ShowError(uint32_t text) {
 void SelectPilotDialog::Accept() {
   char typed[513] = {};
   plat::GetDlgItemText(GetWindow(), IDC_PILOT_NAMES, typed, sizeof typed);
-  switch (model.Accept(typed)) {
+  const SelectPilotModel::Answer answer = model.Accept(typed);
+  TellAboutDamagedPilotFile(GetWindow(), model.GetDamagedCopy());
+  switch (answer) {
     case SelectPilotModel::Answer::Done:
       EndDialog(1);
       return;
@@ -188,8 +195,11 @@ plat::LResult PilotStatusDialog::OnDrawItem(plat::WParam id, plat::DrawItemStruc
     plat::DeleteDC(memory);
   }
   char text[256] = {};
-  plat::SendMessage(item->hwndItem, plat::kLbGetText, item->itemID,
-                    reinterpret_cast<plat::LParam>(text));
+  const plat::LResult length =
+      plat::SendMessage(item->hwndItem, plat::kLbGetTextLen, item->itemID, 0);
+  if (length >= 0 && length < static_cast<plat::LResult>(sizeof text))
+    plat::SendMessage(item->hwndItem, plat::kLbGetText, item->itemID,
+                      reinterpret_cast<plat::LParam>(text));
   plat::TextMetric metrics{};
   plat::GetTextMetrics(dc, &metrics);
   const int y = r.top + (r.bottom - r.top - metrics.tmHeight) / 2;

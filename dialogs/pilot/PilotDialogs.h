@@ -38,7 +38,8 @@ class PilotStatusDialog : public Dialog {
 };
 
 // Tells the user what became of a pilot file that did not read, when the record's last load
-// found one; nothing otherwise.
+// found one (or a copy is named); nothing otherwise.
 void TellAboutDamagedPilotFile(plat::Hwnd parent, const PilotRecord& record);
+void TellAboutDamagedPilotFile(plat::Hwnd parent, const std::string& copy);
 // Tells the user that the pilot's file could not be written and the old one stays.
 void TellPilotFileNotSaved(plat::Hwnd parent, const std::string& pilot);

@@ -42,6 +42,7 @@ void SelectPilotModel::Open(const std::string& noPilotName) {
   marked.clear();
   PilotRecord record;
   hasCurrent = record.LoadCurrent() != 0;
+  damagedCopy = record.GetDamagedCopy();
   for (std::string file : pilotfiles::List(PilotRecord::FolderName(), "*.PLT")) {
     if (file.size() > 4) names.push_back(file.substr(0, file.size() - 4));
   }
@@ -67,7 +68,9 @@ SelectPilotModel::Answer SelectPilotModel::Accept(const std::string& name) {
   if (name.empty()) return Answer::MissingName;
   if (!IsValidPilotName(name)) return Answer::BadName;
   PilotRecord record;
-  if (!record.Create(name.c_str())) return Answer::NotCreated;
+  const int created = record.Create(name.c_str());
+  damagedCopy = record.GetDamagedCopy();
+  if (!created) return Answer::NotCreated;
   for (const std::string& gone : marked) {
     // The pilot who is now current keeps the file, even when it was marked before.
     if (plat::NamesEqual(gone.c_str(), name.c_str())) continue;

@@ -31,8 +31,12 @@ class SelectPilotModel {
   Answer Accept(const std::string& name);
   // Cancel is allowed only while a current pilot exists; nothing is deleted.
   bool MayCancel() const;
+  // The copy a damaged pilot file was kept as while the list was read or a pilot was made
+  // current; empty when there was none.
+  const std::string& GetDamagedCopy() const { return damagedCopy; }
 
  private:
+  std::string damagedCopy;
   std::vector<std::string> names;
   std::vector<std::string> marked;
   int selected = -1;

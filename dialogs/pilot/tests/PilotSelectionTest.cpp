@@ -74,6 +74,20 @@ TEST_F(PilotSelectionTest, DeletionsHappenOnlyOnOkAndNeverToTheNewCurrentPilot) 
   }
 }
 
+TEST_F(PilotSelectionTest, ChoosingADamagedPilotKeepsItsFileAndSaysWhere) {
+  MakePilots({"A"});
+  WriteCurrent("A");
+  WriteHost(PilotPath("B.PLT"), std::string("not a pilot file"));
+  SelectPilotModel model;
+  model.Open("New Pilot");
+  EXPECT_TRUE(model.GetDamagedCopy().empty());
+  ASSERT_EQ(model.Accept("B"), SelectPilotModel::Answer::Done);
+  const std::string copy = model.GetDamagedCopy();
+  ASSERT_NE(copy.find("B.PLT.damaged-"), std::string::npos) << copy;
+  EXPECT_EQ(ReadHost(PilotPath(copy.substr(copy.rfind('\\') + 1))), "not a pilot file");
+  EXPECT_EQ(HostSize(PilotPath("B.PLT")), 106u);
+}
+
 TEST_F(PilotSelectionTest, ListsEveryPilotAndKeepsOneForDeletion) {
   for (int i = 0; i < 300; ++i) {
     char file[32];

@@ -13,6 +13,7 @@
 #include "app/services/GraphicsServices.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
+#include "platform/controls/CommonControls.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/System.h"
@@ -203,6 +204,8 @@ bool Application::CreateMainWindow() {
   if (!mainWindow) return false;
 
   gSoundSystem.Init(mainWindow);
+  // The dialogs' up-down controls, list views and track bars need their classes.
+  plat::InitCommonControls();
   plat::ShowWindow(mainWindow, showCommand);
   // The key maps load at every activation; a program that starts in the foreground gets
   // its first one here.

@@ -20,9 +20,11 @@ if(KESTRO_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# Environment every test runs in: the headless platform, and sanitizers that stop at the first fault.
+# Environment every test runs in: the headless platform, a pilot so that no run waits in the
+# pilot selection, and sanitizers that stop at the first fault.
 set(KESTRO_TEST_ENV
   "KESTRO_PLATFORM=headless"
+  "KESTRO_PILOT=Tester"
   "ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1"
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
   "TSAN_OPTIONS=halt_on_error=1")

@@ -1,6 +1,8 @@
 // Scripted input for a headless run of the whole program: the file KESTRO_SCRIPT names
 // holds one step per line, taken each time the program's loop would wait for input or, while
-// it draws frames, once between two frames.
+// it draws frames, once between two frames. A modal dialog is cancelled at once, as in an
+// undriven run, unless the script has said "dialogs": from then on its steps are taken in
+// dialogs' loops too, so that its keys and clicks answer them.
 //   key <vk>            press and release a virtual key (hex "0x47" or one character "G")
 //   down <vk>           hold a key; up <vk> releases it
 //   move <x> <y>        the mouse to a desktop position
@@ -13,6 +15,7 @@
 //   save <path>         save the desktop as a BMP (a relative name lands in the user
 //                       folder, as every file the program writes)
 //   end                 end the run as a log-off does (exit-time saves, no question)
+//   dialogs             the following steps answer modal dialogs as well
 // Blank lines and lines starting with "#" are skipped. After the last step nothing more
 // arrives and the loop ends as any undriven headless run does.
 #include <chrono>
@@ -34,6 +37,8 @@ namespace {
 
 std::vector<std::string> gSteps;
 size_t gNextStep = 0;
+bool gDriveDialogs = false;
+constexpr char kDialogsStep[] = "dialogs";
 // A step that holds the script: until this real time, or for this many more turns.
 std::chrono::steady_clock::time_point gHoldUntil{};
 long gHoldTurns = 0;
@@ -122,23 +127,36 @@ void RunStep(const std::string& step) {
     ok = a[0] && SaveDesktopBmp(a);
   } else if (!std::strcmp(verb, "end")) {
     ok = std::raise(SIGTERM) == 0;
+  } else if (!std::strcmp(verb, kDialogsStep)) {
+    gDriveDialogs = true;
+    ok = true;
   }
   if (!ok) DebugPrintf("headless script: cannot run \"%s\"\n", step.c_str());
 }
 
-void ScriptHook(ModalLoop loop, Hwnd, void*) {
-  if (loop != ModalLoop::Wait) return;
+// One turn of the script: false once it is done.
+bool TakeTurn() {
   if (gHoldTurns > 0) {
     --gHoldTurns;
-    return;
+    return true;
   }
-  if (std::chrono::steady_clock::now() < gHoldUntil) return;
+  if (std::chrono::steady_clock::now() < gHoldUntil) return true;
   if (gNextStep < gSteps.size()) {
     RunStep(gSteps[gNextStep++]);
-    return;
+    return true;
   }
   // The script is done: from here the run is an undriven one.
   SetModalHook(nullptr, nullptr);
+  return false;
+}
+
+void ScriptHook(ModalLoop loop, Hwnd window, void*) {
+  if (loop != ModalLoop::Wait && loop != ModalLoop::Dialog) return;
+  const bool dialogsNext = gNextStep < gSteps.size() && gSteps[gNextStep] == kDialogsStep;
+  if (loop == ModalLoop::Dialog && !gDriveDialogs && !dialogsNext) return;
+  // A dialog's loop gives up when a turn leaves nothing to do; a step that holds the script
+  // or saves a frame keeps it waiting for the next step instead.
+  if (TakeTurn() && loop == ModalLoop::Dialog && window) PostMessage(window, kWmNull, 0, 0);
 }
 
 }  // namespace
@@ -153,6 +171,7 @@ bool UseScriptFromEnvironment() {
   }
   gSteps.clear();
   gNextStep = 0;
+  gDriveDialogs = false;
   gHoldTurns = 0;
   gHoldUntil = {};
   for (std::string line; std::getline(in, line);) {

@@ -257,3 +257,52 @@
 #define STR_FONT_STYLE_ITALIC      3
 #define STR_FONT_STYLE_BOLD_ITALIC 4
 #define STR_FONT_STYLE_REGULAR     5
+
+// Pilot records: the logbook's tables (aircraft short names 16 characters, the others 31),
+// the pilot selection's texts, the logbook's column titles (63) and the pilot files' faults
+// (255, %s the file), under the selection's title.
+#define IDS_PILOT_NO_PILOT_NAME         250
+#define IDS_PILOT_BAD_NAME              251
+#define IDS_PILOT_TITLE                 252
+#define IDS_PILOT_NAME_MISSING          253
+#define IDS_PILOT_AIRCRAFT_SHORT_FIRST  260
+#define IDS_PILOT_AIRCRAFT_FIRST        270
+#define IDS_PILOT_CLASS_FIRST           280
+#define IDS_PILOT_CONDITIONS_FIRST      290
+#define IDS_PILOT_TIME_FIRST            300
+#define IDS_LOGBOOK_COLUMN_FIRST        370
+#define IDS_PILOT_FILE_DAMAGED          16800
+#define IDS_PILOT_FILE_NOT_SAVED        16801
+#define IDS_PILOT_STATUS_TOTAL          16802
+#define IDS_PILOT_STATUS_CONDITIONS     16803
+
+// Controls of the pilot dialogs.
+#define IDC_PILOT_NAMES       1630
+#define IDC_PILOT_DELETE      1580
+#define IDC_PILOT_STATUS_LIST 1624
+#define IDC_LOGBOOK_LIST      77
+#define IDC_LOGBOOK_MONTH     1634
+#define IDC_LOGBOOK_DAY       1636
+#define IDC_LOGBOOK_YEAR      1638
+#define IDC_LOGBOOK_SPIN      1530
+#define IDC_LOGBOOK_DATE_BOX  1641
+#define IDC_LOGBOOK_AIRCRAFT  1908
+#define IDC_LOGBOOK_CLASS     1631
+#define IDC_LOGBOOK_CONDITION 1632
+#define IDC_LOGBOOK_PILOTTIME 1633
+#define IDC_LOGBOOK_FROM      1539
+#define IDC_LOGBOOK_TO        1542
+#define IDC_LOGBOOK_REMARKS   1959
+#define IDC_LOGBOOK_HOURS     1964
+#define IDC_LOGBOOK_PILOT     1973
+#define IDC_LOGBOOK_TOTAL_2   1970
+#define IDC_LOGBOOK_TOTAL_0   1971
+#define IDC_LOGBOOK_TOTAL_1   1972
+#define IDC_LOGBOOK_TOTAL_ALL 1976
+#define IDC_LOGBOOK_ADD       1974
+#define IDC_LOGBOOK_REMOVE    1975
+
+// Palettes and backgrounds of the pilot dialogs.
+#define PAL_SELECT_PILOT 680
+#define PAL_LOGBOOK      723
+#define PAL_PILOT_STATUS 726

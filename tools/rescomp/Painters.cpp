@@ -3,6 +3,7 @@
 #include "tools/rescomp/DibWriter.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -229,6 +230,45 @@ bool BaseColour(const std::vector<int64_t>& args, size_t index, uint32_t* colour
   return true;
 }
 
+// The pilot status list's marks, 16 by 16 on white: 0 a green check, 1 a grey check, 2 a
+// red cross, 3 an empty box.
+bool PaintStatusMark(const std::vector<int64_t>& args, std::vector<uint8_t>* dib,
+                     std::string* error) {
+  if (args.size() != 1 || args[0] < 0 || args[0] > 3) {
+    *error = "mark takes a kind 0 to 3";
+    return false;
+  }
+  const int kind = static_cast<int>(args[0]);
+  constexpr int kSize = 16;
+  const Rgb colours[4] = {{255, 255, 255}, {70, 70, 70}, {0, 150, 40}, {150, 150, 150}};
+  const Rgb ink = kind == 2 ? Rgb{200, 30, 30} : colours[kind == 0 ? 2 : 3];
+  dib->clear();
+  PutDibHeader(dib, kSize, kSize, 8, 256);
+  for (int i = 0; i < 256; ++i) {
+    const Rgb c = i < 4 ? colours[i] : i == 4 ? ink : Rgb{0, 0, 0};
+    dib->push_back(c.b);
+    dib->push_back(c.g);
+    dib->push_back(c.r);
+    dib->push_back(0);
+  }
+  auto inked = [kind](int x, int y) {
+    if (kind == 2) return std::abs(x - y) <= 1 || std::abs(x + y - 15) <= 1;
+    if (kind == 3) return false;
+    // A check: a short stroke down to (6, 12) and a long one up to (13, 3).
+    const bool shortStroke = x >= 3 && x <= 6 && std::abs(y - (x + 6)) <= 1;
+    const bool longStroke = x >= 6 && x <= 13 && std::abs(y - (12 - (x - 6) * 9 / 7)) <= 1;
+    return shortStroke || longStroke;
+  };
+  for (int row = kSize - 1; row >= 0; --row) {
+    for (int x = 0; x < kSize; ++x) {
+      const bool border = x == 1 || x == 14 || row == 1 || row == 14;
+      const bool inside = x >= 1 && x <= 14 && row >= 1 && row <= 14;
+      dib->push_back(inked(x, row) ? 4 : inside && border ? 1 : 0);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PaintCursor(const std::string& painter, const std::vector<int64_t>& args,
@@ -269,6 +309,7 @@ bool PaintIcon(const std::string& painter, const std::vector<int64_t>& args, pla
 bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args,
                  std::vector<uint8_t>* dib, std::string* error) {
   if (painter == "skin") return PaintSkinBitmap(args, dib, error);
+  if (painter == "mark") return PaintStatusMark(args, dib, error);
   if (painter != "panel") {
     *error = "no bitmap painter " + painter;
     return false;

@@ -329,7 +329,9 @@ TEST(LanguageStoresTest, UkEnglishDiffersOnlyWhereBritishUsageDoes) {
     ASSERT_NE(mine, nullptr) << Describe(r);
     bool same = r.size == mine->size && std::memcmp(english->Data(r), uk->Data(*mine), r.size) == 0;
     bool listed = (r.type.id == plat::kRtString && british.count(r.name.id) != 0) ||
-                  (r.type.id == plat::kRtMenu && r.name.name == "SYSMENU");  // minimise
+                  (r.type.id == plat::kRtMenu && r.name.name == "SYSMENU") ||  // minimise
+                  // The logbook's date fields in the day-first order.
+                  (r.type.id == plat::kRtDialog && r.name.name == "LOGBOOKS");
     EXPECT_EQ(same, !listed) << Describe(r);
   }
 }

@@ -86,6 +86,7 @@ struct Texture {
   uint32_t start = 0;
   GlideTexInfo info;
   bool valid = false;
+  uint32_t levelOffset[9] = {};  // from the start, by LOD
 };
 
 struct Device {
@@ -172,7 +173,7 @@ uint32_t FetchTexel(const Texture& t, int lod, int x, int y) {
   y = d.clampT ? std::clamp(y, 0, h - 1) : (y & (h - 1));
   const int bytes = TexelBytes(t.info.format);
   const uint64_t address = static_cast<uint64_t>(t.start) +
-                           LevelOffset(t.info.largeLod, lod, t.info.aspect, t.info.format) +
+                           t.levelOffset[std::clamp(lod, 0, 8)] +
                            static_cast<uint64_t>(y * w + x) * static_cast<uint64_t>(bytes);
   if (address + static_cast<uint64_t>(bytes) > kTextureMemoryBytes) return 0;
   const uint8_t* p = d.textureMemory.data() + address;
@@ -547,6 +548,9 @@ Fragment FragmentAt(const Planes& p, double x, double y, bool textured) {
       const double s = p.sow.At(x, y) / q, t = p.tow.At(x, y) / q;
       f.s = static_cast<float>(s * scale);
       f.t = static_cast<float>(t * scale);
+      // The level and the filter choice need the texels per pixel only when they differ.
+      const Device& d = D();
+      if (d.mipmapMode == 0 && d.bilinearMinify == d.bilinearMagnify) return f;
       // Texels per pixel step, from the derivatives of s = sow / q.
       const double dsx = (p.sow.dx - s * p.q.dx) / q, dsy = (p.sow.dy - s * p.q.dy) / q;
       const double dtx = (p.tow.dx - t * p.q.dx) / q, dty = (p.tow.dy - t * p.q.dy) / q;
@@ -980,6 +984,8 @@ void grTexSource(int, uint32_t start, int, const GlideTexInfo* info) {
   t.start = start;
   t.info = *info;
   t.info.data = nullptr;
+  for (int lod = 0; lod <= 8; ++lod)
+    t.levelOffset[lod] = LevelOffset(info->largeLod, std::max(lod, info->largeLod), info->aspect, info->format);
 }
 // Triangles are always cut to the clip window here, so the clipping forms draw the same.
 void guAADrawTriangleWithClip(const GlideVertex* a, const GlideVertex* b, const GlideVertex* c) {

@@ -122,10 +122,8 @@ struct Device {
   bool clampS = false, clampT = false;
 };
 
-Device& D() {
-  static Device device;
-  return device;
-}
+Device gDevice;
+inline Device& D() { return gDevice; }
 BoardConfig gBoard;
 BoardStats gStats;
 

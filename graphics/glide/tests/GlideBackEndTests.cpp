@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "graphics/GFXBitmap.h"
+#include "graphics/GFXFont.h"
 #include "graphics/GFXMemSurface.h"
 #include "graphics/MaterialView.h"
 #include "graphics/PolygonSubmit.h"
@@ -138,6 +140,58 @@ TEST_F(GlideBackEndTest, AGlideDisplayOpensDrawsShowsItsFramesAndCloses) {
   EXPECT_FALSE(plat::glide::IsOutputActive());
   EXPECT_EQ(GetMaterialTextureMode(), kMaterialTextureSoftware);
   EXPECT_TRUE(IsGlideOpen()) << "Glide stays open for the program's life";
+}
+
+TEST_F(GlideBackEndTest, DrawTableEntriesOnTheirEdgeCases) {
+  ASSERT_NE(Build(), nullptr);
+  ClearSurface(surface, 0);
+  // A colour with bit 31 is the colour itself, whatever the palette.
+  const Point2I red(5, 5);
+  DrawPointOnSurface(surface, &red, 0x80FF0000u);
+  EXPECT_EQ(Back(5, 5), Rgb565(255, 0, 0));
+  // Small ellipses are boxes with cut corners; wider ones draw nothing.
+  const RectI wide(100, 100, 109, 104), small(200, 100, 208, 104);
+  DrawEllipseOnSurface(surface, &wide, 30);
+  DrawEllipseOnSurface(surface, &small, 30);
+  for (int x = 100; x <= 110; ++x) EXPECT_EQ(Back(x, 100), 0) << x;
+  EXPECT_EQ(Back(204, 100), Color565(palette.entries[30]));
+  EXPECT_EQ(Back(200, 100), 0) << "a cut corner";
+  FillEllipseOnSurface(surface, &small, 31);
+  EXPECT_EQ(Back(9, 5), 0) << "no stray point at (width, height)";
+  // An empty text draws nothing and says so.
+  GFXFont font;
+  const Point2I at(10, 10);
+  EXPECT_EQ(DrawTextOnSurface(surface, &font, &at, ""), -1);
+  EXPECT_EQ(*surface->GetDrawnBoundsPtr(), RectI(9999, 9999, -1, -1));
+  // A translucent, anti-aliased textured polygon blends through mode 7.
+  GFXBitmap* texture = Bitmap(8, 8, 12);
+  GFXPolyVertex v[3] = {{300, 300, 1, 1.0f}, {340, 300, 1, 1.0f}, {300, 340, 1, 1.0f}};
+  GFXPolyTexCoord uv[3] = {{0, 0}, {1, 0}, {0, 1}};
+  GFXPolyVertex* vp[3] = {&v[0], &v[1], &v[2]};
+  GFXPolyTexCoord* tp[3] = {&uv[0], &uv[1], &uv[2]};
+  GFXPolygon polygon;
+  polygon.vertices = vp;
+  polygon.texCoords = tp;
+  polygon.vertexCount = 3;
+  polygon.texture = texture;
+  polygon.flags = PolyTextured | PolyTranslucent | PolyHardware8000;
+  DrawPolygonOnSurface(surface, &polygon);
+  EXPECT_EQ(surface->GetCombineMode(), 7);
+  EXPECT_NE(Back(305, 305), 0) << "translucent, not invisible";
+}
+
+TEST_F(GlideBackEndTest, WithSstDualheadTheOutputStaysOnWhenTheSurfaceGoes) {
+  ::setenv("SST_DUALHEAD", "", 1);
+  ASSERT_NE(Build(), nullptr);
+  EXPECT_TRUE(plat::glide::IsOutputActive());
+  delete surface;
+  surface = nullptr;
+  EXPECT_TRUE(plat::glide::IsOutputActive()) << "an empty value counts as set";
+  ::unsetenv("SST_DUALHEAD");
+  ASSERT_NE(Build(), nullptr);
+  delete surface;
+  surface = nullptr;
+  EXPECT_FALSE(plat::glide::IsOutputActive());
 }
 
 TEST_F(GlideBackEndTest, SwitchingBetweenWindowDirectDrawAndGlideFallsBackWithoutABoard) {

@@ -87,6 +87,8 @@ struct Texture {
   GlideTexInfo info;
   bool valid = false;
   uint32_t levelOffset[9] = {};  // from the start, by LOD
+  int levelWidth[9] = {};
+  int levelHeight[9] = {};
 };
 
 struct Device {
@@ -166,12 +168,12 @@ bool CopyIntoTextureMemory(uint32_t address, const void* data, uint32_t bytes) {
 
 uint32_t FetchTexel(const Texture& t, int lod, int x, int y) {
   const Device& d = D();
-  const int w = LevelWidth(lod, t.info.aspect), h = LevelHeight(lod, t.info.aspect);
+  lod = std::clamp(lod, 0, 8);
+  const int w = t.levelWidth[lod], h = t.levelHeight[lod];
   x = d.clampS ? std::clamp(x, 0, w - 1) : (x & (w - 1));
   y = d.clampT ? std::clamp(y, 0, h - 1) : (y & (h - 1));
   const int bytes = TexelBytes(t.info.format);
-  const uint64_t address = static_cast<uint64_t>(t.start) +
-                           t.levelOffset[std::clamp(lod, 0, 8)] +
+  const uint64_t address = static_cast<uint64_t>(t.start) + t.levelOffset[lod] +
                            static_cast<uint64_t>(y * w + x) * static_cast<uint64_t>(bytes);
   if (address + static_cast<uint64_t>(bytes) > kTextureMemoryBytes) return 0;
   const uint8_t* p = d.textureMemory.data() + address;
@@ -543,7 +545,8 @@ Fragment FragmentAt(const Planes& p, double x, double y, bool textured) {
     const double q = p.q.At(x, y);
     if (q != 0.0) {
       const double scale = TexelScale();
-      const double s = p.sow.At(x, y) / q, t = p.tow.At(x, y) / q;
+      const double inverseQ = 1.0 / q;
+      const double s = p.sow.At(x, y) * inverseQ, t = p.tow.At(x, y) * inverseQ;
       f.s = static_cast<float>(s * scale);
       f.t = static_cast<float>(t * scale);
       // The level and the filter choice need the texels per pixel only when they differ.
@@ -982,8 +985,12 @@ void grTexSource(int, uint32_t start, int, const GlideTexInfo* info) {
   t.start = start;
   t.info = *info;
   t.info.data = nullptr;
-  for (int lod = 0; lod <= 8; ++lod)
-    t.levelOffset[lod] = LevelOffset(info->largeLod, std::max(lod, info->largeLod), info->aspect, info->format);
+  for (int lod = 0; lod <= 8; ++lod) {
+    t.levelOffset[lod] =
+        LevelOffset(info->largeLod, std::max(lod, info->largeLod), info->aspect, info->format);
+    t.levelWidth[lod] = LevelWidth(lod, info->aspect);
+    t.levelHeight[lod] = LevelHeight(lod, info->aspect);
+  }
 }
 // Triangles are always cut to the clip window here, so the clipping forms draw the same.
 void guAADrawTriangleWithClip(const GlideVertex* a, const GlideVertex* b, const GlideVertex* c) {

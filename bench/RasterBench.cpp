@@ -1,6 +1,7 @@
 // The software rasteriser on a fixed scene: a 640 by 480 frame tiled by a few thousand
 // textured, shaded and hazed triangles with sub-pixel vertices, beside a plain memset of the
-// same frame as the memory-bandwidth reference.
+// same frame as the memory-bandwidth reference, and the same scene drawn by the Glide
+// back-end on the built-in Glide board.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,8 +11,10 @@
 #include "graphics/GFXBitmap.h"
 #include "graphics/GFXMemSurface.h"
 #include "graphics/GFXPalette.h"
+#include "graphics/glide/FXSurface.h"
 #include "graphics/raster/SoftDraw.h"
 #include "graphics/raster/SpanList.h"
+#include "platform/display/GlideDevice.h"
 
 namespace {
 
@@ -94,7 +97,8 @@ struct Scene {
     GFXBitmap::Delete(texture, true);
   }
 
-  void Frame() {
+  void Frame() { Frame(surface); }
+  void Frame(GFXSurface* target) {
     GFXPolyVertex* vp[3];
     GFXPolyTexCoord* tp[3];
     GFXPolyShade* hp[3];
@@ -112,7 +116,7 @@ struct Scene {
         hp[i] = &shades[t.corner[i]];
       }
       polygon.flags = t.flags;
-      DrawPolygonOnSurface(surface, &polygon);
+      DrawPolygonOnSurface(target, &polygon);
     }
   }
 };
@@ -133,6 +137,35 @@ void BM_RasteriseScene(benchmark::State& state) {
       benchmark::Counter(frames * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RasteriseScene)->Unit(benchmark::kMillisecond);
+
+// The board shares the display here (type 1), so no host window is needed to show it.
+void BM_GlideScene(benchmark::State& state) {
+  Scene scene;
+  if (!LoadGlideApi()) {
+    state.SkipWithError("no Glide library");
+    return;
+  }
+  plat::glide::Board().type = 1;
+  std::unique_ptr<GFXSurface> glide(CreateFXSurface(kWidth, kHeight));
+  if (!glide) {
+    state.SkipWithError("no Glide board");
+    return;
+  }
+  glide->SetWholePalette(scene.palette.get(), 0);
+  for (auto _ : state) {
+    scene.Frame(glide.get());
+    glide->Flip();
+    benchmark::ClobberMemory();
+  }
+  const f64 frames = static_cast<f64>(state.iterations());
+  state.counters["triangles"] = static_cast<f64>(scene.triangles.size());
+  state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(frames * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
+  glide.reset();
+  ShutdownGlide();
+}
+BENCHMARK(BM_GlideScene)->Unit(benchmark::kMillisecond);
 
 void BM_MemsetFrame(benchmark::State& state) {
   std::vector<u8> frame(static_cast<size_t>(kWidth) * kHeight);

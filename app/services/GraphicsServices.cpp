@@ -2,6 +2,7 @@
 
 #include "graphics/GFXDisplay.h"
 #include "graphics/GFXSurface.h"
+#include "graphics/glide/FXSurface.h"
 #include "graphics/raster/SpanList.h"
 
 namespace svc {
@@ -10,6 +11,7 @@ void SetDisplayWindow(plat::Hwnd window, plat::Hwnd second, int bufferCount, int
   // Every surface class draws through the software table; it must be in place before the
   // first display is built, and installing it again is harmless.
   InstallSoftwareDrawTables();
+  InstallGlideDisplayBackEnd();
   ::SetDisplayWindow(window, second, bufferCount, memoryBuffer != 0);
 }
 
@@ -26,14 +28,18 @@ void Init(int count) { GetSpanList()->Init(count); }
 void Free() { GetSpanList()->Free(); }
 }  // namespace SpanList
 
-// No Glide back-end is built into this program: its probe finds no board, so a Glide
-// display is never open.
-bool IsGlideOpen() { return gDisplay.GetGlideSurface() != nullptr; }
+bool IsGlideOpen() { return ::IsGlideOpen() || gDisplay.GetGlideSurface() != nullptr; }
 // The Glide surface the display kept goes with Glide.
-void ShutdownGlide() { ReleaseGlideSurface(); }
+void ShutdownGlide() {
+  ReleaseGlideSurface();
+  ::ShutdownGlide();
+}
 bool IsCurrentSurfaceGlide() {
   return gDisplay.GetMode() == kDisplayGlide && gDisplay.GetGlideSurface() != nullptr;
 }
-void ReleaseGlideDisplay() {}
+void ReleaseGlideDisplay() {
+  if (FXSurface* glide = FXSurface::From(gDisplay.GetGlideSurface()))
+    glide->DeactivateGlideOutput();
+}
 
 }  // namespace svc

@@ -649,45 +649,52 @@ i32 SoftDrawText(GFXSurface* s, GFXFont* font, const Point2I* at, const char* te
   return accumulated.Right();
 }
 
-i32 SoftDrawTextInRect(GFXSurface* s, GFXFont* font, const RectI* rect, const char* text) {
-  if (!s || !font || !rect || !text) return -1;
-  const Point2I savedScale = font->scale;
+bool PlaceTextInRect(GFXFont* font, const RectI& rect, const char* text, Point2I* at) {
+  if (!font || !text || !at) return false;
   if (font->justify & kFontJustifyScaleToFit) {
     const i32 width = font->GetStringWidth(text);
-    if (width <= 0 || font->height <= 0) return -1;  // nothing to fit
+    if (width <= 0 || font->height <= 0) return false;  // nothing to fit
     font->scale.x =
-        static_cast<i32>((static_cast<i64>(rect->Right() - rect->Left() + 1) << 16) / width);
+        static_cast<i32>((static_cast<i64>(rect.Right() - rect.Left() + 1) << 16) / width);
     font->scale.y =
-        static_cast<i32>((static_cast<i64>(rect->Bottom() - rect->Top() + 1) << 16) / font->height);
+        static_cast<i32>((static_cast<i64>(rect.Bottom() - rect.Top() + 1) << 16) / font->height);
   }
-  i32 x = rect->Left();
-  i32 y = rect->Top();
+  i32 x = rect.Left();
+  i32 y = rect.Top();
   const i64 xs = font->scale.x, ys = font->scale.y;
   const u32 horizontal = font->justify & 7;
   if (horizontal == kFontJustifyRight || horizontal == kFontJustifyCentre) {
     const i32 width = font->GetStringWidth(text);
     if (horizontal == kFontJustifyRight) {
-      x = xs == 0x10000 ? rect->Right() - width + 1
-                        : rect->Right() - static_cast<i32>((width - 1) * xs / 65536);
+      x = xs == 0x10000 ? rect.Right() - width + 1
+                        : rect.Right() - static_cast<i32>((width - 1) * xs / 65536);
     } else if (xs == 0x10000) {
-      x += (rect->Right() - x - width) / 2;
+      x += (rect.Right() - x - width) / 2;
     } else {
-      x += ((rect->Right() - x) - static_cast<i32>((width - 1) * xs / 65536)) / 2;
+      x += ((rect.Right() - x) - static_cast<i32>((width - 1) * xs / 65536)) / 2;
     }
   }
   const u32 vertical = font->justify & 0x38;
   if (vertical == kFontJustifyMiddle) {
     if (ys == 0x10000) {
-      y += (rect->Bottom() - y - font->baseline) / 2;
+      y += (rect.Bottom() - y - font->baseline) / 2;
     } else {
-      y += ((rect->Bottom() - y) - static_cast<i32>((font->baseline - 1) * ys / 65536)) / 2;
+      y += ((rect.Bottom() - y) - static_cast<i32>((font->baseline - 1) * ys / 65536)) / 2;
     }
   } else if (vertical == kFontJustifyBottom) {
-    y = ys == 0x10000 ? rect->Bottom() - font->baseline + 1
-                      : rect->Bottom() - static_cast<i32>((font->baseline - 1) * ys / 65536);
+    y = ys == 0x10000 ? rect.Bottom() - font->baseline + 1
+                      : rect.Bottom() - static_cast<i32>((font->baseline - 1) * ys / 65536);
   }
-  const Point2I at(x, y);
-  const i32 result = SoftDrawText(s, font, &at, text);
+  at->Set(x, y);
+  return true;
+}
+
+i32 SoftDrawTextInRect(GFXSurface* s, GFXFont* font, const RectI* rect, const char* text) {
+  if (!s || !font || !rect || !text) return -1;
+  const Point2I savedScale = font->scale;
+  Point2I at;
+  i32 result = -1;
+  if (PlaceTextInRect(font, *rect, text, &at)) result = SoftDrawText(s, font, &at, text);
   font->scale = savedScale;
   return result;
 }

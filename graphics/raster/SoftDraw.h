@@ -28,6 +28,10 @@ void SoftStretchBitmap(GFXSurface* surface, GFXBitmap* bitmap, const Point2I* co
 void SoftDrawPolygon(GFXSurface* surface, GFXPolygon* polygon);
 i32 SoftDrawText(GFXSurface* surface, GFXFont* font, const Point2I* at, const char* text);
 i32 SoftDrawTextInRect(GFXSurface* surface, GFXFont* font, const RectI* rect, const char* text);
+// Where entry 13 starts a text in a rectangle, by the font's justification. With
+// scale-to-fit the font's scale is set for the rectangle (the caller restores it); false when
+// there is nothing to fit.
+bool PlaceTextInRect(GFXFont* font, const RectI& rect, const char* text, Point2I* at);
 void SoftDrawVertexPoint(GFXSurface* surface, const GFXPolyVertex* vertex, u32 colour);
 void SoftDrawVertexLine(GFXSurface* surface, const GFXPolyVertex* from, const GFXPolyVertex* to,
                         u32 colour, u8 hardwareA, u8 hardwareB);

@@ -6,11 +6,22 @@
 #include "aircraft/FlightControls.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/SettingsFile.h"
+#include "foundation/FormatString.h"
+#include "platform/kernel/System.h"
 #include "graphics/GFXDisplay.h"
 
 namespace {
 FlightModelState& Fm() { return gFlightModelState; }
 }  // namespace
+
+std::string DescribeFlightState() {
+  const FlightModelState& fm = Fm();
+  return FormatString(
+      "Aircraft: elevator=%d aileron=%d rudder=%d flaps=%d throttle=%d fmThrot=%d ias=%d "
+      "rpm=%d otg=%d engines=%d parkbrake=%d",
+      fm.FMElv, fm.FMAil, fm.FMRud, fm.FMFlaps, FlightControls::GetThrottleLever(0), fm.FMThrot,
+      fm.FMIAS / 32768, fm.FMAdjTach, fm.FMOTG, fm.FMEngines, gParkingBrake);
+}
 
 // ---- The aircraft service ----
 
@@ -40,6 +51,10 @@ int AircraftSubsystem::GetPanelTop() {
   return aircraft ? aircraft->GetPanelTop() : Aircraft::kNoPanelTop;
 }
 
+void AircraftSubsystem::LoadPanelHeights() {
+  if (Aircraft* aircraft = GetAircraft()) aircraft->LoadPanelHeights();
+}
+
 bool AircraftSubsystem::ReadType(const SettingsFile& file) {
   Aircraft* aircraft = GetAircraft();
   if (!aircraft) return false;
@@ -61,6 +76,7 @@ bool AircraftMembers::Create(svc::WorldMember member) {
 
 void AircraftMembers::Destroy(svc::WorldMember member) {
   if (member != svc::WorldMember::Aircraft) return ChainedWorldMembers::Destroy(member);
+  if (GetAircraft()) plat::DebugPrintf("%s\n", DescribeFlightState().c_str());
   SetAircraft(nullptr);
 }
 

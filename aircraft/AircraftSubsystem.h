@@ -4,6 +4,8 @@
 // inputs. The program installs them once before the world starts.
 #pragma once
 
+#include <string>
+
 #include "app/services/AircraftServices.h"
 #include "app/services/KeyActionServices.h"
 #include "app/services/SoundServices.h"
@@ -17,6 +19,7 @@ class AircraftSubsystem : public svc::AircraftService {
   void ExtendGear() override;
   void SaveOnExit() override;
   int GetPanelTop() override;
+  void LoadPanelHeights() override;
   bool ReadType(const SettingsFile& file) override;
   bool WriteType(const SettingsFile& file) override;
 };
@@ -80,6 +83,10 @@ class AircraftSoundInputs : public svc::SoundInputService {
   svc::SoundInputService* next_;
   svc::SoundInputService fallback_;
 };
+
+// The aircraft's controls and motion as one debug line; the world's shutdown writes it, so
+// that a scripted run shows what its keys did.
+std::string DescribeFlightState();
 
 // Installs the four services above (after the flight-model record service).
 void InstallAircraftSubsystem();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine3d/ClassItem.h"
 #include "world/ObjShadow.h"
 #include "world/ShapeCache.h"
 
@@ -27,6 +28,8 @@ void WorldObjects::DestroyShadow(ObjShadow* shadow) { delete shadow; }
 
 bool WorldObjectMembers::Create(svc::WorldMember member) {
   if (member != svc::WorldMember::ShapeCache) return ChainedWorldMembers::Create(member);
+  // Shapes are read through the engine's class registry.
+  RegisterEngineClasses();
   gShapeCache = std::make_unique<ShapeCache>();
   return true;
 }

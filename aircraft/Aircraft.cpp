@@ -263,9 +263,10 @@ void Aircraft::SavePanelHeights() {
 void Aircraft::LoadPanelHeights() {
   panelHeightFull_ = panelHeightSecond_ = 0;
   if (name_) ReadPair("Panel Heights", name_, &panelHeightFull_, &panelHeightSecond_);
-  panelY_ = panelHeightFull_ - minPanelHeight_;
-  if (panelHeightFull_ == 0) SetDefaultPanelHeights();
+  // The layout height first: the offset is measured from it, also on the first load.
   SetPanelArtTop();
+  if (panelHeightFull_ == 0) SetDefaultPanelHeights();
+  panelY_ = panelHeightFull_ - minPanelHeight_;
 }
 
 void Aircraft::SetDefaultPanelHeights() {

@@ -34,8 +34,9 @@ constexpr int kTrimLimit = 5460;
 constexpr int16_t kFlapsWave = 10013;
 
 int Type() {
+  // Without the aircraft object, the type the flight model flies.
   const Aircraft* aircraft = GetAircraft();
-  return aircraft ? aircraft->GetType() : 5;
+  return aircraft ? aircraft->GetType() : FlightModel::AircraftType();
 }
 
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }

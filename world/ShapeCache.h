@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/RKMaterial.h"
 #include "engine3d/RKShape.h"
 
 class GFXPalette;

@@ -11,7 +11,9 @@
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "aircraft/flightmodel/GroundContact.h"
 #include "app/SettingsFile.h"
+#include "app/MainWindow.h"
 #include "app/World.h"
+#include "app/services/AircraftServices.h"
 #include "app/services/ShellServices.h"
 #include "app/resources/ResourceSet.h"
 #include "app/services/CockpitServices.h"
@@ -214,6 +216,15 @@ void Aircraft::StepFlight() {
 void Aircraft::TickSlow() {
   if (svc::EngineSound().IsVoiceRunning(1)) AddHobbs(0, 1);
   if (svc::EngineSound().IsVoiceRunning(3)) AddHobbs(1, 1);
+}
+
+void Aircraft::StartEnRouteFlight() {
+  gCannedLoad = 1;
+  if (type_ == 5) svc::FlightFile().LoadByName("172REnr.Flt", 0);
+  gWorld.UpdateTerrainArea(1);
+  gCannedLoad = 0;
+  // The flight model waits ten frames for the scenery to settle.
+  gFlightStepHold = 10;
 }
 
 // ---- Shape ----

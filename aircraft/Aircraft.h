@@ -52,6 +52,8 @@ class Aircraft {
   void SaveSettings();
   void StepFlight();
   void TickSlow();
+  // The canned en-route flight of the type (the setup dialogs start a flight this way).
+  void StartEnRouteFlight();
 
   // ---- Shape ----
   void BuildShape();

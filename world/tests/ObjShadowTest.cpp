@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "engine3d/tests/EngineTestUtil.h"
+#include "engine3d/RKCamera.h"
 #include "engine3d/ResourceFinder.h"
+#include "graphics/GFXBitmap.h"
+#include "graphics/PolygonTarget.h"
+#include "graphics/tests/RecordingSurface.h"
 #include "world/ObjShadow.h"
 
 namespace {
@@ -131,6 +135,80 @@ TEST_F(ObjShadowTest, FarShadowsAndSlopes) {
   shadow.Build(&ground, Point3F(0, 0, 100), EulerF(0, 0, 0), down);
   const Point3F side = Turn(shadow.GetTransform(), Point3F(1, 0, 0));
   EXPECT_NEAR(std::fabs(side.z), 10.0f * std::sin(a), 1e-3);
+}
+
+// The shadow drawn through a camera 50 units south of the origin looking north; a wall-like
+// ground (its normal facing the camera) stands the square up in front of it.
+class ObjShadowRenderTest : public ObjShadowTest {
+ protected:
+  void SetUp() override {
+    ObjShadowTest::SetUp();
+    std::unique_ptr<GFXBitmap> texture(GFXBitmap::Create(16, 16, 8));
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) *texture->GetAddress(x, y) = 193;
+    ASSERT_TRUE(GFXBitmap::SaveFile(texture.get(), WorkFile("shad0.bmp").c_str(), 0));
+    InitPolygonTarget(&target, &surface);
+    PolygonTarget::SetSubpixelBits(&target, 3);
+    BeginPolygonTarget(&target);
+    Matrix3F view;
+    view.Identity();
+    view.kind = kRotationIdentity;
+    view.t.Set(0, -50, 0);
+    camera.SetViewTransform(view);
+    camera.Activate();
+    ground.normal.Set(0.0f, -1.0f, 0.0f);
+  }
+  void TearDown() override {
+    camera.EndFrame();
+    EndPolygonTarget(&target);
+    ObjShadowTest::TearDown();
+  }
+  static constexpr f32 kWindow[4] = {-48.0f, 36.0f, 48.0f, -36.0f};
+  gfxtest::RecordingSurface surface;
+  PolygonTarget target;
+  RKPerspectiveCamera camera{RectI(0, 0, 639, 479), kWindow, 2.5f, 90.0f, 0};
+  FakeGround ground;
+};
+
+TEST_F(ObjShadowRenderTest, NearAndFarShadowsDrawWithTheirFlags) {
+  ObjShadow shadow(5.0f, 0);
+  ASSERT_NE(shadow.GetMaterial().GetBitmap(), nullptr);
+  shadow.Build(&ground, Point3F(0, 0, 100), EulerF(0, 0, 0), down);
+  ASSERT_TRUE(shadow.IsNear());
+  shadow.Render(0);
+  ASSERT_EQ(surface.polygons.size(), 1u);
+  const gfxtest::RecordedPolygon& near = surface.polygons[0];
+  EXPECT_EQ(near.vertices.size(), 4u);
+  EXPECT_EQ(near.flags & 0x2008u, 0x2008u);
+  EXPECT_EQ(near.flags & 0x6u, 0x6u);
+  EXPECT_TRUE(near.flags & PolygonTarget::kSubpixelFlag);
+
+  shadow.Build(&ground, Point3F(0, 0, 9000), EulerF(0, 0, 0), down);
+  ASSERT_FALSE(shadow.IsNear());
+  shadow.Render(0);
+  ASSERT_EQ(surface.polygons.size(), 2u);
+  EXPECT_EQ(surface.polygons[1].flags & 0x6u, 0x2u);
+}
+
+TEST_F(ObjShadowRenderTest, AMirroredSquareReversesItsCornersAndOneBehindTheEyeIsSkipped) {
+  ObjShadow upright(5.0f, 0), rolled(5.0f, 0);
+  upright.Build(&ground, Point3F(0, 0, 100), EulerF(0, 0, 0), down);
+  rolled.Build(&ground, Point3F(0, 0, 100), EulerF(0, 3.14159265f, 0), down);
+  ASSERT_TRUE(rolled.IsMirrored());
+  upright.Render(0);
+  rolled.Render(0);
+  ASSERT_EQ(surface.polygons.size(), 2u);
+  // The rolled square is the upright one turned over: corner 3 - i lands where corner i was,
+  // so the reversed order walks the same screen points in the same direction.
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(surface.polygons[1].vertices[i].x, surface.polygons[0].vertices[i].x, 2) << i;
+    EXPECT_NEAR(surface.polygons[1].vertices[i].y, surface.polygons[0].vertices[i].y, 2) << i;
+  }
+  ObjShadow behind(5.0f, 0);
+  behind.Build(&ground, Point3F(0, -200, 100), EulerF(0, 0, 0), down);
+  ASSERT_TRUE(behind.IsValid());
+  behind.Render(0);
+  EXPECT_EQ(surface.polygons.size(), 2u);
 }
 
 }  // namespace

@@ -326,28 +326,22 @@ void ThrottleLever2Up() { StepThrottle(1, 4); }
 void ThrottleLever1Down() { StepThrottle(0, -4); }
 void ThrottleLever2Down() { StepThrottle(1, -4); }
 
-// ---- Propeller levers ----
+// ---- Propeller and mixture levers ----
 
-void PropPitchUp() {
-  StepProp(0, 1);
-  if (Linked()) StepProp(1, 1);
+namespace {
+// The plain lever actions move lever 1 and, with the engines linked, lever 2; the Right
+// ones move lever 1 only when linked, then lever 2.
+void StepPair(void (*step)(int, int), int delta, bool right) {
+  if (!right || Linked()) step(0, delta);
+  if (right || Linked()) step(1, delta);
 }
-void PropPitchDown() {
-  StepProp(0, -1);
-  if (Linked()) StepProp(1, -1);
-}
-void PropPitchUpRight() {
-  if (Linked()) StepProp(0, 1);
-  StepProp(1, 1);
-}
-void PropPitchDownRight() {
-  if (Linked()) StepProp(0, -1);
-  StepProp(1, -1);
-}
-void SetPropLevers(int value) {
-  SetProp(0, value);
-  if (Linked()) SetProp(1, value);
-}
+}  // namespace
+
+void PropPitchUp() { StepPair(StepProp, 1, false); }
+void PropPitchDown() { StepPair(StepProp, -1, false); }
+void PropPitchUpRight() { StepPair(StepProp, 1, true); }
+void PropPitchDownRight() { StepPair(StepProp, -1, true); }
+void SetPropLevers(int value) { StepPair(SetProp, value, false); }
 void SetPropLever1(int value) { SetProp(0, value); }
 void SetPropLever2(int value) { SetProp(1, value); }
 void PropLever1Up() { StepProp(0, 1); }
@@ -355,28 +349,11 @@ void PropLever2Up() { StepProp(1, 1); }
 void PropLever1Down() { StepProp(0, -1); }
 void PropLever2Down() { StepProp(1, -1); }
 
-// ---- Mixture levers ----
-
-void MixtureUp() {
-  StepMixture(0, 1);
-  if (Linked()) StepMixture(1, 1);
-}
-void MixtureDown() {
-  StepMixture(0, -1);
-  if (Linked()) StepMixture(1, -1);
-}
-void MixtureUpRight() {
-  if (Linked()) StepMixture(0, 1);
-  StepMixture(1, 1);
-}
-void MixtureDownRight() {
-  if (Linked()) StepMixture(0, -1);
-  StepMixture(1, -1);
-}
-void SetMixtureLevers(int value) {
-  SetMixture(0, value);
-  if (Linked()) SetMixture(1, value);
-}
+void MixtureUp() { StepPair(StepMixture, 1, false); }
+void MixtureDown() { StepPair(StepMixture, -1, false); }
+void MixtureUpRight() { StepPair(StepMixture, 1, true); }
+void MixtureDownRight() { StepPair(StepMixture, -1, true); }
+void SetMixtureLevers(int value) { StepPair(SetMixture, value, false); }
 void SetMixtureLever1(int value) { SetMixture(0, value); }
 void SetMixtureLever2(int value) { SetMixture(1, value); }
 void MixtureLever1Up() { StepMixture(0, 1); }

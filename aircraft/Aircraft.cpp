@@ -364,6 +364,11 @@ void Aircraft::DrawPanel(GFXSurface* surface) {
   DrawBitmapOnSurface(surface, panelBitmap_, &at, 0);
 }
 
+void Aircraft::BlitPanelPart(GFXSurface* surface, const RectI& source, const Point2I& at,
+                             u32 flags) {
+  if (surface && panelBitmap_) DrawBitmapRectOnSurface(surface, panelBitmap_, &source, &at, flags);
+}
+
 void Aircraft::DrawPanelOverlay(GFXSurface* surface) {
   if (!surface || !frameBitmap_) return;
   const Point2I at(0, 0);

@@ -12,6 +12,7 @@
 
 #include "aircraft/AircraftAnimations.h"
 #include "foundation/Point.h"
+#include "foundation/Rect.h"
 
 class GFXBitmap;
 class GFXSurface;
@@ -80,6 +81,8 @@ class Aircraft {
   void DrawPanel(GFXSurface* surface);
   void DrawPanelOverlay(GFXSurface* surface);
   void DrawPanelLayout(GFXSurface* surface);
+  // Restores the panel under a gauge: a rectangle of the panel bitmap to a point.
+  void BlitPanelPart(GFXSurface* surface, const RectI& source, const Point2I& at, u32 flags);
   // Writes the panel colour file name of the current view for a daylight step; false when
   // the view has none (the buffer is left as it was).
   bool FormatViewPaletteName(int step, char* out, int size) const;

@@ -11,6 +11,8 @@
 #include "engine3d/ResourceFinder.h"
 #include "foundation/VolumeStream.h"
 #include "graphics/GFXBitmap.h"
+#include "graphics/GFXMemSurface.h"
+#include "graphics/raster/SoftDraw.h"
 #include "platform/kernel/System.h"
 
 namespace {
@@ -245,6 +247,24 @@ TEST_F(AircraftDataTest, ThePanelArtAndTheShapeOfThe172RLoad) {
     EXPECT_NE(aircraft.GetOutsideFrameBitmap(), nullptr) << direction;
     EXPECT_EQ(aircraft.GetOutsideFrameDirection(), direction);
   }
+  // The panel draws below its top edge and the gauges restore pieces of it.
+  scenery.mode = scenery.direction = 0;
+  aircraft.UpdateFrame();
+  aircraft.UpdatePanelTop();
+  const GFXDrawTable* previous = GFXMemSurface::SetDrawTable(GetSoftwareDrawTable());
+  std::unique_ptr<GFXMemSurface> screen(GFXMemSurface::Create(640, 480, 8));
+  ASSERT_NE(screen, nullptr);
+  GFXBitmap* pixels = screen->GetBitmap();
+  screen->AddLock();
+  aircraft.DrawPanel(screen.get());
+  GFXBitmap* art = aircraft.GetPanelBitmap();
+  EXPECT_EQ(*pixels->GetAddress(320, 171 + 100), *art->GetAddress(320, 100));
+  EXPECT_EQ(*pixels->GetAddress(320, 100), 0);
+  *pixels->GetAddress(110, 171 + 70) = 1;
+  aircraft.BlitPanelPart(screen.get(), RectI(100, 60, 120, 80), Point2I(100, 171 + 60), 0);
+  EXPECT_EQ(*pixels->GetAddress(110, 171 + 70), *art->GetAddress(110, 70));
+  screen->ReleaseLock();
+  GFXMemSurface::SetDrawTable(previous);
   std::unique_ptr<GFXBitmap> shadow(gCommonResources.LoadBitmap("shad0.bmp", 0));
   EXPECT_NE(shadow, nullptr);
   std::unique_ptr<GFXBitmap> gps(gCommonResources.LoadBitmap("172_gps.bmp", 0));

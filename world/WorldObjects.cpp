@@ -2,12 +2,16 @@
 
 #include <memory>
 
+#include "app/resources/ResourceSet.h"
 #include "engine3d/ClassItem.h"
+#include "graphics/GFXPalette.h"
 #include "world/ObjShadow.h"
 #include "world/ShapeCache.h"
 
 namespace {
 std::unique_ptr<ShapeCache> gShapeCache;
+// The palette the shapes' colours are matched against: the world's daylight palette.
+std::unique_ptr<GFXPalette> gShapePalette;
 }  // namespace
 
 ShapeCache* GetShapeCache() { return gShapeCache.get(); }
@@ -30,13 +34,15 @@ bool WorldObjectMembers::Create(svc::WorldMember member) {
   if (member != svc::WorldMember::ShapeCache) return ChainedWorldMembers::Create(member);
   // Shapes are read through the engine's class registry.
   RegisterEngineClasses();
-  gShapeCache = std::make_unique<ShapeCache>();
+  gShapePalette.reset(gCommonResources.LoadPalette("world.ppl", 0));
+  gShapeCache = std::make_unique<ShapeCache>(gShapePalette.get());
   return true;
 }
 
 void WorldObjectMembers::Destroy(svc::WorldMember member) {
   if (member != svc::WorldMember::ShapeCache) return ChainedWorldMembers::Destroy(member);
   gShapeCache.reset();
+  gShapePalette.reset();
 }
 
 void InstallWorldObjects() {

@@ -106,7 +106,7 @@ void Application::StartFirstFlight() {
   gCannedLoad = 1;
   svc::FlightFile().LoadStartup(StartupFlightName(sceneryRegion).c_str());
   gCannedLoad = 0;
-  NoteCall("Aircraft::LoadPanelHeights()");
+  svc::Aircraft().LoadPanelHeights();
   svc::Scenery().Apply();
   svc::Navigation().LoadNavAidData();
   gWorld.SetLoading(0);

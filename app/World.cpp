@@ -14,10 +14,13 @@
 #include "app/services/SceneryServices.h"
 #include "app/services/ServiceLog.h"
 #include "app/services/ShellServices.h"
+#include "engine3d/ResourceFinder.h"
+#include "foundation/VolumeStream.h"
 #include "graphics/GFXBitmap.h"
 #include "graphics/GFXPalette.h"
 #include "graphics/GFXSurface.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/kernel/System.h"
 
 World gWorld;
 uint8_t gGroundIdle = 0;
@@ -89,7 +92,7 @@ void World::Init(plat::Hwnd window) {
   LoadStatusStrings();
   mainWindow = window;
   svc::NoteStep("World::Init()");
-  NoteCall("ResourceFinder::PushProvider(common, region)");
+  PushShapeProviders();
   framePacer = std::make_unique<FramePacer>(*this);
   sceneryGraphics = std::make_unique<SceneryGraphicsSettings>();
   for (WorldMember m :
@@ -144,9 +147,35 @@ void World::DeleteMembers() {
   ReleaseLoadingImages();
   DestroyMember(WorldMember::Reliability);
   sceneryGraphics.reset();
+  PopShapeProviders();
   framePacer.reset();
   mainWindow = nullptr;
   initialised = 0;
+}
+
+void World::PushShapeProviders() {
+  auto open = [](const char* volume, const char* folder) {
+    auto stream = std::make_unique<VolumeRStream>();
+    stream->searchPath = folder;
+    if (!stream->Open(volume)) {
+      plat::DebugPrintf("World: %s does not open; no shapes come from it\n", volume);
+      return std::unique_ptr<VolumeRStream>();
+    }
+    ResourceFinder::PushProvider(stream.get());
+    return stream;
+  };
+  commonShapes = open("Common.Vol", "Common");
+  if (gApplication.sceneryRegion == 1)
+    regionShapes = open("Europe.vol", "Europe");
+  else
+    regionShapes = open("USA.vol", "USA");
+}
+
+void World::PopShapeProviders() {
+  for (auto* stream : {&regionShapes, &commonShapes}) {
+    if (*stream && ResourceFinder::GetTopProvider() == stream->get()) ResourceFinder::PopProvider();
+    stream->reset();
+  }
 }
 
 void World::MountVolumes() {

@@ -18,6 +18,7 @@
 
 class GFXBitmap;
 class GFXPalette;
+class VolumeRStream;
 class SettingsFile;
 
 class World {
@@ -36,6 +37,8 @@ class World {
   void Reset();
   // Mounts the common set "Common.Vol", the region set and the language set.
   void MountVolumes();
+  void PushShapeProviders();
+  void PopShapeProviders();
 
   // ---- Members ----
   bool HasMember(svc::WorldMember member) const;
@@ -172,6 +175,9 @@ class World {
   std::array<bool, static_cast<size_t>(svc::WorldMember::Count)> members{};
   std::unique_ptr<FramePacer> framePacer;
   std::unique_ptr<SceneryGraphicsSettings> sceneryGraphics;
+  // The 3D engine's shapes, material lists and textures come from the common and the
+  // region's volumes, with their loose-file folders, while the world runs.
+  std::unique_ptr<VolumeRStream> commonShapes, regionShapes;
   std::unique_ptr<GFXBitmap> loadingBitmap;
   GFXPalette* loadingPalette = nullptr;
   plat::Hfont statusFont = nullptr;

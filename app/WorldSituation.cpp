@@ -11,6 +11,7 @@
 #include "app/services/SceneryServices.h"
 #include "app/services/ServiceLog.h"
 #include "app/services/ShellServices.h"
+#include "app/sound/SoundSystem.h"
 #include "platform/kernel/Files.h"
 
 using svc::FlightSection;
@@ -91,7 +92,7 @@ bool World::LoadSituation(const SettingsFile& file, int full) {
       RestartFromSituation(mainWindow);
     }
   }
-  if (!paused) NoteCall("SoundSystem::RestoreEngineSounds()");
+  if (!paused) gSoundSystem.RestoreEngineSounds();
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "aircraft/Aircraft.h"
 #include "aircraft/flightmodel/AircraftParameterBlock.h"
 #include "aircraft/flightmodel/FlightKernel.h"
 #include "aircraft/flightmodel/FlightModelState.h"
@@ -160,11 +161,12 @@ void ConstantSpeedEngine(PropellerEngine e, int16_t s) {
     if (e.running) e.manifoldWork = Wrap16(e.manifoldWork + Trunc(g * kPropManifoldRise[i]));
     e.propSpeed = Wrap16(e.propSpeed - Trunc(g * kPropRpmDrop[i]));
     if (e.floorSpeed) e.propSpeed = std::max<int16_t>(e.propSpeed, 0);
-    if (e.animate && Fm().FMEngines == 0) {
+    Aircraft* aircraft = GetAircraft();
+    if (e.animate && Fm().FMEngines == 0 && aircraft) {
       if (e.propLever == 0)
-        svc::Cockpit().SetEngineAnimation(0);
+        aircraft->UpdateEngineAnimation(0);
       else
-        svc::Cockpit().StartEngineAnimation(0);
+        aircraft->StartEngineAnimation(0);
     }
     if (e.running) e.flowWork = Wrap16(e.flowWork - Trunc(g * kPropFlowChange[i]));
   }

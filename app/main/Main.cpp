@@ -1,6 +1,7 @@
 // The program's entry point: starts the platform and hands the command line to WinMain.
 #include <string>
 
+#include "aircraft/AircraftSubsystem.h"
 #include "aircraft/flightmodel/FlightModelService.h"
 #include "app/Application.h"
 #include "dialogs/pilot/PilotSetup.h"
@@ -8,6 +9,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/kernel/System.h"
 #include "platform/window/Window.h"
+#include "world/WorldObjects.h"
 
 int main(int argc, char** argv) {
   if (!plat::InitPlatform(argc, argv)) return 1;
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
   plat::RegisterBuiltinModule("kestro", nullptr, 0);
   InstallNavigationSubsystem();
   InstallPilotRecords();
+  InstallWorldObjects();
+  InstallAircraftSubsystem();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
   plat::ShutdownWindowSystem();

@@ -15,6 +15,7 @@ void AircraftService::RetractGear() { NoteCall("Aircraft::RetractGear()"); }
 void AircraftService::ExtendGear() { NoteCall("Aircraft::ExtendGear()"); }
 void AircraftService::SaveOnExit() { NoteCall("Aircraft::SaveOnExit()"); }
 int AircraftService::GetPanelTop() { return 480; }
+void AircraftService::LoadPanelHeights() { NoteCall("Aircraft::LoadPanelHeights()"); }
 bool AircraftService::ReadType(const SettingsFile&) {
   NoteCall("Aircraft::ReadType()");
   return true;

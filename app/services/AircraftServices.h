@@ -36,6 +36,8 @@ class AircraftService {
   virtual void ExtendGear();
   virtual void SaveOnExit();
   virtual int GetPanelTop();  // 480 when no panel is shown
+  // The panel heights of the current aircraft from the settings (start-up).
+  virtual void LoadPanelHeights();
   // [Aircraft] "type" of a saved flight: the aircraft loads that type (and the flight
   // model's constants for it) when it differs; true when the type was read.
   virtual bool ReadType(const SettingsFile& file);

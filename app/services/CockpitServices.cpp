@@ -33,6 +33,28 @@ const char* GaugeName(PanelGaugeId gauge) {
       return "prop1";
     case PanelGaugeId::PropLever2:
       return "prop2";
+    case PanelGaugeId::MasterSwitch:
+      return "master";
+    case PanelGaugeId::NavLightsSwitch:
+      return "navLights";
+    case PanelGaugeId::StrobeSwitch:
+      return "strobe";
+    case PanelGaugeId::BeaconSwitch:
+      return "beacon";
+    case PanelGaugeId::TaxiLightSwitch:
+      return "taxiLight";
+    case PanelGaugeId::LandingLightSwitch:
+      return "landingLight";
+    case PanelGaugeId::GearLever:
+      return "gear";
+    case PanelGaugeId::ElevatorTrimIndicator:
+      return "elevatorTrim";
+    case PanelGaugeId::RudderTrimIndicator:
+      return "rudderTrim";
+    case PanelGaugeId::AileronTrimIndicator:
+      return "aileronTrim";
+    case PanelGaugeId::Count:
+      break;
   }
   return "?";
 }
@@ -49,13 +71,53 @@ void CockpitService::ApplyProp2() { NoteCall("PanelController::ApplyProp2()"); }
 void CockpitService::ReleaseImages() { NoteCall("Panel172R::ReleaseImages()"); }
 void CockpitService::ResetAllGauges() { NoteCall("Panel172R::ResetAllGauges()"); }
 void CockpitService::StartupIndicators() { NoteCall("Panel::StartupIndicators()"); }
-int16_t CockpitService::GetPosition(PanelGaugeId) { return 0; }
+void CockpitService::LoadImages() { NoteCall("Panel172R::LoadImages()"); }
+void CockpitService::InitController() { NoteCall("PanelController::Init()"); }
+void CockpitService::ResetFlags() { NoteCall("PanelController::ResetFlags()"); }
+void CockpitService::StepWheel(PanelGaugeId gauge, int step, int limit) {
+  NoteCall("PanelGauge::StepWheel(%s, %d, %d)", GaugeName(gauge), step, limit);
+}
+
+void CockpitService::InitStore() {
+  if (stored_) return;
+  stored_ = true;
+  const EngineInputs forward;
+  positions_[static_cast<int>(PanelGaugeId::MixtureLever1)] = forward.mixture1;
+  positions_[static_cast<int>(PanelGaugeId::MixtureLever2)] = forward.mixture2;
+  positions_[static_cast<int>(PanelGaugeId::PropLever1)] = forward.prop1;
+  positions_[static_cast<int>(PanelGaugeId::PropLever2)] = forward.prop2;
+  switches_[static_cast<int>(PanelGaugeId::MasterSwitch)] = 1;
+}
+
+int16_t CockpitService::GetPosition(PanelGaugeId gauge) {
+  InitStore();
+  const int i = static_cast<int>(gauge);
+  return i >= 0 && i < static_cast<int>(PanelGaugeId::Count) ? positions_[i] : 0;
+}
 void CockpitService::SetPosition(PanelGaugeId gauge, int16_t value) {
   NoteCall("PanelGauge::SetPosition(%s, %d)", GaugeName(gauge), value);
+  InitStore();
+  const int i = static_cast<int>(gauge);
+  if (i >= 0 && i < static_cast<int>(PanelGaugeId::Count)) positions_[i] = value;
 }
-int CockpitService::IsOn(PanelGaugeId) { return 0; }
+int CockpitService::IsOn(PanelGaugeId gauge) {
+  InitStore();
+  const int i = static_cast<int>(gauge);
+  return i >= 0 && i < static_cast<int>(PanelGaugeId::Count) ? switches_[i] : 0;
+}
 void CockpitService::SetSwitch(PanelGaugeId gauge, int value) {
   NoteCall("PanelGauge::SetSwitch(%s, %d)", GaugeName(gauge), value);
+  InitStore();
+  const int i = static_cast<int>(gauge);
+  if (i >= 0 && i < static_cast<int>(PanelGaugeId::Count)) switches_[i] = value;
+}
+EngineInputs CockpitService::GetEngineInputs() {
+  EngineInputs in;
+  in.mixture1 = GetPosition(PanelGaugeId::MixtureLever1);
+  in.mixture2 = GetPosition(PanelGaugeId::MixtureLever2);
+  in.prop1 = GetPosition(PanelGaugeId::PropLever1);
+  in.prop2 = GetPosition(PanelGaugeId::PropLever2);
+  return in;
 }
 void CockpitService::SetIndicator(PanelGaugeId gauge, int value) {
   NoteCall("PanelGauge::SetIndicator(%s, %d)", GaugeName(gauge), value);

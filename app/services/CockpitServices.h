@@ -37,6 +37,19 @@ enum class PanelGaugeId {
   MixtureLever2,
   PropLever1,
   PropLever2,
+  // The switches, the gear lever and the trim wheels the flight controls and the
+  // aircraft's lights read and move.
+  MasterSwitch,
+  NavLightsSwitch,
+  StrobeSwitch,
+  BeaconSwitch,
+  TaxiLightSwitch,
+  LandingLightSwitch,
+  GearLever,
+  ElevatorTrimIndicator,
+  RudderTrimIndicator,
+  AileronTrimIndicator,
+  Count
 };
 
 // The panel's engine levers and switches as the engine model reads them (levers 0 to 31,
@@ -71,6 +84,14 @@ class CockpitService {
   // Panel172R::ResetAllGauges; the DME head's and the audio panel's start-up state.
   virtual void ResetAllGauges();
   virtual void StartupIndicators();
+  // Panel172R::LoadImages, the type-5 panel's set-up; PanelController::Init and
+  // PanelController::ResetFlags after an aircraft loads.
+  virtual void LoadImages();
+  virtual void InitController();
+  virtual void ResetFlags();
+  // A trim wheel turns one click forward (step 1) or back (-1), its position wrapping
+  // within 0..limit (PanelGauge::StepWheelUp, PanelGauge::StepWheelDown).
+  virtual void StepWheel(PanelGaugeId gauge, int step, int limit);
 
   virtual int16_t GetPosition(PanelGaugeId gauge);
   virtual void SetPosition(PanelGaugeId gauge, int16_t value);
@@ -81,7 +102,7 @@ class CockpitService {
   virtual void SetButton3(PanelGaugeId gauge, int value);
 
   // ---- The engine half of the panel controller, as the flight model uses it ----
-  virtual EngineInputs GetEngineInputs() { return {}; }
+  virtual EngineInputs GetEngineInputs();
   // Each stop acts only where it applies and answers the bits of the flight model's
   // running-engines byte that it clears.
   virtual int StopEngine1();
@@ -93,6 +114,13 @@ class CockpitService {
 
  private:
   PanelMouseState panelMouse_;
+  // Without a panel the lever positions and switch states are kept here, so that the
+  // flight controls move them as they would the panel's: the levers forward but the
+  // throttle, the master switch on and the rest off.
+  int16_t positions_[static_cast<int>(PanelGaugeId::Count)] = {};
+  int switches_[static_cast<int>(PanelGaugeId::Count)] = {};
+  bool stored_ = false;
+  void InitStore();
 };
 
 inline CockpitService& Cockpit() { return ServiceSlot<CockpitService>::Get(); }

@@ -19,6 +19,8 @@ class SceneryService {
   // ---- Camera views (a world member; the default world has none) ----
   virtual bool HaveCameraViews();
   virtual int GetViewMode();
+  // The look direction of the current view: 0 forward, 1 to 8 around the aircraft.
+  virtual int GetLookDirection() { return 0; }
   virtual bool IsInteriorForwardView();
   virtual void SetMode(int mode, int direction);
   virtual void SetLookDirection(int direction, int flag);

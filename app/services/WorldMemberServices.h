@@ -131,6 +131,43 @@ class WorldMemberService {
   virtual void AfterFlightPlanLoad(const SettingsFile& flight, const char* path);
 };
 
+// A member service that answers for some members and hands everything else to the service
+// installed before it, so that each subsystem installs the members it builds.
+class ChainedWorldMembers : public WorldMemberService {
+ public:
+  // next is the service installed before this one (the default when none was).
+  explicit ChainedWorldMembers(WorldMemberService* next) : next_(next) {}
+  bool Create(WorldMember member) override { return Next().Create(member); }
+  void Destroy(WorldMember member) override { Next().Destroy(member); }
+  void Run(WorldDuty duty) override { Next().Run(duty); }
+  double GetDaylight() override { return Next().GetDaylight(); }
+  void MoveSkyObserver() override { Next().MoveSkyObserver(); }
+  int GetEngineFailures() override { return Next().GetEngineFailures(); }
+  bool LoadSection(FlightSection section, const SettingsFile& file) override {
+    return Next().LoadSection(section, file);
+  }
+  bool SaveSection(FlightSection section, const SettingsFile& file) override {
+    return Next().SaveSection(section, file);
+  }
+  bool ReadFlightPlanActive(const SettingsFile& file) override {
+    return Next().ReadFlightPlanActive(file);
+  }
+  bool ReadFlightPlanName(const SettingsFile& file, char* out, int size) override {
+    return Next().ReadFlightPlanName(file, out, size);
+  }
+  bool LoadFlightPlan(const SettingsFile& plan) override { return Next().LoadFlightPlan(plan); }
+  void AfterFlightPlanLoad(const SettingsFile& flight, const char* path) override {
+    Next().AfterFlightPlanLoad(flight, path);
+  }
+
+ protected:
+  WorldMemberService& Next() { return next_ ? *next_ : fallback_; }
+
+ private:
+  WorldMemberService* next_;
+  WorldMemberService fallback_;
+};
+
 inline WorldMemberService& WorldMembers() { return ServiceSlot<WorldMemberService>::Get(); }
 
 }  // namespace svc

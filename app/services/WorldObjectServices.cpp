@@ -1,0 +1,16 @@
+#include "app/services/WorldObjectServices.h"
+
+namespace svc {
+
+RKShape* WorldObjectService::AcquireShape(const char* name) {
+  NoteCall("World::AcquireShape(%s)", name ? name : "(null)");
+  return nullptr;
+}
+void WorldObjectService::ReleaseShape(RKShape*) {}
+ObjShadow* WorldObjectService::CreateShadow(float, int kind) {
+  NoteCall("ObjShadow::ObjShadow(%d)", kind);
+  return nullptr;
+}
+void WorldObjectService::DestroyShadow(ObjShadow*) {}
+
+}  // namespace svc

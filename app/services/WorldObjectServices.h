@@ -1,0 +1,28 @@
+// What the aircraft uses of the scenery's world objects: the world's shape cache (shared,
+// reference-counted shapes by name) and the drop shadows the artifact pass builds and
+// draws. The scenery subsystem derives from WorldObjectService and installs it; without it
+// no shape loads and no shadow exists, and the aircraft flies without them.
+#pragma once
+
+#include "app/services/ServiceLog.h"
+
+class ObjShadow;
+class RKShape;
+
+namespace svc {
+
+class WorldObjectService {
+ public:
+  virtual ~WorldObjectService() = default;
+  // World::AcquireShape and World::ReleaseShape.
+  virtual RKShape* AcquireShape(const char* name);
+  virtual void ReleaseShape(RKShape* shape);
+  // A shadow of the half size and kind (its texture "shad<kind>.bmp"), owned by the caller
+  // and given back through DestroyShadow; null when none can be made.
+  virtual ObjShadow* CreateShadow(float halfSize, int kind);
+  virtual void DestroyShadow(ObjShadow* shadow);
+};
+
+inline WorldObjectService& WorldObjects() { return ServiceSlot<WorldObjectService>::Get(); }
+
+}  // namespace svc

@@ -8,6 +8,7 @@
 
 #include "app/Application.h"
 #include "app/services/AircraftServices.h"
+#include "app/services/AtcServices.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/SceneryServices.h"
 #include "app/services/ServiceLog.h"
@@ -52,8 +53,8 @@ void World::DestroyMember(WorldMember member) {
 }
 
 void World::Run(svc::WorldDuty duty) {
-  // The sound system is the shell's own and the radios have a service of their own: their
-  // duties run here, the other members' through the member service.
+  // The sound system is the shell's own and the radios and ATC have services of their own:
+  // their duties run here, the other members' through the member service.
   switch (duty) {
     case svc::WorldDuty::EngineVoiceSteps:
       gSoundSystem.CheckEngineStarts();
@@ -75,6 +76,9 @@ void World::Run(svc::WorldDuty duty) {
       break;
     case svc::WorldDuty::NavRetuneStep:
       svc::Navigation().RetuneStep();
+      break;
+    case svc::WorldDuty::AtcOnRadioTuned:
+      svc::Atc().OnRadioTuned();
       break;
     default:
       break;

@@ -3,6 +3,7 @@
 
 #include "aircraft/flightmodel/FlightModelService.h"
 #include "app/Application.h"
+#include "atc/AtcSubsystem.h"
 #include "navigation/NavigationSubsystem.h"
 #include "platform/backend/Headless.h"
 #include "platform/kernel/System.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   InstallFlightModelService();
   plat::RegisterBuiltinModule("kestro", nullptr, 0);
   InstallNavigationSubsystem();
+  InstallAtcSubsystem();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
   plat::ShutdownWindowSystem();

@@ -83,9 +83,15 @@ void SetRunwayPoint() {
 
 void SpeakByPhase(int16_t command) {
   switch (gAtcPilot.spSeq) {
-    case kDeparture: gAtcVoice.SpeakDepartureCommand(command); break;
-    case kArrival: gAtcVoice.SpeakArrivalCommand(command); break;
-    default: gAtcVoice.SpeakEnrouteCommand(command); break;
+    case kDeparture:
+      gAtcVoice.SpeakDepartureCommand(command);
+      break;
+    case kArrival:
+      gAtcVoice.SpeakArrivalCommand(command);
+      break;
+    default:
+      gAtcVoice.SpeakEnrouteCommand(command);
+      break;
   }
 }
 
@@ -258,8 +264,8 @@ void Reset() {
   AtcPilotState& p = gAtcPilot;
   g.atisHeard = g.atisComposed = g.atisTuned = 0;
   g.atisAirport[0] = 0;
-  for (char* f : {g.atisFreq, g.clearFreq, g.groundFreq, g.towerFreq, g.departFreq,
-                  g.approachFreq, g.centerFreq})
+  for (char* f : {g.atisFreq, g.clearFreq, g.groundFreq, g.towerFreq, g.departFreq, g.approachFreq,
+                  g.centerFreq})
     f[0] = 0;
   p.ClearFlags();
   p.spPos = p.spCom = p.spPCom = 0;
@@ -291,8 +297,8 @@ void ChoosePhase(int fromRadio) {
     const bool arrival = g.startPos == 25;
     if (!arrival) p.spSeq = kDeparture;
     const char* second = arrival ? g.approachFreq : g.groundFreq;
-    const char* first = HasFrequency(g.atisFreq)   ? g.atisFreq
-                        : HasFrequency(second)     ? second
+    const char* first = HasFrequency(g.atisFreq)    ? g.atisFreq
+                        : HasFrequency(second)      ? second
                         : HasFrequency(g.towerFreq) ? g.towerFreq
                                                     : nullptr;
     if (first) AtcVoice::PresetComStandby(first);
@@ -375,20 +381,27 @@ void StartDeparture() {
 bool IsFacilityTuned() {
   const AtcGlobals& g = gAtc;
   switch (g.fac) {
-    case kClearance: return g.clearTuned != 0;
-    case kGround: return g.groundTuned != 0;
-    case kTower: return g.towerTuned != 0 && gAtcPilot.spTCon != 0;
-    case kDepartureControl: return g.departTuned != 0;
-    case kCenter: return g.centerTuned != 0;
-    case kApproach: return g.approachTuned != 0;
-    default: return false;
+    case kClearance:
+      return g.clearTuned != 0;
+    case kGround:
+      return g.groundTuned != 0;
+    case kTower:
+      return g.towerTuned != 0 && gAtcPilot.spTCon != 0;
+    case kDepartureControl:
+      return g.departTuned != 0;
+    case kCenter:
+      return g.centerTuned != 0;
+    case kApproach:
+      return g.approachTuned != 0;
+    default:
+      return false;
   }
 }
 
 void RepeatLastMessage() {
   AtcGlobals& g = gAtc;
   OnRadioTuned();
-  const int32_t* tuned[] = {nullptr,        &g.clearTuned,    &g.groundTuned, &g.towerTuned,
+  const int32_t* tuned[] = {nullptr,        &g.clearTuned,  &g.groundTuned,  &g.towerTuned,
                             &g.departTuned, &g.centerTuned, &g.approachTuned};
   if (g.fac >= kClearance && g.fac <= kApproach && !*tuned[g.fac]) {
     g.repMsg = 0;

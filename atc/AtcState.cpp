@@ -204,8 +204,8 @@ void ClampLoaded() {
   g.numOfRwys = std::clamp(g.numOfRwys, 0, kRunwayEntries);
   if (g.selRwy < 0 || g.selRwy >= std::max(g.numOfRwys, 1)) g.selRwy = 0;
   if (!IsKnownStart(g.startPos)) g.startPos = 0;
-  for (int16_t* n : {&g.clearNum, &g.groundNum, &g.towerNum, &g.departNum, &g.approachNum,
-                     &g.centerNum})
+  for (int16_t* n :
+       {&g.clearNum, &g.groundNum, &g.towerNum, &g.departNum, &g.approachNum, &g.centerNum})
     if (*n < 0 || *n > 99) *n = 0;
 }
 
@@ -381,17 +381,30 @@ bool SaveState(const SettingsFile& file) {
   w.Text("lndRwy", g.lndRwy);
   w.Text("atisFreq", g.atisFreq);
   w.Int("atisLetter", g.atisLetter);
-  const std::pair<const char*, int32_t> flags[] = {
-      {"atcOn", g.atcOn},       {"atcCan", g.atcCan},       {"lHand", g.lHand},
-      {"listen", g.listen},     {"autoTaxi", g.autoTaxi},   {"repMsg", g.repMsg},
-      {"missed", g.missed},     {"tandgo", g.tandgo},       {"reqClosed", g.reqClosed},
-      {"listenVP", g.listenVP}, {"seeVP", g.seeVP},         {"clearTuned", g.clearTuned},
-      {"groundTuned", g.groundTuned}, {"towerTuned", g.towerTuned},
-      {"departTuned", g.departTuned}, {"approachTuned", g.approachTuned},
-      {"centerTuned", g.centerTuned}, {"clearNum", g.clearNum},
-      {"groundNum", g.groundNum},     {"towerNum", g.towerNum},
-      {"departNum", g.departNum},     {"approachNum", g.approachNum},
-      {"centerNum", g.centerNum},     {"pilotNum", g.pilotNum}};
+  const std::pair<const char*, int32_t> flags[] = {{"atcOn", g.atcOn},
+                                                   {"atcCan", g.atcCan},
+                                                   {"lHand", g.lHand},
+                                                   {"listen", g.listen},
+                                                   {"autoTaxi", g.autoTaxi},
+                                                   {"repMsg", g.repMsg},
+                                                   {"missed", g.missed},
+                                                   {"tandgo", g.tandgo},
+                                                   {"reqClosed", g.reqClosed},
+                                                   {"listenVP", g.listenVP},
+                                                   {"seeVP", g.seeVP},
+                                                   {"clearTuned", g.clearTuned},
+                                                   {"groundTuned", g.groundTuned},
+                                                   {"towerTuned", g.towerTuned},
+                                                   {"departTuned", g.departTuned},
+                                                   {"approachTuned", g.approachTuned},
+                                                   {"centerTuned", g.centerTuned},
+                                                   {"clearNum", g.clearNum},
+                                                   {"groundNum", g.groundNum},
+                                                   {"towerNum", g.towerNum},
+                                                   {"departNum", g.departNum},
+                                                   {"approachNum", g.approachNum},
+                                                   {"centerNum", g.centerNum},
+                                                   {"pilotNum", g.pilotNum}};
   for (const auto& [key, value] : flags) w.Int(key, value);
   w.Text("clearFreq", g.clearFreq);
   w.Text("groundFreq", g.groundFreq);

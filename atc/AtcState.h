@@ -121,8 +121,7 @@ struct AtcGlobals {
        departFreq[kFrequencyText] = "", approachFreq[kFrequencyText] = "",
        centerFreq[kFrequencyText] = "";
   int8_t atisLetter = 'A';
-  int16_t clearNum = 0, groundNum = 0, towerNum = 0, departNum = 0, approachNum = 0,
-          centerNum = 0;
+  int16_t clearNum = 0, groundNum = 0, towerNum = 0, departNum = 0, approachNum = 0, centerNum = 0;
   int16_t pilotNum = 0;
   char squawk[5] = "";
   char toRwy[5] = "", lndRwy[5] = "";

@@ -35,17 +35,58 @@ const char* NextWaypoint() {
 
 // One speaker of an exchange: clip numbers offset by his voice, characters from his block.
 struct AtcVoice::Speaker {
-  AtcVoice& v;
   int voice;
   int chars;
-  void C(int n) const { v.Enqueue(static_cast<int16_t>(n + voice)); }
-  void Type(bool longForm) const { v.SpeakAircraftType(chars, longForm); }
-  void Rwy(const char* t) const { v.QueueRunway(t, chars, 0); }
-  void Freq(const char* t) const { v.QueueFrequency(t, chars); }
-  void Spell(const char* t) const { v.QueueSpelled(t, chars, 0); }
-  void Letter(char c) const { v.QueueCharacter(chars, c); }
-  void Altitude(int32_t feet) const { v.QueueAltitude(feet, chars, true); }
 };
+
+namespace {
+
+using Word = AtcVoice::Word;
+constexpr Word W(int n) { return {Word::kClip, n}; }
+constexpr Word kType{Word::kShort};
+constexpr Word kTypeLong{Word::kLong};
+constexpr Word Rwy(const char* text) { return {Word::kRunway, 0, text}; }
+constexpr Word Freq(const char* text) { return {Word::kFrequency, 0, text}; }
+constexpr Word Spell(const char* text) { return {Word::kSpelled, 0, text}; }
+constexpr Word Letter(char c) { return {Word::kLetter, c}; }
+constexpr Word Feet(int32_t feet) { return {Word::kFeet, feet}; }
+
+}  // namespace
+
+AtcVoice::Speaker AtcVoice::Controller(int16_t voice) { return {voice, kControllerChars + voice}; }
+AtcVoice::Speaker AtcVoice::Pilot() { return {gAtc.pilotNum, kPilotChars + gAtc.pilotNum}; }
+
+void AtcVoice::Say(const Speaker& s, std::initializer_list<Word> words, bool click) {
+  for (const Word& w : words) {
+    switch (w.kind) {
+      case Word::kClip:
+        Enqueue(static_cast<int16_t>(w.n + s.voice));
+        break;
+      case Word::kShort:
+        SpeakAircraftType(s.chars, false);
+        break;
+      case Word::kLong:
+        SpeakAircraftType(s.chars, true);
+        break;
+      case Word::kRunway:
+        QueueRunway(w.text, s.chars, 0);
+        break;
+      case Word::kFrequency:
+        QueueFrequency(w.text, s.chars);
+        break;
+      case Word::kSpelled:
+        QueueSpelled(w.text, s.chars, 0);
+        break;
+      case Word::kLetter:
+        QueueCharacter(s.chars, static_cast<char>(w.n));
+        break;
+      case Word::kFeet:
+        QueueAltitude(w.n, s.chars, true);
+        break;
+    }
+  }
+  if (click) SpeakClicks();
+}
 
 AtcVoice::AtcVoice() { speaking = 0; }
 
@@ -111,180 +152,81 @@ void AtcVoice::SpeakDepartureCommand(int16_t command) {
   const bool plan = PlanActive();
   const bool call = !gAtc.repMsg;
   const bool readBack = gAtc.listen != 0;
-  const Speaker p{*this, gAtc.pilotNum, kPilotChars + gAtc.pilotNum};
-  const Speaker ground{*this, gAtc.groundNum, kControllerChars + gAtc.groundNum};
-  const Speaker tower{*this, gAtc.towerNum, kControllerChars + gAtc.towerNum};
-  const Speaker departure{*this, gAtc.departNum, kControllerChars + gAtc.departNum};
+  const Speaker p = Pilot();
+  const Speaker ground = Controller(gAtc.groundNum);
+  const Speaker tower = Controller(gAtc.towerNum);
+  const char* toRwy = gAtc.toRwy;
   switch (command) {
     case atc::kCmdNone:
       SpeakClicks();
       break;
     case atc::kCmdTaxi:
       if (call) {
-        p.C(HasFrequency(gAtc.groundFreq) ? 5002 : 5003);
-        p.Type(true);
-        if (HasFrequency(gAtc.atisFreq) && !plan) {
-          p.C(5008);
-          p.Letter(static_cast<char>(gAtc.atisLetter));
-        }
-        p.C(5009);
+        Say(p, {W(HasFrequency(gAtc.groundFreq) ? 5002 : 5003), kTypeLong}, false);
+        if (HasFrequency(gAtc.atisFreq) && !plan)
+          Say(p, {W(5008), Letter(static_cast<char>(gAtc.atisLetter))}, false);
+        Say(p, {W(5009)}, false);
         Enqueue(kPause);
       }
-      ground.Type(true);
-      ground.C(501);
-      ground.Rwy(gAtc.toRwy);
-      ground.C(507);
-      if (!plan) {
-        ground.C(4578);
-        ground.Spell(gAtc.squawk);
-      }
+      Say(ground, {kTypeLong, W(501), Rwy(toRwy), W(507)}, false);
+      if (!plan) Say(ground, {W(4578), Spell(gAtc.squawk)}, false);
       SpeakClicks();
       if (readBack) {
-        p.C(5010);
-        p.C(6043);
-        p.Rwy(gAtc.toRwy);
-        p.C(5041);
-        if (!plan) {
-          p.C(5035);
-          p.Spell(gAtc.squawk);
-        }
-        p.Type(false);
-        SpeakClicks();
+        Say(p, {W(5010), W(6043), Rwy(toRwy), W(5041)}, false);
+        if (!plan) Say(p, {W(5035), Spell(gAtc.squawk)}, false);
+        Say(p, {kType});
       }
       break;
     case atc::kCmdContactTower:
       if (!HasFrequency(gAtc.groundFreq)) break;
-      ground.Type(false);
-      ground.C(502);
-      ground.Freq(gAtc.towerFreq);
-      ground.C(4554);
-      SpeakClicks();
-      if (readBack) {
-        p.C(5011);
-        p.C(5003);
-        p.Freq(gAtc.towerFreq);
-        p.Type(false);
-        p.C(6054);
-        SpeakClicks();
-      }
+      SpeakHandOff(ground, 502, gAtc.towerFreq, 5003);
       PresetComStandby(gAtc.towerFreq);
       break;
     case atc::kCmdReadyForDeparture:
-      if (!call) break;
-      p.C(5003);
-      p.Type(true);
-      p.C(5013);
-      p.Rwy(gAtc.toRwy);
-      SpeakClicks();
+      if (call) Say(p, {W(5003), kTypeLong, W(5013), Rwy(toRwy)});
       break;
     case atc::kCmdClearedForTakeoff:
-      tower.Type(true);
-      tower.C(2001);
-      tower.C(2006);
-      tower.Rwy(gAtc.toRwy);
-      SpeakClicks();
-      if (readBack) {
-        p.C(5014);
-        p.C(6043);
-        p.Rwy(gAtc.toRwy);
-        p.Type(false);
-        SpeakClicks();
-      }
+      Say(tower, {kTypeLong, W(2001), W(2006), Rwy(toRwy)});
+      if (readBack) Say(p, {W(5014), W(6043), Rwy(toRwy), kType});
       break;
     case atc::kCmdHoldForTraffic:
-      tower.Type(false);
-      tower.C(2007);
-      SpeakClicks();
-      if (readBack) {
-        p.Type(false);
-        SpeakClicks();
-      }
+      Say(tower, {kType, W(2007)});
+      if (readBack) Say(p, {kType});
       break;
     case atc::kCmdTurnOut:
-      tower.Type(false);
-      tower.C(2002);
-      tower.Rwy(gAtc.toRwy);
-      SpeakClicks();
-      if (readBack) {
-        p.C(5015);
-        p.C(6043);
-        p.Rwy(gAtc.toRwy);
-        p.Type(false);
-        SpeakClicks();
-      }
+      Say(tower, {kType, W(2002), Rwy(toRwy)});
+      if (readBack) Say(p, {W(5015), W(6043), Rwy(toRwy), kType});
       break;
     case atc::kCmdContactDeparture:
       if (!HasFrequency(gAtc.departFreq)) break;
-      tower.Type(false);
-      tower.C(2003);
-      tower.Freq(gAtc.departFreq);
-      tower.C(4554);
-      SpeakClicks();
-      if (readBack) {
-        p.C(5011);
-        p.C(5004);
-        p.Freq(gAtc.departFreq);
-        p.Type(false);
-        p.C(6054);
-        SpeakClicks();
-      }
+      SpeakHandOff(tower, 2003, gAtc.departFreq, 5004);
       PresetComStandby(gAtc.departFreq);
       break;
     case atc::kCmdLeaving:
-      if (call && HasFrequency(gAtc.departFreq)) {
-        p.C(5004);
-        p.Type(true);
-      }
-      departure.Type(true);
-      departure.C(1002);
-      departure.C(4586);
-      departure.C(4578);
-      departure.Spell("1200");
-      departure.C(4554);
-      SpeakClicks();
-      p.Type(false);
-      p.C(6054);
-      SpeakClicks();
+      if (call && HasFrequency(gAtc.departFreq)) Say(p, {W(5004), kTypeLong}, false);
+      Say(Controller(gAtc.departNum),
+          {kTypeLong, W(1002), W(4586), W(4578), Spell("1200"), W(4554)});
+      Say(p, {kType, W(6054)});
       break;
     case atc::kCmdSquawkReminder:
-      ground.Type(false);
-      ground.C(504);
-      ground.Spell(gAtc.squawk);
-      ground.C(505);
-      SpeakClicks();
+      Say(ground, {kType, W(504), Spell(gAtc.squawk), W(505)});
       SetTransponderToSquawk();
-      p.C(5036);
-      p.Spell(gAtc.squawk);
-      p.Type(false);
+      Say(p, {W(5036), Spell(gAtc.squawk), kType}, false);
       break;
     case 529:
-      tower.Type(false);
-      tower.C(2021);
-      tower.Rwy(gAtc.lndRwy);
-      SpeakClicks();
-      if (readBack) {
-        p.C(5040);
-        p.C(6043);
-        p.Rwy(gAtc.lndRwy);
-        p.Type(false);
-        SpeakClicks();
-      }
+      Say(tower, {kType, W(2021), Rwy(gAtc.lndRwy)});
+      if (readBack) Say(p, {W(5040), W(6043), Rwy(gAtc.lndRwy), kType});
       break;
     case atc::kCmdHoldPosition:
-    case atc::kCmdTrafficAdvisory: {
-      const bool hold = command == atc::kCmdHoldPosition;
-      tower.Type(false);
-      tower.C(hold ? 2022 : 2023);
-      SpeakClicks();
-      if (readBack) {
-        p.C(hold ? 5042 : 6080);
-        p.Type(false);
-        SpeakClicks();
-      }
+      Say(tower, {kType, W(2022)});
+      if (readBack) Say(p, {W(5042), kType});
       break;
-    }
+    case atc::kCmdTrafficAdvisory:
+      Say(tower, {kType, W(2023)});
+      if (readBack) Say(p, {W(6080), kType});
+      break;
     case atc::kCmdIfrClearance:
-      SpeakIfrClearance(p);
+      SpeakIfrClearance();
       break;
     default:
       break;
@@ -292,66 +234,51 @@ void AtcVoice::SpeakDepartureCommand(int16_t command) {
   speaking = 1;
 }
 
-void AtcVoice::SpeakIfrClearance(const Speaker& p) {
-  const Speaker clearance{*this, gAtc.clearNum, kControllerChars + gAtc.clearNum};
+// A controller sends the aircraft to the next frequency; the pilot reads it back.
+void AtcVoice::SpeakHandOff(const Speaker& controller, int word, const char* frequency,
+                            int pilotWord) {
+  Say(controller, {kType, W(word), Freq(frequency), W(4554)});
+  if (gAtc.listen) Say(Pilot(), {W(5011), W(pilotWord), Freq(frequency), kType, W(6054)});
+}
+
+void AtcVoice::SpeakIfrClearance() {
+  const Speaker p = Pilot();
+  const Speaker clearance = Controller(gAtc.clearNum);
   const char* destination = Destination();
   if (!gAtc.repMsg) {
     if (HasFrequency(gAtc.clearFreq)) {
-      p.C(5001);
+      Say(p, {W(5001)}, false);
       PresetComStandby(HasFrequency(gAtc.groundFreq) ? gAtc.groundFreq : gAtc.towerFreq);
     } else {
-      p.C(HasFrequency(gAtc.groundFreq) ? 5002 : 5003);
+      Say(p, {W(HasFrequency(gAtc.groundFreq) ? 5002 : 5003)}, false);
     }
-    p.Type(true);
-    if (HasFrequency(gAtc.atisFreq)) {
-      p.C(5008);
-      p.Letter(static_cast<char>(gAtc.atisLetter));
-    }
-    p.C(5043);
-    p.Spell(destination);
+    Say(p, {kTypeLong}, false);
+    if (HasFrequency(gAtc.atisFreq))
+      Say(p, {W(5008), Letter(static_cast<char>(gAtc.atisLetter))}, false);
+    Say(p, {W(5043), Spell(destination)}, false);
   }
-  clearance.Type(true);
-  clearance.C(1515);
-  clearance.Spell(destination);
-  clearance.C(1516);
+  Say(clearance, {kTypeLong, W(1515), Spell(destination), W(1516)}, false);
   const int nodes = gFlightPlan.GetNodeCount();
   for (int i = 1; i + 1 < nodes; ++i) {
-    clearance.Spell(NodeIdent(i));
+    Say(clearance, {Spell(NodeIdent(i))}, false);
     Enqueue(kPause);
   }
-  if (nodes > 2) clearance.C(1517);
-  clearance.Spell(destination);
+  if (nodes > 2) Say(clearance, {W(1517)}, false);
   const int32_t cruise = gFlightPlan.GetCruiseAltitude();
   const int32_t initial = LimitDepartureAltitude(cruise);
-  clearance.C(4582);
-  clearance.C(4584);
+  Say(clearance, {Spell(destination), W(4582), W(4584)}, false);
   if (cruise - initial > 1999) {
-    clearance.Altitude(initial);
-    clearance.C(1519);
-    clearance.Altitude(cruise);
-    clearance.C(1518);
+    Say(clearance, {Feet(initial), W(1519), Feet(cruise), W(1518)}, false);
   } else {
-    clearance.Altitude(cruise);
+    Say(clearance, {Feet(cruise)}, false);
   }
-  clearance.C(1521);
   // The departure frequency character by character, a last '0' of the hundredths unsaid.
-  char frequency[atc::kFrequencyText];
-  atc::CopyText(frequency,
-                HasFrequency(gAtc.departFreq) ? gAtc.departFreq : gAtc.towerFreq);
+  const char* source = HasFrequency(gAtc.departFreq) ? gAtc.departFreq : gAtc.towerFreq;
+  char frequency[atc::kFrequencyText] = "";
+  if (HasFrequency(source)) atc::CopyText(frequency, source);
   if (std::strlen(frequency) >= 6 && frequency[5] == '0') frequency[5] = 0;
-  if (HasFrequency(gAtc.departFreq) || HasFrequency(gAtc.towerFreq)) clearance.Spell(frequency);
-  clearance.C(4578);
-  clearance.Spell(gAtc.squawk);
-  SpeakClicks();
-  if (gAtc.listen) {
-    p.C(6082);
-    p.C(6084);
-    p.Altitude(initial);
-    p.C(5035);
-    p.Spell(gAtc.squawk);
-    p.Type(false);
-    SpeakClicks();
-  }
+  Say(clearance, {W(1521), Spell(frequency), W(4578), Spell(gAtc.squawk)});
+  if (gAtc.listen) Say(p, {W(6082), W(6084), Feet(initial), W(5035), Spell(gAtc.squawk), kType});
 }
 
 // ---- Arrival ----
@@ -362,183 +289,96 @@ void AtcVoice::SpeakArrivalCommand(int16_t command) {
   const bool readBack = gAtc.listen != 0;
   const bool left = gAtc.lHand != 0;
   const uint16_t runway = static_cast<uint16_t>(gAtc.headRwy);
-  const Speaker p{*this, gAtc.pilotNum, kPilotChars + gAtc.pilotNum};
-  const Speaker tower{*this, gAtc.towerNum, kControllerChars + gAtc.towerNum};
-  const Speaker ground{*this, gAtc.groundNum, kControllerChars + gAtc.groundNum};
-  const Speaker approach{*this, gAtc.approachNum, kControllerChars + gAtc.approachNum};
-  const Speaker& approachOrTower = gAtcPilot.spTHand == 1 && gAtcPilot.spTCon == 1 ? tower : approach;
+  const Speaker p = Pilot();
+  const Speaker tower = Controller(gAtc.towerNum);
+  const Speaker approach = Controller(gAtc.approachNum);
+  const Speaker approachOrTower =
+      gAtcPilot.spTHand == 1 && gAtcPilot.spTCon == 1 ? tower : approach;
   const uint16_t baseLeg = static_cast<uint16_t>(runway + (left ? 16384 : -16384));
-  // The common frame of the pattern instructions: controller words around the runway,
-  // then the pilot's read-back of it.
-  auto runwayCall = [&](const Speaker& c, int word, int after, int readWord) {
-    c.Type(false);
-    c.C(word);
-    if (after) c.C(after);
-    c.Rwy(gAtc.lndRwy);
-    SpeakClicks();
-    if (readBack) {
-      if (readWord) p.C(readWord);
-      p.Rwy(gAtc.lndRwy);
-      p.Type(false);
-      SpeakClicks();
-    }
+  const char* lndRwy = gAtc.lndRwy;
+  // The pattern instructions: controller words and the runway, the pilot's words back.
+  auto pattern = [&](const Speaker& c, int word, int readWord) {
+    Say(c, {kType, W(word), Rwy(lndRwy)});
+    if (readBack) Say(p, {W(readWord), Rwy(lndRwy), kType});
   };
   switch (command) {
     case atc::kCmdNone:
       SpeakClicks();
       break;
     case atc::kCmdContactTower:
-      approach.Type(false);
-      approach.C(1512);
-      approach.Freq(gAtc.towerFreq);
-      approach.C(4554);
-      SpeakClicks();
-      if (readBack) {
-        p.C(5011);
-        p.C(5003);
-        p.Freq(gAtc.towerFreq);
-        p.Type(false);
-        p.C(6054);
-        SpeakClicks();
-      }
+      SpeakHandOff(approach, 1512, gAtc.towerFreq, 5003);
       PresetComStandby(gAtc.towerFreq);
       gAtc.altitudeWatchOff = 1;
       break;
     case atc::kCmdReadyForDeparture:
-      if (call) {
-        p.C(5003);
-        p.Type(true);
-        SpeakClicks();
-      }
-      tower.Type(true);
-      tower.C(2010);
-      SpeakClicks();
+      if (call) Say(p, {W(5003), kTypeLong});
+      Say(tower, {kTypeLong, W(2010)});
       gAtc.altitudeWatchOff = 0;
       gAtcPilot.spAltWait = 0;
       break;
     case 511:
     case 540:
       if (command == 511 && !HeadingOff(baseLeg, 5461, 60076)) break;
-      tower.Type(false);
-      tower.C(left ? 2011 : 2008);
-      tower.C(command == 511 ? 2026 : 2024);
-      tower.Rwy(gAtc.lndRwy);
-      SpeakClicks();
-      if (readBack) {
-        p.C(left ? 5019 : 5022);
-        p.Rwy(gAtc.lndRwy);
-        p.Type(false);
-        SpeakClicks();
-      }
+      Say(tower, {kType, W(left ? 2011 : 2008), W(command == 511 ? 2026 : 2024), Rwy(lndRwy)});
+      if (readBack) Say(p, {W(left ? 5019 : 5022), Rwy(lndRwy), kType});
       break;
     case atc::kCmdLandingClearance:
       if (IfrPlan()) {
-        tower.Type(false);
-        tower.C(2025);
-        tower.Rwy(gAtc.lndRwy);
-        SpeakClicks();
-        if (readBack) {
-          p.Type(false);
-          SpeakClicks();
-        }
+        Say(tower, {kType, W(2025), Rwy(lndRwy)});
+        if (readBack) Say(p, {kType});
       } else {
-        runwayCall(tower, 2012, 0, 5020);
+        pattern(tower, 2012, 5020);
       }
       break;
-    case 517:
-      tower.Type(false);
-      tower.C(2013);
-      if (HasFrequency(gAtc.groundFreq)) {
-        tower.C(2014);
-        tower.Freq(gAtc.groundFreq);
+    case 517: {
+      const bool ground = HasFrequency(gAtc.groundFreq);
+      Say(tower, {kType, W(2013)}, false);
+      if (ground) {
+        Say(tower, {W(2014), Freq(gAtc.groundFreq)}, false);
         PresetComStandby(gAtc.groundFreq);
       }
-      tower.C(4554);
-      SpeakClicks();
+      Say(tower, {W(4554)});
       if (readBack) {
-        if (HasFrequency(gAtc.groundFreq)) {
-          p.C(5011);
-          p.C(5002);
-          p.Freq(gAtc.groundFreq);
-        }
-        p.Type(false);
-        p.C(6054);
-        SpeakClicks();
+        if (ground) Say(p, {W(5011), W(5002), Freq(gAtc.groundFreq)}, false);
+        Say(p, {kType, W(6054)});
       }
       break;
+    }
     case 518:
       if (!HasFrequency(gAtc.groundFreq)) break;
-      if (call) {
-        p.C(5002);
-        p.Type(true);
-      }
+      if (call) Say(p, {W(5002), kTypeLong}, false);
       SpeakClicks();
-      ground.Type(false);
-      ground.C(503);
-      ground.C(4554);
-      SpeakClicks();
-      if (readBack) {
-        p.C(5023);
-        p.C(6054);
-        p.Type(false);
-        SpeakClicks();
-      }
+      Say(Controller(gAtc.groundNum), {kType, W(503), W(4554)});
+      if (readBack) Say(p, {W(5023), W(6054), kType});
       break;
     case 519:
       if (!HeadingOff(static_cast<uint16_t>(runway + 32768), 3640, 61896)) break;
-      runwayCall(approachOrTower, left ? 2015 : 2019, 0, left ? 5018 : 5021);
+      pattern(approachOrTower, left ? 2015 : 2019, left ? 5018 : 5021);
       break;
     case 520:
       if (!HeadingOff(baseLeg, 5461, 60076)) break;
-      runwayCall(approachOrTower, left ? 1510 : 1502, 0, left ? 5024 : 5033);
+      pattern(approachOrTower, left ? 1510 : 1502, left ? 5024 : 5033);
       break;
     case 521:
-      runwayCall(approachOrTower, 1511, 0, 5025);
+      pattern(approachOrTower, 1511, 5025);
       break;
     case 522:
-      tower.Type(false);
-      tower.C(left ? 2016 : 2009);
-      tower.Rwy(gAtc.lndRwy);
-      tower.C(2017);
-      SpeakClicks();
-      if (readBack) {
-        p.C(left ? 5026 : 5034);
-        p.Rwy(gAtc.lndRwy);
-        p.Type(false);
-        SpeakClicks();
-      }
+      Say(tower, {kType, W(left ? 2016 : 2009), Rwy(lndRwy), W(2017)});
+      if (readBack) Say(p, {W(left ? 5026 : 5034), Rwy(lndRwy), kType});
       break;
     case 523:
-      SpeakFirstApproachCall(p);
+      SpeakFirstApproachCall();
       break;
     case 525:
-      approach.Type(false);
-      approach.C(1503);
-      approach.Spell(gAtc.squawk);
-      approach.C(1504);
-      SpeakClicks();
+      Say(approach, {kType, W(1503), Spell(gAtc.squawk), W(1504)});
       SetTransponderToSquawk();
-      p.C(5036);
-      p.Spell(gAtc.squawk);
-      p.Type(false);
+      Say(p, {W(5036), Spell(gAtc.squawk), kType}, false);
       break;
     case 527:
     case 528:
-      if (call) {
-        p.C(5003);
-        p.Type(false);
-        p.C(command == 527 ? 5037 : 5038);
-        SpeakClicks();
-      }
-      tower.C(4580);
-      tower.Type(false);
-      tower.C(2020);
-      SpeakClicks();
-      if (command == 528 && readBack) {
-        p.C(5039);
-        p.Type(false);
-        SpeakClicks();
-      }
+      if (call) Say(p, {W(5003), kType, W(command == 527 ? 5037 : 5038)});
+      Say(tower, {W(4580), kType, W(2020)});
+      if (command == 528 && readBack) Say(p, {W(5039), kType});
       break;
     default:
       break;
@@ -546,45 +386,26 @@ void AtcVoice::SpeakArrivalCommand(int16_t command) {
   speaking = 1;
 }
 
-void AtcVoice::SpeakFirstApproachCall(const Speaker& p) {
-  const Speaker approach{*this, gAtc.approachNum, kControllerChars + gAtc.approachNum};
+void AtcVoice::SpeakFirstApproachCall() {
+  const Speaker p = Pilot();
+  const Speaker approach = Controller(gAtc.approachNum);
   Enqueue(kPause);
   Enqueue(kPause);
   if (!gAtc.repMsg) {
-    p.C(HasFrequency(gAtc.approachFreq) ? 5005 : 5003);
-    p.Type(true);
-    p.C(5012);
-    if (HasFrequency(gAtc.atisFreq)) {
-      p.C(6081);
-      p.Letter(static_cast<char>(gAtc.atisLetter));
-    }
+    Say(p, {W(HasFrequency(gAtc.approachFreq) ? 5005 : 5003), kTypeLong, W(5012)}, false);
+    if (HasFrequency(gAtc.atisFreq))
+      Say(p, {W(6081), Letter(static_cast<char>(gAtc.atisLetter))}, false);
   }
   SpeakClicks();
   if (PlanActive() && !HasFrequency(gAtc.towerFreq)) {
-    approach.Type(true);
-    approach.C(4585);
-    approach.Spell(Destination());
-    approach.C(4586);
-    approach.C(4554);
-    SpeakClicks();
-    p.Type(false);
-    p.C(6054);
-    SpeakClicks();
+    Say(approach, {kTypeLong, W(4585), Spell(Destination()), W(4586), W(4554)});
+    Say(p, {kType, W(6054)});
     return;
   }
-  approach.Type(true);
-  approach.C(IfrPlan() ? 1508 : 1507);
-  approach.Rwy(gAtc.lndRwy);
-  approach.C(4578);
-  approach.Spell(gAtc.squawk);
-  if (gAtc.listen) {
-    p.C(5027);
-    p.Rwy(gAtc.lndRwy);
-    p.C(5035);
-    p.Spell(gAtc.squawk);
-    p.Type(false);
-    SpeakClicks();
-  }
+  Say(approach,
+      {kTypeLong, W(IfrPlan() ? 1508 : 1507), Rwy(gAtc.lndRwy), W(4578), Spell(gAtc.squawk)},
+      false);
+  if (gAtc.listen) Say(p, {W(5027), Rwy(gAtc.lndRwy), W(5035), Spell(gAtc.squawk), kType});
   gAtc.altitudeWatchOff = 0;
   gAtcPilot.spAltWait = 0;
 }
@@ -594,99 +415,48 @@ void AtcVoice::SpeakFirstApproachCall(const Speaker& p) {
 void AtcVoice::SpeakEnrouteCommand(int16_t command) {
   if (!EnsureOpen()) return;
   const bool readBack = gAtc.listen != 0;
-  const Speaker p{*this, gAtc.pilotNum, kPilotChars + gAtc.pilotNum};
-  const Speaker departure{*this, gAtc.departNum, kControllerChars + gAtc.departNum};
-  const Speaker center{*this, gAtc.centerNum, kControllerChars + gAtc.centerNum};
+  const Speaker p = Pilot();
+  const Speaker departure = Controller(gAtc.departNum);
+  const Speaker center = Controller(gAtc.centerNum);
   switch (command) {
     case atc::kCmdNone:
       SpeakClicks();
       break;
     case 534:
-      if (!gAtc.repMsg && HasFrequency(gAtc.departFreq)) {
-        p.C(5004);
-        p.Type(true);
-      }
-      departure.Type(true);
-      departure.C(1001);
-      departure.C(4585);
-      departure.Spell(NextWaypoint());
-      p.Type(false);
-      SpeakClicks();
+      if (!gAtc.repMsg && HasFrequency(gAtc.departFreq)) Say(p, {W(5004), kTypeLong}, false);
+      Say(departure, {kTypeLong, W(1001), W(4585), Spell(NextWaypoint())}, false);
+      Say(p, {kType});
       PresetComStandby(gAtc.centerFreq);
       break;
     case 535:
-      if (gAtc.fac == atc::kCenter || gAtc.fac == atc::kDepartureControl) {
-        const Speaker& c = gAtc.fac == atc::kCenter ? center : departure;
-        c.Type(false);
-        c.C(4585);
-        c.Spell(NextWaypoint());
-      }
+      if (gAtc.fac == atc::kCenter || gAtc.fac == atc::kDepartureControl)
+        Say(gAtc.fac == atc::kCenter ? center : departure, {kType, W(4585), Spell(NextWaypoint())},
+            false);
       SpeakClicks();
-      if (readBack) {
-        p.Type(false);
-        SpeakClicks();
-      }
+      if (readBack) Say(p, {kType});
       break;
     case 536: {
-      const Speaker& c = gAtc.fac == atc::kDepartureControl ? departure : center;
-      c.Type(false);
-      const bool approachFreq = HasFrequency(gAtc.approachFreq);
-      if (!approachFreq && !HasFrequency(gAtc.towerFreq)) {
-        c.C(4585);
-        c.Spell(Destination());
-        c.C(4586);
-        c.C(4554);
-        SpeakClicks();
-        if (readBack) {
-          p.Type(false);
-          p.C(6054);
-          SpeakClicks();
-        }
+      const Speaker c = gAtc.fac == atc::kDepartureControl ? departure : center;
+      const bool approach = HasFrequency(gAtc.approachFreq);
+      if (!approach && !HasFrequency(gAtc.towerFreq)) {
+        Say(c, {kType, W(4585), Spell(Destination()), W(4586), W(4554)});
+        if (readBack) Say(p, {kType, W(6054)});
         break;
       }
-      c.C(approachFreq ? 3001 : 3002);
-      c.Freq(approachFreq ? gAtc.approachFreq : gAtc.towerFreq);
-      c.C(4554);
-      SpeakClicks();
-      if (readBack) {
-        p.C(5011);
-        p.C(approachFreq ? 5005 : 5003);
-        p.Freq(approachFreq ? gAtc.approachFreq : gAtc.towerFreq);
-        p.Type(false);
-        p.C(6054);
-        SpeakClicks();
-      }
+      const char* frequency = approach ? gAtc.approachFreq : gAtc.towerFreq;
+      Say(c, {kType, W(approach ? 3001 : 3002), Freq(frequency), W(4554)});
+      if (readBack) Say(p, {W(5011), W(approach ? 5005 : 5003), Freq(frequency), kType, W(6054)});
       gAtc.altitudeWatchOff = 1;
       break;
     }
     case 538:
-      departure.Type(false);
-      departure.C(1006);
-      departure.Freq(gAtc.centerFreq);
-      departure.C(4554);
-      SpeakClicks();
-      if (readBack) {
-        p.C(5011);
-        p.C(5006);
-        p.Freq(gAtc.centerFreq);
-        p.Type(false);
-        p.C(6054);
-        SpeakClicks();
-      }
+      SpeakHandOff(departure, 1006, gAtc.centerFreq, 5006);
       gAtc.altitudeWatchOff = 1;
       break;
     case 539:
-      p.C(5006);
-      p.Type(true);
-      SpeakClicks();
-      center.Type(true);
-      center.C(4585);
-      center.Spell(NextWaypoint());
-      SpeakClicks();
-      if (readBack) {
-        p.Type(true);
-        SpeakClicks();
-      }
+      Say(p, {W(5006), kTypeLong});
+      Say(center, {kTypeLong, W(4585), Spell(NextWaypoint())});
+      if (readBack) Say(p, {kTypeLong});
       gAtc.altitudeWatchOff = 0;
       gAtcPilot.spAltWait = 0;
       break;
@@ -702,43 +472,57 @@ void AtcVoice::SpeakInstruction(int16_t command) {
   if (!EnsureOpen()) return;
   int16_t voice = gAtc.towerNum;
   switch (gAtc.fac) {
-    case atc::kGround: voice = gAtc.groundNum; break;
-    case atc::kDepartureControl: voice = gAtc.departNum; break;
-    case atc::kCenter: voice = gAtc.centerNum; break;
-    case atc::kApproach: voice = gAtc.approachNum; break;
-    default: break;
+    case atc::kGround:
+      voice = gAtc.groundNum;
+      break;
+    case atc::kDepartureControl:
+      voice = gAtc.departNum;
+      break;
+    case atc::kCenter:
+      voice = gAtc.centerNum;
+      break;
+    case atc::kApproach:
+      voice = gAtc.approachNum;
+      break;
+    default:
+      break;
   }
-  const Speaker c{*this, voice, kControllerChars + voice};
-  const Speaker p{*this, gAtc.pilotNum, kPilotChars + gAtc.pilotNum};
-  const bool readBack = gAtc.listen != 0;
   int word = 0;
   switch (command) {
-    case 515: word = 76; break;
-    case 516: word = 77; break;
-    case 526: word = 79; break;
-    case 530: word = 82; break;
-    case 531: word = 83; break;
-    default: return;
+    case 515:
+      word = 76;
+      break;
+    case 516:
+      word = 77;
+      break;
+    case 526:
+      word = 79;
+      break;
+    case 530:
+      word = 82;
+      break;
+    case 531:
+      word = 83;
+      break;
+    default:
+      return;
   }
   const bool altitude = command == 530 || command == 531;
-  c.Type(false);
-  c.C(4500 + word);
+  const Speaker c = Controller(voice);
+  const Speaker p = Pilot();
+  // Each turn ends in a single pause, not the click pair.
   if (altitude) {
-    c.C(4584);
-    c.Altitude(gAtcPilot.spPropAlt);
+    Say(c, {kType, W(4500 + word), W(4584), Feet(gAtcPilot.spPropAlt)}, false);
   } else {
-    c.Spell(gAtcPilot.spPropHead);
+    Say(c, {kType, W(4500 + word), Spell(gAtcPilot.spPropHead)}, false);
   }
   Enqueue(kPause);
-  if (readBack) {
-    p.C(6000 + word);
+  if (gAtc.listen) {
     if (altitude) {
-      p.C(6084);
-      p.Altitude(gAtcPilot.spPropAlt);
+      Say(p, {W(6000 + word), W(6084), Feet(gAtcPilot.spPropAlt), kType}, false);
     } else {
-      p.Spell(gAtcPilot.spPropHead);
+      Say(p, {W(6000 + word), Spell(gAtcPilot.spPropHead), kType}, false);
     }
-    p.Type(false);
     Enqueue(kPause);
   }
   speaking = 1;

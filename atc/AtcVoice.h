@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "atc/SpeechPlayer.h"
 
@@ -39,11 +40,25 @@ class AtcVoice : public SpeechPlayer {
   static void SetTransponderToSquawk();
   static int32_t LimitDepartureAltitude(int32_t feet);
 
+  // An item of a spoken turn: a clip of the speaker's block, the aircraft type in its short
+  // or long form, a runway, a frequency, a spelled text, one character or an altitude.
+  struct Word {
+    enum Kind : uint8_t { kClip, kShort, kLong, kRunway, kFrequency, kSpelled, kLetter, kFeet };
+    Kind kind;
+    int n = 0;
+    const char* text = nullptr;
+  };
+
  private:
   struct Speaker;
+  static Speaker Controller(int16_t voice);
+  static Speaker Pilot();
   bool EnsureOpen();
-  void SpeakIfrClearance(const Speaker& pilot);
-  void SpeakFirstApproachCall(const Speaker& pilot);
+  // One turn of a speaker, closed by the click pair unless told otherwise.
+  void Say(const Speaker& speaker, std::initializer_list<Word> words, bool click = true);
+  void SpeakHandOff(const Speaker& controller, int word, const char* frequency, int pilotWord);
+  void SpeakIfrClearance();
+  void SpeakFirstApproachCall();
   bool HeadingOff(uint16_t reference, uint16_t low, uint16_t high) const;
 };
 

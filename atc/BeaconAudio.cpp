@@ -18,10 +18,10 @@ bool IsKeyingCount(int32_t n) { return n == 10 || n == 20 || n == 30; }
 BeaconAudio::BeaconAudio() { speaking = 0; }
 
 const char* BeaconAudio::MorseOf(char c) {
-  static const char* const kLetters[26] = {
-      ".-",   "-...", "-.-.", "-..",  ".",   "..-.", "--.",  "....", "..",
-      ".---", "-.-",  ".-..", "--",   "-.",  "---",  ".--.", "--.-", ".-.",
-      "...",  "-",    "..-",  "...-", ".--", "-..-", "-.--", "--.."};
+  static const char* const kLetters[26] = {".-",   "-...", "-.-.", "-..",  ".",    "..-.", "--.",
+                                           "....", "..",   ".---", "-.-",  ".-..", "--",   "-.",
+                                           "---",  ".--.", "--.-", ".-.",  "...",  "-",    "..-",
+                                           "...-", ".--",  "-..-", "-.--", "--.."};
   static const char* const kDigits[10] = {"-----", ".----", "..---", "...--", "....-",
                                           ".....", "-....", "--...", "---..", "----."};
   const int u = std::tolower(static_cast<unsigned char>(c));

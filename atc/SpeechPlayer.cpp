@@ -325,7 +325,8 @@ bool SpeechPlayer::ProcessTheATCqueue(bool useCommonSet) {
 bool SpeechPlayer::IsPlayableClip(const CWave& wave) {
   WaveFormat format{};
   return wave.GetFormat(&format) && format.formatTag == plat::kWaveFormatPcm &&
-         format.channels == 1 && format.bitsPerSample == 8 && format.samplesPerSecond == kSampleRate;
+         format.channels == 1 && format.bitsPerSample == 8 &&
+         format.samplesPerSecond == kSampleRate;
 }
 
 std::unique_ptr<CWave> SpeechPlayer::LoadClipAtReadIndex(bool useCommonSet) {

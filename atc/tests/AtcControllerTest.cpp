@@ -56,7 +56,8 @@ TEST_F(AtcStateTest, IssueStampsTheCommandAndAimsTheStepAtItsTarget) {
     EXPECT_EQ(gAtcPilot.spCom, 501);
     EXPECT_EQ(gAtcPilot.spWait, 20000u);
     EXPECT_EQ(gAtcPilot.spTick, Now());
-    const int32_t x = c.row < 0 ? 77 : static_cast<int32_t>(gAtc.targets[static_cast<size_t>(c.row)].x);
+    const int32_t x =
+        c.row < 0 ? 77 : static_cast<int32_t>(gAtc.targets[static_cast<size_t>(c.row)].x);
     EXPECT_EQ(gAtcPilot.spDestX, x) << c.step;
     EXPECT_EQ(gAtcPilot.spDist, c.radius) << c.step;
     EXPECT_EQ(gAtcPilot.spVFlag, c.flag) << c.step;
@@ -216,7 +217,8 @@ TEST_F(AtcStateTest, EveryATCCommKeyIsWrittenAndReadBack) {
   EXPECT_EQ(g.runways[29].ils, 10950);
   EXPECT_EQ(g.pilotNum, 0) << "the pilot's voice is not read back";
   for (int row = 0; row < kStepRows; ++row)
-    EXPECT_EQ(g.targets[static_cast<size_t>(row)].x, std::trunc(savedG.targets[static_cast<size_t>(row)].x));
+    EXPECT_EQ(g.targets[static_cast<size_t>(row)].x,
+              std::trunc(savedG.targets[static_cast<size_t>(row)].x));
 }
 
 TEST_F(AtcStateTest, AFlightWithoutATCCommKeepsTheOptionsAndUsableRates) {
@@ -240,10 +242,9 @@ TEST_F(AtcStateTest, AFlightWithoutATCCommKeepsTheOptionsAndUsableRates) {
 
 TEST_F(AtcStateTest, DamagedIndexesAreBroughtBackIntoTheirTables) {
   const SettingsFile file = Flight("bad.flt");
-  const std::pair<const char*, int32_t> keys[] = {{"atcOn", 1},     {"spPos", 40},
-                                                  {"fac", 9},       {"spSeq", 1},
-                                                  {"selRwy", 77},   {"numOfRwys", 99},
-                                                  {"startPos", 13}, {"towerNum", -5}};
+  const std::pair<const char*, int32_t> keys[] = {
+      {"atcOn", 1},   {"spPos", 40},     {"fac", 9},       {"spSeq", 1},
+      {"selRwy", 77}, {"numOfRwys", 99}, {"startPos", 13}, {"towerNum", -5}};
   for (const auto& [key, value] : keys) file.PutInt("ATCComm", key, value);
   ASSERT_TRUE(LoadState(file));
   EXPECT_EQ(gAtcPilot.spPos, 0);

@@ -78,22 +78,32 @@ TEST_F(VoiceTest, ExchangesFollowTheirConditions) {
     std::vector<int> clips;
   };
   const Case cases[] = {
-      {"contact tower: frequency, good day and the read-back", [] {},
+      {"contact tower: frequency, good day and the read-back",
+       [] {},
        [] { gAtcVoice.SpeakDepartureCommand(kCmdContactTower); },
        {C + 49, 502, C + 58, C + 3, 4554, 2, 1, 5011, 5003, P + 58, P + 3, P + 49, 6054, 2, 1}},
       {"contact tower without a ground frequency says nothing",
        [] { CopyText(gAtc.groundFreq, kNone); },
-       [] { gAtcVoice.SpeakDepartureCommand(kCmdContactTower); }, {}},
-      {"the pilot's own call is skipped on a repeat", [] { gAtc.repMsg = 1; },
-       [] { gAtcVoice.SpeakDepartureCommand(kCmdReadyForDeparture); }, {}},
+       [] { gAtcVoice.SpeakDepartureCommand(kCmdContactTower); },
+       {}},
+      {"the pilot's own call is skipped on a repeat",
+       [] { gAtc.repMsg = 1; },
+       [] { gAtcVoice.SpeakDepartureCommand(kCmdReadyForDeparture); },
+       {}},
       {"the turn to base is silent within 30 degrees of the base leg",
        // Runway west: the left base leg's reference is north, where the aircraft heads.
-       [] { gAtc.headRwy = 49152; }, [] { gAtcVoice.SpeakArrivalCommand(511); }, {}},
-      {"540 speaks whatever the heading", [] { gAtc.headRwy = 49152; },
+       [] { gAtc.headRwy = 49152; },
+       [] { gAtcVoice.SpeakArrivalCommand(511); },
+       {}},
+      {"540 speaks whatever the heading",
+       [] { gAtc.headRwy = 49152; },
        [] { gAtcVoice.SpeakArrivalCommand(540); },
        {C + 49, 2011, 2024, C + 2, C + 8, 2, 1, 5019, P + 2, P + 8, P + 49, 2, 1}},
       {"a heading instruction and its read-back",
-       [] { CopyText(gAtcPilot.spPropHead, "090"); gAtc.fac = kGround; },
+       [] {
+         CopyText(gAtcPilot.spPropHead, "090");
+         gAtc.fac = kGround;
+       },
        [] { gAtcVoice.SpeakInstruction(515); },
        {C + 49, 4576, C + 10, C + 9, C + 10, 1, 6076, P + 10, P + 9, P + 10, P + 49, 1}},
   };
@@ -108,7 +118,8 @@ TEST_F(VoiceTest, ExchangesFollowTheirConditions) {
 // The default airport is the start-up flight's: Oakland, from the generated facility
 // directory of the North American region.
 TEST_F(VoiceTest, TuningTheDefaultAirportsGroundAndCallingForTaxiIsHeard) {
-  std::filesystem::copy_file(std::string(KESTRO_BINARY_DIR) + "/data/USA.vol", program_ + "/USA.vol");
+  std::filesystem::copy_file(std::string(KESTRO_BINARY_DIR) + "/data/USA.vol",
+                             program_ + "/USA.vol");
   std::filesystem::create_directories(program_ + "/USA");
   ASSERT_TRUE(gRegionResources.Mount("USA.vol", "USA"));
   gFacilityDirectory.Load(facility::kFileName, nullptr);

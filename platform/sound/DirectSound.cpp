@@ -337,8 +337,8 @@ class BufferImpl final : public DirectSoundBuffer {
     if (consumedFrame_ >= frameCount) consumedFrame_ = frame;
     const uint8_t silence = format_.wBitsPerSample == 8 ? 0x80 : 0;
     for (uint32_t n = 0; consumedFrame_ != frame && n < frameCount; ++n) {
-      std::memset(data_.data() + static_cast<size_t>(consumedFrame_) * format_.nBlockAlign,
-                  silence, format_.nBlockAlign);
+      std::memset(data_.data() + static_cast<size_t>(consumedFrame_) * format_.nBlockAlign, silence,
+                  format_.nBlockAlign);
       consumedFrame_ = (consumedFrame_ + 1) % frameCount;
     }
   }
@@ -553,7 +553,8 @@ void CatchUpLocked() {
   const uint64_t due = static_cast<uint64_t>(elapsed) * m.output.nSamplesPerSec / 1000;
   if (due <= m.rendered) return;
   const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(due - m.rendered, kSinkLimit));
-  const sound::SinkFormat format{m.output.nSamplesPerSec, m.output.nChannels, m.output.wBitsPerSample};
+  const sound::SinkFormat format{m.output.nSamplesPerSec, m.output.nChannels,
+                                 m.output.wBitsPerSample};
   if (format.rate != m.sinkFormat.rate || format.channels != m.sinkFormat.channels ||
       format.bits != m.sinkFormat.bits) {
     m.sink.clear();

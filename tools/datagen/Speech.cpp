@@ -41,10 +41,9 @@ std::vector<Clip> CharacterBlock(int base, Voice voice) {
   static const char* const kDigits[10] = {"one", "two",   "three", "four",  "five",
                                           "six", "seven", "eight", "niner", "zero"};
   static const char* const kLetters[26] = {
-      "alpha",   "bravo",  "charlie", "delta",  "echo",   "foxtrot", "golf",
-      "hotel",   "india",  "juliett", "kilo",   "lima",   "mike",    "november",
-      "oscar",   "papa",   "quebec",  "romeo",  "sierra", "tango",   "uniform",
-      "victor",  "whiskey", "x-ray",  "yankee", "zulu"};
+      "alpha",   "bravo", "charlie", "delta",  "echo",     "foxtrot", "golf",   "hotel",  "india",
+      "juliett", "kilo",  "lima",    "mike",   "november", "oscar",   "papa",   "quebec", "romeo",
+      "sierra",  "tango", "uniform", "victor", "whiskey",  "x-ray",   "yankee", "zulu"};
   std::vector<Clip> out;
   for (int i = 0; i < 10; ++i) out.push_back({base + 1 + i, kDigits[i], voice});
   for (int i = 0; i < 26; ++i) out.push_back({base + 11 + i, kLetters[i], voice});
@@ -83,7 +82,8 @@ std::vector<Clip> CharacterBlock(int base, Voice voice) {
   for (const Clip& w : words) out.push_back({base + w.number, w.words, voice});
   static const char* const kTens[] = {"one one", "one two", "one three"};
   for (int mhz = 118; mhz <= 135; ++mhz) {
-    const std::string spoken = std::string(kTens[(mhz - 110) / 10]) + " " + kDigits[(mhz % 10 + 9) % 10];
+    const std::string spoken =
+        std::string(kTens[(mhz - 110) / 10]) + " " + kDigits[(mhz % 10 + 9) % 10];
     // Pushing at the back of a deque keeps the earlier texts where they are.
     static std::deque<std::string> keep;
     keep.push_back(spoken);
@@ -192,7 +192,8 @@ bool ReadSpokenWave(const std::string& path, std::vector<double>* out, u32* rate
   if (!ReadHostFile(path, &bytes) || bytes.size() < 44) return false;
   auto le = [&](size_t at, int n) {
     u32 v = 0;
-    for (int i = 0; i < n; ++i) v |= static_cast<u32>(bytes[at + static_cast<size_t>(i)]) << (8 * i);
+    for (int i = 0; i < n; ++i)
+      v |= static_cast<u32>(bytes[at + static_cast<size_t>(i)]) << (8 * i);
     return v;
   };
   size_t at = 12;
@@ -235,7 +236,8 @@ std::vector<u8> ToClip(const std::vector<double>& spoken, u32 rate) {
   const double gain = peak > 0 ? 0.85 / peak : 0;
   const size_t pad = kWaveRate / 50;
   std::vector<u8> out(pad, 0x80);
-  for (double v : s) out.push_back(static_cast<u8>(std::lround(128.0 + 127.0 * std::clamp(v * gain, -1.0, 1.0))));
+  for (double v : s)
+    out.push_back(static_cast<u8>(std::lround(128.0 + 127.0 * std::clamp(v * gain, -1.0, 1.0))));
   out.insert(out.end(), pad, 0x80);
   return out;
 }
@@ -270,8 +272,8 @@ std::vector<u8> Tone(double hz, double seconds, double gapSeconds) {
   const size_t edge = kWaveRate / 200;
   std::vector<u8> out;
   for (size_t i = 0; i < n; ++i) {
-    const double envelope = std::min({1.0, static_cast<double>(i) / edge,
-                                      static_cast<double>(n - i) / edge});
+    const double envelope =
+        std::min({1.0, static_cast<double>(i) / edge, static_cast<double>(n - i) / edge});
     const double v = 0.6 * envelope * std::sin(2 * 3.14159265358979 * hz * i / kWaveRate);
     out.push_back(static_cast<u8>(std::lround(128.0 + 127.0 * v)));
   }

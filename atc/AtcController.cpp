@@ -408,7 +408,9 @@ void RepeatLastMessage() {
     return;
   }
   const int16_t command = gAtcPilot.spPCom;
-  if (command == 530 || command == 531) {
+  // A heading is said again as it was proposed; the vectoring that would renew it first
+  // belongs to the target tracking.
+  if (command == 515 || command == 516 || command == 526 || command == 530 || command == 531) {
     gAtcVoice.SpeakInstruction(command);
   } else if (gAtcPilot.spSeq == kDeparture) {
     gAtcVoice.SpeakDepartureCommand(command);

@@ -24,8 +24,9 @@ int gFaults[SpeechPlayer::kFaultCount] = {};
 SpeechPlayer::SpeechPlayer() { EmptyRing(); }
 
 SpeechPlayer::~SpeechPlayer() {
-  // The device may be gone by now; the buffer is only let go of, never touched.
-  if (buffer) buffer->Release();
+  // The global players outlive the device at exit: a buffer is released only while the
+  // device that made it is still up (the sound system closes them before it goes).
+  if (buffer && SoundSystem::IsSoundUp()) buffer->Release();
   buffer = nullptr;
 }
 

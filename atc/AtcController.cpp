@@ -11,6 +11,7 @@
 #include "navigation/FacilityDirectory.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/NavEnvironment.h"
+#include "navigation/NavRadios.h"
 #include "navigation/RadioGauges.h"
 #include "platform/kernel/System.h"
 
@@ -331,7 +332,16 @@ void ChoosePhase(int fromRadio) {
     p.spVFlag = t.vectorFlag;
     p.spDist = t.radius;
   }
-  (void)fromRadio;
+  // The first frequency to call is preset on COM1's standby; a start from the flight (not
+  // from the radio) also swaps it in, as the pilot would, when COM1 is heard.
+  if (!g.nonTwrdDept && !fromRadio && gRadioPanel.audioPanel.GetButton(radio_button::kAudioCom1)) {
+    RadioGauge& com1 = gRadioPanel.com1Radio;
+    gNavRadios.ClearSelection();
+    com1.Select();
+    com1.SetFrequencyChanged(1);
+    com1.SwapWholeParts();
+    com1.SwapFractions();
+  }
   p.spTick = Now();
   p.spWait = 10000;
 }

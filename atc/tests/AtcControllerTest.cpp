@@ -85,6 +85,11 @@ TEST_F(AtcStateTest, AStartOnFinalGetsTheLandingClearancesStepAndCommand) {
   EXPECT_EQ(gAtcPilot.spActive, 0);
   EXPECT_EQ(gRadioPanel.com1Radio.GetStandbyWhole(), 28) << "the ATIS is the first call";
   EXPECT_EQ(gRadioPanel.com1Radio.GetStandbyFraction(), 50);
+  // With COM1 heard, the flight's start swaps the first call in.
+  gRadioPanel.audioPanel.SetButton(radio_button::kAudioCom1, 1);
+  ChoosePhase(0);
+  EXPECT_EQ(gRadioPanel.com1Radio.GetActiveWhole(), 28);
+  EXPECT_EQ(gRadioPanel.com1Radio.GetActiveFraction(), 50);
 }
 
 TEST_F(AtcStateTest, TuningAComRadioToAControllerIsRecognised) {

@@ -1,11 +1,11 @@
 #include "atc/AtcSubsystem.h"
 
-#include "app/services/SoundServices.h"
 #include "app/sound/SoundSystem.h"
 #include "atc/AtcController.h"
 #include "atc/AtcState.h"
 #include "atc/AtcVoice.h"
 #include "atc/BeaconAudio.h"
+#include "navigation/NavEnvironment.h"
 #include "navigation/RadioGauges.h"
 
 bool AtcSubsystem::IsAtcOn() { return atc::gAtc.atcOn != 0; }
@@ -37,9 +37,9 @@ void AtcSubsystem::PumpSpeech() {
 
 void AtcSubsystem::UpdateAtcController() { atc::Update(); }
 
+// The idents count while the radios that write them have power.
 void AtcSubsystem::UpdateSlowSpeech() {
-  svc::SoundInputService& in = svc::SoundInputs();
-  if (!SoundSystem::IsSoundUp() || !in.IsMasterSwitchOn() || !in.IsAvionicsSwitchOn()) return;
+  if (!SoundSystem::IsSoundUp() || !NavEnv().IsPowered()) return;
   const RadioGauge& audio = gRadioPanel.audioPanel;
   const RadioGauge& dme = gRadioPanel.dmeIndicator;
   BeaconAudio::PanelButtons buttons;

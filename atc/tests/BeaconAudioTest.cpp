@@ -130,4 +130,20 @@ TEST_F(BeaconTest, AStationIdentWrittenByTheRadiosIsHeardThroughTheAudioSelector
   EXPECT_FALSE(gBeaconAudio.IsSpeaking());
 }
 
+struct UnpoweredRadios : NavEnvironment {
+  bool IsMasterOn() override { return false; }
+};
+
+TEST_F(BeaconTest, WithoutPowerTheIdentsDoNotCount) {
+  UnpoweredRadios radios;
+  gBeaconAudio.SetIdentText(BeaconAudio::kNav1, "e");
+  {
+    testsupport::ScopedService<NavEnvironment> slot(&radios);
+    for (int i = 0; i < 12; ++i) svc::Atc().UpdateSlowSpeech();
+    EXPECT_EQ(gBeaconAudio.GetCounter(BeaconAudio::kNav1), 0);
+  }
+  for (int i = 0; i < 12; ++i) svc::Atc().UpdateSlowSpeech();
+  EXPECT_EQ(gBeaconAudio.GetCounter(BeaconAudio::kNav1), 12);
+}
+
 }  // namespace

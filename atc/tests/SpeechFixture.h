@@ -19,7 +19,6 @@
 #include "app/resources/Wave.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/AtcServices.h"
-#include "app/services/SoundServices.h"
 #include "app/sound/SoundSystem.h"
 #include "app/tests/MessageBoxDriver.h"
 #include "atc/AtcState.h"
@@ -37,11 +36,6 @@
 namespace atctest {
 
 constexpr uint32_t kTickMs = 55;
-
-struct PoweredPanel : svc::SoundInputService {
-  int IsMasterSwitchOn() override { return 1; }
-  int IsAvionicsSwitchOn() override { return 1; }
-};
 
 struct FixedAircraft : svc::AircraftService {
   int type = 5;
@@ -173,9 +167,7 @@ class SpeechTest : public testsupport::ScratchTest {
     ASSERT_TRUE(gLanguageResources.Mount("English.Vol", "English"));
   }
 
-  PoweredPanel panel;
   FixedAircraft aircraft;
-  testsupport::ScopedService<svc::SoundInputService> panelSlot{&panel};
   testsupport::ScopedService<svc::AircraftService> aircraftSlot{&aircraft};
   std::unique_ptr<SoundSystem> sound;
 };

@@ -2,6 +2,10 @@
 // tuning handler's recognition of a controller's frequency, and [ATCComm] written and read
 // back, missing, and damaged.
 #include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/SettingsFile.h"
 #include "atc/AtcController.h"
@@ -27,6 +31,15 @@ class AtcStateTest : public SpeechTest {
     CopyText(gAtc.departFreq, kNone);
     CopyText(gAtc.approachFreq, "135.40");
     CopyText(gAtc.centerFreq, "132.40");
+  }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      out.push_back(line);
+    }
+    return out;
   }
   SettingsFile Flight(const char* name) {
     return SettingsFile(plat::GetFullPathName(WorkFile(name).c_str()).c_str());
@@ -224,6 +237,55 @@ TEST_F(AtcStateTest, EveryATCCommKeyIsWrittenAndReadBack) {
   for (int row = 0; row < kStepRows; ++row)
     EXPECT_EQ(g.targets[static_cast<size_t>(row)].x,
               std::trunc(savedG.targets[static_cast<size_t>(row)].x));
+}
+
+// Every key the save writes is read back into the field it came from: a file whose keys
+// all hold values of their own, loaded and saved again, comes out the same but for the
+// pilot's voice, which is not read.
+TEST_F(AtcStateTest, EverySavedKeyReadsBackIntoItsOwnField) {
+  const SettingsFile first = Flight("first.flt");
+  ASSERT_TRUE(SaveState(first));
+  std::vector<std::string> keys;
+  for (const std::string& line : Lines(ReadHost(WorkFile("first.flt")))) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) keys.push_back(line.substr(0, eq));
+  }
+  ASSERT_GT(keys.size(), 250u);
+  const std::map<std::string, std::string> fixed = {{"spPos", "12"},
+                                                    {"fac", "5"},
+                                                    {"spSeq", "2"},
+                                                    {"numOfRwys", "17"},
+                                                    {"selRwy", "9"},
+                                                    {"startPos", "6"},
+                                                    {"atisLetter", "72"},
+                                                    {"toRwy", "28L"},
+                                                    {"lndRwy", "10R"},
+                                                    {"squawk", "4712"},
+                                                    {"spPropHead", "275"},
+                                                    {"atisFreq", "128.50"},
+                                                    {"clearFreq", "NONE"},
+                                                    {"groundFreq", "121.75"},
+                                                    {"towerFreq", "118.30"},
+                                                    {"departFreq", "120.90"},
+                                                    {"approachFreq", "135.40"},
+                                                    {"centerFreq", "132.40"}};
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const auto f = fixed.find(keys[i]);
+    const std::string value = f != fixed.end() ? f->second : std::to_string(1 + i % 90);
+    first.PutString("ATCComm", keys[i].c_str(), value.c_str());
+  }
+  ASSERT_TRUE(LoadState(first));
+  const SettingsFile second = Flight("second.flt");
+  ASSERT_TRUE(SaveState(second));
+  for (const std::string& key : keys) {
+    const std::string was = first.GetString("ATCComm", key.c_str(), "?");
+    const std::string is = second.GetString("ATCComm", key.c_str(), "?");
+    if (key == "pilotNum") {
+      EXPECT_EQ(is, "0");
+    } else {
+      EXPECT_EQ(is, was) << key;
+    }
+  }
 }
 
 TEST_F(AtcStateTest, AFlightWithoutATCCommKeepsTheOptionsAndUsableRates) {

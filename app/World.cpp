@@ -10,6 +10,7 @@
 #include "app/InstallInfo.h"
 #include "app/resources/ResourceSet.h"
 #include "app/services/AircraftServices.h"
+#include "app/services/AtcServices.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/SceneryServices.h"
 #include "app/services/ServiceLog.h"
@@ -57,8 +58,8 @@ void World::DestroyMember(WorldMember member) {
 }
 
 void World::Run(svc::WorldDuty duty) {
-  // The sound system is the shell's own and the radios have a service of their own: their
-  // duties run here, the other members' through the member service.
+  // The sound system is the shell's own and the radios and ATC have services of their own:
+  // their duties run here, the other members' through the member service.
   switch (duty) {
     case svc::WorldDuty::EngineVoiceSteps:
       gSoundSystem.CheckEngineStarts();
@@ -80,6 +81,9 @@ void World::Run(svc::WorldDuty duty) {
       break;
     case svc::WorldDuty::NavRetuneStep:
       svc::Navigation().RetuneStep();
+      break;
+    case svc::WorldDuty::AtcOnRadioTuned:
+      svc::Atc().OnRadioTuned();
       break;
     default:
       break;

@@ -1,5 +1,6 @@
 #include "navigation/ModePanels.h"
 
+#include "app/services/AtcServices.h"
 #include "navigation/NavEnvironment.h"
 #include "navigation/RadioGauges.h"
 
@@ -31,7 +32,7 @@ void AutopilotControls::PitchDown() { svc::NoteCall("AutopilotControl::PitchDown
 void AutopilotControls::MarkAttitudeGaugeDirty() {
   gRadioPanel.attitudeGauge.SetButton(1, gRadioPanel.attitudeGauge.GetButton(1));
 }
-void AutopilotControls::OnRadioTuned() { svc::NoteCall("AtcController::OnRadioTuned()"); }
+void AutopilotControls::OnRadioTuned() { svc::Atc().OnRadioTuned(); }
 void AutopilotControls::StopMarkerTone() { svc::NoteCall("SoundVoice::StopMarker()"); }
 
 // ---- Audio selector ----

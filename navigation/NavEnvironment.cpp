@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/services/AircraftServices.h"
+#include "app/services/AtcServices.h"
 #include "app/services/ShellServices.h"
 
 NavAircraftState NavEnvironment::GetAircraft() {
@@ -29,12 +30,13 @@ void NavEnvironment::SetAutopilotHeadingBug(uint16_t angle) {
   svc::NoteCall("AutopilotControl::SetHeadingBug(%u)", angle);
 }
 
-void NavEnvironment::SetIdentText(IdentChannel channel, const char* text, int) {
-  std::snprintf(idents_[static_cast<int>(channel)], sizeof idents_[0], "%s", text ? text : "");
+// The idents belong to the beacon audio of air traffic control.
+void NavEnvironment::SetIdentText(IdentChannel channel, const char* text, int dmeCode) {
+  svc::Atc().SetBeaconIdent(static_cast<int>(channel), text, dmeCode);
 }
 
 const char* NavEnvironment::GetIdentText(IdentChannel channel) {
-  return idents_[static_cast<int>(channel)];
+  return svc::Atc().GetBeaconIdent(static_cast<int>(channel));
 }
 
-void NavEnvironment::ShutdownIdentSpeech() { svc::NoteCall("SpeechPlayer::Shutdown()"); }
+void NavEnvironment::ShutdownIdentSpeech() { svc::Atc().ShutdownBeaconSpeech(); }

@@ -41,9 +41,6 @@ class NavEnvironment {
   virtual void ShutdownIdentSpeech();
 
   bool IsPowered() { return IsMasterOn() && IsAvionicsOn(); }
-
- private:
-  char idents_[4][10] = {};
 };
 
 inline NavEnvironment& NavEnv() { return svc::ServiceSlot<NavEnvironment>::Get(); }

@@ -4,6 +4,7 @@
 #include "aircraft/AircraftSubsystem.h"
 #include "aircraft/flightmodel/FlightModelService.h"
 #include "app/Application.h"
+#include "atc/AtcSubsystem.h"
 #include "dialogs/pilot/PilotSetup.h"
 #include "navigation/NavigationSubsystem.h"
 #include "platform/backend/Headless.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   InstallFlightModelService();
   plat::RegisterBuiltinModule("kestro", nullptr, 0);
   InstallNavigationSubsystem();
+  InstallAtcSubsystem();
   InstallPilotRecords();
   InstallWorldObjects();
   InstallAircraftSubsystem();

@@ -1,8 +1,16 @@
-// What the shell uses of air traffic control: whether ATC is active, its reset, and the
-// speech player's language. The ATC subsystem derives from AtcService and installs it.
+// What the shell and the layers below air traffic control use of it: whether ATC is
+// active, its start and reset, the [ATCComm] section of saved flights, the radio-tuning
+// handler, the speech players the sound system pumps, mutes and sets the volume of, and
+// the beacon idents the radio reception writes. The ATC subsystem derives from AtcService
+// and installs it; the defaults stand for a program without ATC (no dialogue, no speech,
+// the idents only kept).
 #pragma once
 
+#include <cstdint>
+
 #include "app/services/ServiceLog.h"
+
+class SettingsFile;
 
 namespace svc {
 
@@ -23,9 +31,32 @@ class AtcService {
   virtual void PositionAircraft();
   virtual void StartDeparture();
   virtual void ResetTraffic();
+  // [ATCComm] of a saved flight.
+  virtual bool LoadState(const SettingsFile& file);
+  virtual bool SaveState(const SettingsFile& file);
+  // A COM radio's active frequency or the audio panel's COM selection changed.
+  virtual void OnRadioTuned() {}
+
+  // ---- The speech players, driven by the sound system ----
+  virtual void PumpSpeech() {}
+  virtual void UpdateAtcController() {}  // AtcController::Update while a dialogue runs
+  virtual void UpdateSlowSpeech() {}     // the ATIS update and the beacon ident counters
+  virtual void CloseSpeech() {}          // the sound system shuts down
+  virtual void ShutdownAtcSpeech() {}    // an outside view silences ATIS and ATC
+  virtual void SetAtcMute(int on) { (void)on; }
+  virtual void SetBeaconMute(int on) { (void)on; }
+  virtual void SetAtcVolume(int32_t volume) { (void)volume; }
+  virtual void SetBeaconVolume(int32_t volume) { (void)volume; }
+
+  // ---- The beacon idents: channels 0 NAV1, 1 NAV2, 2 ADF, 3 DME ----
+  // An empty text silences the channel; dmeCode 2 for a station with DME, else 1.
+  virtual void SetBeaconIdent(int channel, const char* text, int dmeCode);
+  virtual const char* GetBeaconIdent(int channel);
+  virtual void ShutdownBeaconSpeech();
 
  private:
   int startPosition_ = 3;
+  char idents_[4][10] = {};
 };
 
 inline AtcService& Atc() { return ServiceSlot<AtcService>::Get(); }

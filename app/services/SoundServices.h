@@ -1,8 +1,8 @@
 // What the sound system reads and writes of the subsystems above the shell: the flight
 // model's speeds, engine bits and warning flag, the panel's switches, lamps and engine
-// gauges, the camera's distance in outside views, and the speech players of air traffic
-// control. The defaults describe a parked aircraft with nothing switched on and no speech;
-// the subsystems derive from SoundInputService and install their own.
+// gauges and the camera's distance in outside views. The speech players are air traffic
+// control's, reached through svc::AtcService. The defaults describe a parked aircraft with
+// nothing switched on; the subsystems derive from SoundInputService and install their own.
 #pragma once
 
 #include <cstdint>
@@ -45,17 +45,6 @@ class SoundInputService {
   // ---- Camera ----
   // Feet between the aircraft and the camera's eye.
   virtual double GetCameraDistanceFeet();
-
-  // ---- Speech of air traffic control ----
-  virtual void PumpSpeech() {}
-  virtual void UpdateAtcController() {}  // AtcController::Update while a dialogue runs
-  virtual void UpdateSlowSpeech() {}     // the ATIS update and the beacon ident refresh
-  virtual void CloseSpeech() {}          // the sound system shuts down
-  virtual void ShutdownAtcSpeech() {}    // an outside view silences ATIS and ATC
-  virtual void SetAtcMute(int on) { (void)on; }
-  virtual void SetBeaconMute(int on) { (void)on; }
-  virtual void SetAtcVolume(int32_t volume) { (void)volume; }
-  virtual void SetBeaconVolume(int32_t volume) { (void)volume; }
 
  private:
   int engineBits_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/services/AtcServices.h"
 #include "app/SettingsFile.h"
 
 namespace svc {
@@ -82,12 +83,15 @@ void WorldMemberService::Destroy(WorldMember member) {
   NoteCall("World::Destroy(%s)", WorldMemberName(member));
 }
 
-bool WorldMemberService::LoadSection(FlightSection section, const SettingsFile&) {
+// [ATCComm] is air traffic control's, which has its own service.
+bool WorldMemberService::LoadSection(FlightSection section, const SettingsFile& file) {
+  if (section == FlightSection::AtcComm) return Atc().LoadState(file);
   NoteCall("World::LoadSection(%s)", FlightSectionName(section));
   return true;
 }
 
-bool WorldMemberService::SaveSection(FlightSection section, const SettingsFile&) {
+bool WorldMemberService::SaveSection(FlightSection section, const SettingsFile& file) {
+  if (section == FlightSection::AtcComm) return Atc().SaveState(file);
   NoteCall("World::SaveSection(%s)", FlightSectionName(section));
   return true;
 }

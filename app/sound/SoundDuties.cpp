@@ -71,7 +71,7 @@ void SoundSystem::UpdateEveryStep6() {
 }
 
 void SoundSystem::UpdateEveryStep18() {
-  if (svc::Atc().IsAtcOn()) svc::SoundInputs().UpdateAtcController();
+  if (svc::Atc().IsAtcOn()) svc::Atc().UpdateAtcController();
   if (up) UpdateSlowSounds();
 }
 
@@ -161,7 +161,7 @@ void SoundSystem::UpdateWarningHorn() {
 
 void SoundSystem::PumpSpeech() {
   if (!up || IsOutsideView()) return;
-  svc::SoundInputs().PumpSpeech();
+  svc::Atc().PumpSpeech();
 }
 
 // ---- Wind and rolling ----
@@ -235,7 +235,7 @@ void SoundSystem::SynchronisePropellers() {
 void SoundSystem::UpdateSlowSounds() {
   voices[5].ReleaseIfFinished();
   voices[6].ReleaseIfFinished();
-  svc::SoundInputs().UpdateSlowSpeech();
+  svc::Atc().UpdateSlowSpeech();
   const int lamps = svc::SoundInputs().GetMarkerLamps();
   UpdateMarkerTones(lamps & 1, lamps & 2, lamps & 4);
 }

@@ -4,6 +4,7 @@
 
 #include "app/SettingsFile.h"
 #include "app/services/AircraftServices.h"
+#include "app/services/AtcServices.h"
 #include "app/services/SceneryServices.h"
 #include "app/services/ShellServices.h"
 #include "app/services/SoundServices.h"
@@ -142,7 +143,7 @@ bool SoundSystem::Init(plat::Hwnd window) {
 
 void SoundSystem::Shutdown() {
   svc::NoteCall("SoundSystem::Shutdown()");
-  svc::SoundInputs().CloseSpeech();
+  svc::Atc().CloseSpeech();
   for (SoundVoice& v : voices) v.Release();
   for (int loop : {1, 3}) {
     if (voices[static_cast<size_t>(loop)].stopping) {
@@ -170,12 +171,12 @@ void SoundSystem::SetEffectsMute(int on) {
   effMute = on != 0;
   voices[5].SetMute(effMute);
   voices[6].SetMute(effMute);
-  svc::SoundInputs().SetBeaconMute(effMute);
+  svc::Atc().SetBeaconMute(effMute);
 }
 
 void SoundSystem::SetAtcMute(int on) {
   atcMute = on != 0;
-  svc::SoundInputs().SetAtcMute(atcMute);
+  svc::Atc().SetAtcMute(atcMute);
 }
 
 int32_t SoundSystem::BaseVolumeOf(int32_t setting) {
@@ -194,12 +195,12 @@ void SoundSystem::SetEffectsVolume(int32_t v) {
   const int32_t base = BaseVolumeOf(v);
   voices[5].SetBaseVolume(base);
   voices[6].SetBaseVolume(base);
-  svc::SoundInputs().SetBeaconVolume(base);
+  svc::Atc().SetBeaconVolume(base);
 }
 
 void SoundSystem::SetAtcVolume(int32_t v) {
   atcVol = v;
-  svc::SoundInputs().SetAtcVolume(BaseVolumeOf(v));
+  svc::Atc().SetAtcVolume(BaseVolumeOf(v));
 }
 
 void SoundSystem::ReapplyVoiceVolumes() {
@@ -276,7 +277,7 @@ void SoundSystem::UseInteriorFormat() {
 
 void SoundSystem::UseExteriorFormat() {
   if (!highRate) SetPrimaryFormat(kExteriorRate);
-  svc::SoundInputs().ShutdownAtcSpeech();
+  svc::Atc().ShutdownAtcSpeech();
 }
 
 void SoundSystem::PlayPanelClick() { voices[5].Play(10012, 8500, -300, 0, 0, 100); }

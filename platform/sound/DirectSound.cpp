@@ -217,6 +217,7 @@ class BufferImpl final : public DirectSoundBuffer {
     CatchUpLocked();
     if (primary_) return kDsOk;  // the output runs while the device is open
     if (data_.empty()) return kDsErrInvalidCall;
+    if (!playing_) consumedFrame_ = UINT32_MAX;
     playing_ = true;
     looping_ = (flags & kDsbplayLooping) != 0;
     return kDsOk;
@@ -229,6 +230,7 @@ class BufferImpl final : public DirectSoundBuffer {
     if (position >= data_.size()) return kDsErrInvalidParam;
     CatchUpLocked();
     position_ = static_cast<uint64_t>(position / format_.nBlockAlign) << kFractionBits;
+    consumedFrame_ = UINT32_MAX;
     return kDsOk;
   }
 
@@ -305,6 +307,7 @@ class BufferImpl final : public DirectSoundBuffer {
         position_ %= end;
       }
       const uint32_t frame = static_cast<uint32_t>(position_ >> kFractionBits);
+      if (flags_ & kDsbcapsSilenceConsumed) SilenceConsumedLocked(frame, frameCount);
       int32_t l = Sample(frame, 0);
       int32_t r = format_.nChannels == 2 ? Sample(frame, 1) : l;
       if (outChannels == 2) {
@@ -328,6 +331,17 @@ class BufferImpl final : public DirectSoundBuffer {
 
  private:
   ~BufferImpl() override = default;
+
+  // Every frame from the last one heard up to (not including) the one now heard.
+  void SilenceConsumedLocked(uint32_t frame, uint32_t frameCount) {
+    if (consumedFrame_ >= frameCount) consumedFrame_ = frame;
+    const uint8_t silence = format_.wBitsPerSample == 8 ? 0x80 : 0;
+    for (uint32_t n = 0; consumedFrame_ != frame && n < frameCount; ++n) {
+      std::memset(data_.data() + static_cast<size_t>(consumedFrame_) * format_.nBlockAlign, silence,
+                  format_.nBlockAlign);
+      consumedFrame_ = (consumedFrame_ + 1) % frameCount;
+    }
+  }
 
   uint32_t RateLocked() const { return frequency_ ? frequency_ : format_.nSamplesPerSec; }
   uint32_t PlayCursorLocked() const {
@@ -364,6 +378,8 @@ class BufferImpl final : public DirectSoundBuffer {
   int32_t pan_ = 0;
   uint32_t frequency_ = 0;
   uint64_t position_ = 0;
+  // The frame the mix heard last, for kDsbcapsSilenceConsumed; past the end when none.
+  uint32_t consumedFrame_ = UINT32_MAX;
   bool playing_ = false;
   bool looping_ = false;
   bool lost_ = false;
@@ -537,7 +553,8 @@ void CatchUpLocked() {
   const uint64_t due = static_cast<uint64_t>(elapsed) * m.output.nSamplesPerSec / 1000;
   if (due <= m.rendered) return;
   const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(due - m.rendered, kSinkLimit));
-  const sound::SinkFormat format{m.output.nSamplesPerSec, m.output.nChannels, m.output.wBitsPerSample};
+  const sound::SinkFormat format{m.output.nSamplesPerSec, m.output.nChannels,
+                                 m.output.wBitsPerSample};
   if (format.rate != m.sinkFormat.rate || format.channels != m.sinkFormat.channels ||
       format.bits != m.sinkFormat.bits) {
     m.sink.clear();

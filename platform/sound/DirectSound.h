@@ -49,6 +49,10 @@ constexpr uint32_t kDsbcapsCtrlFrequency = 0x00000020;
 constexpr uint32_t kDsbcapsCtrlPan = 0x00000040;
 constexpr uint32_t kDsbcapsCtrlVolume = 0x00000080;
 constexpr uint32_t kDsbcapsGetCurrentPosition2 = 0x00010000;
+// Ours, no device bit: a looping buffer that writes silence over every frame the mix has
+// taken, so that a writer who stops feeding it is heard as silence, never as the old data
+// coming round again.
+constexpr uint32_t kDsbcapsSilenceConsumed = 0x40000000;
 
 // Status bits, play and lock flags.
 constexpr uint32_t kDsbstatusPlaying = 0x00000001;

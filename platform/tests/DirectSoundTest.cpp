@@ -61,10 +61,10 @@ class DirectSoundTest : public ::testing::Test {
   }
 
   // A mono 8-bit buffer of 11025 Hz holding the samples.
-  DirectSoundBuffer* MakeBuffer(const std::vector<uint8_t>& samples) {
+  DirectSoundBuffer* MakeBuffer(const std::vector<uint8_t>& samples, uint32_t flags = 0xE2) {
     WaveFormatEx f = Pcm(11025, 1, 8);
     DsBufferDesc desc;
-    desc.dwFlags = 0xE2;
+    desc.dwFlags = flags;
     desc.dwBufferBytes = static_cast<uint32_t>(samples.size());
     desc.lpwfxFormat = &f;
     DirectSoundBuffer* b = nullptr;
@@ -249,6 +249,25 @@ TEST_F(DirectSoundTest, AOneShotBufferStopsAtItsEnd) {
   ASSERT_GE(sink.size(), 2u * 1200);
   EXPECT_EQ(sink[2 * 1102], 0xF0);
   EXPECT_EQ(sink[2 * 1103], 0x80);
+}
+
+TEST_F(DirectSoundTest, ALoopThatSilencesWhatItPlayedIsHeardOnceWithoutAWriter) {
+  const std::vector<uint8_t> samples = Pattern(2205, 3);  // 200 ms
+  for (uint32_t extra : {0u, kDsbcapsSilenceConsumed}) {
+    sound::ClearSink();
+    DirectSoundBuffer* b = MakeBuffer(samples, 0xE2 | extra);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->Play(0, 0, kDsbplayLooping), kDsOk);
+    headless::AdvanceTime(400);
+    b->Stop();
+    const std::vector<uint8_t> sink = sound::SinkBytes();
+    ASSERT_GE(sink.size(), 2u * 2 * samples.size());
+    for (size_t i = 0; i < samples.size(); i += 101) {
+      EXPECT_EQ(sink[2 * i], samples[i]) << "the first pass, " << i;
+      const uint8_t again = sink[2 * (i + samples.size())];
+      EXPECT_EQ(again, extra ? 0x80 : samples[i]) << "the second pass, " << i;
+    }
+  }
 }
 
 TEST_F(DirectSoundTest, RefusalsKeepTheNumbersTheSystemChecks) {

@@ -11,20 +11,24 @@
 #include "foundation/MemStream.h"
 #include "tools/datagen/DataGen.h"
 #include "tools/datagen/GfxFiles.h"
+#include "tools/datagen/Waves.h"
 
 namespace datagen {
 
 namespace {
 
-constexpr u32 kRate = 11025;
+constexpr u32 kRate = kWaveRate;
 
 void PutLe(std::vector<u8>* out, u32 value, int bytes) {
   for (int i = 0; i < bytes; ++i) out->push_back(static_cast<u8>(value >> (8 * i)));
 }
 
-void PutTag(std::vector<u8>* out, const char* tag) { out->insert(out->end(), tag, tag + 4); }
+void PutTag(std::vector<u8>* out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<u8>(tag[i]));
+}
 
-// A RIFF wave image of 8-bit mono samples.
+}  // namespace
+
 std::vector<u8> WaveImage(const std::vector<u8>& samples) {
   std::vector<u8> out;
   const u32 dataSize = static_cast<u32>(samples.size());
@@ -43,10 +47,13 @@ std::vector<u8> WaveImage(const std::vector<u8>& samples) {
   PutLe(&out, 0, 2);      // no extra format bytes
   PutTag(&out, "data");
   PutLe(&out, dataSize, 4);
-  out.insert(out.end(), samples.begin(), samples.end());
-  if (dataSize & 1) out.push_back(0x80);
+  const size_t header = out.size();
+  out.resize(header + padded, 0x80);
+  std::copy(samples.begin(), samples.end(), out.begin() + static_cast<std::ptrdiff_t>(header));
   return out;
 }
+
+namespace {
 
 constexpr double kPi = 3.14159265358979;
 
@@ -395,28 +402,32 @@ const SoundPlan kSounds[] = {
 };
 
 bool EmitSounds(Context& context) {
-  for (const SoundPlan& plan : kSounds) {
-    const std::vector<u8> samples = plan.make();
-    std::vector<u8> image = WaveImage(samples);
-    // What the program will read must read back: format and samples.
-    MemRWStream in(static_cast<u32>(image.size()), image.data());
-    CWave check;
-    WaveFormat format{};
-    if (!check.LoadFromStream(&in, static_cast<u32>(image.size())) || !check.GetFormat(&format) ||
-        format.bitsPerSample != 8 || check.GetDataSize() != samples.size()) {
-      std::fprintf(stderr, "sounds: %u does not read back\n", plan.number);
-      return false;
-    }
-    const std::string path = context.SetPath("Common", CWave::MakeFileName(nullptr, plan.number));
-    if (!WriteHostFile(path, image)) {
-      std::fprintf(stderr, "sounds: cannot write %s\n", path.c_str());
-      return false;
-    }
-  }
+  for (const SoundPlan& plan : kSounds)
+    if (!WriteWave(context, "Common", plan.number, plan.make())) return false;
   return true;
 }
 
 }  // namespace
+
+bool WriteWave(Context& context, const std::string& set, u32 number,
+               const std::vector<u8>& samples) {
+  std::vector<u8> image = WaveImage(samples);
+  // What the program will read must read back: format and samples.
+  MemRWStream in(static_cast<u32>(image.size()), image.data());
+  CWave check;
+  WaveFormat format{};
+  if (!check.LoadFromStream(&in, static_cast<u32>(image.size())) || !check.GetFormat(&format) ||
+      format.bitsPerSample != 8 || check.GetDataSize() != samples.size()) {
+    std::fprintf(stderr, "sounds: %u does not read back\n", number);
+    return false;
+  }
+  const std::string path = context.SetPath(set, CWave::MakeFileName(nullptr, number));
+  if (!WriteHostFile(path, image)) {
+    std::fprintf(stderr, "sounds: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
 
 }  // namespace datagen
 

@@ -35,6 +35,8 @@ TEST(WorldDescription, EveryNameResolvesAndEveryIdentFits) {
       EXPECT_FALSE(a.runways.empty()) << a.ident;
       for (const Frequency& f : a.frequencies) {
         EXPECT_TRUE(f.kHz >= 118000 && f.kHz <= 136975) << a.ident << " " << f.kHz;
+        // ATC speaks 118 to 135 MHz as one number each; 136 would take the clip of a word.
+        EXPECT_LT(f.kHz, 136000) << a.ident << " " << f.kHz;
       }
     }
     for (const Vor& v : region.vors) {

@@ -1,0 +1,42 @@
+// The ATC controller: plain functions over the state of AtcState.h. Issue is the one
+// transition (step, command, wait); Update drives the dialogue every 18th tick while ATC
+// runs; Start, StartDeparture, Reset, Reload and the state's load and save are the entry
+// points the shell, the key actions and the dialogs call. OnRadioTuned turns the COM radios'
+// active frequencies into the controller's tuned flags.
+#pragma once
+
+#include <cstdint>
+
+namespace atc {
+
+// Milliseconds of simulation time.
+uint32_t Now();
+// The unsigned difference, so that a stamp from before the counter wrapped still elapses.
+bool HasElapsed(uint32_t stamp, uint32_t wait);
+
+void Issue(int16_t step, int16_t command, uint32_t wait);
+void Update();
+void Start(int fromRadio);
+void StartDeparture();
+void Reset();
+void Reload();
+void ChoosePhase(int fromRadio);
+void ClearDialogue(int keepAtis);
+void RepeatLastMessage();
+bool IsFacilityTuned();
+void OnRadioTuned();
+void SetAircraftPerformance();
+// The frequencies of the facility directory's current airport ("NONE" where it has none).
+void ReadAirportFrequencies();
+// The bearing and distance of the aircraft to the step's target.
+void UpdateTargetGeometry();
+bool IsTargetReached();
+// The towered departure pass as far as the taxi clearance: first contact, the IFR
+// clearance, the taxi clearance and the squawk reminder of step 0.
+void RunDeparturePass();
+
+// The texts of the two COM radios as the tuning handler reads them ("000.00" when the
+// audio panel does not let the radio through or the radios have no power).
+void ComText(int radio, char out[8]);
+
+}  // namespace atc

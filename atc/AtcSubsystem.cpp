@@ -1,0 +1,84 @@
+#include "atc/AtcSubsystem.h"
+
+#include "app/sound/SoundSystem.h"
+#include "atc/AtcController.h"
+#include "atc/AtcState.h"
+#include "atc/AtcVoice.h"
+#include "atc/BeaconAudio.h"
+#include "navigation/NavEnvironment.h"
+#include "navigation/RadioGauges.h"
+
+bool AtcSubsystem::IsAtcOn() { return atc::gAtc.atcOn != 0; }
+void AtcSubsystem::Reset() { atc::Reset(); }
+int AtcSubsystem::GetSpeechLanguage() { return gSpeechPlayer.GetLanguage(); }
+void AtcSubsystem::SetSpeechLanguage(int language) { gSpeechPlayer.SetLanguage(language); }
+int AtcSubsystem::GetStartPosition() { return atc::gAtc.startPos; }
+void AtcSubsystem::SetStartPosition(int position) { atc::gAtc.startPos = position; }
+bool AtcSubsystem::IsEnabled() { return atc::gAtc.enabledATC != 0; }
+void AtcSubsystem::Start(int mode) { atc::Start(mode); }
+void AtcSubsystem::Reload() { atc::Reload(); }
+void AtcSubsystem::StartDeparture() { atc::StartDeparture(); }
+bool AtcSubsystem::LoadState(const SettingsFile& file) { return atc::LoadState(file); }
+bool AtcSubsystem::SaveState(const SettingsFile& file) { return atc::SaveState(file); }
+void AtcSubsystem::OnRadioTuned() { atc::OnRadioTuned(); }
+
+// The beacon player feeds from the common set, the ATC voice from the language set; a
+// player whose pump fails (no buffer yet, a buffer lost for good) is opened afresh.
+void AtcSubsystem::PumpSpeech() {
+  if (gBeaconAudio.IsSpeaking() && !gBeaconAudio.ProcessTheATCqueue(true)) {
+    gBeaconAudio.CreateBeaconResponseBuffer();
+    gBeaconAudio.ProcessTheATCqueue(true);
+  }
+  if (gAtcVoice.IsSpeaking() && !gAtcVoice.ProcessTheATCqueue(false)) {
+    gAtcVoice.Open();
+    gAtcVoice.ProcessTheATCqueue(false);
+  }
+}
+
+void AtcSubsystem::UpdateAtcController() { atc::Update(); }
+
+// The idents count while the radios that write them have power.
+void AtcSubsystem::UpdateSlowSpeech() {
+  if (!SoundSystem::IsSoundUp() || !NavEnv().IsPowered()) return;
+  const RadioGauge& audio = gRadioPanel.audioPanel;
+  const RadioGauge& dme = gRadioPanel.dmeIndicator;
+  BeaconAudio::PanelButtons buttons;
+  buttons.nav1 = audio.GetButton(radio_button::kAudioNav1) != 0;
+  buttons.nav2 = audio.GetButton(radio_button::kAudioNav2) != 0;
+  buttons.dme = audio.GetButton(radio_button::kAudioDme) != 0;
+  buttons.dmeOnN1 = dme.GetButton(radio_button::kDmeN1) != 0;
+  buttons.dmeOnN2 = dme.GetButton(radio_button::kDmeN2) != 0;
+  gBeaconAudio.CountAndKey(buttons);
+}
+
+void AtcSubsystem::CloseSpeech() {
+  gBeaconAudio.Close();
+  gAtcVoice.Close();
+}
+
+void AtcSubsystem::ShutdownAtcSpeech() { gAtcVoice.Shutdown(); }
+void AtcSubsystem::SetAtcMute(int on) { gAtcVoice.SetMute(on); }
+void AtcSubsystem::SetBeaconMute(int on) { gBeaconAudio.SetMute(on); }
+
+void AtcSubsystem::SetAtcVolume(int32_t volume) {
+  gAtcVoice.StoreVolume(volume);
+  gAtcVoice.SetVolume(gAtcVoice.GetVolume());
+}
+
+void AtcSubsystem::SetBeaconIdent(int channel, const char* text, int dmeCode) {
+  const auto c = static_cast<BeaconAudio::Channel>(channel);
+  gBeaconAudio.SetIdentText(c, text);
+  gBeaconAudio.SetStationKind(c, dmeCode);
+  if (text && text[0]) gBeaconAudio.SetSpeaking(1);
+}
+
+const char* AtcSubsystem::GetBeaconIdent(int channel) {
+  return gBeaconAudio.GetIdentText(static_cast<BeaconAudio::Channel>(channel));
+}
+
+void AtcSubsystem::ShutdownBeaconSpeech() { gBeaconAudio.Shutdown(); }
+
+void InstallAtcSubsystem() {
+  static AtcSubsystem subsystem;
+  svc::ServiceSlot<svc::AtcService>::Set(&subsystem);
+}

@@ -1,0 +1,349 @@
+// The word clips of air traffic control and the beacon tones. The clips are spoken at build
+// time by espeak-ng in two voices, a controller's and a pilot's, and turned into the speech
+// buffer's format (8-bit mono at 11025 a second); every language set gets the same clips,
+// since radio traffic keeps to English. The tones and the silences are synthesised here.
+// A clip that cannot be made fails the build.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/common/SystemFiles.h"
+#include "tools/datagen/DataGen.h"
+#include "tools/datagen/GfxFiles.h"
+#include "tools/datagen/Waves.h"
+
+namespace datagen {
+
+namespace {
+
+constexpr const char* kSpeaker = "/usr/bin/espeak-ng";
+constexpr const char* kSpeakerData = "/usr/lib/x86_64-linux-gnu/espeak-ng-data";
+const char* const kLanguageSets[] = {"English", "French", "German", "Italian", "Spanish"};
+
+enum class Voice { Controller, Pilot };
+
+struct Clip {
+  int number;
+  const char* words;
+  Voice voice;
+};
+
+// The character blocks of a speaker at base 4500 (controller) or 6000 (pilot): the layout
+// the speech player reads (digits, letters, point, side words, thousands and hundreds, the
+// aircraft types, the closing word, the whole-megahertz numbers 118 to 135 and the
+// instruction words).
+std::vector<Clip> CharacterBlock(int base, Voice voice) {
+  static const char* const kDigits[10] = {"one", "two",   "three", "four",  "five",
+                                          "six", "seven", "eight", "niner", "zero"};
+  static const char* const kLetters[26] = {
+      "alpha",   "bravo", "charlie", "delta",  "echo",     "foxtrot", "golf",   "hotel",  "india",
+      "juliett", "kilo",  "lima",    "mike",   "november", "oscar",   "papa",   "quebec", "romeo",
+      "sierra",  "tango", "uniform", "victor", "whiskey",  "x-ray",   "yankee", "zulu"};
+  std::vector<Clip> out;
+  for (int i = 0; i < 10; ++i) out.push_back({base + 1 + i, kDigits[i], voice});
+  for (int i = 0; i < 26; ++i) out.push_back({base + 11 + i, kLetters[i], voice});
+  const Clip words[] = {
+      {37, "point", voice},
+      {38, "left", voice},
+      {39, "right", voice},
+      {40, "center", voice},
+      {41, "thousand", voice},
+      {42, "hundred", voice},
+      {43, "runway", voice},
+      {44, "Skyhawk three four five", voice},
+      {45, "Bonanza three four five", voice},
+      {46, "Baron three four five", voice},
+      {47, "King three four five", voice},
+      {48, "Citation three four five", voice},
+      {49, "Skyhawk four five", voice},
+      {50, "Bonanza four five", voice},
+      {51, "Baron four five", voice},
+      {52, "King four five", voice},
+      {53, "Citation four five", voice},
+      {54, "good day", voice},
+      {76, "turn right heading", voice},
+      {77, "turn left heading", voice},
+      {78, "squawk", voice},
+      {79, "fly heading", voice},
+      {80, "roger", voice},
+      {81, "with information", voice},
+      {82, "climb", voice},
+      {83, "descend", voice},
+      {84, "and maintain", voice},
+      {85, "proceed direct", voice},
+      {86, "radar service terminated", voice},
+      {87, "flight level", voice},
+  };
+  for (const Clip& w : words) out.push_back({base + w.number, w.words, voice});
+  static const char* const kTens[] = {"one one", "one two", "one three"};
+  for (int mhz = 118; mhz <= 135; ++mhz) {
+    const std::string spoken =
+        std::string(kTens[(mhz - 110) / 10]) + " " + kDigits[(mhz % 10 + 9) % 10];
+    // Pushing at the back of a deque keeps the earlier texts where they are.
+    static std::deque<std::string> keep;
+    keep.push_back(spoken);
+    out.push_back({base + mhz - 60, nullptr, voice});
+    out.back().words = keep.back().c_str();
+  }
+  return out;
+}
+
+// The phrases, at voice number 0 of every controller and the pilot.
+const Clip kPhrases[] = {
+    {501, "taxi to", Voice::Controller},
+    {502, "contact tower", Voice::Controller},
+    {503, "taxi to parking", Voice::Controller},
+    {504, "squawk", Voice::Controller},
+    {505, "before departure", Voice::Controller},
+    {507, "hold short", Voice::Controller},
+    {1001, "radar contact", Voice::Controller},
+    {1002, "frequency change approved", Voice::Controller},
+    {1006, "contact center", Voice::Controller},
+    {1502, "enter right base runway", Voice::Controller},
+    {1503, "squawk", Voice::Controller},
+    {1504, "and ident", Voice::Controller},
+    {1507, "expect visual approach runway", Voice::Controller},
+    {1508, "expect ILS approach runway", Voice::Controller},
+    {1510, "enter left base runway", Voice::Controller},
+    {1511, "make straight in approach runway", Voice::Controller},
+    {1512, "contact tower", Voice::Controller},
+    {1515, "cleared to", Voice::Controller},
+    {1516, "via", Voice::Controller},
+    {1517, "then direct", Voice::Controller},
+    {1518, "ten minutes after departure", Voice::Controller},
+    {1519, "expect", Voice::Controller},
+    {1521, "departure frequency", Voice::Controller},
+    {2001, "wind calm", Voice::Controller},
+    {2002, "fly runway heading, departing", Voice::Controller},
+    {2003, "contact departure", Voice::Controller},
+    {2006, "cleared for takeoff runway", Voice::Controller},
+    {2007, "hold short, traffic on final", Voice::Controller},
+    {2008, "turn right base", Voice::Controller},
+    {2009, "make right traffic runway", Voice::Controller},
+    {2010, "report entering the pattern", Voice::Controller},
+    {2011, "turn left base", Voice::Controller},
+    {2012, "cleared to land runway", Voice::Controller},
+    {2013, "exit the runway when able", Voice::Controller},
+    {2014, "contact ground", Voice::Controller},
+    {2015, "enter left downwind runway", Voice::Controller},
+    {2016, "make left traffic runway", Voice::Controller},
+    {2017, "report downwind", Voice::Controller},
+    {2018, "traffic in sight", Voice::Controller},
+    {2019, "enter right downwind runway", Voice::Controller},
+    {2020, "re-enter the pattern", Voice::Controller},
+    {2021, "cleared touch and go runway", Voice::Controller},
+    {2022, "hold position", Voice::Controller},
+    {2023, "traffic on final", Voice::Controller},
+    {2024, "number one, runway", Voice::Controller},
+    {2025, "cleared to land runway", Voice::Controller},
+    {2026, "report final runway", Voice::Controller},
+    {3001, "contact approach", Voice::Controller},
+    {3002, "contact tower", Voice::Controller},
+    {5001, "clearance", Voice::Pilot},
+    {5002, "ground", Voice::Pilot},
+    {5003, "tower", Voice::Pilot},
+    {5004, "departure", Voice::Pilot},
+    {5005, "approach", Voice::Pilot},
+    {5006, "center", Voice::Pilot},
+    {5008, "with information", Voice::Pilot},
+    {5009, "ready to taxi", Voice::Pilot},
+    {5010, "taxi to", Voice::Pilot},
+    {5011, "over to", Voice::Pilot},
+    {5012, "inbound for landing", Voice::Pilot},
+    {5013, "ready for departure runway", Voice::Pilot},
+    {5014, "cleared for takeoff", Voice::Pilot},
+    {5015, "runway heading", Voice::Pilot},
+    {5018, "left downwind", Voice::Pilot},
+    {5019, "left base", Voice::Pilot},
+    {5020, "cleared to land", Voice::Pilot},
+    {5021, "right downwind", Voice::Pilot},
+    {5022, "right base", Voice::Pilot},
+    {5023, "taxi to parking", Voice::Pilot},
+    {5024, "left base", Voice::Pilot},
+    {5025, "straight in", Voice::Pilot},
+    {5026, "left traffic", Voice::Pilot},
+    {5027, "expect approach", Voice::Pilot},
+    {5033, "right base", Voice::Pilot},
+    {5034, "right traffic", Voice::Pilot},
+    {5035, "squawking", Voice::Pilot},
+    {5036, "squawking", Voice::Pilot},
+    {5037, "going around", Voice::Pilot},
+    {5038, "missed approach", Voice::Pilot},
+    {5039, "wilco", Voice::Pilot},
+    {5040, "cleared touch and go", Voice::Pilot},
+    {5041, "hold short", Voice::Pilot},
+    {5042, "holding position", Voice::Pilot},
+    {5043, "IFR to", Voice::Pilot},
+};
+
+// The controller is a lower, quicker voice than the pilot's.
+std::string VoiceOptions(Voice voice) {
+  return voice == Voice::Controller ? "-v en-us -p 30 -s 175" : "-v en-gb -p 60 -s 160";
+}
+
+// The samples of espeak-ng's 16-bit mono wave file, as -1..1 values at its own rate.
+bool ReadSpokenWave(const std::string& path, std::vector<double>* out, u32* rate) {
+  std::vector<u8> bytes;
+  if (!ReadHostFile(path, &bytes) || bytes.size() < 44) return false;
+  auto le = [&](size_t at, int n) {
+    u32 v = 0;
+    for (int i = 0; i < n; ++i)
+      v |= static_cast<u32>(bytes[at + static_cast<size_t>(i)]) << (8 * i);
+    return v;
+  };
+  size_t at = 12;
+  u32 bits = 0, channels = 0;
+  while (at + 8 <= bytes.size()) {
+    const u32 size = le(at + 4, 4);
+    const size_t body = at + 8;
+    const size_t available = std::min<size_t>(size, bytes.size() - body);
+    if (bytes[at] == 'f' && bytes[at + 1] == 'm' && available >= 16) {
+      channels = le(body + 2, 2);
+      *rate = le(body + 4, 4);
+      bits = le(body + 14, 2);
+    } else if (bytes[at] == 'd' && bytes[at + 1] == 'a') {
+      if (bits != 16 || channels != 1) return false;
+      out->clear();
+      for (size_t i = 0; i + 1 < available; i += 2)
+        out->push_back(static_cast<int16_t>(le(body + i, 2)) / 32768.0);
+      return !out->empty();
+    }
+    at = body + available + (available & 1);
+  }
+  return false;
+}
+
+// Quiet ends cut, halved in rate (a pair averaged is also the low pass), levelled and
+// turned into 8-bit samples with a few milliseconds of silence around the word.
+std::vector<u8> ToClip(const std::vector<double>& spoken, u32 rate) {
+  size_t first = 0, last = spoken.size();
+  while (first < last && std::abs(spoken[first]) < 0.01) ++first;
+  while (last > first && std::abs(spoken[last - 1]) < 0.01) --last;
+  const size_t step = rate >= 2 * kWaveRate ? rate / kWaveRate : 1;
+  std::vector<double> s;
+  for (size_t i = first; i + step <= last; i += step) {
+    double sum = 0;
+    for (size_t k = 0; k < step; ++k) sum += spoken[i + k];
+    s.push_back(sum / static_cast<double>(step));
+  }
+  double peak = 0;
+  for (double v : s) peak = std::max(peak, std::abs(v));
+  const double gain = peak > 0 ? 0.85 / peak : 0;
+  const size_t pad = kWaveRate / 50;
+  std::vector<u8> out(pad, 0x80);
+  for (double v : s)
+    out.push_back(static_cast<u8>(std::lround(128.0 + 127.0 * std::clamp(v * gain, -1.0, 1.0))));
+  out.insert(out.end(), pad, 0x80);
+  return out;
+}
+
+bool Speak(const Context& context, const Clip& clip, std::vector<u8>* samples) {
+  const std::string temp = context.stagingDir + "/speech-clip.wav";
+  const std::string command = std::string(kSpeaker) + " " + VoiceOptions(clip.voice) + " -w \"" +
+                              temp + "\" \"" + clip.words + "\"";
+  std::vector<double> spoken;
+  u32 rate = 0;
+  if (std::system(command.c_str()) != 0 || !ReadSpokenWave(temp, &spoken, &rate) || rate == 0) {
+    std::fprintf(stderr, "speech: clip %d (\"%s\") could not be spoken\n", clip.number, clip.words);
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::remove(temp, ec);
+  *samples = ToClip(spoken, rate);
+  if (samples->size() <= 2 * (kWaveRate / 50)) {
+    std::fprintf(stderr, "speech: clip %d (\"%s\") came out silent\n", clip.number, clip.words);
+    return false;
+  }
+  return true;
+}
+
+std::vector<u8> Silence(double seconds) {
+  return std::vector<u8>(static_cast<size_t>(seconds * kWaveRate), 0x80);
+}
+
+// A keyed tone with soft edges, then the silence that separates it from the next element.
+std::vector<u8> Tone(double hz, double seconds, double gapSeconds) {
+  const size_t n = static_cast<size_t>(seconds * kWaveRate);
+  const size_t edge = kWaveRate / 200;
+  std::vector<u8> out;
+  for (size_t i = 0; i < n; ++i) {
+    const double envelope =
+        std::min({1.0, static_cast<double>(i) / edge, static_cast<double>(n - i) / edge});
+    const double v = 0.6 * envelope * std::sin(2 * 3.14159265358979 * hz * i / kWaveRate);
+    out.push_back(static_cast<u8>(std::lround(128.0 + 127.0 * v)));
+  }
+  const std::vector<u8> gap = Silence(gapSeconds);
+  out.insert(out.end(), gap.begin(), gap.end());
+  return out;
+}
+
+// The radio's squelch click: a short burst of noise.
+std::vector<u8> Click() {
+  std::vector<u8> out;
+  u32 state = 12345;
+  const size_t n = kWaveRate / 25;
+  for (size_t i = 0; i < n; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const double noise = static_cast<double>(state >> 8) / static_cast<double>(1u << 23) - 1.0;
+    const double envelope = 1.0 - static_cast<double>(i) / static_cast<double>(n);
+    out.push_back(static_cast<u8>(std::lround(128.0 + 60.0 * noise * envelope)));
+  }
+  return out;
+}
+
+bool NoteSpeakerFiles() {
+  if (!std::filesystem::exists(kSpeaker) || !std::filesystem::exists(kSpeakerData)) {
+    std::fprintf(stderr, "speech: espeak-ng is not installed (%s)\n", kSpeaker);
+    return false;
+  }
+  buildtools::SystemFiles().Note(kSpeaker);
+  for (const char* name : {"phontab", "phonindex", "phondata", "intonations", "en_dict"})
+    buildtools::SystemFiles().Note(std::string(kSpeakerData) + "/" + name);
+  return true;
+}
+
+bool EmitSpeech(Context& context) {
+  if (!NoteSpeakerFiles()) return false;
+  std::vector<Clip> clips = CharacterBlock(4500, Voice::Controller);
+  const std::vector<Clip> pilot = CharacterBlock(6000, Voice::Pilot);
+  clips.insert(clips.end(), pilot.begin(), pilot.end());
+  clips.insert(clips.end(), std::begin(kPhrases), std::end(kPhrases));
+  struct Made {
+    u32 number;
+    std::vector<u8> samples;
+  };
+  std::vector<Made> made;
+  for (const Clip& clip : clips) {
+    std::vector<u8> samples;
+    if (!Speak(context, clip, &samples)) return false;
+    made.push_back({static_cast<u32>(clip.number), std::move(samples)});
+  }
+  made.push_back({1, Silence(0.3)});
+  made.push_back({2, Click()});
+  made.push_back({10195, Silence(0.5)});
+  for (const char* set : kLanguageSets)
+    for (const Made& m : made)
+      if (!WriteWave(context, set, m.number, m.samples)) return false;
+  // The beacon tones of the common set: dot and dash in the navigation tone (1020 Hz) and
+  // the DME tone (1350 Hz), each followed by an element's silence, and the gap after a
+  // character.
+  const Made tones[] = {{10100, Tone(1020, 0.1, 0.1)},
+                        {10101, Tone(1020, 0.3, 0.1)},
+                        {10200, Tone(1350, 0.1, 0.1)},
+                        {10201, Tone(1350, 0.3, 0.1)},
+                        {10196, Silence(0.2)}};
+  for (const Made& t : tones)
+    if (!WriteWave(context, "Common", t.number, t.samples)) return false;
+  return true;
+}
+
+}  // namespace
+
+}  // namespace datagen
+
+KESTRO_DATAGEN_EMITTER("speech", 21, datagen::EmitSpeech);

@@ -43,7 +43,7 @@ class FlightControlKeyActions : public svc::KeyActionService {
 };
 
 // What the sound system reads of the flight model and the aircraft; the panel's and the
-// speech's answers stay those of the service installed before.
+// camera's answers stay those of the service installed before.
 class AircraftSoundInputs : public svc::SoundInputService {
  public:
   explicit AircraftSoundInputs(svc::SoundInputService* next) : next_(next) {}
@@ -68,15 +68,6 @@ class AircraftSoundInputs : public svc::SoundInputService {
   void ApplyEngineLevers() override { Next().ApplyEngineLevers(); }
   void StopEngine1() override { Next().StopEngine1(); }
   double GetCameraDistanceFeet() override { return Next().GetCameraDistanceFeet(); }
-  void PumpSpeech() override { Next().PumpSpeech(); }
-  void UpdateAtcController() override { Next().UpdateAtcController(); }
-  void UpdateSlowSpeech() override { Next().UpdateSlowSpeech(); }
-  void CloseSpeech() override { Next().CloseSpeech(); }
-  void ShutdownAtcSpeech() override { Next().ShutdownAtcSpeech(); }
-  void SetAtcMute(int on) override { Next().SetAtcMute(on); }
-  void SetBeaconMute(int on) override { Next().SetBeaconMute(on); }
-  void SetAtcVolume(int32_t volume) override { Next().SetAtcVolume(volume); }
-  void SetBeaconVolume(int32_t volume) override { Next().SetBeaconVolume(volume); }
 
  private:
   svc::SoundInputService& Next() { return next_ ? *next_ : fallback_; }

@@ -171,7 +171,7 @@ GridPoolVertex* GridVertexPool::GetVertex(i32 level, i32 x, i32 y, i32 height, i
   return v;
 }
 
-bool GridVertexPool::AttachObject(const i32 rect[4], RKPart* object) {
+bool GridVertexPool::AttachObject(const i32 rect[4], RKRenderItem* object) {
   if (linkCount >= static_cast<i32>(links.size())) links.resize(links.size() * 2);
   const i32 px = static_cast<i32>((static_cast<i64>(rect[0]) + rect[2]) / 2);
   const i32 py = static_cast<i32>((static_cast<i64>(rect[1]) + rect[3]) / 2);

@@ -13,11 +13,11 @@
 #include "foundation/Types.h"
 
 class GridDetailRanges;
-class RKPart;
+class RKRenderItem;
 
 struct GridObjectLink {
   GridObjectLink* next = nullptr;
-  RKPart* object = nullptr;
+  RKRenderItem* object = nullptr;
   u8 drawn = 0;
 };
 
@@ -48,7 +48,7 @@ class GridVertexPool {
   // Height between its own and a target by the vertex's distance within the level's blend range.
   i32 BlendHeight(i32 level, f32 distance, i32 height, i32 target) const;
 
-  bool AttachObject(const i32 rect[4], RKPart* object);
+  bool AttachObject(const i32 rect[4], RKRenderItem* object);
   GridObjectLink* GetLink(i32 i) {
     return i < linkCount ? &links[static_cast<size_t>(i)] : nullptr;
   }

@@ -57,14 +57,12 @@ u8 Pixel(u8 material, i32 x, i32 y) {
     case kTerrainGrass:
       return Ramp(kGrassFirst, 0.3 + 0.4 * n + 0.15 * fine);
     case kTerrainFields: {
-      // Fields of a few crops in strips, with darker hedges between them.
-      const i32 fx = x / 64, fy = y / 64;
-      const f64 crop = Hash(fx, fy, 5u);
-      if (x % 64 < 2 || y % 64 < 2) return Ramp(kForestFirst, 0.35 + 0.2 * fine);
-      const f64 rows = 0.08 * ((crop > 0.5 ? x : y) % 4 < 2 ? 1 : 0);
-      if (crop < 0.35) return Ramp(kEarthFirst, 0.35 + 0.3 * n + rows);
-      if (crop < 0.7) return Ramp(kGrassFirst, 0.45 + 0.3 * n + rows);
-      return Ramp(kSandFirst, 0.3 + 0.3 * n + rows);
+      // A field of crop with its furrows and a hedge along two sides, so neighbouring
+      // squares read as fields behind hedgerows; colours close together, so that the repeat
+      // does not show from high up.
+      if (x < 2 || y < 2) return Ramp(kForestFirst, 0.35 + 0.2 * fine);
+      const f64 furrow = (y / 4) % 2 == 0 ? 0.1 : 0.0;
+      return Ramp(kEarthFirst, 0.55 + 0.2 * n + furrow + 0.05 * fine);
     }
     case kTerrainForest: {
       const f64 crowns = Fractal(x, y, 32, 2, 41u);

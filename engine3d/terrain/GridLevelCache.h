@@ -55,7 +55,7 @@ class GridLevelCache : public GridCacheEventHandler<T> {
   u32 FillPending(u32 max) {
     if (max > pending) max = pending;
     u32 made = 0, tried = 0;
-    while (pending > 0) {
+    while (pending > 0 && tried < max) {
       const i32 slot = static_cast<i32>(ring[readPos]);
       T value = this->Fetch(CellOfSlot(slot));
       const bool got = static_cast<bool>(value);
@@ -63,7 +63,7 @@ class GridLevelCache : public GridCacheEventHandler<T> {
       readPos = (readPos + 1) % static_cast<u32>(cellCount);
       --pending;
       if (!got) Queue(slot);
-      if (++tried >= max) break;
+      ++tried;
       if (got && ++made >= max) break;
     }
     return made;

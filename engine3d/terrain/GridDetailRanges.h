@@ -10,7 +10,8 @@
 
 class RKPerspectiveCamera;
 
-constexpr i32 kGridDetailLevels = 10;
+// Ten levels of a file and the two below its finest stored one, where the renderer refines.
+constexpr i32 kGridDetailLevels = 12;
 constexpr i32 kGridDistanceUnset = 0x1fffffff;
 
 struct GridSpan {

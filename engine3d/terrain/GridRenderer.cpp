@@ -156,7 +156,7 @@ void GridRenderer::VisitSquare(GridBlock* block, i32 record, GridNode* square, i
   block->GetSquareCorners(square, corners.h);
   if (parent[0] != kGridMissingHeight) corners.FillMissingCorners(Point2I(x, y), parent);
   if (corners.HasMissingCorner()) return;
-  if (level <= ranges->GetCoarsestDrawn()) {
+  if (level <= ranges->GetCoarsestWindow()) {
     const i32 shift = ShiftFor(file, level);
     const Point3F& eye = ranges->GetViewerPosition();
     const Point2I rel(x - (static_cast<i32>(std::floor(eye.x)) >> shift),

@@ -75,7 +75,9 @@ void GridVertexPool::Prepare(const GridDetailRanges& r) {
   const Matrix3F& toCamera = camera->GetWorldToCamera();
   Point3F::MultiplyRMatrix3F(Point3F(0.0f, 0.0f, 1.0f), toCamera, up);
   std::copy_n(camera->GetWindow(), 4, window);
-  for (i32 l = first; l <= last; ++l) {
+  // Levels past the last drawn one have no slots, but their squares (the big leaves of a
+  // coarse block) still need their vectors.
+  for (i32 l = first; l < first + 16; ++l) {
     LevelRecord& lr = levels[l - first];
     const f32 size = static_cast<f32>(i64{1} << std::clamp(fileShift + l, 0, 30));
     Point3F::MultiplyRMatrix3F(Point3F(size, 0.0f, 0.0f), toCamera, lr.xStep);

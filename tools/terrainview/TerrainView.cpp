@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -60,7 +62,24 @@ void Usage(std::FILE* to = stderr) {
                "  --altitude FEET   height above the ground below (1000)\n"
                "  --heading DEG     clockwise from north (0)\n"
                "  --pitch DEG       negative looks down (-12)\n"
-               "  --size WxH        image size (640x480)\n");
+               "  --size WxH        image size (640x480)\n"
+               "  --background I    palette index below the horizon (87, the haze)\n");
+}
+
+// The rows under the horizon's projection (the camera does not roll).
+void FillBelowHorizon(RKPerspectiveCamera& camera, const Point3F& forward, GFXMemSurface* surface,
+                      u32 colour) {
+  const f32 level = std::sqrt(forward.x * forward.x + forward.y * forward.y);
+  RKProjectedPoint p{};
+  camera.ProjectPoint(Point3F(0.0f, level * 1e6f, -forward.z * 1e6f), &p);
+  const i32 shift = PolygonTarget::GetSubpixelBits(gPolygonTarget);
+  const i32 first = std::clamp((p.y >> shift) + 1, 0, surface->GetHeight());
+  surface->AddLock();
+  for (i32 y = first; y < surface->GetHeight(); ++y) {
+    std::memset(surface->GetPixelAddressXY(0, y), static_cast<int>(colour),
+                static_cast<size_t>(surface->GetWidth()));
+  }
+  surface->ReleaseLock();
 }
 
 }  // namespace
@@ -197,6 +216,7 @@ bool TerrainScene::Render(const Viewpoint& view, GFXMemSurface* surface, bool fi
   BeginPolygonTarget(&target);
   ClearSurface(surface, kSkyColour);
   camera.Activate();
+  FillBelowHorizon(camera, forward, surface, view.background);
   lights.BeginFrame();
   ranges->UpdateWindows(camera, eye, Point3F(0.0f, 0.0f, 0.0f));
   renderer->PrepareFrame();
@@ -268,6 +288,8 @@ int Run(int argc, char** argv) {
       view.heading = std::strtof(v, nullptr);
     } else if (a == "--pitch") {
       view.pitch = std::strtof(v, nullptr);
+    } else if (a == "--background") {
+      view.background = static_cast<u32>(std::strtoul(v, nullptr, 10)) & 255;
     } else if (a == "--size") {
       ok = std::sscanf(v, "%dx%d", &view.width, &view.height) == 2 && view.width > 0 &&
            view.height > 0 && view.width <= 4096 && view.height <= 4096;

@@ -26,6 +26,8 @@ struct Viewpoint {
   f32 altitudeFeet = 1000.0f;
   f32 heading = 0.0f;  // degrees clockwise from north
   f32 pitch = -12.0f;  // degrees, negative looks down
+  // Below the horizon, where the terrain ends at the view distance.
+  u32 background = 87;
   i32 width = 640;
   i32 height = 480;
 };

@@ -187,6 +187,7 @@ GridTexturePtr GridTextureCache::Fetch(const GridCellRef& cell) {
   }
   tile->MarkChanged();
   tile->SetReady(true);
+  ++composed;
   return tile;
 }
 

@@ -108,6 +108,8 @@ class GridTextureCache : public GridCache<GridTexturePtr> {
   void Dump();
   void RequestDump() { dumpRequested = true; }
   i32 GetFreeTileCount() const { return static_cast<i32>(pool.size()); }
+  // Tiles composed since the cache was made.
+  u32 GetComposedCount() const { return composed; }
 
   GridTexturePtr Fetch(const GridCellRef& cell) override;
   void Release(GridTexturePtr tile) override;
@@ -129,4 +131,5 @@ class GridTextureCache : public GridCache<GridTexturePtr> {
   std::vector<Source> scratch;
   std::vector<GridTexturePtr> pool;  // the free tiles, used as a stack
   bool dumpRequested = false;
+  u32 composed = 0;
 };

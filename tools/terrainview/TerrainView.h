@@ -46,6 +46,8 @@ class TerrainScene {
   GFXPalette* GetPalette() const { return palette.get(); }
   const GridRenderer::Stats& GetStats() const { return renderer->GetStats(); }
   GridFile& GetGrid() { return grid; }
+  GridTextureCache& GetTextures() { return *textures; }
+  GridDetailRanges& GetRanges() { return *ranges; }
   // The ground height under a point, in the units of the camera's height.
   f32 GroundAt(f64 x, f64 y);
 

@@ -171,6 +171,10 @@ bool TerrainScene::Open(const std::string& dataDir, const std::string& set,
   return true;
 }
 
+void TerrainScene::PlaceObject(const Point3F& position, f32 radius, RKRenderItem* object) {
+  placed.push_back({position, radius, object});
+}
+
 f32 TerrainScene::GroundAt(f64 x, f64 y) {
   return grid.GetHeightAt(Point2I(static_cast<i32>(x), static_cast<i32>(y)))->height;
 }
@@ -221,6 +225,7 @@ bool TerrainScene::Render(const Viewpoint& view, GFXMemSurface* surface, bool fi
   ranges->UpdateWindows(camera, eye, Point3F(0.0f, 0.0f, 0.0f));
   renderer->PrepareFrame();
   renderer->UpdateView(&grid, fill, wait);
+  for (const Placed& p : placed) renderer->InsertObject(p.position, p.radius, p.object);
   renderer->Render();
   lights.Deactivate();
   camera.EndFrame();

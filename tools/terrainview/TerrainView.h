@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine3d/terrain/GridRenderer.h"
 #include "foundation/Types.h"
@@ -48,6 +49,9 @@ class TerrainScene {
   GridFile& GetGrid() { return grid; }
   GridTextureCache& GetTextures() { return *textures; }
   GridDetailRanges& GetRanges() { return *ranges; }
+  // Objects standing on the ground, drawn with it (not owned).
+  void PlaceObject(const Point3F& position, f32 radius, RKRenderItem* object);
+  GridRenderer& GetRenderer() { return *renderer; }
   // The ground height under a point, in the units of the camera's height.
   f32 GroundAt(f64 x, f64 y);
 
@@ -61,6 +65,12 @@ class TerrainScene {
   std::unique_ptr<GridMaterialCache> materials;
   std::unique_ptr<GridTextureCache> textures;
   std::unique_ptr<GridRenderer> renderer;
+  struct Placed {
+    Point3F position;
+    f32 radius;
+    RKRenderItem* object;
+  };
+  std::vector<Placed> placed;
 };
 
 GFXMemSurface* MakeSurface(i32 width, i32 height, GFXPalette* palette);

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "engine3d/RKPart.h"
 #include "engine3d/terrain/GridDetailRanges.h"
 #include "engine3d/terrain/GridMemoryBudget.h"
 #include "graphics/GFXMemSurface.h"
@@ -96,6 +97,38 @@ TEST_F(TerrainViewTest, SquaresOfTwoLevelsMeetWithoutCracks) {
   u32 holes = 0;
   Count(&holes);
   EXPECT_EQ(holes, 0u);
+}
+
+// Notes how many squares had been drawn when it was drawn.
+class Marker : public RKRenderItem {
+ public:
+  void Render(u32) override {}
+};
+
+u32 gSquaresBeforeObjects = 0;
+i32 gObjectsDrawn = 0;
+RKRenderItem* gObjectSeen = nullptr;
+
+void NoteObjects(RKRenderItem** list, i32 count) {
+  gSquaresBeforeObjects = gGridMemoryBudget.squaresDrawn;
+  gObjectsDrawn += count;
+  gObjectSeen = count > 0 ? list[0] : nullptr;
+}
+
+TEST_F(TerrainViewTest, AnObjectOnTheGroundIsDrawnWithItsSquareNotAfterTheWholeGround) {
+  Open("NA_05X01.KTR");
+  terrainview::Viewpoint view;
+  view.altitudeFeet = 1000;
+  Marker marker;
+  const f32 x = static_cast<f32>(view.x), y = static_cast<f32>(view.y) + 6000.0f;
+  scene.PlaceObject(Point3F(x, y, scene.GroundAt(x, y)), 50.0f, &marker);
+  scene.GetRenderer().SetObjectCallback(NoteObjects);
+  ASSERT_TRUE(scene.Render(view, surface.get(), true, true));
+  scene.GetRenderer().SetObjectCallback(nullptr);
+  EXPECT_EQ(gObjectsDrawn, 1);
+  EXPECT_EQ(gObjectSeen, &marker);
+  EXPECT_GT(gSquaresBeforeObjects, 0u);
+  EXPECT_LT(gSquaresBeforeObjects, scene.GetStats().records) << "nearer squares come after it";
 }
 
 TEST_F(TerrainViewTest, TheBayAreaShowsWaterFieldsGrassAndRockFromHighUp) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <cstdint>
 #include <vector>
 
 #include "engine3d/ClassItem.h"
@@ -125,7 +127,8 @@ bool TerrainScene::Open(const std::string& dataDir, const std::string& set,
     std::fprintf(stderr, "kestro_terrainview: the world palette world.ppl is missing\n");
     return false;
   }
-  // Tiles are archives of their own inside the region set; the grid reads one from a file.
+  // Tiles are archives of their own inside the region set; the grid maps one from a file,
+  // so each scene has a file of its own that nothing else rewrites while it is mapped.
   VolumeRStream region;
   const std::string setPath = (data / (set + ".vol")).string();
   const u32 size =
@@ -136,7 +139,8 @@ bool TerrainScene::Open(const std::string& dataDir, const std::string& set,
     return false;
   }
   tilePath = (std::filesystem::temp_directory_path(ec) /
-              ("kestro-terrainview-" + std::to_string(std::rand()) + "-" + tile))
+              ("kestro-terrainview-" + std::to_string(std::random_device{}()) + "-" +
+               std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" + tile))
                  .string();
   std::ofstream(tilePath, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));

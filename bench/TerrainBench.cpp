@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "graphics/GFXMemSurface.h"
+#include "tools/shapetool/ShapeTool.h"
 #include "tools/terrainview/TerrainView.h"
 
 namespace {
@@ -24,7 +25,7 @@ void BM_TerrainFrame(benchmark::State& state) {
   view.heading = 330.0f;
   view.pitch = state.range(0) > 5000 ? -25.0f : -8.0f;
   std::unique_ptr<GFXMemSurface> surface(
-      terrainview::MakeSurface(view.width, view.height, scene.GetPalette()));
+      shapetool::MakeSurface(view.width, view.height, scene.GetPalette()));
   scene.Render(view, surface.get(), true, true);
   for (auto _ : state) {
     scene.Render(view, surface.get(), state.range(1) != 0, false);

@@ -66,48 +66,39 @@ void GridMaterialCache::Refresh(const GridCellRef& cell) {
   if (GridMaterialMipLevel* mip = info->mipLevel->Request(wanted)) info->mipLevel = mip;
 }
 
-// inward, outward: the offsets from the centre, per ring distance d, of the column whose
-// cells have just crossed into ring d and of the one whose cells have just left it.
-void GridMaterialCache::RefreshColumns(i32 inward, i32 outward) {
+// inward, outward: the offsets from the centre, per ring distance d, of the column (or row)
+// whose cells have just crossed into ring d and of the one whose cells have just left it.
+void GridMaterialCache::RefreshCrossings(bool columns, i32 inward, i32 outward) {
   const Point2I c = GetCentre();
   const i32 level = static_cast<i32>(GetLevel());
+  const i32 along = columns ? c.y : c.x, across = columns ? c.x : c.y;
   for (i64 d = ringBase; d <= halfSize; d *= 2) {
     const i32 di = static_cast<i32>(d);
-    for (i32 y = c.y - di; y < c.y + di; ++y) {
-      Refresh({c.x + inward * di + (inward > 0 ? -1 : 0), y, level});
-      Refresh({c.x + outward * di + (outward < 0 ? -1 : 0), y, level});
-    }
-  }
-}
-
-void GridMaterialCache::RefreshRows(i32 inward, i32 outward) {
-  const Point2I c = GetCentre();
-  const i32 level = static_cast<i32>(GetLevel());
-  for (i64 d = ringBase; d <= halfSize; d *= 2) {
-    const i32 di = static_cast<i32>(d);
-    for (i32 x = c.x - di; x < c.x + di; ++x) {
-      Refresh({x, c.y + inward * di + (inward > 0 ? -1 : 0), level});
-      Refresh({x, c.y + outward * di + (outward < 0 ? -1 : 0), level});
+    const i32 in = across + inward * di + (inward > 0 ? -1 : 0);
+    const i32 out = across + outward * di + (outward < 0 ? -1 : 0);
+    for (i32 k = along - di; k < along + di; ++k) {
+      Refresh(columns ? GridCellRef{in, k, level} : GridCellRef{k, in, level});
+      Refresh(columns ? GridCellRef{out, k, level} : GridCellRef{k, out, level});
     }
   }
 }
 
 void GridMaterialCache::ScrollPlusX() {
   GridLevelCache::ScrollPlusX();
-  RefreshColumns(1, -1);
+  RefreshCrossings(true, 1, -1);
 }
 
 void GridMaterialCache::ScrollMinusX() {
   GridLevelCache::ScrollMinusX();
-  RefreshColumns(-1, 1);
+  RefreshCrossings(true, -1, 1);
 }
 
 void GridMaterialCache::ScrollPlusY() {
   GridLevelCache::ScrollPlusY();
-  RefreshRows(1, -1);
+  RefreshCrossings(false, 1, -1);
 }
 
 void GridMaterialCache::ScrollMinusY() {
   GridLevelCache::ScrollMinusY();
-  RefreshRows(-1, 1);
+  RefreshCrossings(false, -1, 1);
 }

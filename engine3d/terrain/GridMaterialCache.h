@@ -41,8 +41,7 @@ class GridMaterialCache : public GridLevelCache<GridMaterialInfoPtr> {
 
  private:
   // After a move, the cells that crossed a ring boundary take the level of their new ring.
-  void RefreshColumns(i32 inward, i32 outward);
-  void RefreshRows(i32 inward, i32 outward);
+  void RefreshCrossings(bool columns, i32 inward, i32 outward);
   void Refresh(const GridCellRef& cell);
 
   i32 levelBias;

@@ -1,5 +1,7 @@
 #include "tools/terrainview/TerrainView.h"
 
+#include "tools/shapetool/ShapeTool.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,14 +18,12 @@
 #include "engine3d/RKLight.h"
 #include "engine3d/terrain/GridDetailRanges.h"
 #include "engine3d/terrain/GridMemoryBudget.h"
-#include "foundation/MemStream.h"
 #include "foundation/VolReader.h"
 #include "graphics/GFXBitmap.h"
 #include "graphics/GFXMemSurface.h"
 #include "graphics/GFXPalette.h"
 #include "graphics/PolygonTarget.h"
 #include "graphics/raster/SoftDraw.h"
-#include "graphics/raster/SpanList.h"
 
 #ifndef KESTRO_DEFAULT_DATA
 #define KESTRO_DEFAULT_DATA "data"
@@ -49,10 +49,6 @@ constexpr f32 kFocal = 1.0f;
 constexpr f32 kHalfWidth = 0.5f;
 constexpr f32 kNear = 4.0f;
 constexpr u32 kSkyColour = 188;
-
-Point3F Cross(const Point3F& a, const Point3F& b) {
-  return Point3F(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
 
 void Usage(std::FILE* to = stderr) {
   std::fprintf(to,
@@ -189,19 +185,7 @@ bool TerrainScene::Render(const Viewpoint& view, GFXMemSurface* surface, bool fi
                     GroundAt(view.x, view.y) + HeightOfFeet(view.altitudeFeet));
   const f32 h = Radians(view.heading), p = Radians(view.pitch);
   const Point3F forward(std::sin(h) * std::cos(p), std::cos(h) * std::cos(p), std::sin(p));
-  Point3F right = Cross(forward, Point3F(0.0f, 0.0f, 1.0f));
-  right *= static_cast<f32>(1.0 / right.Length());
-  const Point3F up = Cross(right, forward);
-  Matrix3F cameraToWorld;
-  cameraToWorld.Identity();
-  cameraToWorld.kind = kRotationGeneral;
-  const Point3F axes[3] = {right, forward, up};
-  for (int r = 0; r < 3; ++r) {
-    cameraToWorld.Element(r, 0) = axes[r].x;
-    cameraToWorld.Element(r, 1) = axes[r].y;
-    cameraToWorld.Element(r, 2) = axes[r].z;
-  }
-  cameraToWorld.t = eye;
+  const Matrix3F cameraToWorld = shapetool::CameraLookingAlong(eye, forward);
   const f32 halfHeight = kHalfWidth * static_cast<f32>(view.height) / static_cast<f32>(view.width);
   const f32 window[4] = {-kHalfWidth, halfHeight, kHalfWidth, -halfHeight};
   RKPerspectiveCamera camera(RectI(0, 0, view.width - 1, view.height - 1), window, kNear, kFocal,
@@ -235,33 +219,6 @@ bool TerrainScene::Render(const Viewpoint& view, GFXMemSurface* surface, bool fi
   camera.EndFrame();
   EndPolygonTarget(&target);
   return true;
-}
-
-GFXMemSurface* MakeSurface(i32 width, i32 height, GFXPalette* palette) {
-  GFXMemSurface::SetDrawTable(GetSoftwareDrawTable());
-  if (!GetSpanList()->records) GetSpanList()->Init(3000);
-  GFXMemSurface* surface = GFXMemSurface::Create(width, height, 8);
-  if (surface && palette) surface->SetWholePalette(palette, 0);
-  return surface;
-}
-
-bool SaveSurface(GFXMemSurface* surface, GFXPalette* palette, const std::string& path) {
-  GFXBitmap* bitmap = surface ? surface->GetBitmap() : nullptr;
-  if (!bitmap) return false;
-  GFXPalette* own = bitmap->palette;
-  bitmap->palette = palette;
-  const i32 rows = bitmap->height < 0 ? -bitmap->height : bitmap->height;
-  std::vector<u8> bytes(2048 +
-                        static_cast<size_t>((bitmap->width + 3) & ~3) * static_cast<size_t>(rows));
-  MemRWStream stream(static_cast<u32>(bytes.size()), bytes.data());
-  const bool ok = GFXBitmap::SaveStream(bitmap, stream, kBitmapSaveWindows);
-  bitmap->palette = own;
-  if (!ok) return false;
-  bytes.resize(static_cast<size_t>(stream.GetPosition()));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
 }
 
 int Run(int argc, char** argv) {
@@ -318,10 +275,10 @@ int Run(int argc, char** argv) {
   }
   TerrainScene scene;
   if (!scene.Open(data, set, tile)) return 1;
-  GFXMemSurface* surface = MakeSurface(view.width, view.height, scene.GetPalette());
+  GFXMemSurface* surface = shapetool::MakeSurface(view.width, view.height, scene.GetPalette());
   int result = 1;
   if (surface && scene.Render(view, surface, true, true) &&
-      SaveSurface(surface, scene.GetPalette(), out)) {
+      shapetool::SaveSurface(surface, scene.GetPalette(), out)) {
     const GridRenderer::Stats& s = scene.GetStats();
     std::printf("%s: %u squares (%u textured, %u plain), %u culled, %u facing away\n", out.c_str(),
                 s.records, s.textured, s.untextured, s.culled, s.backFacing);

@@ -73,8 +73,6 @@ class TerrainScene {
   std::vector<Placed> placed;
 };
 
-GFXMemSurface* MakeSurface(i32 width, i32 height, GFXPalette* palette);
-bool SaveSurface(GFXMemSurface* surface, GFXPalette* palette, const std::string& path);
 int Run(int argc, char** argv);
 
 }  // namespace terrainview

@@ -275,6 +275,12 @@ TEST_F(TerrainCachesTest, MaterialCellsTakeTheNearestSquareWithATextureMaterial)
   // Moving away moves the cell to a coarser ring.
   for (int i = 0; i < 2; ++i) cache.ScrollPlusX();
   EXPECT_EQ(cache.Get({0, 0, 2})->mipLevel->GetLevel(), 1u);
+  EXPECT_EQ(cache.Get({1, 0, 2})->mipLevel->GetLevel(), 1u) << "both crossed together";
+  // Coming back brings it into the first ring again.
+  for (int i = 0; i < 2; ++i) cache.ScrollMinusX();
+  EXPECT_EQ(cache.Get({0, 0, 2})->mipLevel->GetLevel(), 0u);
+  for (int i = 0; i < 2; ++i) cache.ScrollPlusY();
+  EXPECT_EQ(cache.Get({0, 0, 2})->mipLevel->GetLevel(), 1u) << "a move along y crosses too";
 }
 
 TEST_F(TerrainCachesTest, TilesComposeFromTheMaterialImagesAndLookupsFallBackToCoarserLevels) {

@@ -12,6 +12,7 @@
 #include "engine3d/terrain/GridMemoryBudget.h"
 #include "graphics/GFXMemSurface.h"
 #include "tools/datagen/WorldPalette.h"
+#include "tools/shapetool/ShapeTool.h"
 #include "tools/terrainview/TerrainView.h"
 
 namespace {
@@ -25,7 +26,7 @@ class TerrainViewTest : public ::testing::Test {
  protected:
   void Open(const char* tile) {
     ASSERT_TRUE(scene.Open(KESTRO_DATA_DIR, "USA", tile));
-    surface.reset(terrainview::MakeSurface(640, 480, scene.GetPalette()));
+    surface.reset(shapetool::MakeSurface(640, 480, scene.GetPalette()));
     ASSERT_TRUE(surface);
   }
   // Pixels per ramp of the world palette: grey, grass, forest, earth, sand, water, other.

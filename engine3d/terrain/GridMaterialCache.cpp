@@ -1,7 +1,5 @@
 #include "engine3d/terrain/GridMaterialCache.h"
 
-#include <vector>
-
 #include "engine3d/terrain/GridFile.h"
 
 GridMaterialCache::GridMaterialCache(i32 bias, i32 half, i32 ring)
@@ -42,8 +40,12 @@ GridMaterialInfoPtr GridMaterialCache::Fetch(const GridCellRef& cell) {
   const Point2I anchor = gridFile->GetAnchor();
   const i64 px = (cell.x - anchor.x * s) * size + size / 2;
   const i64 py = (cell.y - anchor.y * s) * size + size / 2;
-  if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) return nullptr;
-  std::vector<GridSquareRef> path;
+  // Cells off the file are retried every frame: they are turned away before the walk.
+  const RectI& bounds = gridFile->GetBounds();
+  if (px < bounds.upperLeft.x || px >= bounds.lowerRight.x || py < bounds.upperLeft.y ||
+      py >= bounds.lowerRight.y) {
+    return nullptr;
+  }
   if (!gridFile->FindCell(Point2I(static_cast<i32>(px), static_cast<i32>(py)), path))
     return nullptr;
   for (auto step = path.rbegin(); step != path.rend(); ++step) {

@@ -3,11 +3,12 @@
 // window's centre asks for. The texture cache composes its tiles from these cells.
 #pragma once
 
+#include <vector>
+
+#include "engine3d/terrain/GridFile.h"
 #include "engine3d/terrain/GridLevelCache.h"
 #include "engine3d/terrain/GridMaterialList.h"
 #include "foundation/SmartPtr.h"
-
-class GridFile;
 
 class GridMaterialInfo : public SmartPtrBase {
  public:
@@ -48,4 +49,5 @@ class GridMaterialCache : public GridLevelCache<GridMaterialInfoPtr> {
   i32 halfSize;
   i32 ringBase;
   GridFile* gridFile = nullptr;
+  std::vector<GridSquareRef> path;  // kept, so a fetch allocates nothing
 };

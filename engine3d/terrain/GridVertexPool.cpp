@@ -26,19 +26,20 @@ i32 NextPowerAbove(i32 v) {
 
 }  // namespace
 
-GridVertexPool::GridVertexPool(i32 vertices, i32 linkCapacity)
-    : vertexCapacity(std::max(vertices, kChunkVertices)) {
-  links.resize(static_cast<size_t>(std::max(linkCapacity, 1)));
+GridVertexPool::GridVertexPool(i32 vertices, i32 linkCapacity_)
+    : vertexCapacity(std::max(vertices, kChunkVertices)), linkCapacity(std::max(linkCapacity_, 1)) {
   slots.resize(6000);
   usedSlots.reserve(static_cast<size_t>(vertexCapacity));
-  gGridMemoryBudget.Add(static_cast<u32>(slots.size() * sizeof(GridPoolVertex*) +
-                                         links.size() * sizeof(GridObjectLink)));
+  gGridMemoryBudget.Add(
+      static_cast<u32>(slots.size() * sizeof(GridPoolVertex*) +
+                       static_cast<size_t>(linkCapacity) * sizeof(GridObjectLink)));
 }
 
 GridVertexPool::~GridVertexPool() {
-  gGridMemoryBudget.Subtract(static_cast<u32>(
-      slots.size() * sizeof(GridPoolVertex*) + links.size() * sizeof(GridObjectLink) +
-      chunks.size() * kChunkVertices * sizeof(GridPoolVertex)));
+  gGridMemoryBudget.Subtract(
+      static_cast<u32>(slots.size() * sizeof(GridPoolVertex*) +
+                       static_cast<size_t>(linkCapacity) * sizeof(GridObjectLink) +
+                       chunks.size() * kChunkVertices * sizeof(GridPoolVertex)));
 }
 
 void GridVertexPool::Prepare(const GridDetailRanges& r) {
@@ -69,7 +70,7 @@ void GridVertexPool::Prepare(const GridDetailRanges& r) {
   }
   usedSlots.clear();
   vertexCount = 0;
-  linkCount = 0;
+  links.clear();
   RKCamera* camera = gCurrentCamera;
   if (!camera) return;
   const Matrix3F& toCamera = camera->GetWorldToCamera();
@@ -173,23 +174,57 @@ GridPoolVertex* GridVertexPool::GetVertex(i32 level, i32 x, i32 y, i32 height, i
   return v;
 }
 
-bool GridVertexPool::AttachObject(const i32 rect[4], RKRenderItem* object) {
-  if (linkCount >= static_cast<i32>(links.size())) links.resize(links.size() * 2);
-  const i32 px = static_cast<i32>((static_cast<i64>(rect[0]) + rect[2]) / 2);
-  const i32 py = static_cast<i32>((static_cast<i64>(rect[1]) + rect[3]) / 2);
+bool GridVertexPool::FindObjectCell(Point2I p, ObjectCell* out) const {
   for (i32 l = first; l <= last; ++l) {
     const i32 shift = std::clamp(fileShift + l, 0, 30);
-    const i32 cx = px >> shift, cy = py >> shift;
+    const i32 cx = p.x >> shift, cy = p.y >> shift;
     GridPoolVertex* corner = FindVertex(l, cx, cy);
-    if (!corner || !FindVertex(l, cx + 1, cy) || !FindVertex(l, cx, cy + 1) ||
-        !FindVertex(l, cx + 1, cy + 1)) {
-      if (l == first && SlotOf(l, cx, cy) < 0) return false;
-      continue;
+    if (corner && FindVertex(l, cx + 1, cy) && FindVertex(l, cx, cy + 1) &&
+        FindVertex(l, cx + 1, cy + 1)) {
+      *out = {l, Point2I(cx, cy), corner};
+      return true;
     }
-    GridObjectLink& link = links[static_cast<size_t>(linkCount++)];
-    link = GridObjectLink{corner->links, object, 0};
-    corner->links = &link;
-    return true;
+    if (l == first && SlotOf(l, cx, cy) < 0) return false;
   }
   return false;
+}
+
+bool GridVertexPool::AttachObject(const i32 rect[4], RKRenderItem* object) {
+  Point2I p(static_cast<i32>((static_cast<i64>(rect[0]) + rect[2]) / 2),
+            static_cast<i32>((static_cast<i64>(rect[1]) + rect[3]) / 2));
+  ObjectCell found;
+  if (!FindObjectCell(p, &found)) return false;
+  // The object goes to the cell nearest the viewer among those it covers, which is drawn
+  // after the others: the probe only ever moves toward the viewer.
+  u32 taken = 0;  // 1 +x, 2 -x, 4 +y, 8 -y
+  for (i32 step = 0; step < 64; ++step) {
+    const i32 shift = std::clamp(fileShift + found.level, 0, 30);
+    const i64 size = i64{1} << shift;
+    const Point2I viewer = ranges ? ranges->GetLevel(found.level).viewerCell : found.cell;
+    const i64 x0 = static_cast<i64>(found.cell.x) * size,
+              y0 = static_cast<i64>(found.cell.y) * size;
+    bool moved = false;
+    auto move = [&](bool before, bool after, i64 farSide, i64 nearSide, i32 reach0, i32 reach1,
+                    u32 plus, u32 minus, i32* coordinate) {
+      if (before && reach1 >= farSide && !(taken & minus)) {
+        *coordinate = static_cast<i32>(farSide);
+        taken |= plus;
+        moved = true;
+      } else if (after && reach0 < nearSide && !(taken & plus)) {
+        *coordinate = static_cast<i32>(nearSide - 1);
+        taken |= minus;
+        moved = true;
+      }
+    };
+    move(found.cell.x<viewer.x, found.cell.x> viewer.x, x0 + size, x0, rect[0], rect[2], 1, 2,
+         &p.x);
+    move(found.cell.y<viewer.y, found.cell.y> viewer.y, y0 + size, y0, rect[1], rect[3], 4, 8,
+         &p.y);
+    ObjectCell next;
+    if (!moved || !FindObjectCell(p, &next)) break;
+    found = next;
+  }
+  links.push_back(GridObjectLink{found.corner->links, object, 0});
+  found.corner->links = &links.back();
+  return true;
 }

@@ -5,6 +5,7 @@
 // stand on, drawn in order with the ground.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -50,9 +51,9 @@ class GridVertexPool {
 
   bool AttachObject(const i32 rect[4], RKRenderItem* object);
   GridObjectLink* GetLink(i32 i) {
-    return i < linkCount ? &links[static_cast<size_t>(i)] : nullptr;
+    return i >= 0 && i < GetLinkCount() ? &links[static_cast<size_t>(i)] : nullptr;
   }
-  i32 GetLinkCount() const { return linkCount; }
+  i32 GetLinkCount() const { return static_cast<i32>(links.size()); }
   i32 GetVertexCount() const { return vertexCount; }
   u32 GetOverflowFrames() const { return overflowFrames; }
   i32 GetFirstLevel() const { return first; }
@@ -65,6 +66,13 @@ class GridVertexPool {
     i32 blendNear = 0, blendFar = 0;
     f32 blendInverse = 0.0f;
   };
+  struct ObjectCell {
+    i32 level = 0;
+    Point2I cell;
+    GridPoolVertex* corner = nullptr;
+  };
+  // The cell of the finest level whose four corners exist under the point.
+  bool FindObjectCell(Point2I p, ObjectCell* out) const;
   i32 SlotOf(i32 level, i32 x, i32 y) const;
   GridPoolVertex* NewVertex();
   void FinishVertex(GridPoolVertex* v, i32 level, i32 x, i32 y, i32 height);
@@ -79,8 +87,9 @@ class GridVertexPool {
   i32 vertexCapacity;
   std::vector<std::unique_ptr<GridPoolVertex[]>> chunks;
   i32 vertexCount = 0;
-  std::vector<GridObjectLink> links;
-  i32 linkCount = 0;
+  // Vertices point at their links, so the links never move while a frame is built.
+  std::deque<GridObjectLink> links;
+  i32 linkCapacity;
   std::vector<GridPoolVertex*> slots;
   std::vector<i32> usedSlots;
   u32 overflowFrames = 0;

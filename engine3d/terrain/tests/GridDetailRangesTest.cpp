@@ -103,8 +103,19 @@ TEST_F(ViewTest, PoolVerticesAreSharedAndInnerHeightsBlendTowardTheirTarget) {
   for (i32 i = 0; i < 1200; ++i) pool.GetVertex(0, i % 40, 40 + i / 40, 0, kGridMissingHeight);
   EXPECT_EQ(pool.FindVertex(1, 10, 30), a);
   EXPECT_EQ(a->height, 100);
+  // An object over two cells goes to the one nearer the viewer.
+  for (i32 y = 30; y <= 33; ++y) {
+    for (i32 x = 19; x <= 20; ++x) pool.GetVertex(0, x, y, 0, kGridMissingHeight);
+  }
+  const i32 rect[4] = {5000, 7900, 5100, 8300};
+  ASSERT_TRUE(pool.AttachObject(rect, nullptr));
+  EXPECT_NE(pool.FindVertex(0, 19, 30)->links, nullptr);
+  EXPECT_EQ(pool.FindVertex(0, 19, 31)->links, nullptr);
+  const i32 away[4] = {-900000, -900000, -899000, -899000};
+  EXPECT_FALSE(pool.AttachObject(away, nullptr)) << "off the grid";
   pool.Prepare(ranges);
   EXPECT_EQ(pool.FindVertex(1, 10, 30), nullptr) << "a new frame starts empty";
+  EXPECT_EQ(pool.GetLinkCount(), 0);
   EXPECT_EQ(pool.GetOverflowFrames(), 1u);
   camera.EndFrame();
 }

@@ -34,6 +34,12 @@ i32 ShiftFor(const GridFile* file, i32 level) {
   return std::clamp(file->GetFileShift() + level, 0, 30);
 }
 
+// The four children of a square, farthest first, by the quadrant of the viewer.
+constexpr i32 kChildOrder[4][4][2] = {{{1, 1}, {0, 1}, {1, 0}, {0, 0}},
+                                      {{0, 1}, {1, 1}, {0, 0}, {1, 0}},
+                                      {{1, 0}, {0, 0}, {1, 1}, {0, 1}},
+                                      {{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
+
 }  // namespace
 
 RKMaterial* GridRenderer::GetDefaultMaterial() {
@@ -75,6 +81,8 @@ void GridRenderer::SetObjectCallback(GridObjectCallback callback) {
 void GridRenderer::PrepareFrame() {
   pool->Prepare(*ranges);
   records.clear();
+  // Records of every grid file drawn this frame point at these.
+  synthetic.clear();
   stats = Stats{};
 }
 
@@ -148,13 +156,18 @@ bool GridRenderer::ShouldSplit(i32 level, GridPoolVertex* const corners[4]) cons
 }
 
 void GridRenderer::VisitSquare(GridBlock* block, i32 record, GridNode* square, i32 x, i32 y,
-                               i32 level, const i32 parent[4], MaterialContext context) {
+                               i32 level, const i32 parent[4], MaterialContext context,
+                               const i32* own) {
   if (!square) return;
   const u16 type = square->GetType();
   if (type == kGridEmpty) return;
   GridSquare corners;
-  block->GetSquareCorners(square, corners.h);
-  if (parent[0] != kGridMissingHeight) corners.FillMissingCorners(Point2I(x, y), parent);
+  if (own) {
+    std::copy_n(own, 4, corners.h);
+  } else {
+    block->GetSquareCorners(square, corners.h);
+    if (parent[0] != kGridMissingHeight) corners.FillMissingCorners(Point2I(x, y), parent);
+  }
   if (corners.HasMissingCorner()) return;
   if (level <= ranges->GetCoarsestWindow()) {
     const i32 shift = ShiftFor(file, level);
@@ -171,6 +184,10 @@ void GridRenderer::VisitSquare(GridBlock* block, i32 record, GridNode* square, i
   MakeCorners(level, x, y, corners.h, v);
   if (type == kGridSubdivided && ShouldSplit(level, v)) {
     Descend(block, record, square, x, y, level, corners.h, context);
+    return;
+  }
+  if (type == kGridLeaf && level >= 1 && level <= gGridLevelBias && ShouldSplit(level, v)) {
+    Refine(block, square, x, y, level, corners, context);
     return;
   }
   Record r{block, square, context, x, y, level, {}};
@@ -201,6 +218,36 @@ void GridRenderer::VisitLink(GridBlock* block, GridNode* square, i32 x, i32 y, i
       VisitSquare(linked, static_cast<i32>(linked->GetTopIndex()), map->FindSquare({column, row}),
                   ox + column, oy + row, linked->GetTopLevel(), k == 1 ? h : kNoParent, context);
     }
+  }
+}
+
+// A leaf near the viewer below the finest stored level: four children on the leaf's own
+// surface, so that near ground gets vertices (and shading and texture steps) of its size.
+void GridRenderer::Refine(GridBlock* block, GridNode* leaf, i32 x, i32 y, i32 level,
+                          const GridSquare& parent, MaterialContext context) {
+  if (leaf->material != kGridNoMaterial) context = {block, leaf->material};
+  const i32* h = parent.h;
+  auto mean = [](i64 a, i64 b) { return static_cast<i32>((a + b) / 2); };
+  // Heights on the leaf's two triangles: edges at their means, the centre on the diagonal.
+  const i32 left = mean(h[0], h[1]), top = mean(h[1], h[2]), right = mean(h[2], h[3]);
+  const i32 bottom = mean(h[3], h[0]);
+  const i32 centre = parent.ChooseDiagonal() == 1 ? mean(h[1], h[3]) : mean(h[0], h[2]);
+  const i32 child[4][4] = {{h[0], left, centre, bottom},
+                           {bottom, centre, right, h[3]},
+                           {left, h[1], top, centre},
+                           {centre, top, h[2], right}};
+  GridNode& node = synthetic.emplace_back(*leaf);
+  node.material = kGridNoMaterial;
+  for (u8& c : node.corners) c = kGridMissingCorner;
+  const i32 cx = 2 * x, cy = 2 * y, l = level - 1;
+  const Point3F& eye = ranges->GetViewerPosition();
+  const i32 shift = ShiftFor(file, l);
+  const i32 rx = cx - (static_cast<i32>(std::floor(eye.x)) >> shift);
+  const i32 ry = cy - (static_cast<i32>(std::floor(eye.y)) >> shift);
+  const i32 q = (ry < 0 ? 2 : 0) + (rx < 0 ? 1 : 0);
+  for (const auto& c : kChildOrder[q]) {
+    VisitSquare(block, 0, &node, cx + c[0], cy + c[1], l, kNoParent, context,
+                child[c[0] + 2 * c[1]]);
   }
 }
 
@@ -238,12 +285,8 @@ void GridRenderer::Descend(GridBlock* block, i32 record, GridNode* square, i32 x
   const i32 shift = ShiftFor(file, child);
   const i32 rx = cx - (static_cast<i32>(std::floor(eye.x)) >> shift);
   const i32 ry = cy - (static_cast<i32>(std::floor(eye.y)) >> shift);
-  static constexpr i32 kOrder[4][4][2] = {{{1, 1}, {0, 1}, {1, 0}, {0, 0}},
-                                          {{0, 1}, {1, 1}, {0, 0}, {1, 0}},
-                                          {{1, 0}, {0, 0}, {1, 1}, {0, 1}},
-                                          {{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
   const i32 q = (ry < 0 ? 2 : 0) + (rx < 0 ? 1 : 0);
-  for (const auto& c : kOrder[q]) {
+  for (const auto& c : kChildOrder[q]) {
     VisitSquare(block, record - 1, &node->squares[c[0] + 2 * c[1]], cx + c[0], cy + c[1], child, h,
                 context);
   }

@@ -4,6 +4,7 @@
 // with its material, texture tile and light, and the objects attached to the ground.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -65,8 +66,11 @@ class GridRenderer {
     GridPoolVertex* mid[4];  // left (c0-c1), top (c1-c2), right (c2-c3), bottom (c3-c0)
   };
 
+  // own: the square's corner heights when it is synthetic.
   void VisitSquare(GridBlock* block, i32 record, GridNode* square, i32 x, i32 y, i32 level,
-                   const i32 parent[4], MaterialContext context);
+                   const i32 parent[4], MaterialContext context, const i32* own = nullptr);
+  void Refine(GridBlock* block, GridNode* leaf, i32 x, i32 y, i32 level, const GridSquare& parent,
+              MaterialContext context);
   void VisitLink(GridBlock* block, GridNode* square, i32 x, i32 y, i32 level, const i32 h[4],
                  MaterialContext context);
   void Descend(GridBlock* block, i32 record, GridNode* square, i32 x, i32 y, i32 level,
@@ -88,6 +92,7 @@ class GridRenderer {
   f32 detailFactor;
   bool pyramidMode = true;
   std::vector<Record> records;
+  std::deque<GridNode> synthetic;  // the refined children of this frame, never moved
   std::vector<RKRenderItem*> objects;
   GridFile* file = nullptr;
   Stats stats;

@@ -225,6 +225,7 @@ void GridRenderer::VisitLink(GridBlock* block, GridNode* square, i32 x, i32 y, i
 // surface, so that near ground gets vertices (and shading and texture steps) of its size.
 void GridRenderer::Refine(GridBlock* block, GridNode* leaf, i32 x, i32 y, i32 level,
                           const GridSquare& parent, MaterialContext context) {
+  ++stats.refined;
   if (leaf->material != kGridNoMaterial) context = {block, leaf->material};
   const i32* h = parent.h;
   auto mean = [](i64 a, i64 b) { return static_cast<i32>((a + b) / 2); };

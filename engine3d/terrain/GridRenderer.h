@@ -44,6 +44,7 @@ class GridRenderer {
     u32 textured = 0;
     u32 untextured = 0;
     u32 objects = 0;
+    u32 refined = 0;  // leaves split below the finest stored level
   };
   const Stats& GetStats() const { return stats; }
   f32 GetDetailFactor() const { return detailFactor; }

@@ -132,6 +132,18 @@ TEST_F(TerrainViewTest, AnObjectOnTheGroundIsDrawnWithItsSquareNotAfterTheWholeG
   EXPECT_LT(gSquaresBeforeObjects, scene.GetStats().records) << "nearer squares come after it";
 }
 
+TEST_F(TerrainViewTest, LeavesNearTheViewerAreRefinedAndFarOnesAreNot) {
+  Open("NA_05X01.KTR");
+  terrainview::Viewpoint view;
+  view.altitudeFeet = 300;
+  view.pitch = -20;
+  ASSERT_TRUE(scene.Render(view, surface.get(), true, true));
+  EXPECT_GT(scene.GetStats().refined, 0u);
+  view.altitudeFeet = 10000;
+  ASSERT_TRUE(scene.Render(view, surface.get(), true, true));
+  EXPECT_EQ(scene.GetStats().refined, 0u);
+}
+
 TEST_F(TerrainViewTest, TheBayAreaShowsWaterFieldsGrassAndRockFromHighUp) {
   Open("NA_05X01.KTR");
   terrainview::Viewpoint view;

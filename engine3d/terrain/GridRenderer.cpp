@@ -10,6 +10,9 @@
 #include "engine3d/RKPart.h"
 #include "engine3d/terrain/GridDetailRanges.h"
 #include "engine3d/terrain/GridMemoryBudget.h"
+#include "graphics/GFXPalette.h"
+#include "graphics/GFXSurface.h"
+#include "graphics/PolygonTarget.h"
 
 namespace {
 
@@ -39,6 +42,13 @@ constexpr i32 kChildOrder[4][4][2] = {{{1, 1}, {0, 1}, {1, 0}, {0, 0}},
                                       {{0, 1}, {1, 1}, {0, 0}, {1, 0}},
                                       {{1, 0}, {0, 0}, {1, 1}, {0, 1}},
                                       {{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
+
+// The target palette's haze, for the objects drawn with the ground.
+void SetPaletteHaze(i32 value) {
+  GFXSurface* surface = PolygonTarget::GetSurface(GetPolygonTarget());
+  if (GFXPalette* palette = surface ? surface->GetPaletteObject() : nullptr)
+    palette->SetHaze(value);
+}
 
 }  // namespace
 
@@ -309,6 +319,7 @@ void GridRenderer::Render() {
     identity.Identity();
     camera->SetObjectTransform(identity);
   }
+  SetPaletteHaze(0);
   if (gGridMemoryBudget.drawInOrder) {
     for (const Record& r : records) DrawSquare(r);
   } else {
@@ -323,11 +334,12 @@ void GridRenderer::Render() {
   }
   if (!objects.empty()) {
     stats.objects += static_cast<u32>(objects.size());
+    SetPaletteHaze(0);
     objectCallback(objects.data(), static_cast<i32>(objects.size()));
   }
 }
 
-void GridRenderer::DrawAttached(GridPoolVertex* corner, f32) {
+void GridRenderer::DrawAttached(GridPoolVertex* corner, f32 distance) {
   if (!corner || !corner->links) return;
   objects.clear();
   for (GridObjectLink* link = corner->links; link; link = link->next) {
@@ -338,7 +350,9 @@ void GridRenderer::DrawAttached(GridPoolVertex* corner, f32) {
   if (objects.empty()) return;
   stats.objects += static_cast<u32>(objects.size());
   gGridMemoryBudget.CountObject();
+  SetPaletteHaze(ranges->HazeFor(distance));
   objectCallback(objects.data(), static_cast<i32>(objects.size()));
+  SetPaletteHaze(0);
   if (RKCamera* camera = gCurrentCamera) {
     Matrix3F identity;
     identity.Identity();
@@ -406,6 +420,7 @@ void GridRenderer::DrawTriangle(const Record& r, const Corners& c, const i32 ord
   if (gGridMemoryBudget.vertexShades) {
     for (i32 k = 0; k < 4; ++k) poly.hasShades |= c.v[k]->shade.haze != 0 ? 1 : 0;
   }
+  if (material->type == kMaterialSmooth) pool->EmitEdgeNormals(r.x, r.y, r.level);
   if (material->type == kMaterialFlat) {
     RKLightSet* lights = gCurrentLightSet;
     if (lights) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine3d/RKCamera.h"
+#include "engine3d/RKLight.h"
 #include "engine3d/terrain/GridDetailRanges.h"
 #include "engine3d/terrain/GridFormat.h"
 #include "engine3d/terrain/GridMemoryBudget.h"
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr i32 kChunkVertices = 512;
+constexpr i32 kFullLightLevel = 65535;
 
 i32 SaturateToInt(f64 v) {
   if (!(v > -2147483648.0)) return static_cast<i32>(0x80000000u);
@@ -172,6 +174,40 @@ GridPoolVertex* GridVertexPool::GetVertex(i32 level, i32 x, i32 y, i32 height, i
     usedSlots.push_back(slot);
   }
   return v;
+}
+
+void GridVertexPool::ComputeNormal(GridPoolVertex* v, i32 level, i32 x, i32 y) {
+  auto height = [&](i32 dx, i32 dy) {
+    const GridPoolVertex* n = FindVertex(level, x + dx, y + dy);
+    return static_cast<f32>((n ? n : v)->height);
+  };
+  const f32 size = static_cast<f32>(i64{1} << std::clamp(fileShift + level, 0, 30));
+  Point3F normal((height(-1, 0) - height(1, 0)) / 2, (height(0, -1) - height(0, 1)) / 2, size);
+  normal *= static_cast<f32>(1.0 / normal.Length());
+  i32 shade[3] = {kFullLightLevel, kFullLightLevel, kFullLightLevel};
+  if (RKLightSet* lights = gCurrentLightSet) {
+    const Point3F world(static_cast<f32>(x) * size, static_cast<f32>(y) * size,
+                        static_cast<f32>(v->height));
+    lights->ShadeWorldVertex({world, normal}, shade);
+  }
+  v->shade.red = shade[0];
+  v->shade.green = shade[1];
+  v->shade.blue = shade[2];
+}
+
+void GridVertexPool::EmitEdgeNormals(i32 x, i32 y, i32 level) {
+  static constexpr i32 kCorners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  for (const auto& c : kCorners) {
+    GridPoolVertex* v = FindVertex(level, x + c[0], y + c[1]);
+    if (v && v->shade.red == -1) ComputeNormal(v, level, x + c[0], y + c[1]);
+  }
+  if (level <= first) return;
+  static constexpr i32 kMidpoints[4][2] = {{0, 1}, {1, 2}, {2, 1}, {1, 0}};
+  for (const auto& m : kMidpoints) {
+    const i32 fx = 2 * x + m[0], fy = 2 * y + m[1];
+    GridPoolVertex* v = FindVertex(level - 1, fx, fy);
+    if (v && v->shade.red == -1) ComputeNormal(v, level - 1, fx, fy);
+  }
 }
 
 bool GridVertexPool::FindObjectCell(Point2I p, ObjectCell* out) const {

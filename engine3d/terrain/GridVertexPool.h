@@ -49,6 +49,9 @@ class GridVertexPool {
   // Height between its own and a target by the vertex's distance within the level's blend range.
   i32 BlendHeight(i32 level, f32 distance, i32 height, i32 target) const;
 
+  // Lights the square's corners and, above the first level, its edge midpoints that are
+  // not lit yet, with normals from the neighbouring vertices of their level.
+  void EmitEdgeNormals(i32 x, i32 y, i32 level);
   bool AttachObject(const i32 rect[4], RKRenderItem* object);
   GridObjectLink* GetLink(i32 i) {
     return i >= 0 && i < GetLinkCount() ? &links[static_cast<size_t>(i)] : nullptr;
@@ -75,6 +78,7 @@ class GridVertexPool {
   bool FindObjectCell(Point2I p, ObjectCell* out) const;
   i32 SlotOf(i32 level, i32 x, i32 y) const;
   GridPoolVertex* NewVertex();
+  void ComputeNormal(GridPoolVertex* v, i32 level, i32 x, i32 y);
   void FinishVertex(GridPoolVertex* v, i32 level, i32 x, i32 y, i32 height);
 
   const GridDetailRanges* ranges = nullptr;

@@ -103,6 +103,12 @@ TEST_F(ViewTest, PoolVerticesAreSharedAndInnerHeightsBlendTowardTheirTarget) {
   for (i32 i = 0; i < 1200; ++i) pool.GetVertex(0, i % 40, 40 + i / 40, 0, kGridMissingHeight);
   EXPECT_EQ(pool.FindVertex(1, 10, 30), a);
   EXPECT_EQ(a->height, 100);
+  // Smooth squares light their corners and the finer midpoints on their edges once.
+  GridPoolVertex* edge = pool.GetVertex(0, 20, 61, 0, kGridMissingHeight);
+  EXPECT_EQ(edge->shade.red, -1);
+  pool.EmitEdgeNormals(10, 30, 1);
+  EXPECT_NE(a->shade.red, -1);
+  EXPECT_NE(edge->shade.red, -1) << "the left edge's midpoint";
   // An object over two cells goes to the one nearer the viewer.
   for (i32 y = 30; y <= 33; ++y) {
     for (i32 x = 19; x <= 20; ++x) pool.GetVertex(0, x, y, 0, kGridMissingHeight);

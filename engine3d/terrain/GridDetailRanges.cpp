@@ -172,3 +172,29 @@ void GridDetailRanges::UpdateWindows(const RKPerspectiveCamera& camera, const Po
     DeriveCoarser(levels[l - 1], levels[l]);
   }
 }
+
+void GridDetailRanges::UpdateWindowsForRect(const RectI& rect, const Point3F& position) {
+  viewer = position;
+  rectangleMode = 0;
+  drawnCoarsest = std::max(topLevel, drawnFinest);
+  windowFinest = drawnFinest;
+  windowCoarsest = std::max(drawnCoarsest, topLevel);
+  UpdateViewerCells();
+  for (auto& r : levels) r.spans.clear();
+  const i32 finest = std::clamp(windowFinest, 0, kGridDetailLevels - 1);
+  GridLevelRecord& f = levels[finest];
+  const i32 shift = std::clamp(fileShift + finest, 0, 30);
+  const i64 cell = i64{1} << shift;
+  // One cell more on every side, so that squares cut by the edge are drawn.
+  auto cellOf = [&](i64 v) { return static_cast<i32>((v >= 0 ? v : v - cell + 1) / cell); };
+  const i32 x0 = cellOf(static_cast<i64>(rect.upperLeft.x) - cell) - f.viewerCell.x;
+  const i32 x1 = cellOf(static_cast<i64>(rect.lowerRight.x) + cell) - f.viewerCell.x;
+  const i32 y0 = cellOf(static_cast<i64>(rect.upperLeft.y) - cell) - f.viewerCell.y;
+  const i32 y1 = cellOf(static_cast<i64>(rect.lowerRight.y) + cell) - f.viewerCell.y;
+  if (x1 < x0 || y1 < y0) return;
+  f.firstRow = y0;
+  f.spans.assign(static_cast<size_t>(y1 - y0 + 1), GridSpan{x0, x1});
+  for (i32 l = finest + 1; l <= std::min(windowCoarsest, kGridDetailLevels - 1); ++l) {
+    DeriveCoarser(levels[l - 1], levels[l]);
+  }
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Point.h"
+#include "foundation/Rect.h"
 #include "foundation/Types.h"
 
 class RKPerspectiveCamera;
@@ -55,6 +56,10 @@ class GridDetailRanges {
   // Per frame: the windows of the camera's view pyramid around the viewer.
   void UpdateWindows(const RKPerspectiveCamera& camera, const Point3F& position,
                      const Point3F& vector);
+
+  // The same for a rectangle of the world (x0, y0, x1, y1 in world units), as a top-down
+  // view sees it: every level up to the grid's top is drawn.
+  void UpdateWindowsForRect(const RectI& rect, const Point3F& position);
 
   // The material detail set of a distance, and the haze level 0 to 65535 of one.
   i32 GetDetailSet(f32 distance) const;

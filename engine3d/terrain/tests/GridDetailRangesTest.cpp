@@ -79,6 +79,16 @@ TEST_F(ViewTest, WindowsHoldTheCellsAheadAndCoarserLevelsCoverTheFinerOnes) {
   }
 }
 
+TEST_F(ViewTest, ARectangleGivesRectangularWindowsOnEveryLevel) {
+  ranges.UpdateWindowsForRect(RectI(4096, 4096, 6144, 5120), Point3F(5000.0f, 5000.0f, 0.0f));
+  EXPECT_EQ(ranges.GetCoarsestDrawn(), 6) << "the grid's top level";
+  const GridLevelRecord& fine = ranges.GetLevel(0);
+  ASSERT_EQ(fine.spans.size(), static_cast<size_t>((5120 / 256 + 1) - (4096 / 256 - 1) + 1));
+  EXPECT_EQ(fine.spans[0].first, 4096 / 256 - 1 - fine.viewerCell.x);
+  EXPECT_EQ(fine.spans[0].last, 6144 / 256 + 1 - fine.viewerCell.x);
+  EXPECT_FALSE(ranges.GetLevel(6).spans.empty());
+}
+
 TEST_F(ViewTest, PoolVerticesAreSharedAndInnerHeightsBlendTowardTheirTarget) {
   camera.Activate();
   ranges.UpdateWindows(camera, Point3F(5000.0f, 5000.0f, 1000.0f), Point3F(0.0f, 0.0f, 0.0f));

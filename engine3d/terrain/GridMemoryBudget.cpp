@@ -1,5 +1,6 @@
 #include "engine3d/terrain/GridMemoryBudget.h"
 
+#include "engine3d/terrain/GridMaterialList.h"
 #include "foundation/VolReader.h"
 
 GridMemoryBudget gGridMemoryBudget;
@@ -31,6 +32,9 @@ VolFileStream* GridVolumeList::FindFile(const char* name) {
 }
 
 void GridVolumeList::Service(bool flush) {
-  if (!flush) return;
-  for (VolReader* reader : readers) reader->WaitForQueue();
+  if (flush) {
+    for (VolReader* reader : readers) reader->WaitForQueue();
+  }
+  GridMaterialMipMap::ServicePending();
+  GridMaterialList::ServicePending();
 }

@@ -51,7 +51,8 @@ class GridVolumeList {
   void AddVolume(VolReader* reader);
   void RemoveLast();
   VolFileStream* FindFile(const char* name);
-  // With flush, every posted terrain load has completed when this returns.
+  // With flush, every posted terrain load has completed when this returns; either way the
+  // finished loads are collected.
   void Service(bool flush);
   i32 GetCount() const { return static_cast<i32>(readers.size()); }
 

@@ -12,6 +12,10 @@
 #include "foundation/MemStream.h"
 #include "tools/datagen/DataGen.h"
 #include "tools/datagen/TerrainRegions.h"
+#include "tools/datagen/TerrainTextures.h"
+#include "tools/datagen/WorldPalette.h"
+#include "graphics/GFXBitmap.h"
+#include "graphics/GFXPalette.h"
 #include "tools/rkauthor/RKAuthor.h"
 
 namespace datagen {
@@ -24,15 +28,26 @@ struct RegionSet {
 };
 constexpr RegionSet kRegionSets[] = {{Region::NorthAmerica, "USA"}, {Region::Europe, "Europe"}};
 
-RKMaterialList* MakeTerrainMaterials() {
-  // Water, grass, fields, forest, rock; flat-shaded colours.
+RKMaterialList* MakeColourMaterials() {
+  // Water, grass, fields, forest, rock, sand; flat-shaded colours.
   return rkauthor::MaterialListBuilder(kTerrainMaterialCount)
       .Add(rkauthor::MakeRGBMaterial(46, 84, 140, kMaterialFlat))
       .Add(rkauthor::MakeRGBMaterial(92, 140, 62, kMaterialFlat))
       .Add(rkauthor::MakeRGBMaterial(176, 164, 96, kMaterialFlat))
       .Add(rkauthor::MakeRGBMaterial(42, 92, 46, kMaterialFlat))
       .Add(rkauthor::MakeRGBMaterial(128, 120, 110, kMaterialFlat))
+      .Add(rkauthor::MakeRGBMaterial(200, 184, 140, kMaterialFlat))
       .Build();
+}
+
+RKMaterialList* MakeTerrainMaterials() {
+  // The same grounds as lit textures, in the same order.
+  rkauthor::MaterialListBuilder builder(kTerrainMaterialCount);
+  for (i32 m = 0; m < kTerrainMaterialCount; ++m) {
+    builder.Add(
+        rkauthor::MakeTextureMaterial(TerrainTextureName(static_cast<u8>(m)), kMaterialFlat, 0, 0));
+  }
+  return builder.Build();
 }
 
 bool MaterialsReadBack(std::vector<u8>& bytes) {
@@ -42,6 +57,41 @@ bool MaterialsReadBack(std::vector<u8>& bytes) {
   return list && list->GetMaterialCount() == kTerrainMaterialCount &&
          static_cast<size_t>(stream.GetPosition()) == bytes.size();
 }
+
+bool EmitMaterialList(Context& context, RKMaterialList* made, const char* name) {
+  std::unique_ptr<RKMaterialList> list(made);
+  std::vector<u8> bytes;
+  if (!list || !rkauthor::SaveObject(list.get(), &bytes) || !MaterialsReadBack(bytes) ||
+      !rkauthor::WriteHostFile(context.SetPath("Common", name), bytes)) {
+    std::fprintf(stderr, "terrain: the material list %s could not be made\n", name);
+    return false;
+  }
+  return true;
+}
+
+// Every texture is read back with all its detail levels.
+bool EmitTerrainTextures(Context& context) {
+  std::unique_ptr<GFXPalette> palette(palette::MakeWorldPalette());
+  for (i32 m = 0; m < kTerrainMaterialCount; ++m) {
+    GFXBitmap* bitmap = MakeTerrainTexture(static_cast<u8>(m));
+    const std::string path = context.SetPath("Common", TerrainTextureName(static_cast<u8>(m)));
+    const bool saved =
+        palette && bitmap && rkauthor::SaveTexture(bitmap, palette.get(), path, false);
+    GFXBitmap::Delete(bitmap, true);
+    GFXBitmap* back = saved ? GFXBitmap::LoadFile(path.c_str(), 0, 0) : nullptr;
+    const bool ok = back && back->width == kTerrainTextureSize &&
+                    back->height == kTerrainTextureSize &&
+                    back->levels[kTerrainTextureLevels - 1] != nullptr;
+    GFXBitmap::Delete(back, true);
+    if (!ok) {
+      std::fprintf(stderr, "terrain: the texture %s could not be made\n",
+                   TerrainTextureName(static_cast<u8>(m)));
+      return false;
+    }
+  }
+  return true;
+}
+
 
 // Every airport of the tile stands on level ground at its own elevation.
 bool ReadsBack(Region region, const TerrainTile& tile, const std::string& path) {
@@ -66,11 +116,9 @@ bool ReadsBack(Region region, const TerrainTile& tile, const std::string& path) 
 
 bool EmitTerrain(Context& context) {
   RegisterEngineClasses();
-  std::unique_ptr<RKMaterialList> materials(MakeTerrainMaterials());
-  std::vector<u8> bytes;
-  if (!materials || !rkauthor::SaveObject(materials.get(), &bytes) || !MaterialsReadBack(bytes) ||
-      !rkauthor::WriteHostFile(context.SetPath("Common", kTerrainMaterialsFile), bytes)) {
-    std::fprintf(stderr, "terrain: the material list could not be made\n");
+  if (!EmitMaterialList(context, MakeTerrainMaterials(), kTerrainMaterialsFile) ||
+      !EmitMaterialList(context, MakeColourMaterials(), kTerrainColourMaterialsFile) ||
+      !EmitTerrainTextures(context)) {
     return false;
   }
   const gridwriter::Tile stub = MakeStubTile();

@@ -413,6 +413,7 @@ gridwriter::Block RegionBuilder::MakeDetail(const DetailSquare& s, u32 id) const
       return farms > 0.38 ? kTerrainFields : kTerrainGrass;
     }
     if (slope > 0.45 || h > 850.0) return kTerrainRock;
+    if (h < 4.0) return kTerrainSand;  // the shore
     if (h > 150.0 && woods > 0.5) return kTerrainForest;
     if (h < 80.0 && farms > 0.5) return kTerrainFields;
     return kTerrainGrass;

@@ -18,9 +18,12 @@ constexpr u8 kTerrainGrass = 1;
 constexpr u8 kTerrainFields = 2;
 constexpr u8 kTerrainForest = 3;
 constexpr u8 kTerrainRock = 4;
-constexpr i32 kTerrainMaterialCount = 5;
-// The name every block gives for its material list (both of its strings).
+constexpr u8 kTerrainSand = 5;
+constexpr i32 kTerrainMaterialCount = 6;
+// The name every block gives for its material list (both of its strings): textured
+// materials; the colour materials of the same order are in their own list.
 constexpr const char* kTerrainMaterialsFile = "terrain.rkm";
+constexpr const char* kTerrainColourMaterialsFile = "terrain.lml";
 constexpr const char* kStubTileFile = "stub.ktr";
 
 // Stored file shift and levels: 1024-unit squares at the finest stored level 0 (about 400 m),

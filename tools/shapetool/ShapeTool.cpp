@@ -98,6 +98,24 @@ GFXMemSurface* MakeSurface(i32 width, i32 height, GFXPalette* palette) {
   return surface;
 }
 
+Matrix3F CameraLookingAlong(const Point3F& eye, const Point3F& forward) {
+  Point3F right = Cross(forward, Point3F(0.0f, 0.0f, 1.0f));
+  if (right.Length() < 1e-6) right = Point3F(1.0f, 0.0f, 0.0f);
+  right = Unit(right);
+  const Point3F up = Cross(right, forward);
+  Matrix3F cameraToWorld;
+  cameraToWorld.Identity();
+  cameraToWorld.kind = kRotationGeneral;
+  const Point3F axes[3] = {right, forward, up};
+  for (int r = 0; r < 3; ++r) {
+    cameraToWorld.Element(r, 0) = axes[r].x;
+    cameraToWorld.Element(r, 1) = axes[r].y;
+    cameraToWorld.Element(r, 2) = axes[r].z;
+  }
+  cameraToWorld.t = eye;
+  return cameraToWorld;
+}
+
 bool DrawShape(RKShape* shape, const View& view, GFXSurface* surface, bool clear) {
   if (!shape || !surface) return false;
   RKShapeInstance instance(shape, 1);
@@ -122,21 +140,11 @@ bool DrawShape(RKShape* shape, const View& view, GFXSurface* surface, bool clear
   Point3F eye = toEye;
   eye *= distance;
   eye += centre;
-  Point3F forward = Unit(centre - eye);
-  Point3F right = Cross(forward, Point3F(0.0f, 0.0f, 1.0f));
-  if (right.Length() < 1e-6) right = Point3F(1.0f, 0.0f, 0.0f);
-  right = Unit(right);
+  const Point3F forward = Unit(centre - eye);
+  const Matrix3F cameraToWorld = CameraLookingAlong(eye, forward);
+  const Point3F right = Unit(Point3F(cameraToWorld.Element(0, 0), cameraToWorld.Element(0, 1),
+                                     cameraToWorld.Element(0, 2)));
   const Point3F up = Cross(right, forward);
-  Matrix3F cameraToWorld;
-  cameraToWorld.Identity();
-  cameraToWorld.kind = kRotationGeneral;
-  const Point3F axes[3] = {right, forward, up};
-  for (int r = 0; r < 3; ++r) {
-    cameraToWorld.Element(r, 0) = axes[r].x;
-    cameraToWorld.Element(r, 1) = axes[r].y;
-    cameraToWorld.Element(r, 2) = axes[r].z;
-  }
-  cameraToWorld.t = eye;
 
   const f32 window[4] = {-halfWidth, kHalfHeight, halfWidth, -kHalfHeight};
   RKPerspectiveCamera camera(RectI(0, 0, view.width - 1, view.height - 1), window, kNear, kFocal,

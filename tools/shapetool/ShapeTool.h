@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Matrix.h"
 #include "foundation/Point.h"
 #include "foundation/Types.h"
 
@@ -61,6 +62,10 @@ GFXMemSurface* MakeSurface(i32 width, i32 height, GFXPalette* palette);
 bool DrawShape(RKShape* shape, const View& view, GFXSurface* surface, bool clear = false);
 // Clears the surface to the view's background and draws the shape into it.
 bool RenderShape(RKShape* shape, const View& view, GFXMemSurface* surface, RenderStats* stats);
+// An 8-bit memory surface drawn by the software rasteriser, with the palette's colours.
+GFXMemSurface* MakeSurface(i32 width, i32 height, GFXPalette* palette);
+// The camera placement of an eye looking along forward, level (no roll).
+Matrix3F CameraLookingAlong(const Point3F& eye, const Point3F& forward);
 // Writes the surface as a Windows bitmap with the palette's colours.
 bool SaveSurface(GFXMemSurface* surface, GFXPalette* palette, const std::string& path);
 

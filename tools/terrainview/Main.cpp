@@ -1,0 +1,3 @@
+#include "tools/terrainview/TerrainView.h"
+
+int main(int argc, char** argv) { return terrainview::Run(argc, argv); }

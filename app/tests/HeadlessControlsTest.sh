@@ -3,7 +3,8 @@
 # runway the parking brake comes off (Alt+P), the throttle goes to full (Back), the flaps two
 # notches down (Numpad+), the elevator up (Down), the ailerons left (Left) and the rudder
 # right (.), and about twenty simulated seconds later the aircraft rolls with its engine
-# running. The world's shutdown writes the aircraft's controls and motion as one line.
+# running, heard in the sound the program mixed. The world's shutdown writes the aircraft's
+# controls and motion as one line.
 #
 # usage: HeadlessControlsTest.sh <program folder> <output folder>
 set -u
@@ -39,6 +40,7 @@ script="$out_dir/controls.script"
 
 cd "$out_dir" || exit 1
 KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
+  KESTRO_AUDIO_SINK="$out_dir/sound.wav" \
   timeout -s KILL 60 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
 code=$?
 [ "$code" -eq 0 ] || fail "kestro ended with $code"
@@ -61,4 +63,19 @@ value() { echo "$line" | sed -n "s/.* $1=\(-\{0,1\}[0-9]*\).*/\1/p"; }
 [ "$(value ias)" -gt 30 ] || fail "the aircraft does not roll: $line"
 hobbs=$(grep -a "^Cessna 172R Skyhawk=" "$out_dir/home/kestro/kestro.ini" | head -1)
 [ -n "$hobbs" ] || fail "the Hobbs meter was not saved"
+# The running engine is heard for the whole run: every second the program mixed carries sound.
+/usr/bin/python3 - "$out_dir/sound.wav" <<'PY' || fail "the engine is not heard in the mixed sound"
+import math, sys, wave
+w = wave.open(sys.argv[1])
+assert w.getsampwidth() == 1, "the sink is 8-bit"
+rate, channels = w.getframerate(), w.getnchannels()
+data = w.readframes(w.getnframes())
+step = rate * channels
+seconds = len(data) // step
+assert seconds >= 18, f"only {seconds} s mixed"
+for i in range(seconds):
+    block = data[i * step:(i + 1) * step]
+    rms = math.sqrt(sum((b - 128) ** 2 for b in block) / len(block))
+    assert rms > 4.0, f"second {i} is silent (rms {rms:.1f})"
+PY
 echo "passed: $line; $hobbs"

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/LZHBaseline.h"
 #include "foundation/LZHStream.h"
 #include "foundation/MemStream.h"
 #include "foundation/VolReader.h"
@@ -101,40 +100,30 @@ std::vector<u8> NoiseData(size_t n, u32 seed) {
   return v;
 }
 
-// Argument 0: the mixed sample; 1: noise. Beside zlib, the decoder as it stood before its bit
-// reader and tree update were reworked decodes the same bytes: "vs_baseline" is the baseline's
-// time over the current decoder's (1.5: the current decoder takes two thirds of the time).
+// Argument 0: the mixed sample; 1: noise.
 void BM_LZHDecode(benchmark::State& state) {
   const auto data = state.range(0) ? NoiseData(kSampleSize, 3) : SampleData(kSampleSize, 1);
   auto lzh = LzhEncode(data);
   const auto z = Deflate(data);
   std::vector<u8> out(data.size());
-  std::vector<u8> old(data.size());
-  double ours = 0, theirs = 0, baseline = 0;
+  std::vector<u8> inflated(data.size());
+  double ours = 0, theirs = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     MemRWStream mem(static_cast<u32>(lzh.size()), lzh.data());
     LZHRStream r(&mem);
     r.Read(static_cast<u32>(out.size()), out.data());
     const auto t1 = Clock::now();
-    Inflate(z, &old);
+    Inflate(z, &inflated);
     const auto t2 = Clock::now();
-    MemRWStream oldMem(static_cast<u32>(lzh.size()), lzh.data());
-    lzhbaseline::Decoder before(&oldMem);
-    before.Read(static_cast<u32>(old.size()), old.data());
-    const auto t3 = Clock::now();
     benchmark::DoNotOptimize(out.data());
-    benchmark::DoNotOptimize(old.data());
+    benchmark::DoNotOptimize(inflated.data());
     ours += Seconds(t0, t1);
     theirs += Seconds(t1, t2);
-    baseline += Seconds(t2, t3);
     state.SetIterationTime(Seconds(t0, t1));
   }
-  if (out != data || old != data) state.SkipWithError("a decoder did not give back its input");
+  if (out != data || inflated != data) state.SkipWithError("a decoder did not give back its input");
   Report(state, data.size(), ours, theirs, lzh.size(), z.size());
-  state.counters["vs_baseline"] = ours > 0 ? baseline / ours : 0;
-  state.counters["baseline_MB/s"] =
-      baseline > 0 ? state.iterations() * data.size() / baseline / 1e6 : 0;
 }
 BENCHMARK(BM_LZHDecode)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

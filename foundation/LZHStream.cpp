@@ -66,9 +66,6 @@ u32 FilterCapability(u32 n, u32 kind, bool writes) {
 
 }  // namespace
 
-const u8* lzh::DecodeCodeTable() { return kTables.dCode.data(); }
-const u8* lzh::DecodeLengthTable() { return kTables.dLen.data(); }
-
 // ---- LZHHuffman ----
 
 LZHHuffman::LZHHuffman()
@@ -130,38 +127,14 @@ u32 LZHHuffman::GetByte() {
   return value;
 }
 
-// The walk records the nodes it passes, root first: until the update's first exchange those
-// are the leaf's ancestors, so the update climbs them without loading a parent link per level.
 u32 LZHHuffman::DecodeChar() {
-  u32 path[kPathLimit];
-  int depth = 0;
-  u32 buf = getbuf;
-  i32 held = getlen;
   u32 c = son[kRoot];
-  path[depth++] = kRoot;
   while (c < static_cast<u32>(kTreeSize)) {
-    if (held <= 16) {
-      getbuf = buf;
-      getlen = held;
-      Refill();
-      buf = getbuf;
-      held = getlen;
-    }
-    c += buf >> 31;
-    buf <<= 1;
-    if (--held < 0) NoteShortOfBits();
-    if (depth < kPathLimit) path[depth] = c;
-    ++depth;
+    c += static_cast<u32>(GetBit());
     c = son[c];
   }
-  getbuf = buf;
-  getlen = held;
   c -= kTreeSize;
-  if (freq[kRoot] == kMaxFreq || depth > kPathLimit) {
-    Update(c);
-  } else {
-    UpdateAlong(path, depth);
-  }
+  Update(c);
   return c;
 }
 
@@ -252,67 +225,35 @@ void LZHHuffman::Reconstruct() {
   }
 }
 
-// Moves the node whose frequency k now exceeds its right neighbour's behind the last node of
-// smaller frequency, keeping the frequencies sorted; returns the node's new place.
-// The frequencies stay sorted by node, so the nodes between c and that place all hold k - 1;
-// long runs of equal counts are common (every leaf starts at 1), so the run's end is found
-// by doubling steps and then halving, rather than node by node. The sentinel after the root
-// ends every run.
-u32 LZHHuffman::Exchange(u32 c, u32 k) {
-  u32 lo = c + 1;  // known to hold less than k
-  u32 hi = lo + 1;
-  for (u32 step = 2; freq[hi] < k; step <<= 1) {
-    lo = hi;
-    hi = std::min<u32>(lo + step, kTreeSize);
-  }
-  while (hi - lo > 1) {
-    const u32 mid = (lo + hi) / 2;
-    if (freq[mid] < k) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  const u32 l = lo;
-  freq[c] = freq[l];
-  freq[l] = k;
-
-  const u32 a = son[c];
-  prnt[a] = l;
-  if (a < static_cast<u32>(kTreeSize)) prnt[a + 1] = l;
-
-  const u32 b = son[l];
-  son[l] = a;
-
-  prnt[b] = c;
-  if (b < static_cast<u32>(kTreeSize)) prnt[b + 1] = c;
-  son[c] = b;
-  return l;
-}
-
-void LZHHuffman::ClimbFrom(u32 c) {
-  do {
-    const u32 k = ++freq[c];
-    if (k > freq[c + 1]) c = Exchange(c, k);
-    c = prnt[c];
-  } while (c != 0);
-}
-
 void LZHHuffman::Update(u32 symbol) {
   if (freq[kRoot] == kMaxFreq) Reconstruct();
-  ClimbFrom(prnt[symbol + kTreeSize]);
-}
-
-void LZHHuffman::UpdateAlong(const u32* path, int depth) {
-  for (int level = depth - 1; level >= 0; --level) {
-    const u32 c = path[level];
+  u32 c = prnt[symbol + kTreeSize];
+  do {
     const u32 k = ++freq[c];
-    if (k > freq[c + 1]) {
-      const u32 up = prnt[Exchange(c, k)];
-      if (up != 0) ClimbFrom(up);
-      return;
+    // When the sibling order is disturbed, exchange the node with the last one of smaller
+    // frequency and go on from there.
+    u32 l = c + 1;
+    if (k > freq[l]) {
+      while (k > freq[++l]) {}
+      --l;
+      freq[c] = freq[l];
+      freq[l] = k;
+
+      const u32 a = son[c];
+      prnt[a] = l;
+      if (a < static_cast<u32>(kTreeSize)) prnt[a + 1] = l;
+
+      const u32 b = son[l];
+      son[l] = a;
+
+      prnt[b] = c;
+      if (b < static_cast<u32>(kTreeSize)) prnt[b + 1] = c;
+      son[c] = b;
+
+      c = l;
     }
-  }
+    c = prnt[c];
+  } while (c != 0);
 }
 
 // ---- LZHRStream ----
@@ -364,26 +305,15 @@ bool LZHRStream::Read(u32 count, void* buffer) {
   if (count == 0) return true;
   u8* out = static_cast<u8*>(buffer);
   u8* const ringData = ring.get();
-  constexpr i32 kMask = kRingSize - 1;
   for (;;) {
-    if (matchDone < matchLen) {
-      const u32 n = std::min(static_cast<u32>(matchLen - matchDone), count);
-      // Source and destination may overlap in the ring (a match closer than its length
-      // repeats itself), so the copy goes byte by byte.
-      i32 from = matchPos + matchDone;
-      i32 to = ringPos;
-      for (u32 k = 0; k < n; ++k) {
-        const u8 c = ringData[from++ & kMask];
-        out[k] = c;
-        ringData[to] = c;
-        to = (to + 1) & kMask;
-      }
-      ringPos = to;
-      out += n;
-      matchDone += static_cast<i32>(n);
-      position += n;
-      count -= n;
-      if (count == 0) return true;
+    while (matchDone < matchLen) {
+      const u8 c = ringData[(matchPos + matchDone) & (kRingSize - 1)];
+      *out++ = c;
+      ringData[ringPos] = c;
+      ringPos = (ringPos + 1) & (kRingSize - 1);
+      ++matchDone;
+      ++position;
+      if (--count == 0) return true;
     }
     for (;;) {
       const u32 symbol = huffman->DecodeChar();
@@ -397,7 +327,7 @@ bool LZHRStream::Read(u32 count, void* buffer) {
         const u8 c = static_cast<u8>(symbol);
         *out++ = c;
         ringData[ringPos] = c;
-        ringPos = (ringPos + 1) & kMask;
+        ringPos = (ringPos + 1) & (kRingSize - 1);
         ++position;
         if (--count == 0) return true;
         continue;
@@ -407,7 +337,7 @@ bool LZHRStream::Read(u32 count, void* buffer) {
         status = huffman->GetStatus();
         return false;
       }
-      matchPos = (ringPos - static_cast<i32>(back) - 1) & kMask;
+      matchPos = (ringPos - static_cast<i32>(back) - 1) & (kRingSize - 1);
       matchLen = static_cast<i32>(symbol) - 253;
       matchDone = 0;
       break;

@@ -22,13 +22,6 @@ constexpr int kTreeSize = kCharCount * 2 - 1;              // 627 nodes
 constexpr int kRoot = kTreeSize - 1;
 constexpr u32 kMaxFreq = 0x8000;
 constexpr int kRingBytes = kRingSize + kLookahead - 1;  // 4155
-// Deepest code the decoder's walk records for the update; the frequency limit keeps the tree
-// far shallower, and a deeper walk would fall back to the parent links.
-constexpr int kPathLimit = 48;
-
-// The decoder's inverse tables of the position prefix code, indexed by the next 8 bits.
-const u8* DecodeCodeTable();
-const u8* DecodeLengthTable();
 }  // namespace lzh
 
 // The adaptive Huffman coder and the bit packing shared by the two LZH streams.
@@ -58,9 +51,6 @@ class LZHHuffman {
  private:
   void Refill();
   void NoteShortOfBits();
-  u32 Exchange(u32 c, u32 k);
-  void ClimbFrom(u32 c);
-  void UpdateAlong(const u32* path, int depth);
   void PutWord(u32 word);
 
   StreamIO* parent = nullptr;

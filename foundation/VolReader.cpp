@@ -444,6 +444,8 @@ VolFileStream* VolReader::OpenFile(const char* name) { return StartOpen(name, fa
 VolFileStream* VolReader::StartOpen(const char* name, bool wait) {
   if (!name) return nullptr;
   VolFileStream* file = nullptr;
+  bool claimed = false;
+  bool allowed = false;
   {
     plat::CriticalSectionLock guard(lock);
     if (!worker || closing) return nullptr;
@@ -469,8 +471,13 @@ VolFileStream* VolReader::StartOpen(const char* name, bool wait) {
     file = new VolFileStream(this, fileName, size, compressed);
     file->openTransaction = std::make_unique<VolOpenTransaction>(file, record, entry);
     openFiles.push_back(file);
+    claimed = wait && !IsWorkerThread() && ClaimHere(file->openTransaction.get(), &allowed);
   }
   VolOpenTransaction* open = file->openTransaction.get();
+  if (claimed) {
+    PerformHere(open, allowed);
+    return file;
+  }
   if (!(wait ? RunSync(open) : PostTransaction(open))) {
     plat::CriticalSectionLock guard(lock);
     openFiles.erase(std::remove(openFiles.begin(), openFiles.end(), file), openFiles.end());
@@ -535,18 +542,30 @@ bool VolReader::RunSync(VolTransaction* t) {
 // caller) off the files until it is done. Callbacks are promised the worker thread, and the
 // worker's own end stays with it.
 bool VolReader::RunHere(VolTransaction* t) {
-  if (!t || t->kind == kVolCallback || t->kind == kVolCloseVol) return false;
   bool allowed;
   {
     plat::CriticalSectionLock guard(lock);
-    if (!worker || closing || performing || !queue.empty()) return false;
-    performing = true;
-    t->reader = this;
-    t->sequence = nextSequence++;
-    ++takenCount;
-    t->SetCurrent(true);
-    allowed = MayPerform(t);
+    if (!ClaimHere(t, &allowed)) return false;
   }
+  PerformHere(t, allowed);
+  return true;
+}
+
+// Under the lock: whether the caller may perform t itself; when it may, t is taken as the
+// worker would take it, and allowed says whether its file may be touched.
+bool VolReader::ClaimHere(VolTransaction* t, bool* allowed) {
+  if (!t || t->kind == kVolCallback || t->kind == kVolCloseVol) return false;
+  if (!worker || closing || performing || !queue.empty()) return false;
+  performing = true;
+  t->reader = this;
+  t->sequence = nextSequence++;
+  ++takenCount;
+  t->SetCurrent(true);
+  *allowed = MayPerform(t);
+  return true;
+}
+
+void VolReader::PerformHere(VolTransaction* t, bool allowed) {
   if (allowed) {
     PerformChecked(t);
   } else {
@@ -560,7 +579,6 @@ bool VolReader::RunHere(VolTransaction* t) {
   performing = false;
   // What was posted meanwhile found the worker held off; it goes on now.
   if (!queue.empty()) plat::SetEvent(queueEvent);
-  return true;
 }
 
 void VolReader::CancelTransaction(VolTransaction* t) {
@@ -847,16 +865,15 @@ bool VolReader::OpenEntryStreams(VolFileStream* file, const VolumeEntry& entry) 
 // opening a small entry otherwise costs more in making the handle and the read-ahead buffer
 // (and giving them back) than in reading it. Whoever takes one positions it before reading,
 // and it serves one open file at a time.
+// Only whoever performs transactions (one at a time) takes and gives back, or Shutdown once
+// the worker has ended: the spares need no lock of their own.
 std::unique_ptr<FileRStream> VolReader::TakeEntryStream() {
-  {
-    plat::CriticalSectionLock guard(lock);
-    if (!spareStreams.empty()) {
-      std::unique_ptr<FileRStream> stream = std::move(spareStreams.back());
-      spareStreams.pop_back();
-      stream->Attach(stream->GetHandle());
-      stream->lastCount = 0;
-      return stream;
-    }
+  if (!spareStreams.empty()) {
+    std::unique_ptr<FileRStream> stream = std::move(spareStreams.back());
+    spareStreams.pop_back();
+    stream->Attach(stream->GetHandle());
+    stream->lastCount = 0;
+    return stream;
   }
   const plat::FileHandle h = plat::DuplicateFileHandle(volumeFile);
   if (h == plat::kInvalidFileHandle) return nullptr;
@@ -864,7 +881,6 @@ std::unique_ptr<FileRStream> VolReader::TakeEntryStream() {
 }
 
 void VolReader::GiveBackEntryStream(std::unique_ptr<FileRStream> stream) {
-  plat::CriticalSectionLock guard(lock);
   if (spareStreams.size() < kSpareStreams && stream->GetStatus() != kStreamNotOpen) {
     spareStreams.push_back(std::move(stream));
     return;

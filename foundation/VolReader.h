@@ -299,6 +299,8 @@ class VolReader : public VolumeStream {
   // Posts and waits; refused on the worker thread, where waiting would never end.
   bool RunSync(VolTransaction* t);
   bool RunHere(VolTransaction* t);
+  bool ClaimHere(VolTransaction* t, bool* allowed);
+  void PerformHere(VolTransaction* t, bool allowed);
   std::unique_ptr<FileRStream> TakeEntryStream();
   void GiveBackEntryStream(std::unique_ptr<FileRStream> stream);
   // OpenFile, waiting for the open when wait is set.
@@ -318,7 +320,8 @@ class VolReader : public VolumeStream {
   bool performing = false;
   std::vector<VolFileStream*> openFiles;
   static constexpr size_t kSpareStreams = 8;
-  std::vector<std::unique_ptr<FileRStream>> spareStreams;  // under the lock
+  // Touched only by whoever performs transactions, or by Shutdown once the worker has ended.
+  std::vector<std::unique_ptr<FileRStream>> spareStreams;
   std::deque<VolTransaction*> queue;
   u32 takenCount = 0;
   u32 nextSequence = 0;

@@ -18,6 +18,7 @@
 #include "foundation/MemStream.h"
 #include "foundation/VolReader.h"
 #include "foundation/VolumeStream.h"
+#include "platform/kernel/Files.h"
 
 namespace {
 
@@ -91,11 +92,21 @@ void Report(benchmark::State& state, size_t bytes, double ours, double zlib, siz
 
 constexpr size_t kSampleSize = 4 << 20;
 
+// Incompressible bytes, as most of the default data's images and sounds are to this coder.
+std::vector<u8> NoiseData(size_t n, u32 seed) {
+  std::mt19937 gen(seed);
+  std::vector<u8> v(n);
+  for (auto& b : v) b = static_cast<u8>(gen());
+  return v;
+}
+
+// Argument 0: the mixed sample; 1: noise.
 void BM_LZHDecode(benchmark::State& state) {
-  const auto data = SampleData(kSampleSize, 1);
+  const auto data = state.range(0) ? NoiseData(kSampleSize, 3) : SampleData(kSampleSize, 1);
   auto lzh = LzhEncode(data);
   const auto z = Deflate(data);
   std::vector<u8> out(data.size());
+  std::vector<u8> inflated(data.size());
   double ours = 0, theirs = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -103,16 +114,18 @@ void BM_LZHDecode(benchmark::State& state) {
     LZHRStream r(&mem);
     r.Read(static_cast<u32>(out.size()), out.data());
     const auto t1 = Clock::now();
-    Inflate(z, &out);
+    Inflate(z, &inflated);
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(inflated.data());
     ours += Seconds(t0, t1);
     theirs += Seconds(t1, t2);
     state.SetIterationTime(Seconds(t0, t1));
   }
+  if (out != data || inflated != data) state.SkipWithError("a decoder did not give back its input");
   Report(state, data.size(), ours, theirs, lzh.size(), z.size());
 }
-BENCHMARK(BM_LZHDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LZHDecode)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LZHEncode(benchmark::State& state) {
   const auto data = SampleData(kSampleSize, 2);
@@ -142,7 +155,7 @@ struct EntryVolume {
   std::string path;
   std::vector<std::vector<u8>> entries;
   std::vector<std::vector<u8>> deflated;
-  EntryVolume(u32 compression) {
+  explicit EntryVolume(u32 compression, size_t entrySize = 64 * 1024) {
     std::random_device rd;
     folder = (std::filesystem::temp_directory_path() / ("kestro-bench-" + std::to_string(rd())))
                  .string();
@@ -151,7 +164,7 @@ struct EntryVolume {
     VolumeRWStream w;
     w.Create(path.c_str(), 80, 2048);
     for (int k = 0; k < 64; ++k) {
-      entries.push_back(SampleData(64 * 1024, 100 + k));
+      entries.push_back(SampleData(entrySize, 100 + k));
       deflated.push_back(Deflate(entries.back()));
       const std::string name = "entry" + std::to_string(k) + ".dat";
       w.AddByName(name.c_str(), compression, static_cast<u32>(entries.back().size()));
@@ -204,6 +217,61 @@ BENCHMARK(BM_VolumeReadLZHEntries)->UseManualTime()->Unit(benchmark::kMillisecon
 
 void BM_VolumeReadStoredEntries(benchmark::State& state) { ReadEntries(state, kVolumeStored); }
 BENCHMARK(BM_VolumeReadStoredEntries)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Small stored files, the resource sets' usual case: 64 entries of the argument's size opened,
+// read whole and closed through the reader's stream interface, against positioned reads of the
+// very same bytes through one handle of the same file. "vs_pread" is the reader's time over
+// the plain reads' (2.0: the reader takes twice as long).
+void BM_VolumeReadSmallStored(benchmark::State& state) {
+  const size_t size = static_cast<size_t>(state.range(0));
+  EntryVolume vol(kVolumeStored, size);
+  VolReader reader;
+  if (!reader.OpenVolume(vol.path.c_str())) {
+    state.SkipWithError("volume did not open");
+    return;
+  }
+  std::vector<std::string> names;
+  std::vector<u32> offsets;
+  for (int k = 0; k < 64; ++k) {
+    names.push_back("entry" + std::to_string(k) + ".dat");
+    offsets.push_back(reader.FindEntry(names.back().c_str())->offset + 8);
+  }
+  plat::FileHandle file = plat::CreateFile(vol.path.c_str(), plat::kGenericRead,
+                                           plat::kFileShareRead, plat::kOpenExisting, 0);
+  std::vector<u8> out(size);
+  std::vector<u8> plain(size);
+  double ours = 0, theirs = 0;
+  bool same = true;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (const auto& name : names) {
+      reader.OpenByName(name.c_str());
+      reader.Read(static_cast<u32>(size), out.data());
+      reader.Close();
+    }
+    const auto t1 = Clock::now();
+    for (u32 offset : offsets) {
+      u32 got = 0;
+      plat::SetFilePointer(file, static_cast<i32>(offset), nullptr, plat::kFileBegin);
+      plat::ReadFile(file, plain.data(), static_cast<u32>(size), &got);
+    }
+    const auto t2 = Clock::now();
+    same = same && out == plain;
+    ours += Seconds(t0, t1);
+    theirs += Seconds(t1, t2);
+    state.SetIterationTime(Seconds(t0, t1));
+  }
+  plat::CloseHandle(file);
+  if (!same) state.SkipWithError("the reader and the plain reads disagree");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size * names.size()));
+  state.counters["vs_pread"] = theirs > 0 ? ours / theirs : 0;
+}
+BENCHMARK(BM_VolumeReadSmallStored)
+    ->Arg(1024)
+    ->Arg(16 * 1024)
+    ->Arg(64 * 1024)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

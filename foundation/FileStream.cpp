@@ -92,6 +92,7 @@ void FileRStream::Attach(plat::FileHandle h) {
 
 void FileRStream::Close() {
   DropBuffer();
+  readAheadEnd = -1;
   if (ownsHandle && handle != plat::kInvalidFileHandle) {
     const bool closed = plat::CloseHandle(handle);
     // The kernel releases the handle even when closing fails, so it is never kept for a
@@ -152,7 +153,11 @@ bool FileRStream::Fill(i32 pos) {
     status = kStreamOtherFailure;
     return false;
   }
-  if (!plat::ReadFile(handle, buffer, kBufferSize, &lastCount)) return SetErrorFromLastError();
+  u32 want = kBufferSize;
+  if (readAheadEnd > pos && readAheadEnd - pos < kBufferSize) {
+    want = static_cast<u32>(readAheadEnd - pos);
+  }
+  if (!plat::ReadFile(handle, buffer, want, &lastCount)) return SetErrorFromLastError();
   if (static_cast<i64>(pos) + lastCount - 1 > INT32_MAX) {
     status = kStreamOtherFailure;
     return false;

@@ -37,6 +37,10 @@ class FileRStream : public StreamIO {
 
   plat::FileHandle GetHandle() const { return handle; }
   bool IsBuffered() const { return bufStart != -1; }
+  // A reader that knows where its data end (a volume entry inside the volume file) keeps
+  // the read-ahead from fetching what lies beyond; reads past that point still work, they
+  // just read ahead in whole blocks again. Until the stream is closed; -1: no end known.
+  void SetReadAheadEnd(i64 end) { readAheadEnd = end; }
 
   u8 buffer[kBufferSize];
   i32 bufStart = -1;
@@ -47,6 +51,7 @@ class FileRStream : public StreamIO {
 
  private:
   bool Fill(i32 pos);
+  i64 readAheadEnd = -1;
   bool ReadTwo(u8* out);
   void DropBuffer() { bufStart = bufEnd = -1; }
   i32 HeldBytes() const { return bufStart == -1 ? 0 : bufEnd - cursor + 1; }

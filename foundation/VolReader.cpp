@@ -46,12 +46,24 @@ const LooseFileRecord* FindInList(const std::vector<std::unique_ptr<LooseFileRec
 
 // ---- Transactions ----
 
-VolTransaction::VolTransaction(u32 k, VolFileStream* file)
-    : kind(k), fileStream(file), doneEvent(plat::CreateEvent(true, true)) {}
+VolTransaction::VolTransaction(u32 k, VolFileStream* file) : kind(k), fileStream(file) {}
 
 VolTransaction::~VolTransaction() {
-  plat::SetEvent(doneEvent);
-  plat::CloseEvent(doneEvent);
+  if (plat::EventHandle e = doneEvent.load()) {
+    plat::SetEvent(e);
+    plat::CloseEvent(e);
+  }
+}
+
+// The done event is made when the transaction is first posted: until then it counts as set,
+// and a waiting call performed on its caller's thread never needs one.
+plat::EventHandle VolTransaction::DoneEvent() {
+  plat::EventHandle e = doneEvent.load();
+  if (e) return e;
+  plat::EventHandle made = plat::CreateEvent(true, true);
+  if (doneEvent.compare_exchange_strong(e, made)) return made;
+  plat::CloseEvent(made);
+  return e;
 }
 
 void VolTransaction::SetBit(u32 bit, bool on) {
@@ -63,17 +75,20 @@ void VolTransaction::SetBit(u32 bit, bool on) {
 }
 
 bool VolTransaction::IsDone() const {
-  return plat::WaitForSingleObject(doneEvent, 0) == plat::kWaitObject0;
+  plat::EventHandle e = doneEvent.load();
+  return !e || plat::WaitForSingleObject(e, 0) == plat::kWaitObject0;
 }
 
-void VolTransaction::ResetDone() { plat::ResetEvent(doneEvent); }
+void VolTransaction::ResetDone() { plat::ResetEvent(DoneEvent()); }
 
 void VolTransaction::SignalDone() {
   fileStream.store(nullptr);
-  plat::SetEvent(doneEvent);
+  if (plat::EventHandle e = doneEvent.load()) plat::SetEvent(e);
 }
 
-void VolTransaction::Wait() const { plat::WaitForSingleObject(doneEvent, plat::kInfinite); }
+void VolTransaction::Wait() const {
+  if (plat::EventHandle e = doneEvent.load()) plat::WaitForSingleObject(e, plat::kInfinite);
+}
 
 void VolTransaction::Cancel() {
   // A done transaction is left alone, so its reader may be long gone.
@@ -84,7 +99,7 @@ void VolTransaction::Cancel() {
 void VolTransaction::Reset(VolFileStream* file) {
   fileStream.store(file);
   state.store(0);
-  plat::SetEvent(doneEvent);
+  if (plat::EventHandle e = doneEvent.load()) plat::SetEvent(e);
 }
 
 void VolTransaction::Dump() const {
@@ -169,9 +184,14 @@ void VolFileStream::ReleaseStreams() {
   currentStream = nullptr;
   lzhStream.reset();
   blockStream.reset();
-  fileStream.reset();
-  if (handle != plat::kInvalidFileHandle) plat::CloseHandle(handle);
+  if (volumeHandle && fileStream) {
+    reader->GiveBackEntryStream(std::move(fileStream));
+  } else {
+    fileStream.reset();
+    if (handle != plat::kInvalidFileHandle) plat::CloseHandle(handle);
+  }
   handle = plat::kInvalidFileHandle;
+  volumeHandle = false;
   limited = false;
 }
 
@@ -419,9 +439,13 @@ const VolumeEntry* VolReader::FindEntry(const char* name) const {
 
 // ---- VolReader: posting and the worker ----
 
-VolFileStream* VolReader::OpenFile(const char* name) {
+VolFileStream* VolReader::OpenFile(const char* name) { return StartOpen(name, false); }
+
+VolFileStream* VolReader::StartOpen(const char* name, bool wait) {
   if (!name) return nullptr;
   VolFileStream* file = nullptr;
+  bool claimed = false;
+  bool allowed = false;
   {
     plat::CriticalSectionLock guard(lock);
     if (!worker || closing) return nullptr;
@@ -429,10 +453,10 @@ VolFileStream* VolReader::OpenFile(const char* name) {
     const VolumeEntry* entry = FindEntry(name);
     u32 size;
     bool compressed = false;
-    std::string fileName;
+    const char* fileName;
     if (record) {
       size = record->size;
-      fileName = record->name;
+      fileName = record->name.c_str();
     } else if (!entry) {
       return nullptr;
     } else if (entry->compression == kVolumeStored || entry->compression == kVolumeLZH) {
@@ -444,11 +468,17 @@ VolFileStream* VolReader::OpenFile(const char* name) {
                         path.c_str());
       return nullptr;
     }
-    file = new VolFileStream(this, fileName.c_str(), size, compressed);
+    file = new VolFileStream(this, fileName, size, compressed);
     file->openTransaction = std::make_unique<VolOpenTransaction>(file, record, entry);
     openFiles.push_back(file);
+    claimed = wait && !IsWorkerThread() && ClaimHere(file->openTransaction.get(), &allowed);
   }
-  if (!PostTransaction(file->openTransaction.get())) {
+  VolOpenTransaction* open = file->openTransaction.get();
+  if (claimed) {
+    PerformHere(open, allowed);
+    return file;
+  }
+  if (!(wait ? RunSync(open) : PostTransaction(open))) {
     plat::CriticalSectionLock guard(lock);
     openFiles.erase(std::remove(openFiles.begin(), openFiles.end(), file), openFiles.end());
     delete file;
@@ -500,9 +530,55 @@ bool VolReader::RunSync(VolTransaction* t) {
     FinishAtOnce(t);
     return false;
   }
+  if (RunHere(t)) return true;
   if (!PostInternal(t, false)) return false;
   t->Wait();
   return true;
+}
+
+// A caller about to wait for a transaction that nothing is queued before, while the worker is
+// idle, would only sit out two thread switches: it performs the transaction itself, in the
+// order it would have had and with the same outcome. The flag keeps the worker (and any other
+// caller) off the files until it is done. Callbacks are promised the worker thread, and the
+// worker's own end stays with it.
+bool VolReader::RunHere(VolTransaction* t) {
+  bool allowed;
+  {
+    plat::CriticalSectionLock guard(lock);
+    if (!ClaimHere(t, &allowed)) return false;
+  }
+  PerformHere(t, allowed);
+  return true;
+}
+
+// Under the lock: whether the caller may perform t itself; when it may, t is taken as the
+// worker would take it, and allowed says whether its file may be touched.
+bool VolReader::ClaimHere(VolTransaction* t, bool* allowed) {
+  if (!t || t->kind == kVolCallback || t->kind == kVolCloseVol) return false;
+  if (!worker || closing || performing || !queue.empty()) return false;
+  performing = true;
+  t->reader = this;
+  t->sequence = nextSequence++;
+  ++takenCount;
+  t->SetCurrent(true);
+  *allowed = MayPerform(t);
+  return true;
+}
+
+void VolReader::PerformHere(VolTransaction* t, bool allowed) {
+  if (allowed) {
+    PerformChecked(t);
+  } else {
+    t->SetError(true);
+  }
+  plat::CriticalSectionLock guard(lock);
+  t->SetCurrent(false);
+  // A waiting call's transaction is idle when it comes here, its done event set, and only
+  // its caller waits for it: the event is left as it is.
+  t->fileStream.store(nullptr);
+  performing = false;
+  // What was posted meanwhile found the worker held off; it goes on now.
+  if (!queue.empty()) plat::SetEvent(queueEvent);
 }
 
 void VolReader::CancelTransaction(VolTransaction* t) {
@@ -533,10 +609,18 @@ VolTransaction* VolReader::PopTransaction() {
   plat::WaitForSingleObject(queueEvent, plat::kInfinite);
   plat::CriticalSectionLock guard(lock);
   if (queue.empty()) return nullptr;
+  if (performing) {
+    // A caller performs one of its own; it wakes the worker again when it is done.
+    plat::ResetEvent(queueEvent);
+    return nullptr;
+  }
   VolTransaction* t = queue.front();
   queue.pop_front();
   ++takenCount;
-  if (t) t->SetCurrent(true);
+  if (t) {
+    t->SetCurrent(true);
+    performing = true;
+  }
   if (queue.empty()) plat::ResetEvent(queueEvent);
   return t;
 }
@@ -553,6 +637,7 @@ u32 VolReader::WorkerThread(void* argument) {
       plat::CriticalSectionLock guard(self->lock);
       t->SetCurrent(false);
       t->SignalDone();
+      self->performing = false;
     }
     if (kind == kVolCloseVol) break;
   }
@@ -563,16 +648,27 @@ bool VolReader::IsOpenFile(VolFileStream* file) const {
   return std::find(openFiles.begin(), openFiles.end(), file) != openFiles.end();
 }
 
-void VolReader::Perform(VolTransaction* t) {
+// A transaction for a file already closed (or never opened here) must not touch it. Under
+// the lock.
+bool VolReader::MayPerform(const VolTransaction* t) const {
+  if (t->kind == kVolCloseVol || t->kind == kVolNoOp) return true;
   VolFileStream* file = t->GetFileStream();
-  if (t->kind != kVolCloseVol && t->kind != kVolNoOp) {
-    // A transaction for a file already closed (or never opened here) must not touch it.
+  return file && IsOpenFile(file);
+}
+
+void VolReader::Perform(VolTransaction* t) {
+  {
     plat::CriticalSectionLock guard(lock);
-    if (!file || !IsOpenFile(file)) {
+    if (!MayPerform(t)) {
       t->SetError(true);
       return;
     }
   }
+  PerformChecked(t);
+}
+
+void VolReader::PerformChecked(VolTransaction* t) {
+  VolFileStream* file = t->GetFileStream();
   StreamIO* s = file ? file->currentStream : nullptr;
   auto settle = [t](StreamIO* stream, bool cut) {
     const u32 st = stream->GetStatus();
@@ -723,12 +819,17 @@ void VolReader::PerformOpen(VolOpenTransaction* t, VolFileStream* file) {
 bool VolReader::OpenEntryStreams(VolFileStream* file, const VolumeEntry& entry) {
   // Each file reads through a handle of its own with its own position, so reads of
   // different files never move each other's file pointer.
-  file->handle = plat::DuplicateFileHandle(volumeFile);
-  if (file->handle == plat::kInvalidFileHandle) return false;
-  file->fileStream = std::make_unique<FileRStream>(file->handle);
+  file->fileStream = TakeEntryStream();
+  if (!file->fileStream) return false;
+  file->handle = file->fileStream->GetHandle();
+  file->volumeHandle = true;
   if (!file->fileStream->SetPosition(static_cast<i32>(entry.offset)) ||
       file->fileStream->GetStatus() != kStreamOk) {
     return false;
+  }
+  // A stored entry's chunk ends with its data; a small one is then fetched in one read.
+  if (entry.compression == kVolumeStored) {
+    file->fileStream->SetReadAheadEnd(static_cast<i64>(entry.offset) + 8 + entry.size);
   }
   file->blockStream = std::make_unique<BlockRStream>();
   if (!file->blockStream->Open(file->fileStream.get(), kTagVBLK)) {
@@ -760,6 +861,35 @@ bool VolReader::OpenEntryStreams(VolFileStream* file, const VolumeEntry& entry) 
   return true;
 }
 
+// The stream of a closed entry, with its duplicate of the volume handle, is worth keeping:
+// opening a small entry otherwise costs more in making the handle and the read-ahead buffer
+// (and giving them back) than in reading it. Whoever takes one positions it before reading,
+// and it serves one open file at a time.
+// Only whoever performs transactions (one at a time) takes and gives back, or Shutdown once
+// the worker has ended: the spares need no lock of their own.
+std::unique_ptr<FileRStream> VolReader::TakeEntryStream() {
+  if (!spareStreams.empty()) {
+    std::unique_ptr<FileRStream> stream = std::move(spareStreams.back());
+    spareStreams.pop_back();
+    stream->Attach(stream->GetHandle());
+    stream->lastCount = 0;
+    return stream;
+  }
+  const plat::FileHandle h = plat::DuplicateFileHandle(volumeFile);
+  if (h == plat::kInvalidFileHandle) return nullptr;
+  return std::make_unique<FileRStream>(h);
+}
+
+void VolReader::GiveBackEntryStream(std::unique_ptr<FileRStream> stream) {
+  if (spareStreams.size() < kSpareStreams && stream->GetStatus() != kStreamNotOpen) {
+    spareStreams.push_back(std::move(stream));
+    return;
+  }
+  const plat::FileHandle h = stream->GetHandle();
+  stream.reset();
+  plat::CloseHandle(h);
+}
+
 void VolReader::Shutdown() {
   if (IsWorkerThread()) {
     plat::DebugPrintf("VolReader: %s cannot be closed from its own worker thread\n", path.c_str());
@@ -783,6 +913,12 @@ void VolReader::Shutdown() {
     worker = nullptr;
     for (auto it = openFiles.rbegin(); it != openFiles.rend(); ++it) delete *it;
     openFiles.clear();
+    for (auto& spare : spareStreams) {
+      const plat::FileHandle h = spare->GetHandle();
+      spare.reset();
+      plat::CloseHandle(h);
+    }
+    spareStreams.clear();
     for (VolTransaction* t : queue) {
       if (t) FinishAtOnce(t);
     }
@@ -902,9 +1038,9 @@ void VolReader::Close() {
 bool VolReader::OpenByName(const char* name) {
   Close();
   if (IsWorkerThread()) return false;
-  VolFileStream* file = OpenFile(name);
+  // The caller waits for the open anyway, so it may perform it itself (RunHere).
+  VolFileStream* file = StartOpen(name, true);
   if (!file) return false;
-  // The open runs on the worker; its outcome is the answer.
   VolOpenTransaction* open = file->GetOpenTransaction();
   open->Wait();
   if (open->IsError()) {

@@ -96,7 +96,8 @@ class VolTransaction {
   std::atomic<VolFileStream*> fileStream;
   std::atomic<u32> state{0};
   u32 sequence = 0;
-  plat::EventHandle doneEvent;
+  plat::EventHandle DoneEvent();
+  std::atomic<plat::EventHandle> doneEvent{nullptr};
   VolReader* reader = nullptr;  // the reader it was last posted to
 };
 
@@ -220,6 +221,7 @@ class VolFileStream {
   // Entries read no further than their size; loose files end where the file ends.
   bool limited = false;
   plat::FileHandle handle = plat::kInvalidFileHandle;
+  bool volumeHandle = false;  // the file stream reads a duplicate of the volume's handle
   std::unique_ptr<FileRStream> fileStream;
   std::unique_ptr<BlockRStream> blockStream;
   std::unique_ptr<LZHRStream> lzhStream;
@@ -287,13 +289,22 @@ class VolReader : public VolumeStream {
   void ScanDirectory(const std::string& root, const std::string& prefix, int depth,
                      std::vector<std::unique_ptr<LooseFileRecord>>* list);
   VolTransaction* PopTransaction();
+  bool MayPerform(const VolTransaction* t) const;
   void Perform(VolTransaction* t);
+  void PerformChecked(VolTransaction* t);
   void PerformOpen(VolOpenTransaction* t, VolFileStream* file);
   bool OpenEntryStreams(VolFileStream* file, const VolumeEntry& entry);
   bool IsOpenFile(VolFileStream* file) const;
   bool PostInternal(VolTransaction* t, bool allowClosing);
   // Posts and waits; refused on the worker thread, where waiting would never end.
   bool RunSync(VolTransaction* t);
+  bool RunHere(VolTransaction* t);
+  bool ClaimHere(VolTransaction* t, bool* allowed);
+  void PerformHere(VolTransaction* t, bool allowed);
+  std::unique_ptr<FileRStream> TakeEntryStream();
+  void GiveBackEntryStream(std::unique_ptr<FileRStream> stream);
+  // OpenFile, waiting for the open when wait is set.
+  VolFileStream* StartOpen(const char* name, bool wait);
   void FinishAtOnce(VolTransaction* t);
 
   std::string path;
@@ -305,7 +316,12 @@ class VolReader : public VolumeStream {
   plat::ThreadHandle worker = nullptr;  // written under the lock
   std::atomic<u64> workerThreadId{0};
   bool closing = false;  // under the lock: no posts are taken any more
+  // Under the lock: a transaction is being performed, by the worker or by a waiting caller.
+  bool performing = false;
   std::vector<VolFileStream*> openFiles;
+  static constexpr size_t kSpareStreams = 8;
+  // Touched only by whoever performs transactions, or by Shutdown once the worker has ended.
+  std::vector<std::unique_ptr<FileRStream>> spareStreams;
   std::deque<VolTransaction*> queue;
   u32 takenCount = 0;
   u32 nextSequence = 0;

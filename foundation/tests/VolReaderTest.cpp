@@ -213,6 +213,80 @@ TEST_F(Reader, CancelQueuedAndCurrentTransactions) {
   f->Close();
 }
 
+namespace {
+bool OnWorker(VolFileStream* file, void* arg) {
+  *static_cast<bool*>(arg) = file->GetReader()->IsWorkerThread();
+  return true;
+}
+}  // namespace
+
+// A waiting call may be performed by its caller while nothing waits before it; it must never
+// overtake what was queued before, and callbacks stay on the worker.
+TEST_F(Reader, WaitingCallsKeepTheirPlaceAndCallbacksRunOnTheWorker) {
+  VolReader r;
+  ASSERT_TRUE(r.OpenVolume(volume.c_str()));
+  VolFileStream* f = r.OpenFile("plain.txt");
+  VolFileStream* g = r.OpenFile("other.bin");
+  ASSERT_TRUE(f && g);
+  Gate gate;
+  VolCallbackTransaction hold;
+  ASSERT_TRUE(g->Callback(&Gate::Hold, &gate, &hold));
+  plat::WaitForSingleObject(gate.entered, plat::kInfinite);
+  std::vector<u8> first(100), second(100);
+  VolReadTransaction queued;
+  ASSERT_TRUE(f->Read(first.data(), 100, &queued));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    plat::SetEvent(gate.go);
+  });
+  ASSERT_TRUE(f->Read(second.data(), 100));
+  releaser.join();
+  EXPECT_TRUE(queued.IsDone());
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), plain.begin()));
+  EXPECT_TRUE(std::equal(second.begin(), second.end(), plain.begin() + 100));
+  // With the worker idle, a waiting callback still runs there.
+  bool onWorker = false;
+  ASSERT_TRUE(f->Callback(&OnWorker, &onWorker));
+  EXPECT_TRUE(onWorker);
+  f->Close();
+  g->Close();
+}
+
+// Callers on two threads read whole files through waiting calls while a third keeps the
+// worker busy with queued reads: every byte arrives where it belongs.
+TEST_F(Reader, WaitingCallsFromSeveralThreadsBesideTheWorker) {
+  VolReader r;
+  ASSERT_TRUE(r.OpenVolume(volume.c_str()));
+  std::atomic<int> wrong{0};
+  auto reader = [&](const char* name, const std::vector<u8>* expected) {
+    for (int k = 0; k < 40; ++k) {
+      if (ReadWhole(r, name) != *expected) ++wrong;
+    }
+  };
+  auto poster = [&] {
+    for (int k = 0; k < 40; ++k) {
+      VolFileStream* f = r.OpenFile("packed.bin");
+      if (!f) {
+        ++wrong;
+        continue;
+      }
+      std::vector<u8> buf(packed.size());
+      VolReadTransaction t;
+      f->Read(buf.data(), static_cast<u32>(buf.size()), &t);
+      t.Wait();
+      if (t.IsError() || buf != packed) ++wrong;
+      f->Close();
+    }
+  };
+  std::thread a(reader, "plain.txt", &plain);
+  std::thread b(reader, "other.bin", &other);
+  std::thread c(poster);
+  a.join();
+  b.join();
+  c.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST_F(Reader, WaitForQueueIsABarrier) {
   VolReader r;
   ASSERT_TRUE(r.OpenVolume(volume.c_str()));

@@ -32,6 +32,14 @@ RasterNext SpanShade(RasterState& s) {
   const i32 step = s.spanShadeStepX;
   i32 level = WrapAdd(s.spanShade, MulShift16(piece.dx, step));
   const u8* table = s.shadeTable;
+  if (LevelStaysInTable(level, step, piece.n, s.maxShade)) {
+    const u8* column = table + c;
+    for (i32 i = 0; i < piece.n; ++i) {
+      piece.p[i] = column[static_cast<u32>(level) >> 16 << 8];
+      level += step;
+    }
+    return {s.spanContinue};
+  }
   for (i32 i = 0; i < piece.n; ++i) {
     piece.p[i] = table[(static_cast<u32>(ShadeRowOf(level, s.maxShade)) << 8) + c];
     level = WrapAdd(level, step);

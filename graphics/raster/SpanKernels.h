@@ -21,6 +21,16 @@ inline i32 ShadeRowOf(i32 level, i32 maxShade) {
   return row < 0 ? 0 : (row > maxShade ? maxShade : row);
 }
 
+// Whether a level stepping n - 1 times by step stays inside the table's rows from the first
+// pixel to the last. Then it needs no holding per pixel (the level is linear along the span, so
+// it also never wraps), and the row is the level's upper half as it stands.
+inline bool LevelStaysInTable(i32 level, i32 step, i32 n, i32 maxShade) {
+  const i64 first = level;
+  const i64 last = first + static_cast<i64>(step) * (n > 0 ? n - 1 : 0);
+  const i64 top = (static_cast<i64>(maxShade) + 1) << 16;
+  return n > 0 && first >= 0 && last >= 0 && first < top && last < top;
+}
+
 // The first pixel of the piece, its pixel count and its distance from edgeX (16.16).
 struct SpanPiece {
   u8* p;
@@ -52,12 +62,7 @@ template <TexKind K, bool Transparent>
 inline void TilePixels(const TileContext& c, u8* p, i32 n, u32& u, u32& v, u32 du, u32 dv,
                        i32& level, i32 dl) {
   if constexpr (K == TexKind::Shade) {
-    // A level that stays inside the table from the first pixel to the last needs no holding
-    // per pixel: the level is linear along the span.
-    const i64 first = level;
-    const i64 last = first + static_cast<i64>(dl) * (n > 0 ? n - 1 : 0);
-    const i64 top = (static_cast<i64>(c.maxShade) + 1) << 16;
-    if (n > 0 && first >= 0 && last >= 0 && first < top && last < top) {
+    if (LevelStaysInTable(level, dl, n, c.maxShade)) {
       for (i32 i = 0; i < n; ++i) {
         const u8 t = c.texture[TileOffset(u, v)];
         if (!Transparent || t != 0) p[i] = c.row[(static_cast<u32>(level) >> 16 << 8) + t];

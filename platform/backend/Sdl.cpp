@@ -10,6 +10,7 @@
 
 #include "platform/backend/HostFactory.h"
 #include "platform/backend/SdlKeys.h"
+#include "platform/backend/SdlPresenter.h"
 #include "platform/backend/SdlX11.h"
 #include "platform/input/Input.h"
 #include "platform/window/Icons.h"
@@ -36,6 +37,8 @@ class SdlHost : public HostBackend {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The window's own surface, not one SDL would put behind a GL texture of its own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   ~SdlHost() override {
     CloseAudio();
@@ -60,19 +63,7 @@ class SdlHost : public HostBackend {
       std::fprintf(stderr, "kestro: cannot open the window: %s\n", SDL_GetError());
       return false;
     }
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-      DebugPrintf("SDL: cannot draw into the window: %s\n", SDL_GetError());
-      Close();
-      return false;
-    }
-    SDL_RenderSetLogicalSize(renderer_, width, height);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    if (!texture_) {
-      DebugPrintf("SDL: cannot make the desktop texture: %s\n", SDL_GetError());
+    if (!presenter_.Prepare(window_, width, height, fullScreen_)) {
       Close();
       return false;
     }
@@ -87,12 +78,9 @@ class SdlHost : public HostBackend {
   }
 
   void Close() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    presenter_.Release();
     if (window_) SDL_DestroyWindow(window_);
     ForgetHostX11Window();
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
   }
 
@@ -156,34 +144,15 @@ class SdlHost : public HostBackend {
   }
 
   void Present(const HostFrame& frame) override {
-    if (!texture_ || frame.width <= 0 || frame.height <= 0) return;
-    if (frame.width != width_ || frame.height != height_) {
-      // A frame of another size (an exclusive display's mode) gets a texture of its size,
-      // scaled into the window with black bars where the shapes differ.
-      SDL_Texture* sized =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                            frame.width, frame.height);
-      if (!sized) return;
-      SDL_DestroyTexture(texture_);
-      texture_ = sized;
-      width_ = frame.width;
-      height_ = frame.height;
-      SDL_RenderSetLogicalSize(renderer_, width_, height_);
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < frame.height; ++y) {
-      uint32_t* out = reinterpret_cast<uint32_t*>(
-          static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch));
-      ConvertFrameRow(frame, y, out);
-      for (int x = 0; x < frame.width; ++x) out[x] |= 0xFF000000u;
-    }
-    SDL_UnlockTexture(texture_);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    if (!window_ || frame.width <= 0 || frame.height <= 0) return;
+    width_ = frame.width;
+    height_ = frame.height;
+    // The native window that takes the place of the old one is watched instead; the old one's
+    // end is then not taken for the host window's.
+    const bool remade = presenter_.WouldRemakeWindow(window_, width_, height_, fullScreen_);
+    if (remade) ForgetHostX11Window();
+    presenter_.Present(window_, frame, fullScreen_);
+    if (remade) x11_ = WatchHostX11Window(window_);
   }
 
   bool PollEvent(HostEvent* out) override {
@@ -218,9 +187,9 @@ class SdlHost : public HostBackend {
   }
 
   void WarpMouse(int x, int y) override {
-    if (!window_ || !renderer_) return;
+    if (!window_) return;
     int wx = x, wy = y;
-    SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+    presenter_.FrameToWindow(x, y, &wx, &wy);
     SDL_WarpMouseInWindow(window_, wx, wy);
   }
 
@@ -319,9 +288,10 @@ class SdlHost : public HostBackend {
         return true;
       case SDL_SYSWMEVENT: {
         X11Note note = NoteX11Event(e);
-        if (note.motion && renderer_) {
+        if (note.motion && window_) {
           float lx = 0, ly = 0;
-          SDL_RenderWindowToLogical(renderer_, note.x, note.y, &lx, &ly);
+          presenter_.WindowToFrame(static_cast<float>(note.x), static_cast<float>(note.y), &lx,
+                                   &ly);
           out->type = HostEvent::Type::MouseMove;
           out->x = lastX_ = static_cast<int>(lx);
           out->y = lastY_ = static_cast<int>(ly);
@@ -334,8 +304,7 @@ class SdlHost : public HostBackend {
         // SDL's objects for the window stay; destroying them would only ask X about a
         // window that no longer exists.
         window_ = nullptr;
-        renderer_ = nullptr;
-        texture_ = nullptr;
+        presenter_.Forget();
         lost_ = true;
         out->type = HostEvent::Type::Lost;
         return true;
@@ -509,8 +478,7 @@ class SdlHost : public HostBackend {
   bool started_ = false;
   uint32_t wakeEvent_ = static_cast<uint32_t>(-1);
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SdlPresenter presenter_;
   int width_ = 0;
   int height_ = 0;
   bool fullScreen_ = false;

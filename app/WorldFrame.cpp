@@ -10,6 +10,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/World.h"
+#include "app/display/GammaPalettes.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/CockpitServices.h"
 #include "app/services/SceneryServices.h"
@@ -59,7 +60,6 @@ void CheckFormat(std::string* format, const char* expected, const char* fallback
 bool gVideoPlaying = false;
 bool gPanelDrawn = false;
 int gPanelRedrawCount = 0;
-constexpr int kPanelBackBuffers = 1;
 
 // The overlay's colour table for the status lines: index, r, g, b.
 struct StatusColour {
@@ -121,7 +121,7 @@ bool World::RunFrame(plat::Hwnd window) {
   Run(WorldDuty::ArtifactsUpdate);
   Run(WorldDuty::CloudsAndTerrain);
   if (svc::Scenery().IsInteriorForwardView() &&
-      !(gPanelDrawn && gPanelRedrawCount >= kPanelBackBuffers)) {
+      !(gPanelDrawn && gPanelRedrawCount >= panelBufferCount)) {
     if (!gPanelDrawn) gPanelRedrawCount = 0;
     Run(WorldDuty::PanelBlit);
     ++gPanelRedrawCount;
@@ -148,7 +148,17 @@ bool World::RunFrame(plat::Hwnd window) {
   return true;
 }
 
-void World::PrepareScene() { Run(WorldDuty::PrepareScene); }
+void World::PrepareScene() {
+  Run(WorldDuty::PrepareScene);
+  // The sky's daylight chooses the time-of-day palette, which reaches the surface here.
+  if (gammaPalettes) gammaPalettes->SetDaylight(static_cast<float>(GetDaylight()));
+  GetCurrentPalette();
+}
+
+void World::ClearPanelDrawn() {
+  gPanelDrawn = false;
+  gPanelRedrawCount = 0;
+}
 
 void World::FinishFrame(int preload) {
   Run(WorldDuty::FinishScene);
@@ -159,6 +169,7 @@ void World::FinishFrame(int preload) {
   }
   Run(WorldDuty::Present);
   if (GFXSurface* surface = GetDisplaySurface(0)) surface->Present();
+  MainWindow::ClearDirectDrawCheck();
   int skip = svc::FlightModel().GetSkipCounter();
   if (skip > 0) {
     svc::FlightModel().SetSkipCounter(--skip);
@@ -378,8 +389,7 @@ void World::SetLoading(int on) {
     return;
   }
   ReleaseLoadingImages();
-  gPanelDrawn = false;
-  gPanelRedrawCount = 0;
+  ClearPanelDrawn();
   RunFrame(mainWindow);
   RunFrame(mainWindow);
   MouseCursor::ShowArrow();

@@ -1,8 +1,11 @@
 #include "app/services/AircraftServices.h"
 
+#include <cstdio>
+
 #include "app/Application.h"
 #include "app/SettingsFile.h"
 #include "app/World.h"
+#include "app/services/SceneryServices.h"
 #include "app/services/UiServices.h"
 #include "platform/kernel/System.h"
 #include "resources/common/ids.h"
@@ -15,6 +18,26 @@ void AircraftService::RetractGear() { NoteCall("Aircraft::RetractGear()"); }
 void AircraftService::ExtendGear() { NoteCall("Aircraft::ExtendGear()"); }
 void AircraftService::SaveOnExit() { NoteCall("Aircraft::SaveOnExit()"); }
 int AircraftService::GetPanelTop() { return 480; }
+
+std::string AircraftService::FormatViewPaletteName(int step) {
+  static const char* const kPanelPrefixes[6] = {"s", "b", "ba", "k", "j", "s"};
+  static const char* const kTypePrefixes[6] = {"172", "bon", "bar", "kin", "cit", "17R"};
+  static const char* const kDirections[9] = {"", "fl", "l", "bl", "b", "br", "r", "fr", "f"};
+  const int type = GetType();
+  if (type < 0 || type > 5) return {};
+  const int direction = Scenery().GetLookDirection();
+  const int mode = Scenery().GetViewMode();
+  char name[32] = "";
+  if (direction == 0 && (mode == 0 || mode == 1)) {
+    std::snprintf(name, sizeof name, "%s_pnl%d.pal", kPanelPrefixes[type], step);
+  } else if (direction == 0 && (mode == 2 || mode == 3)) {
+    std::snprintf(name, sizeof name, "%s_f%d.pal", kTypePrefixes[type], step);
+  } else if (direction >= 1 && direction <= 8) {
+    std::snprintf(name, sizeof name, "%s_%s%d.pal", kTypePrefixes[type], kDirections[direction],
+                  step);
+  }
+  return name;
+}
 bool AircraftService::ReadType(const SettingsFile&) {
   NoteCall("Aircraft::ReadType()");
   return true;

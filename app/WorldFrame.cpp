@@ -98,7 +98,9 @@ bool IdleStep() {
   if (gWorld.IsLoading()) return false;
   MainWindow::UpdateCursor(0);
   bool drew = false;
-  if (!gWorld.IsClockPaused()) drew = gWorld.RunFrame(gApplication.mainWindow);
+  // The Windows menu bar shown over the full-screen picture stands still with the picture.
+  if (!gWorld.IsClockPaused() && !MainWindow::IsMenuRevealed())
+    drew = gWorld.RunFrame(gApplication.mainWindow);
   if (SimCommand* command = gPendingSimCommand) {
     gPendingSimCommand = nullptr;
     command->Execute();
@@ -168,7 +170,7 @@ void World::FinishFrame(int preload) {
     MouseCursor::ShowArrow();
   }
   Run(WorldDuty::Present);
-  if (GFXSurface* surface = GetDisplaySurface(0)) surface->Present();
+  if (GFXSurface* shown = MainWindow::GetCurrentSurface()) shown->Present();
   MainWindow::ClearDirectDrawCheck();
   int skip = svc::FlightModel().GetSkipCounter();
   if (skip > 0) {
@@ -374,7 +376,7 @@ bool World::DrawLoadingScreen() {
   const Point2I origin(0, 0);
   DrawBitmapOnSurface(surface, loadingBitmap.get(), &origin, 0);
   surface->Unlock();
-  surface->Present();
+  if (GFXSurface* shown = MainWindow::GetCurrentSurface()) shown->Present();
   if (previous) surface->SetPalette(previous, 0, 256, 0);
   return true;
 }

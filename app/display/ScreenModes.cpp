@@ -30,7 +30,8 @@ constexpr int32_t kSoftwareTextureCache = 256;
 // The 16-bit layout of the GDI copy of a full-screen picture.
 constexpr GFXPixelFormat kGdiCopyFormat = {5, 11, 6, 5, 5, 0, 0, 0};
 constexpr uint32_t kGdiCopyFlag = 256;
-constexpr uint32_t kNoMoveSize = plat::kSwpNoMove | plat::kSwpNoSize | plat::kSwpNoRedraw;
+constexpr uint32_t kNoMoveSize =
+    plat::kSwpNoMove | plat::kSwpNoSize | plat::kSwpNoRedraw | plat::kSwpNoActivate;
 
 bool IsGlideAvailable() { return (GetHardwareDisplayKinds() & GFXSurface::KindGlide) != 0; }
 
@@ -45,11 +46,15 @@ void SetTopMost(bool topMost) {
                      0, 0, kNoMoveSize);
 }
 
-// The maximised state is the platform's: its host window follows the main window in and out.
+// The maximised style marks the full-screen modes. It is the style alone: the platform's own
+// maximising would also maximise its host window, which the full screen already covers and
+// which must come back from it at the place it had.
 void SetMaximised(bool maximised) {
   plat::Hwnd w = gState.mainWindow;
-  if (!w || plat::IsIconic(w) || plat::IsZoomed(w) == maximised) return;
-  plat::ShowWindow(w, maximised ? plat::kSwShowMaximized : plat::kSwRestore);
+  if (!w) return;
+  const auto style = static_cast<uint32_t>(plat::GetWindowLong(w, plat::kGwlStyle));
+  const uint32_t wanted = maximised ? style | plat::kWsMaximize : style & ~plat::kWsMaximize;
+  if (wanted != style) plat::SetWindowLong(w, plat::kGwlStyle, static_cast<int32_t>(wanted));
 }
 
 void Redraw(plat::Hwnd window, uint32_t extra = 0) {
@@ -127,7 +132,18 @@ bool IsSmallScreen() {
 }
 
 GFXSurface* GetCurrentSurface() {
-  return svc::GetDisplayMode() == kDisplayNone ? nullptr : GetDisplaySurface(0);
+  switch (svc::GetDisplayMode()) {
+    case kDisplayWindowed:
+      return gDisplay.GetWindowedSurface();
+    case kDisplayDirectDraw:
+      return gDisplay.GetDDPage(0);  // the page shown, whose present flips the chain
+    case kDisplayGlide:
+      return gDisplay.GetGlideSurface();
+    case kDisplayNone:
+      return nullptr;
+    default:
+      return GetDisplaySurface(0);
+  }
 }
 
 // ---- Switches ----
@@ -178,6 +194,7 @@ bool EnterDirectDrawMode() {
       return false;
     }
     gState.mode = kModeDirectDraw;
+    plat::DebugPrintf("MainWindow: full screen through DirectDraw\n");
     AfterBackEndChange(kSoftwareTextureCache);
     RefreshFrame();
     FixSkinPalette();
@@ -198,10 +215,21 @@ bool EnterDirectDrawMode() {
 }
 
 void SwitchToWindowed() {
+  // The menu bar revealed over the full-screen picture belongs to that picture; the window
+  // shows its own.
+  if (gState.menuRevealed) {
+    gState.menuRevealed = false;
+    SuspendFullScreenSurface(false);
+  }
   gState.pendingMode = kModeWindowed;
   if (gState.mode != kModeWindowed) {
     gWorld.PauseClock();
     gState.mode = kModeWindowed;
+    plat::DebugPrintf("MainWindow: windowed\n");
+    // The window takes its place again while the full screen still covers the desktop, so
+    // that the desktop comes back with the window where it was.
+    SetMaximised(false);
+    Layout(gState.mainWindow);
     svc::SwitchDisplay(kDisplayWindowed, 1);
     AfterBackEndChange(kSoftwareTextureCache);
     FixSkinPalette();
@@ -351,7 +379,8 @@ plat::LResult OnSysCommand(plat::Hwnd window, plat::WParam command, plat::LParam
       return 0;
     }
     case plat::kScMaximize:
-      if (!IsSmallScreen()) byDefault();
+      // The full screen is the maximised window: the platform's default maximise is not
+      // wanted on top of it (see SetMaximised).
       gState.minimised = false;
       EnterBestFullScreen();
       if (!gState.applicationActive) OnActivateApp(window, 1, 0);
@@ -387,6 +416,8 @@ plat::LResult OnSysCommand(plat::Hwnd window, plat::WParam command, plat::LParam
 
 void OnActivateApp(plat::Hwnd window, int active, uint32_t thread) {
   if (active && gState.minimised && thread != 0) return;
+  plat::DebugPrintf("MainWindow: the program %s\n",
+                    active ? "is active" : "went to the background");
   const bool wasActive = gState.applicationActive;
   if (!active) {
     if (wasActive) gWorld.PauseClock();

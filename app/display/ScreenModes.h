@@ -108,7 +108,8 @@ void OnDisplayChange(plat::Hwnd window);
 
 }  // namespace MainWindow
 
-// The drawing surface of the current display back-end; null with none.
+// The surface of the current display back-end that shows the frames and presents them;
+// null with none. Drawing goes to GetDisplaySurface(0), its page being drawn.
 namespace MainWindow {
 GFXSurface* GetCurrentSurface();
 }

@@ -197,13 +197,18 @@ void Layout(plat::Hwnd window, WindowRect* out) {
   plat::SetWindowPos(
       window, nullptr, result.x, result.y, result.width, result.height,
       plat::kSwpNoZOrder | plat::kSwpNoActivate | (s.menuRevealed ? plat::kSwpNoRedraw : 0));
+  // The client area the rectangle was made for: 480 high, or the screen's height where the
+  // picture fills it (this desktop keeps its size when a full-screen mode is set).
+  const int32_t expected = result.height - 2 * FrameHeight() - NonClientHeight();
   plat::Rect client{};
   plat::GetClientRect(window, &client);
-  if (window != s.mainWindow || client.Height() == kClientHeight || plat::IsIconic(window) ||
+  // Only a wrapped menu is corrected: a client area taller than asked for is a passing state
+  // of the window (on its way out of a minimise or a maximise), not a menu line fewer.
+  if (window != s.mainWindow || client.Height() >= expected || plat::IsIconic(window) ||
       s.layoutGuard)
     return;
   // The menu bar wrapped onto more lines: the window grows by what the picture lost.
-  s.extraMenuHeight += kClientHeight - client.Height();
+  s.extraMenuHeight += expected - client.Height();
   s.layoutGuard = true;
   Layout(window);
   s.layoutGuard = false;

@@ -32,7 +32,7 @@ u8 Channel(double v) { return static_cast<u8>(std::lround(std::fmin(std::fmax(v,
 GFXPaletteEntry DarkenWorld(const GFXPaletteEntry& e, double t) {
   const double light = 1.0 - 0.78 * t;
   const double warm = std::sin(3.14159265358979 * t) * 0.18;  // dawn and dusk
-  const double blue = t * t * 0.25;                             // night
+  const double blue = t * t * 0.25;                           // night
   return {Channel(e.red * light * (1.0 + warm)), Channel(e.green * light * (1.0 + warm * 0.3)),
           Channel(e.blue * light * (1.0 - warm * 0.5 + blue)), e.flags};
 }
@@ -77,8 +77,8 @@ bool EmitTimeOfDayPalettes(Context& context) {
 
 std::string PanelColourText(int step) {
   const GFXPaletteEntry* world = WorldColours();
-  std::string text = "Kestro panel colours\r\nstep " + std::to_string(step) +
-                     "\r\nred, green, blue\r\n";
+  std::string text =
+      "Kestro panel colours\r\nstep " + std::to_string(step) + "\r\nred, green, blue\r\n";
   char line[32];
   for (u32 i = 0; i < kPanelFirst + kPanelCount; ++i) {
     const GFXPaletteEntry e = i < kPanelFirst ? world[i] : DarkenPanel(world[i], step);

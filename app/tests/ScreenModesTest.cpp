@@ -19,6 +19,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/base/Metrics.h"
 #include "platform/display/DisplayDriver.h"
+#include "platform/input/Input.h"
 #include "platform/kernel/Paths.h"
 #include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
@@ -320,6 +321,41 @@ TEST_F(ScreenModesTest, ThePlacementIsFittedAndKeptAcrossRuns) {
     svc::SwitchDisplay(kDisplayNone, 1);
     plat::DestroyWindow(window);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenModesTest, TheMenuBarComesOverFullScreenAfterTheMouseRestsAtTheTop) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(EnterDirectDrawMode());
+  plat::SetCursorPos(300, 5);
+  UpdateCursor(0);
+  plat::headless::AdvanceTime(499);
+  UpdateCursor(0);
+  EXPECT_FALSE(IsMenuRevealed());
+  plat::headless::AdvanceTime(2);
+  UpdateCursor(0);
+  ASSERT_TRUE(IsMenuRevealed());
+  // The caption and menu come into view above the picture, which stays where it was.
+  EXPECT_EQ(WindowRect().top, -plat::GetSystemMetrics(plat::kSmCyFixedFrame));
+  EXPECT_NE(GetScreenState().gdiCopy, nullptr);
+  const int band = NonClientHeight();
+  plat::SetCursorPos(300, band + 2);
+  UpdateCursor(0);
+  EXPECT_TRUE(IsMenuRevealed());
+  plat::SetCursorPos(300, band + 3);
+  UpdateCursor(0);
+  EXPECT_FALSE(IsMenuRevealed());
+  EXPECT_EQ(GetScreenState().gdiCopy, nullptr);
+  // Windowed, on a screen larger than the picture, the menu is the window's own.
+  SwitchToWindowed();
+  plat::SetCursorPos(300, 5);
+  UpdateCursor(0);
+  plat::headless::AdvanceTime(600);
+  UpdateCursor(0);
+  EXPECT_FALSE(IsMenuRevealed());
 }
 
 }  // namespace

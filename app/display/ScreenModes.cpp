@@ -419,6 +419,9 @@ void OnActivateApp(plat::Hwnd window, int active, uint32_t thread) {
   plat::DebugPrintf("MainWindow: the program %s\n",
                     active ? "is active" : "went to the background");
   const bool wasActive = gState.applicationActive;
+  // Known at once: the minimise and restore commands sent below come back here, and must
+  // find the change already taken.
+  gState.applicationActive = active != 0;
   if (!active) {
     if (wasActive) gWorld.PauseClock();
     ShowMouseCursor();
@@ -427,7 +430,9 @@ void OnActivateApp(plat::Hwnd window, int active, uint32_t thread) {
     if (fullScreen && !gState.closing) {
       if (gState.modalCount == 0 && gState.mainWindow)
         plat::SendMessage(gState.mainWindow, plat::kWmSysCommand, plat::kScMinimize, 0);
-      SwitchToWindowed();
+      // The minimise went windowed already and remembered the mode to come back to; a second
+      // switch would forget it.
+      if (gState.mode != kModeWindowed) SwitchToWindowed();
     } else if (IsSmallScreen() && !gState.closing && gState.mainWindow) {
       plat::ShowWindow(gState.mainWindow, plat::kSwMinimize);
     }
@@ -447,7 +452,6 @@ void OnActivateApp(plat::Hwnd window, int active, uint32_t thread) {
     if (gState.mainWindow) gSoundSystem.Init(gState.mainWindow);
     if (!wasActive) gWorld.ResumeClock();
   }
-  gState.applicationActive = active != 0;
   (void)window;
 }
 

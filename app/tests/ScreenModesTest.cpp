@@ -359,3 +359,21 @@ TEST_F(ScreenModesTest, TheMenuBarComesOverFullScreenAfterTheMouseRestsAtTheTop)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenModesTest, GoingToTheBackgroundInFullScreenMinimisesOnceAndComesBack) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(EnterDirectDrawMode());
+  OnActivateApp(window, 0, 1);
+  EXPECT_EQ(Pauses(), 1);  // once, though the minimise handles the deactivation too
+  EXPECT_EQ(GetScreenMode(), kModeWindowed);
+  EXPECT_EQ(GetPendingMode(), kModeDirectDraw);
+  EXPECT_TRUE(plat::IsIconic(window));
+  OnActivateApp(window, 1, 0);
+  EXPECT_EQ(Pauses(), 0);
+  EXPECT_EQ(GetScreenMode(), kModeDirectDraw);
+  EXPECT_FALSE(plat::IsIconic(window));
+}
+
+}  // namespace

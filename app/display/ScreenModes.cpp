@@ -358,6 +358,23 @@ void PrepareForDialog() {
 
 void SetDialogCancelled(bool cancelled) { gState.dialogCancelled = cancelled; }
 
+bool GetOpenFileName(plat::OpenFileName& ofn) {
+  PrepareForDialog();
+  BeginModal(true);
+  const bool chosen = plat::GetOpenFileName(&ofn);
+  BeginModal(false);
+  return chosen;
+}
+
+bool GetSaveFileName(plat::OpenFileName& ofn) {
+  PrepareForDialog();
+  BeginModal(true);
+  const bool chosen = plat::GetSaveFileName(&ofn);
+  if (!chosen) SetDialogCancelled(false);
+  BeginModal(false);
+  return chosen;
+}
+
 // ---- Window messages ----
 
 plat::LResult OnSysCommand(plat::Hwnd window, plat::WParam command, plat::LParam lParam) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/base/WinTypes.h"
+#include "platform/dialog/FileDialog.h"
 
 class GFXCDSSurface;
 class GFXSurface;
@@ -95,6 +96,10 @@ void SuspendFullScreenSurface(bool enter);
 void BeginModal(bool begin);
 void PrepareForDialog();
 void SetDialogCancelled(bool cancelled);
+// The system's file dialogs inside the bracket; the system call's result. A save dialog that
+// was cancelled or failed clears the dialog-cancelled flag before the bracket ends.
+bool GetOpenFileName(plat::OpenFileName& ofn);
+bool GetSaveFileName(plat::OpenFileName& ofn);
 // Flags: 2 selects and realises the current palette in the main window and its top-level
 // windows; 1, 4 and 8 act only on palette displays, which this desktop never is.
 void RefreshChildWindows(uint32_t flags);

@@ -377,3 +377,31 @@ TEST_F(ScreenModesTest, GoingToTheBackgroundInFullScreenMinimisesOnceAndComesBac
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenModesTest, ACancelledSaveDialogClearsTheCancelledFlagInsideTheBracket) {
+  ASSERT_TRUE(Start());
+  static int pausesSeen = -1;
+  pausesSeen = -1;
+  plat::headless::SetModalHook(
+      [](plat::ModalLoop loop, plat::Hwnd box, void*) {
+        if (loop != plat::ModalLoop::Dialog || !box) return;
+        pausesSeen = gWorld.GetClock().GetPauseCount();
+        plat::SendMessage(box, plat::kWmCommand, plat::kIdCancel, 0);
+      },
+      nullptr);
+  SetDialogCancelled(true);
+  char file[260] = "plan.pln";
+  plat::OpenFileName ofn;
+  ofn.hwndOwner = window;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  EXPECT_FALSE(MainWindow::GetSaveFileName(ofn));
+  EXPECT_EQ(pausesSeen, 1);
+  EXPECT_FALSE(GetScreenState().dialogCancelled);
+  EXPECT_EQ(Pauses(), 0);
+  EXPECT_EQ(GetScreenState().modalCount, 0);
+}
+
+}  // namespace

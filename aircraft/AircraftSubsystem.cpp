@@ -30,6 +30,13 @@ int AircraftSubsystem::GetType() {
   return aircraft && aircraft->GetType() >= 0 ? aircraft->GetType() : 5;
 }
 
+std::string AircraftSubsystem::FormatViewPaletteName(int step) {
+  char name[32];
+  const Aircraft* aircraft = GetAircraft();
+  if (!aircraft || !aircraft->FormatViewPaletteName(step, name, sizeof name)) return {};
+  return name;
+}
+
 void AircraftSubsystem::LoadType(plat::Hwnd, int type) {
   if (Aircraft* aircraft = GetAircraft()) aircraft->LoadType(0, type);
 }

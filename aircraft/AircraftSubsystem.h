@@ -20,6 +20,7 @@ class AircraftSubsystem : public svc::AircraftService {
   void SaveOnExit() override;
   int GetPanelTop() override;
   void LoadPanelHeights() override;
+  std::string FormatViewPaletteName(int step) override;
   bool ReadType(const SettingsFile& file) override;
   bool WriteType(const SettingsFile& file) override;
 };

@@ -261,7 +261,7 @@ int Application::MessageLoop() {
     if (plat::Hwnd tray = plat::FindWindow("Shell_TrayWnd", nullptr))
       plat::ShowWindow(tray, plat::kSwShowDefault);
     if (svc::IsCurrentSurfaceGlide()) svc::ReleaseGlideDisplay();
-    MainWindow::SwitchToWindowed(mainWindow);
+    MainWindow::SwitchToWindowed();
     throw;
   }
 }

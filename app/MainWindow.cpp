@@ -320,7 +320,7 @@ void OnEndSession(plat::Hwnd window) {
 }
 
 void CloseDown(plat::Hwnd window) {
-  SavePlacement(window);
+  SavePlacement();
   MouseCursor::ShowWait();
   svc::Aircraft().SaveOnExit();
   plat::KillTimer(window, 1);
@@ -333,7 +333,7 @@ void CloseDown(plat::Hwnd window) {
 
 void EmergencyExit() {
   plat::Hwnd window = gApplication.mainWindow;
-  SavePlacement(window);
+  SavePlacement();
   MouseCursor::ShowWait();
   // What a normal exit would write to the settings is written before the process ends.
   svc::Aircraft().SaveOnExit();
@@ -507,10 +507,10 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       StoreCopilotModeInPilot();
       break;
     case CMD_FULL_SCREEN:
-      if (svc::GetDisplayMode() == kDisplayWindowed) {
-        EnterBestFullScreen(window);
+      if (GetScreenMode() == kModeWindowed) {
+        EnterBestFullScreen();
       } else {
-        SwitchToWindowed(window);
+        SwitchToWindowed();
       }
       break;
     case CMD_PILOT_STATUS:
@@ -642,7 +642,7 @@ plat::LResult MainWndProc(plat::Hwnd window, uint32_t message, plat::WParam wPar
     case plat::kWmSetCursor:
       return OnSetCursor(window, wParam, lParam);
     case plat::kWmActivateApp:
-      MainWindow::OnActivateApp(window, static_cast<int>(wParam));
+      MainWindow::OnActivateApp(window, static_cast<int>(wParam), static_cast<uint32_t>(lParam));
       return 0;
     case plat::kWmWindowPosChanging:
       return MainWindow::OnWindowPosChanging(window, lParam);

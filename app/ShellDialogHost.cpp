@@ -15,16 +15,18 @@ void ShellDialogHost::RemoveModelessDialog(plat::Hwnd dialog) {
   gApplication.RemoveModelessDialog(dialog);
 }
 
+void ShellDialogHost::PrepareForDialog() { MainWindow::PrepareForDialog(); }
+
 void ShellDialogHost::BeginModal(bool begin) {
   // Each begin holds the clock once and each end lets it go once, so nested dialogs keep
   // it held until the last one goes; an end without a begin changes nothing.
   if (!begin && GetModalDepth() == 0) return;
   DialogHost::BeginModal(begin);
-  if (begin) {
-    gWorld.PauseClock();
-  } else {
-    gWorld.ResumeClock();
-  }
+  MainWindow::BeginModal(begin);
+}
+
+void ShellDialogHost::SetDialogCancelled(bool cancelled) {
+  MainWindow::SetDialogCancelled(cancelled);
 }
 
 void ShellDialogHost::ShowContextHelp(plat::Hwnd window, uint32_t) {

@@ -1,6 +1,7 @@
 // The shell's side of the dialog framework: templates from the application's resource
-// library, modeless dialogs in the application's list, and a world clock that stands still
-// while any dialog is up.
+// library, modeless dialogs in the application's list, and the main window's modal bracket:
+// a world clock that stands still while any dialog is up and a dialog that shows in every
+// screen mode.
 #pragma once
 
 #include "ui/DialogHost.h"
@@ -10,7 +11,9 @@ class ShellDialogHost : public DialogHost {
   plat::Hinstance GetResourceLibrary() override;
   void AddModelessDialog(plat::Hwnd dialog) override;
   void RemoveModelessDialog(plat::Hwnd dialog) override;
+  void PrepareForDialog() override;
   void BeginModal(bool begin) override;
+  void SetDialogCancelled(bool cancelled) override;
   void ShowContextHelp(plat::Hwnd window, uint32_t key) override;
 };
 

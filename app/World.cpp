@@ -2,12 +2,14 @@
 
 #include "app/sound/SoundSystem.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <new>
 
 #include "app/Application.h"
 #include "app/InstallInfo.h"
+#include "app/display/GammaPalettes.h"
 #include "app/resources/ResourceSet.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/AtcServices.h"
@@ -47,13 +49,23 @@ SceneryGraphicsSettings& World::GetSceneryGraphics() {
 }
 
 void World::CreateMember(WorldMember member) {
+  // The palettes are the shell's own member.
+  if (member == WorldMember::GammaPalettes) {
+    gammaPalettes = std::make_unique<GammaPalettes>();
+    members[static_cast<size_t>(member)] = true;
+    return;
+  }
   members[static_cast<size_t>(member)] = svc::WorldMembers().Create(member);
 }
 
 void World::DestroyMember(WorldMember member) {
   bool& present = members[static_cast<size_t>(member)];
   if (!present) return;
-  svc::WorldMembers().Destroy(member);
+  if (member == WorldMember::GammaPalettes) {
+    gammaPalettes.reset();
+  } else {
+    svc::WorldMembers().Destroy(member);
+  }
   present = false;
 }
 
@@ -204,7 +216,48 @@ void World::MountVolumes() {
 
 void World::SetReady(int on) {
   ready = static_cast<uint8_t>(on != 0);
+  InvalidatePalette();
+}
+
+// ---- Display and palette ----
+
+void World::OnDisplaySwitched() {
+  if (gammaPalettes) gammaPalettes->RequestApply();
+  ClearPanelDrawn();
+}
+
+void World::SetPanelBufferCount(int count) {
+  panelBufferCount = count < 1 ? 1 : count;
+  ClearPanelDrawn();
+}
+
+GFXPalette* World::GetCurrentPalette() {
+  return gammaPalettes ? gammaPalettes->GetCurrent() : nullptr;
+}
+
+void World::InvalidatePalette() {
   NoteCall("World::InvalidatePalette()");
+  if (gammaPalettes) gammaPalettes->Invalidate();
+}
+
+void World::SetGamma(int32_t level) {
+  if (gammaPalettes) gammaPalettes->SetGamma(level);
+}
+
+void World::AdjustGamma(int32_t delta) {
+  if (gammaPalettes) gammaPalettes->AdjustGamma(delta);
+}
+
+double World::GetDaylight() {
+  if (HasMember(WorldMember::Sky)) return svc::WorldMembers().GetDaylight();
+  CalendarTime time;
+  clock.GetLocalTime(time);
+  const double hours = time.hour + time.min / 60.0 + time.sec / 3600.0;
+  // The sun's height as a fraction of its noon height, with twilight on either side of the
+  // horizon: full light from a little after sunrise to a little before sunset.
+  constexpr double kPi = 3.14159265358979323846;
+  const double height = std::sin((hours - 6.0) * kPi / 12.0);
+  return std::clamp(0.5 + 1.2 * height, 0.0, 1.0);
 }
 
 void World::SetPaused(int on) {
@@ -297,7 +350,7 @@ void World::SetTimeOfDayPhase(int phase) {
     CalendarTime trial = time;
     clock.SetLocalTime(trial);
     svc::WorldMembers().MoveSkyObserver();
-    const double distance = DistanceToWindow(svc::WorldMembers().GetDaylight(), window);
+    const double distance = DistanceToWindow(GetDaylight(), window);
     time.min += 2;
     if (distance < bestDistance) {
       bestDistance = distance;
@@ -310,7 +363,7 @@ void World::SetTimeOfDayPhase(int phase) {
 }
 
 int World::GetTimeOfDayPhase() {
-  const double daylight = svc::WorldMembers().GetDaylight();
+  const double daylight = GetDaylight();
   if (daylight <= 0.3) return 3;
   if (daylight > 0.7) return 1;
   CalendarTime time;
@@ -318,7 +371,7 @@ int World::GetTimeOfDayPhase() {
   return time.hour >= 12 ? 2 : 0;
 }
 
-bool World::IsDaylight() { return svc::WorldMembers().GetDaylight() > 0.7; }
+bool World::IsDaylight() { return GetDaylight() > 0.7; }
 
 void World::ReleaseLoadingImages() {
   loadingBitmap.reset();

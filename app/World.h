@@ -16,6 +16,7 @@
 #include "app/services/WorldMemberServices.h"
 #include "platform/base/WinTypes.h"
 
+class GammaPalettes;
 class GFXBitmap;
 class GFXPalette;
 class VolumeRStream;
@@ -132,6 +133,28 @@ class World {
   std::string ComposeTopStatusLine() const;
   std::string ComposeBottomStatusLine() const;
 
+  // ---- Display and palette ----
+  // The display back-end changed: the next frame hands the palette to the new surface and
+  // draws the panel whole.
+  void OnDisplaySwitched();
+  void SetTextureCacheSetting(int32_t setting) { textureCacheSetting = setting; }
+  int32_t GetTextureCacheSetting() const { return textureCacheSetting; }
+  // How many frames draw the whole panel after a reset: one per buffer the display rotates.
+  void SetPanelBufferCount(int count);
+  int GetPanelBufferCount() const { return panelBufferCount; }
+  // The whole panel is drawn again on the next frames.
+  void ClearPanelDrawn();
+  GammaPalettes* GetGammaPalettes() const { return gammaPalettes.get(); }
+  // The time-of-day palette, loaded and handed to the surface when it changed; null before
+  // Init or when none could be loaded.
+  GFXPalette* GetCurrentPalette();
+  void InvalidatePalette();
+  void SetGamma(int32_t level);
+  void AdjustGamma(int32_t delta);
+  // The sky's daylight, 0 (night) to 1 (day). Without a sky it follows the sun's height by
+  // the clock's local time, so that the palettes still follow the day.
+  double GetDaylight();
+
   // ---- Time of day ----
   void SetTimeOfDayPhase(int phase);
   int GetTimeOfDayPhase();
@@ -178,6 +201,8 @@ class World {
   // The 3D engine's shapes, material lists and textures come from the common and the
   // region's volumes, with their loose-file folders, while the world runs.
   std::unique_ptr<VolumeRStream> commonShapes, regionShapes;
+  std::unique_ptr<GammaPalettes> gammaPalettes;
+  int panelBufferCount = 1;
   std::unique_ptr<GFXBitmap> loadingBitmap;
   GFXPalette* loadingPalette = nullptr;
   plat::Hfont statusFont = nullptr;

@@ -10,6 +10,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/World.h"
+#include "app/display/GammaPalettes.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/CockpitServices.h"
 #include "app/services/SceneryServices.h"
@@ -59,7 +60,6 @@ void CheckFormat(std::string* format, const char* expected, const char* fallback
 bool gVideoPlaying = false;
 bool gPanelDrawn = false;
 int gPanelRedrawCount = 0;
-constexpr int kPanelBackBuffers = 1;
 
 // The overlay's colour table for the status lines: index, r, g, b.
 struct StatusColour {
@@ -98,7 +98,9 @@ bool IdleStep() {
   if (gWorld.IsLoading()) return false;
   MainWindow::UpdateCursor(0);
   bool drew = false;
-  if (!gWorld.IsClockPaused()) drew = gWorld.RunFrame(gApplication.mainWindow);
+  // The Windows menu bar shown over the full-screen picture stands still with the picture.
+  if (!gWorld.IsClockPaused() && !MainWindow::IsMenuRevealed())
+    drew = gWorld.RunFrame(gApplication.mainWindow);
   if (SimCommand* command = gPendingSimCommand) {
     gPendingSimCommand = nullptr;
     command->Execute();
@@ -121,7 +123,7 @@ bool World::RunFrame(plat::Hwnd window) {
   Run(WorldDuty::ArtifactsUpdate);
   Run(WorldDuty::CloudsAndTerrain);
   if (svc::Scenery().IsInteriorForwardView() &&
-      !(gPanelDrawn && gPanelRedrawCount >= kPanelBackBuffers)) {
+      !(gPanelDrawn && gPanelRedrawCount >= panelBufferCount)) {
     if (!gPanelDrawn) gPanelRedrawCount = 0;
     Run(WorldDuty::PanelBlit);
     ++gPanelRedrawCount;
@@ -148,7 +150,17 @@ bool World::RunFrame(plat::Hwnd window) {
   return true;
 }
 
-void World::PrepareScene() { Run(WorldDuty::PrepareScene); }
+void World::PrepareScene() {
+  Run(WorldDuty::PrepareScene);
+  // The sky's daylight chooses the time-of-day palette, which reaches the surface here.
+  if (gammaPalettes) gammaPalettes->SetDaylight(static_cast<float>(GetDaylight()));
+  GetCurrentPalette();
+}
+
+void World::ClearPanelDrawn() {
+  gPanelDrawn = false;
+  gPanelRedrawCount = 0;
+}
 
 void World::FinishFrame(int preload) {
   Run(WorldDuty::FinishScene);
@@ -158,7 +170,8 @@ void World::FinishFrame(int preload) {
     MouseCursor::ShowArrow();
   }
   Run(WorldDuty::Present);
-  if (GFXSurface* surface = GetDisplaySurface(0)) surface->Present();
+  if (GFXSurface* shown = MainWindow::GetCurrentSurface()) shown->Present();
+  MainWindow::ClearDirectDrawCheck();
   int skip = svc::FlightModel().GetSkipCounter();
   if (skip > 0) {
     svc::FlightModel().SetSkipCounter(--skip);
@@ -363,7 +376,7 @@ bool World::DrawLoadingScreen() {
   const Point2I origin(0, 0);
   DrawBitmapOnSurface(surface, loadingBitmap.get(), &origin, 0);
   surface->Unlock();
-  surface->Present();
+  if (GFXSurface* shown = MainWindow::GetCurrentSurface()) shown->Present();
   if (previous) surface->SetPalette(previous, 0, 256, 0);
   return true;
 }
@@ -378,8 +391,7 @@ void World::SetLoading(int on) {
     return;
   }
   ReleaseLoadingImages();
-  gPanelDrawn = false;
-  gPanelRedrawCount = 0;
+  ClearPanelDrawn();
   RunFrame(mainWindow);
   RunFrame(mainWindow);
   MouseCursor::ShowArrow();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <new>
 
 #include "graphics/GFXChunk.h"
@@ -89,6 +90,44 @@ void GFXPalette::Delete(GFXPalette* palette, bool free) {
   } else {
     palette->~GFXPalette();
   }
+}
+
+void GFXPalette::SwapContents(GFXPalette& other) {
+  using std::swap;
+  swap(version, other.version);
+  swap(count, other.count);
+  swap(entries, other.entries);
+  swap(shadeShift, other.shadeShift);
+  swap(hazeShift, other.hazeShift);
+  swap(hazeLevel, other.hazeLevel);
+  swap(translucentBase, other.translucentBase);
+  swap(translucentCount, other.translucentCount);
+  swap(translucentLevel, other.translucentLevel);
+  swap(translucentLevels, other.translucentLevels);
+  swap(shadeTable, other.shadeTable);
+  swap(translucentTable, other.translucentTable);
+  swap(translucentTableBlock, other.translucentTableBlock);
+  swap(pixelFormatCache, other.pixelFormatCache);
+  swap(colorTable16, other.colorTable16);
+  swap(textureTable16, other.textureTable16);
+  swap(componentRed, other.componentRed);
+  swap(componentGreen, other.componentGreen);
+  swap(componentBlue, other.componentBlue);
+  swap(shadeFormat, other.shadeFormat);
+  swap(colorTo332, other.colorTo332);
+  swap(blendTable, other.blendTable);
+  swap(hazeColor, other.hazeColor);
+  swap(transparency, other.transparency);
+  // The tables live in the storage blocks, which move with their pointers.
+  swap(shadeTableStorage, other.shadeTableStorage);
+  swap(translucentStorage, other.translucentStorage);
+  swap(allowedMask, other.allowedMask);
+  swap(colorTableStorage, other.colorTableStorage);
+  swap(textureTableStorage, other.textureTableStorage);
+  swap(colorTableBuilt, other.colorTableBuilt);
+  swap(componentStorage, other.componentStorage);
+  swap(colorTo332Storage, other.colorTo332Storage);
+  swap(blendTableStorage, other.blendTableStorage);
 }
 
 // Changing the colours makes a built 16-bit table stale: the next build redoes it.

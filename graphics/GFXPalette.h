@@ -53,6 +53,9 @@ class GFXPalette {
 
   void SetEntries(const GFXPaletteEntry* source);
   void GetEntries(GFXPaletteEntry* out) const;
+  // Exchanges everything the two palettes hold, colours and tables, so that a palette the
+  // surfaces point at can take a newly loaded one's contents without changing its address.
+  void SwapContents(GFXPalette& other);
   void SetFromColorTable(const u8* quads);
   void GetColorTable(u8* quads) const;
 

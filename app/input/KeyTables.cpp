@@ -40,6 +40,9 @@ void FrameRate(const KeyBinding&) { ToggleFrameRateDisplay(); }
 void WeatherBriefing(const KeyBinding& entry) {
   if (gWorld.HasActiveFlightPlan()) PostCommand<CMD_WEATHER_BRIEFING>(entry);
 }
+void TogglePageFlipping(const KeyBinding&) { MainWindow::TogglePageFlipping(); }
+void GammaUp(const KeyBinding&) { gWorld.AdjustGamma(5); }
+void GammaDown(const KeyBinding&) { gWorld.AdjustGamma(-5); }
 void NoFunction(const KeyBinding&) { plat::OutputDebugString("that key has been disabled\n"); }
 
 constexpr KeyBinding kRadioAndAtcKeys[] = {
@@ -269,9 +272,9 @@ constexpr KeyBinding kGeneralKeys[] = {
     {kShift | 0x52, FrameRate, "FrameRate"},
     {kAlt | 0x58, PostCommand<CMD_SLEW>, "SlewMode"},
     {kAlt | 0x0D, PostCommand<CMD_FULL_SCREEN>, "ToggleDirect"},
-    {kShift | kAlt | 0x0D, Forward, "TogglePageFlipping"},
-    {kShift | 0x47, Forward, "GammaUp"},
-    {kShift | kCtrl | 0x47, Forward, "GammaDown"},
+    {kShift | kAlt | 0x0D, TogglePageFlipping, "TogglePageFlipping"},
+    {kShift | 0x47, GammaUp, "GammaUp"},
+    {kShift | kCtrl | 0x47, GammaDown, "GammaDown"},
     {kCtrl | 0x50, ScreenShot, "ScreenShot"},
     {0x71, PostCommand<CMD_PILOT_IN_COMMAND>, "PilotInCmd"},
     {0x73, PostCommand<CMD_POSITION_AIRCRAFT>, "PositionMap"},

@@ -1,8 +1,11 @@
 #include "app/services/AircraftServices.h"
 
+#include <cstdio>
+
 #include "app/Application.h"
 #include "app/SettingsFile.h"
 #include "app/World.h"
+#include "app/services/SceneryServices.h"
 #include "app/services/UiServices.h"
 #include "platform/kernel/System.h"
 #include "resources/common/ids.h"
@@ -16,6 +19,7 @@ void AircraftService::ExtendGear() { NoteCall("Aircraft::ExtendGear()"); }
 void AircraftService::SaveOnExit() { NoteCall("Aircraft::SaveOnExit()"); }
 int AircraftService::GetPanelTop() { return 480; }
 void AircraftService::LoadPanelHeights() { NoteCall("Aircraft::LoadPanelHeights()"); }
+std::string AircraftService::FormatViewPaletteName(int) { return {}; }
 bool AircraftService::ReadType(const SettingsFile&) {
   NoteCall("Aircraft::ReadType()");
   return true;

@@ -38,6 +38,10 @@ class AircraftService {
   virtual int GetPanelTop();  // 480 when no panel is shown
   // The panel heights of the current aircraft from the settings (start-up).
   virtual void LoadPanelHeights();
+  // The panel colour file of the current view at a daylight step of 0 to 11: by the look
+  // direction and view mode, with the aircraft type's prefix; empty when the view has none
+  // (and with no aircraft).
+  virtual std::string FormatViewPaletteName(int step);
   // [Aircraft] "type" of a saved flight: the aircraft loads that type (and the flight
   // model's constants for it) when it differs; true when the type was read.
   virtual bool ReadType(const SettingsFile& file);

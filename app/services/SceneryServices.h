@@ -18,9 +18,8 @@ class SceneryService {
   virtual ~SceneryService() = default;
   // ---- Camera views (a world member; the default world has none) ----
   virtual bool HaveCameraViews();
-  virtual int GetViewMode();
-  // The look direction of the current view: 0 forward, 1 to 8 around the aircraft.
-  virtual int GetLookDirection() { return 0; }
+  virtual int GetViewMode();  // 4 and 5 are the outside views
+  virtual int GetLookDirection() { return 0; }  // 0 ahead, 1 to 8 round from ahead left
   virtual bool IsInteriorForwardView();
   virtual void SetMode(int mode, int direction);
   virtual void SetLookDirection(int direction, int flag);

@@ -1,7 +1,7 @@
 // The operations of the application shell that the entry point, the message loop and the
 // window procedure call: the world object, the start-up sequence and restarts, the frame
-// driver's idle step (their own headers, included here), the screen modes and window layout, the mouse cursor, slew, the
-// sound system, the training-video player, the full-screen overlay, keyboard dispatch and
+// driver's idle step, the screen modes and window layout (their own headers, included here),
+// the mouse cursor, slew, the sound system, the training-video player, the full-screen overlay, keyboard dispatch and
 // the resource sets. Each is declared here by its own name with the least behaviour the
 // shell relies on; a part with a header of its own is included from here, so that its
 // callers include this one header.
@@ -13,6 +13,8 @@
 #include "app/SimClock.h"
 #include "app/Startup.h"
 #include "app/World.h"
+#include "app/display/ScreenModes.h"
+#include "app/display/WindowLayout.h"
 #include "app/input/KeyMap.h"
 #include "app/resources/ResourceSet.h"
 #include "app/sound/SoundSystem.h"
@@ -22,26 +24,7 @@
 // app/World.h: gWorld, IdleStep; app/Startup.h: RestartFlight, RestartCurrentFlight.
 
 // ---- Screen modes, window layout, placement and palette ----
-
-namespace MainWindow {
-// The creation handler: 1 when creation may go on.
-int OnCreate(plat::Hwnd window);
-void OnActivate(plat::Hwnd window, int state, plat::Hwnd other, int minimised);
-void OnActivateApp(plat::Hwnd window, int active);
-void OnPaint(plat::Hwnd window);
-void Layout(plat::Hwnd window);
-plat::LResult OnWindowPosChanging(plat::Hwnd window, plat::LParam windowPos);
-void OnGetMinMaxInfo(plat::Hwnd window, plat::LParam minMaxInfo);
-void OnDisplayChange(plat::Hwnd window);
-plat::LResult OnSysCommand(plat::Hwnd window, plat::WParam command, plat::LParam lParam);
-void UpdateCursor(int reason);
-plat::LResult OnQueryNewPalette(plat::Hwnd window);
-void OnPaletteChanged(plat::Hwnd window, plat::Hwnd changer);
-void EnterBestFullScreen(plat::Hwnd window);
-void SwitchToWindowed(plat::Hwnd window);
-void LoadPlacement(plat::Hwnd window);
-void SavePlacement(plat::Hwnd window);
-}  // namespace MainWindow
+// app/display/ScreenModes.h and app/display/WindowLayout.h.
 
 // ---- Mouse cursor ----
 

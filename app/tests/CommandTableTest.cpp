@@ -160,6 +160,7 @@ class CommandTableTest : public testsupport::ScratchTest {
   void TearDown() override {
     // A command may have started the sound system; it goes before the platform it plays on.
     gSoundSystem.Shutdown();
+    MainWindow::ResetScreenState();
     gApplication.mainWindow = nullptr;
     gApplication.resourceLibrary = nullptr;
     plat::ShutdownWindowSystem();
@@ -243,7 +244,7 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
          return WasCalled("CopilotAssitanceDialog::DoModal()") &&
                 WasCalled("PilotRecord::LoadCurrent()");
        }},
-      {CMD_FULL_SCREEN, called("MainWindow::SwitchToWindowed()")},
+      {CMD_FULL_SCREEN, [] { return MainWindow::GetScreenMode() == MainWindow::kModeWindowed; }},
       {CMD_PILOT_STATUS, called("PilotStatusDialog::DoModal()")},
       {CMD_RESTART_FLIGHT,
        [] {
@@ -351,6 +352,8 @@ TEST_F(CommandTableTest, NoMenuCommandIsSilent) {
   svc::SetDisplayWindow(window, nullptr, 2, 1);
   ASSERT_TRUE(svc::SwitchDisplay(kDisplayWindowed, 1));
   for (int id : ids) {
+    // Full screen is built: its own test follows it there and back.
+    if (id == CMD_FULL_SCREEN) continue;
     SCOPED_TRACE("command " + std::to_string(id));
     gWorld.Reset();
     gWorld.Init(window);
@@ -612,12 +615,17 @@ TEST_F(CommandTableTest, PauseAndFreezeExcludeEachOther) {
   EXPECT_FALSE(gWorld.IsPaused());
 }
 
-TEST_F(CommandTableTest, FullScreenCommandFollowsTheDisplayMode) {
+TEST_F(CommandTableTest, FullScreenCommandFollowsTheScreenMode) {
   svc::SetDisplayWindow(window, nullptr, 2, 1);
   ASSERT_TRUE(svc::SwitchDisplay(kDisplayWindowed, 1));
+  ASSERT_TRUE(MainWindow::LoadPlacement(window));
   Command(CMD_FULL_SCREEN);
-  EXPECT_TRUE(WasCalled("MainWindow::EnterBestFullScreen()"));
-  EXPECT_TRUE(ShownMessage("does not include full-screen mode."));
+  EXPECT_EQ(MainWindow::GetScreenMode(), MainWindow::kModeDirectDraw);
+  EXPECT_EQ(svc::GetDisplayMode(), kDisplayDirectDraw);
+  Command(CMD_FULL_SCREEN);
+  EXPECT_EQ(MainWindow::GetScreenMode(), MainWindow::kModeWindowed);
+  EXPECT_EQ(svc::GetDisplayMode(), kDisplayWindowed);
+  EXPECT_TRUE(msgbox::Recorded().empty());
   svc::SwitchDisplay(kDisplayNone, 1);
 }
 
@@ -630,7 +638,7 @@ TEST_F(CommandTableTest, ExitRunsTheCloseSequenceOnlyWhenConfirmed) {
 
   setup.confirmExit = 1;
   Command(CMD_EXIT);
-  EXPECT_TRUE(WasCalled("MainWindow::SavePlacement()"));
+  EXPECT_EQ(gSettings.GetInt("Settings", "ScreenMode", -1), 1);
   EXPECT_TRUE(WasCalled("Aircraft::SaveOnExit()"));
   EXPECT_TRUE(WasCalled("World::Shutdown()"));
   EXPECT_TRUE(WasCalled("FreeNavAidData()"));
@@ -661,7 +669,7 @@ TEST_F(CommandTableTest, EmergencyExitWritesTheSettingsAndFails) {
   MainWindow::EmergencyExit();
   SetProcessExitFunction(nullptr);
   EXPECT_EQ(exitCode, 3);  // a failure status: the settings were saved, the run did not end well
-  EXPECT_TRUE(WasCalled("MainWindow::SavePlacement()"));
+  EXPECT_EQ(gSettings.GetInt("Settings", "ScreenMode", -1), 1);
   EXPECT_TRUE(WasCalled("Aircraft::SaveOnExit()"));
   EXPECT_TRUE(WasCalled("SoundSystem::Shutdown()"));
   EXPECT_FALSE(plat::IsWindow(window));

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end: it starts, shows the loading screen, reaches its
 # first flight from Flights\USA\startup.flt, runs frames, reloads that flight on the restart
-# command, writes a screenshot under the first free number and ends with exit code 0 without
-# a failed load. The frames it saves show the loading screen's picture in the main window.
+# command, writes a screenshot under the first free number, follows the time of day and the
+# gamma keys with its palette, goes full screen and back, and ends with exit code 0 without
+# a failed load.
 #
 # usage: HeadlessFlightTest.sh <program folder> <script> <output folder>
 set -u
@@ -26,22 +27,33 @@ grep -qE "not found|Load Failed|cannot run|cannot read|belongs to the other regi
   fail "a load failed or a script step was refused: $(grep -E "not found|Load Failed|cannot" "$log" | head -3)"
 
 # The script's frames land in the user folder, as every file the program writes.
-for shot in first-frames after-restart; do
-  shot_file="$out_dir/home/kestro/$shot.bmp"
-  [ -s "$shot_file" ] || fail "$shot.bmp was not saved"
-  # Sky above the loading picture's horizon, ground and runway below, inside the window.
-  /usr/bin/python3 - "$shot_file" <<'PY' || fail "$shot.bmp does not show the loading picture"
-import sys
-from PIL import Image
-image = Image.open(sys.argv[1]).convert("RGB")
-width, height = image.size
-def column(y):
-    return [image.getpixel((x, y)) for x in range(0, width, 4)]
-blue = any(b > r + 40 and b > 120 for r, g, b in column(height // 4))
-green = any(g > r + 20 and g > b + 20 for r, g, b in column(height * 3 // 4))
-sys.exit(0 if blue and green else 1)
-PY
+home_dir="$out_dir/home/kestro"
+for shot in first-frames after-restart day dawn dusk night night-brighter full-screen \
+            windowed-again; do
+  [ -s "$home_dir/$shot.bmp" ] || fail "$shot.bmp was not saved"
 done
+# The palette follows the time of day: noon is the brightest, night the darkest, dawn and
+# dusk between and unlike each other; the gamma keys brighten the night.
+/usr/bin/python3 - "$home_dir" <<'PY' || fail "the frames do not follow the time of day and the gamma"
+import sys
+from PIL import Image, ImageStat
+def mean(name):
+    image = Image.open(f"{sys.argv[1]}/{name}.bmp").convert("L")
+    return ImageStat.Stat(image).mean[0]
+day, dawn, dusk, night = (mean(n) for n in ("day", "dawn", "dusk", "night"))
+brighter = mean("night-brighter")
+print(f"mean brightness: day {day:.1f} dawn {dawn:.1f} dusk {dusk:.1f} night {night:.1f} "
+      f"night at gamma 40 {brighter:.1f}")
+ok = day > dusk > night and day > dawn > night and abs(dawn - dusk) > 1 and brighter > night + 2
+sys.exit(0 if ok else 1)
+PY
+# Full screen shows the 640 by 480 picture alone; windowed, the desktop with the window.
+size() { /usr/bin/python3 -c "import sys; from PIL import Image; print('%dx%d' % Image.open(sys.argv[1]).size)" "$1"; }
+[ "$(size "$home_dir/full-screen.bmp")" = 640x480 ] || fail "full screen is $(size "$home_dir/full-screen.bmp")"
+[ "$(size "$home_dir/windowed-again.bmp")" = "$(size "$home_dir/day.bmp")" ] ||
+  fail "back from full screen the desktop is $(size "$home_dir/windowed-again.bmp")"
+grep -q '^GammaLevel=40' "$home_dir/kestro.ini" || fail "the gamma level was not kept"
+grep -q '^ScreenMode=1' "$home_dir/kestro.ini" || fail "the screen mode was not saved"
 [ "$(cat "$out_dir/home/kestro/shot1.bmp")" = taken ] || fail "shot1.bmp was written over"
 /usr/bin/python3 -c "import sys; from PIL import Image; sys.exit(Image.open(sys.argv[1]).size != (640, 480))" \
   "$out_dir/home/kestro/shot2.bmp" 2>/dev/null || fail "the screenshot is not a 640 by 480 shot2.bmp"

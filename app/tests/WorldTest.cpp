@@ -149,13 +149,15 @@ class WorldTest : public testsupport::ScratchTest {
 TEST_F(WorldTest, InitAndShutdownBuildAndDeleteTheMembersInTheirOrderOnce) {
   gWorld.Init(nullptr);
   gWorld.Init(nullptr);
+  // The palettes are the shell's own member, built between the joystick and the polygon target.
   const std::vector<std::string> built = {
-      "SystemReliability", "JoystickInput",   "GammaPalettes", "PolygonTarget",
+      "SystemReliability", "JoystickInput",   "PolygonTarget",
       "SunLight",          "LightSet",        "Sky",           "ExtensionHook",
       "Weather",           "CloudSet",        "PilotHandbook", "Airport",
       "ShapeCache",        "ArtifactManager", "Terrain",       "Aircraft",
       "AutopilotControl",  "CameraViews",     "FlightPlan"};
   EXPECT_EQ(members.Only('+'), built);
+  EXPECT_NE(gWorld.GetGammaPalettes(), nullptr);
   EXPECT_TRUE(gWorld.IsInitialised());
   EXPECT_FALSE(gWorld.IsClockPaused());
   ASSERT_NE(gWorld.GetFramePacer(), nullptr);
@@ -166,8 +168,9 @@ TEST_F(WorldTest, InitAndShutdownBuildAndDeleteTheMembersInTheirOrderOnce) {
       "FlightPlan",      "CameraViews",   "AutopilotControl", "Aircraft",         "Terrain",
       "ArtifactManager", "ShapeCache",    "Airport",          "CloudSet",         "Weather",
       "ExtensionHook",   "Sky",           "PilotHandbook",    "LightSet",         "SunLight",
-      "PolygonTarget",   "GammaPalettes", "JoystickInput",    "SystemReliability"};
+      "PolygonTarget",   "JoystickInput",    "SystemReliability"};
   EXPECT_EQ(members.Only('-'), deleted);
+  EXPECT_EQ(gWorld.GetGammaPalettes(), nullptr);
   EXPECT_EQ(gWorld.GetFramePacer(), nullptr);
   EXPECT_TRUE(gWorld.IsClockPaused());
   // The preferences went to the main settings file on the way out.

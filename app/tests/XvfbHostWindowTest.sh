@@ -2,8 +2,9 @@
 # The program's window and the host window act as one, under Xvfb with a window manager
 # (openbox) and the SDL back-end: the host window has no frame of the window manager's own,
 # dragging the program's caption moves it, Alt+A opens the Aircraft menu, the minimise button
-# iconifies it and the window manager brings it back, maximise fills the screen and restore
-# gives the place back, and the close button asks before the program ends with 0. Then
+# iconifies it and the window manager brings it back, maximise goes full screen (a dialog shows
+# over it) and Alt+Return gives the place back, and the close button asks before the program
+# ends with 0. Then
 # SIGTERM, SIGINT and destroying the window from outside each end a fresh run with exit code
 # 0 and the exit-time settings written. Screenshots go to the output folder.
 #
@@ -130,21 +131,40 @@ wait_map_state IsViewable || fail "the window did not come back: $(map_state)"
 sleep 0.5
 import -window root "$out_dir/host-restored.png" || fail "screenshot after restoring"
 
-# Maximise fills the screen; the restore button (where the maximised caption puts it, the
-# desktop scaled to the screen's height and centred) gives the place back.
+# Maximise is the full screen through DirectDraw: the picture fills the screen. A dialog
+# (Ctrl+O, whose part says it is not in this build) shows over it, and Alt+Return gives the
+# window its place back.
 xdotool mousemove $((x0 + 614)) $((y0 + 11)) click 1
-sleep 1
+sleep 0.3
+# The pointer leaves the top of the picture, where resting brings the menu bar.
+xdotool mousemove $((screen_w / 2)) $((screen_h / 2)) sleep 0.2 mousemove $((screen_w / 2 + 8)) $((screen_h / 2))
+sleep 1.2
 geometry
 [ "$WIDTH" -eq "$screen_w" ] && [ "$HEIGHT" -eq "$screen_h" ] ||
   fail "maximise made the window ${WIDTH}x$HEIGHT, not ${screen_w}x$screen_h"
-import -window root "$out_dir/host-maximised.png" || fail "screenshot of the maximised window"
-read -r rx ry < <(awk -v w="$screen_w" -v h="$screen_h" 'BEGIN {
-  s = h / 524; printf "%d %d\n", (w - 646 * s) / 2 + 618 * s, 7 * s }')
-xdotool mousemove "$rx" "$ry" click 1
+import -window root "$out_dir/host-full-screen.png" || fail "screenshot of the full screen"
+xdotool key ctrl+o
 sleep 1
+import -window root "$out_dir/host-full-screen-dialog.png" || fail "screenshot of the dialog"
+/usr/bin/python3 - "$out_dir/host-full-screen.png" "$out_dir/host-full-screen-dialog.png" <<'EOF' ||
+import sys
+from PIL import Image, ImageChops
+a = Image.open(sys.argv[1]).convert("RGB")
+b = Image.open(sys.argv[2]).convert("RGB")
+w, h = a.size
+box = (w // 4, h // 4, w * 3 // 4, h * 3 // 4)
+sys.exit(0 if ImageChops.difference(a.crop(box), b.crop(box)).getbbox() else 1)
+EOF
+  fail "no dialog showed over the full screen"
+xdotool key Return
+sleep 0.5
+kill -0 "$kestro_pid" 2>/dev/null || fail "the program ended with the dialog"
+xdotool key alt+Return
+sleep 1.5
 geometry
 [ "$X" -eq "$x0" ] && [ "$Y" -eq "$y0" ] && [ "$WIDTH" -eq 646 ] ||
-  fail "restore put the window at $X,$Y size ${WIDTH}x$HEIGHT"
+  fail "back from full screen the window is at $X,$Y size ${WIDTH}x$HEIGHT, not at $x0,$y0"
+import -window root "$out_dir/host-windowed-again.png" || fail "screenshot after full screen"
 
 # Close asks first; Yes ends the program with 0 and its settings written.
 xdotool mousemove $((x0 + 633)) $((y0 + 11)) click 1
@@ -164,6 +184,6 @@ start windowclose
 xdotool windowclose "$window"
 ended_cleanly "xdotool windowclose"
 
-echo "passed: frame, caption drag, Alt+A, minimise, maximise, close, signals, windowclose;" \
+echo "passed: frame, caption drag, Alt+A, minimise, full screen with a dialog, close, signals, windowclose;" \
      "screenshots in $out_dir"
 exit 0

@@ -839,6 +839,11 @@ void PresentPendingFront() {
   if (gExclusiveOwner && gExclusiveOwner->frontChanged) gExclusiveOwner->ShowFront();
 }
 
+bool IsGdiSurfaceShown() {
+  return gPresenting && gExclusiveOwner && gExclusiveOwner->primary &&
+         gExclusiveOwner->primary->bufferId == 0;
+}
+
 void LoseSurfaces() {
   for (SurfaceImpl* s : gAllSurfaces) s->lost = true;
 }

@@ -50,6 +50,8 @@ DriverStats& Stats();
 
 // True while a display holds the exclusive level with a mode set: the host shows its frames.
 bool IsExclusiveActive();
+// The page shown is the memory GDI draws into: the windows' drawing is on the screen then.
+bool IsGdiSurfaceShown();
 // Objects alive now (tests check that every build and teardown gives back what it made).
 int LiveDirectDrawCount();
 int LiveSurfaceCount();

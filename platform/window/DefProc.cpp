@@ -274,7 +274,8 @@ LResult DefWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
       }
       return 0;
     case kWmSysKeyUp:
-      if (wParam == kVkMenu && gAltAlone) {
+      // Alone means no key came between, also one the window took without passing it here.
+      if (wParam == kVkMenu && gAltAlone && S().lastKeyDown.key.vk == kVkMenu) {
         gAltAlone = false;
         Window* top = TopLevelOf(w);
         if (top && top->menu) Send(top->handle, kWmSysCommand, kScKeyMenu, 0);

@@ -116,15 +116,22 @@ void PresentIfDue(bool force) {
     host->SetTitle(s.hostTitle.c_str());
     if (gFullScreen) host->SetFullScreen(true);
   }
+  PresentComposedDesktop();
+  s.lastPresent = now;
+}
+
+void PresentComposedDesktop() {
+  State& s = S();
+  if (!s.initialised || !s.hostOpen || s.hostLost) return;
   ComposeDesktop();
+  if (!s.composed) return;
   HostFrame frame;
   frame.width = s.composed->Width();
   frame.height = s.composed->Height();
   frame.bpp = 32;
   frame.pitch = s.composed->Stride();
   frame.pixels = s.composed->Bits();
-  host->Present(frame);
-  s.lastPresent = now;
+  GetHost()->Present(frame);
 }
 
 void MainWindowChanged() {

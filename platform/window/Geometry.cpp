@@ -127,7 +127,16 @@ bool IsReallyVisible(const Window* w) {
 }
 
 void GeometryChanged() { ++S().geometry; }
-void DesktopDirty() { S().desktopDirty = true; }
+namespace {
+uint64_t gDesktopGeneration = 0;
+}  // namespace
+
+void DesktopDirty() {
+  S().desktopDirty = true;
+  ++gDesktopGeneration;
+}
+
+uint64_t DesktopGeneration() { return gDesktopGeneration; }
 
 Region VisibleRegion(Window* w, bool clientArea) {
   Region result;

@@ -51,6 +51,10 @@ void QueuePointerMove(Point where, uint32_t time, bool onScreen = false, Point s
 bool HostOpen();
 // Called instead of presenting the desktop while set; null gives the desktop back.
 void SetHostPresenter(void (*present)());
+// For that presenter: a count that rises whenever a window changes what the desktop shows,
+// and showing the composed desktop now, whoever owns the host.
+uint64_t DesktopGeneration();
+void PresentComposedDesktop();
 
 // What the dialog manager (platform/dialog) reads and keeps in a window: its children in
 // z order (a dialog's tab order), its style, its top-level window, and the dialog's focus,

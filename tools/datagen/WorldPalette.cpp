@@ -237,8 +237,6 @@ GFXPalette* MakeWorldPalette() {
   return palette.release();
 }
 
-namespace {
-
 // Chroma colours must stay unique once the Glide back-end reduces them to 5-6-5.
 bool CheckChromaColours(const GFXPalette& palette) {
   auto pack = [](const GFXPaletteEntry& e) {
@@ -255,6 +253,8 @@ bool CheckChromaColours(const GFXPalette& palette) {
   }
   return true;
 }
+
+namespace {
 
 bool EmitWorldPalette(Context& context) {
   std::unique_ptr<GFXPalette> palette(MakeWorldPalette());

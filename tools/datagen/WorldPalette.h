@@ -125,6 +125,8 @@ GFXPalette* MakeWorldPalette();
 // Rebuilds the shade/haze and translucency tables and the mask from the palette's current
 // colours (a time-of-day palette darkens the colours first). False when a table cannot be made.
 bool BuildWorldTables(GFXPalette& palette);
+// False, with a line on stderr, when a chroma colour equals another entry in 5-6-5.
+bool CheckChromaColours(const GFXPalette& palette);
 // The index of the nearest colour among the shade targets.
 u8 NearestWorldColour(const GFXPalette& palette, u32 red, u32 green, u32 blue);
 

@@ -24,6 +24,7 @@
 #include "app/services/UiServices.h"
 #include "app/tests/MessageBoxDriver.h"
 #include "platform/backend/Headless.h"
+#include "platform/display/GlideDevice.h"
 #include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
 #include "platform/kernel/Files.h"
@@ -616,6 +617,9 @@ TEST_F(CommandTableTest, PauseAndFreezeExcludeEachOther) {
 }
 
 TEST_F(CommandTableTest, FullScreenCommandFollowsTheScreenMode) {
+  // Without a Glide board full screen is DirectDraw's.
+  plat::glide::RegisterGlideModule();
+  plat::glide::Board().boards = 0;
   svc::SetDisplayWindow(window, nullptr, 2, 1);
   ASSERT_TRUE(svc::SwitchDisplay(kDisplayWindowed, 1));
   ASSERT_TRUE(MainWindow::LoadPlacement(window));
@@ -627,6 +631,7 @@ TEST_F(CommandTableTest, FullScreenCommandFollowsTheScreenMode) {
   EXPECT_EQ(svc::GetDisplayMode(), kDisplayWindowed);
   EXPECT_TRUE(msgbox::Recorded().empty());
   svc::SwitchDisplay(kDisplayNone, 1);
+  plat::glide::ResetBoard();
 }
 
 TEST_F(CommandTableTest, ExitRunsTheCloseSequenceOnlyWhenConfirmed) {

@@ -19,6 +19,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/base/Metrics.h"
 #include "platform/display/DisplayDriver.h"
+#include "platform/display/GlideDevice.h"
 #include "platform/input/Input.h"
 #include "platform/kernel/Paths.h"
 #include "platform/menu/Menu.h"
@@ -42,6 +43,9 @@ class ScreenModesTest : public testsupport::ScratchTest {
     plat::headless::Reset();
     plat::headless::UseManualClock(10000);
     plat::display::ResetDriver();
+    // The machine without a Glide board, unless a test puts one in.
+    plat::glide::RegisterGlideModule();
+    plat::glide::Board().boards = 0;
     plat::ForgetResourceLibraries();
     gApplication.resourceLibrary = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
     ASSERT_NE(gApplication.resourceLibrary, nullptr);
@@ -53,6 +57,7 @@ class ScreenModesTest : public testsupport::ScratchTest {
     gSoundSystem.Shutdown();
     ResetScreenState();
     svc::SwitchDisplay(kDisplayNone, 1);
+    plat::glide::ResetBoard();
     gApplication.mainWindow = nullptr;
     gApplication.resourceLibrary = nullptr;
     plat::headless::SetModalHook(nullptr, nullptr);
@@ -109,6 +114,16 @@ TEST_F(ScreenModesTest, AFirstStartIsWindowedWithTheWholeDesktopAsItsWindow) {
   EXPECT_EQ(r.Height(), desktop.cy);
   EXPECT_EQ(ClientOnScreen().Width(), 640);
   EXPECT_EQ(ClientOnScreen().Height(), 480);
+  EXPECT_EQ(Pauses(), 0);
+}
+
+TEST_F(ScreenModesTest, WithAGlideBoardTheSavedGlideModeStartsInGlide) {
+  plat::glide::Board().boards = 1;
+  gSettings.PutString("Settings", "ScreenMode", "3");
+  gSettings.PutString("Settings", "MainDD", "0");
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(GetScreenMode(), kModeGlide);
+  EXPECT_EQ(svc::GetDisplayMode(), kDisplayGlide);
   EXPECT_EQ(Pauses(), 0);
 }
 

@@ -139,6 +139,10 @@ sleep 0.3
 # The pointer leaves the top of the picture, where resting brings the menu bar.
 xdotool mousemove $((screen_w / 2)) $((screen_h / 2)) sleep 0.2 mousemove $((screen_w / 2 + 8)) $((screen_h / 2))
 sleep 1.2
+# Full screen presents through a renderer, for which the host may make its native window anew.
+window=$(timeout 10 xdotool search --sync --onlyvisible --name "Velantro 07 Demo" 2>/dev/null |
+         head -n 1)
+[ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" in full screen"
 geometry
 [ "$WIDTH" -eq "$screen_w" ] && [ "$HEIGHT" -eq "$screen_h" ] ||
   fail "maximise made the window ${WIDTH}x$HEIGHT, not ${screen_w}x$screen_h"

@@ -1,11 +1,10 @@
 // What the 172R loads besides its shape: the cockpit panel bitmap, the small corner panel,
 // the crash picture, the window frames of the seven look directions, the GPS window, the
-// aircraft palette, the panel colour files of each view by daylight level, and the shadow
-// texture every aircraft draws on the ground. Every image is drawn against the world palette
+// aircraft palette and the shadow texture every aircraft draws on the ground (the panel
+// colour files of each view come with the time-of-day palettes). Every image is drawn against the world palette
 // and read back through the bitmap loader.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,24 +113,6 @@ u8 ShadowPixel(int x, int y) {
   return (fuselage || wing || tail) ? wp::kShadow : wp::kTransparent;
 }
 
-// A panel colour file: three header lines, ten lines for the display's colours, then the
-// panel block (10 to 73) darkened to the daylight level (11 is full day).
-bool WritePanelColours(Context& context, const std::string& name, int level) {
-  std::ofstream out(context.SetPath("Common", name), std::ios::binary);
-  const GFXPaletteEntry* colours = wp::WorldColours();
-  const double light = 0.25 + 0.75 * level / 11.0;
-  out << "Kestro panel colours\r\n"
-      << name << "\r\n"
-      << "level " << level << "\r\n";
-  for (int i = 0; i < 10; ++i) out << "0,0,0\r\n";
-  for (int i = wp::kPanelFirst; i <= wp::kPanelLast; ++i) {
-    out << static_cast<int>(colours[i].red * light) << ","
-        << static_cast<int>(colours[i].green * light) << ","
-        << static_cast<int>(colours[i].blue * light) << "\r\n";
-  }
-  return static_cast<bool>(out);
-}
-
 bool EmitAircraftArt(Context& context) {
   static const char* const kDirections[7] = {"fl", "l", "bl", "b", "br", "r", "fr"};
   bool ok = WriteImage(context, "172Rpnl.bmp", kPanelWidth, kPanelHeight, PanelPixel) &&
@@ -144,12 +125,6 @@ bool EmitAircraftArt(Context& context) {
                     FramePixel(d + 1));
   std::unique_ptr<GFXPalette> world(wp::MakeWorldPalette());
   ok = ok && world && SavePaletteFile(*world, context.SetPath("Common", "cess.ppl"), 0);
-  // The cockpit views, the outside views and each look direction, by daylight level.
-  static const char* const kViews[] = {"s_pnl", "17R_f",  "17R_fl", "17R_l", "17R_bl",
-                                       "17R_b", "17R_br", "17R_r",  "17R_fr"};
-  for (const char* view : kViews)
-    for (int level = 0; ok && level < 12; ++level)
-      ok = WritePanelColours(context, std::string(view) + std::to_string(level) + ".pal", level);
   if (!ok) std::fprintf(stderr, "aircraft art: the 172R's images could not be written\n");
   return ok;
 }

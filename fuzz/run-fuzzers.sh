@@ -24,6 +24,7 @@ declare -A seeds=(
   [NavAidFiles]="vor ndb ils apt wpt vct"
   [TerrainTiles]="ktr"
   [FacilityDirectory]="sms"
+  [VideoClips]="avi"
 )
 
 rm -rf "$work" "$artifacts"

@@ -191,10 +191,13 @@ bool AviClip::ParseStream(uint32_t begin, uint32_t end, int stream) {
       const uint16_t bits = Get16(b, at + 14);
       compression_ = Get32(b, at + 16);
       uint32_t colors = Get32(b, at + 32);
-      if (width <= 0 || height <= 0 || width > kMaxClipWidth || height > kMaxClipHeight)
-        return Fail("the frame size is outside 640 by 480");
       if (bits != 8) return Fail("frames are not 8-bit");
       if (compression_ != kClipRgb && compression_ != kClipRle8) return Fail("unknown compression");
+      // Uncompressed rows may run top-down (a negative height); run-length rows never do.
+      topDown_ = height < 0 && compression_ == kClipRgb;
+      const int64_t rows = topDown_ ? -static_cast<int64_t>(height) : height;
+      if (width <= 0 || rows <= 0 || width > kMaxClipWidth || rows > kMaxClipHeight)
+        return Fail("the frame size is outside 640 by 480");
       if (colors == 0) colors = 256;
       if (colors > 256 || size - kBitmapHeaderSize < colors * 4) return Fail("bad colour table");
       for (uint32_t i = 0; i < colors; ++i) {
@@ -202,7 +205,7 @@ bool AviClip::ParseStream(uint32_t begin, uint32_t end, int stream) {
         palette_[i] = {b[q + 2], b[q + 1], b[q]};
       }
       width_ = width;
-      height_ = height;
+      height_ = static_cast<int>(rows);
       videoStream_ = stream;
       declaredFrames_ = length == declaredFrames_ ? length : UINT32_MAX;
     } else if (type == kAudioType) {
@@ -295,7 +298,8 @@ bool AviClip::DecodeInto(const Span& frame) {
   const uint32_t stride = (static_cast<uint32_t>(width_) + 3) & ~3u;
   if (frame.size < stride * static_cast<uint32_t>(height_)) return Fail("a frame is short");
   for (int row = 0; row < height_; ++row) {
-    std::memcpy(&picture_[static_cast<size_t>(height_ - 1 - row) * width_], data + row * stride,
+    const int to = topDown_ ? row : height_ - 1 - row;
+    std::memcpy(&picture_[static_cast<size_t>(to) * width_], data + row * stride,
                 static_cast<size_t>(width_));
   }
   return true;

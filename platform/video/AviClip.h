@@ -1,6 +1,7 @@
 // The video clips the program plays: one strict subset of RIFF AVI. One video stream of
-// 8-bit palettised frames, uncompressed or run-length coded (8-bit RLE, whose frames may
-// skip over what the previous frame left), with its 256-colour table, at most 640 by 480;
+// 8-bit palettised frames, uncompressed (rows bottom-up or top-down) or run-length coded
+// (8-bit RLE, bottom-up, whose frames may skip over what the previous frame left), with its
+// 256-colour table, at most 640 by 480;
 // at most one PCM audio stream (8 or 16 bit, mono or stereo, 11025, 22050 or 44100 Hz).
 // The index is used when present, else the movie list is walked. A clip outside the subset,
 // or one whose sizes, counts or offsets do not fit the file, fails to open with a debug line.
@@ -73,6 +74,7 @@ class AviClip {
   int height_ = 0;
   uint32_t microSecondsPerFrame_ = 0;
   uint32_t compression_ = 0;
+  bool topDown_ = false;
   uint32_t declaredFrames_ = 0;
   int videoStream_ = -1;
   int audioStream_ = -1;

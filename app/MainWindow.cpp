@@ -692,6 +692,9 @@ plat::LResult MainWndProc(plat::Hwnd window, uint32_t message, plat::WParam wPar
     case kMsgVideoNotifyMode:
       gVideoPlayer.OnModeNotify(window, gApplication.resourceLibrary, lParam);
       return 0;
+    case kMsgStartTrainingSequence:
+      gVideoPlayer.StartSequence(window, gApplication.resourceLibrary);
+      return 0;
     case plat::kWmMouseMove:
       OnMouseMove(x, y);
       return 0;

@@ -6,6 +6,7 @@
 //   move <x> <y>        the mouse to a desktop position
 //   click <x> <y> [b]   press and release button b (0 left, 1 right) there
 //   command <id>        the main window's menu command id (a WM_COMMAND from a menu)
+//   post <message>      a private message of the program (from WM_USER up) to its main window
 //   advance <ms>        move the clock on by ms (the clock becomes manual; the simulation
 //                       clock follows it at the simulation rate)
 //   wait <ms>           let ms of real time pass while the program runs
@@ -105,6 +106,15 @@ bool RunCommandStep(const char* argument) {
   return main && PostMessage(main, kWmCommand, static_cast<WParam>(id), 0);
 }
 
+// A message of the program's own to its main window, as the program would post it.
+bool RunPostStep(const char* argument) {
+  long message = 0;
+  if (!ParseNumber(argument, 0xFFFF, &message) || message < static_cast<long>(kWmUser))
+    return false;
+  Hwnd main = GetMainWindow();
+  return main && PostMessage(main, static_cast<uint32_t>(message), 0, 0);
+}
+
 void RunStep(const std::string& step) {
   char verb[16] = {}, a[256] = {}, b[32] = {}, c[32] = {};
   if (std::sscanf(step.c_str(), "%15s %255s %31s %31s", verb, a, b, c) < 1) return;
@@ -118,6 +128,8 @@ void RunStep(const std::string& step) {
     ok = RunTimeStep(verb, a);
   } else if (!std::strcmp(verb, "command")) {
     ok = RunCommandStep(a);
+  } else if (!std::strcmp(verb, "post")) {
+    ok = RunPostStep(a);
   } else if (!std::strcmp(verb, "save")) {
     ok = a[0] && SaveDesktopBmp(a);
   } else if (!std::strcmp(verb, "end")) {
@@ -135,6 +147,9 @@ void ScriptHook(ModalLoop loop, Hwnd, void*) {
   if (std::chrono::steady_clock::now() < gHoldUntil) return;
   if (gNextStep < gSteps.size()) {
     RunStep(gSteps[gNextStep++]);
+    // A loop that draws nothing (a video plays, the program waits) would end when a step
+    // leaves nothing to do; the script has more to give, so the loop is woken to ask again.
+    if (Hwnd main = GetMainWindow()) PostMessage(main, kWmNull, 0, 0);
     return;
   }
   // The script is done: from here the run is an undriven one.

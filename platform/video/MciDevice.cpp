@@ -11,6 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/System.h"
 #include "platform/video/AviClip.h"
+#include "platform/video/ClipDrawing.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
@@ -67,24 +68,7 @@ Rect DestinationOf(const Device& d) {
 }
 
 void Draw(const Device& d, Hdc dc) {
-  const uint8_t* pixels = d.clip->DecodeFrame(d.position);
-  if (!pixels || !dc) return;
-  const int width = d.clip->Width(), height = d.clip->Height();
-  std::vector<uint8_t> storage(sizeof(BitmapInfoHeader) + 256 * sizeof(RgbQuad));
-  auto* info = reinterpret_cast<BitmapInfo*>(storage.data());
-  info->bmiHeader = {sizeof(BitmapInfoHeader), width, -height, 1, 8, kBiRgb, 0, 0, 0, 256, 0};
-  for (int i = 0; i < 256; ++i) {
-    const video::ClipColor& c = d.clip->Palette()[i];
-    info->bmiColors[i] = {c.blue, c.green, c.red, 0};
-  }
-  const int stride = (width + 3) & ~3;
-  std::vector<uint8_t> rows(static_cast<size_t>(stride) * height);
-  for (int y = 0; y < height; ++y)
-    std::memcpy(&rows[static_cast<size_t>(y) * stride], pixels + static_cast<size_t>(y) * width,
-                static_cast<size_t>(width));
-  const Rect to = DestinationOf(d);
-  StretchDIBits(dc, to.left, to.top, to.Width(), to.Height(), 0, 0, width, height, rows.data(),
-                info, kDibRgbColors, kSrcCopy);
+  video::DrawClipFrame(dc, *d.clip, d.clip->DecodeFrame(d.position), DestinationOf(d));
 }
 
 void Show(Device& d, int frame) {
@@ -133,15 +117,7 @@ uint32_t MciOpenVideo(const char* file, const char* alias, Hwnd notify, MciDevic
   d->id = S().next++;
   d->alias = alias ? alias : "";
   d->notify = notify;
-  std::vector<uint8_t> storage(sizeof(LogPalette) + 255 * sizeof(PaletteEntry));
-  auto* log = reinterpret_cast<LogPalette*>(storage.data());
-  log->palVersion = 0x300;
-  log->palNumEntries = 256;
-  for (int i = 0; i < 256; ++i) {
-    const video::ClipColor& c = clip->Palette()[i];
-    log->palPalEntry[i] = {c.red, c.green, c.blue, 0};
-  }
-  d->palette = CreatePalette(log);
+  d->palette = video::CreateClipPalette(clip->Palette());
   d->clip = std::move(clip);
   if (device) *device = d->id;
   S().devices[d->id] = std::move(d);

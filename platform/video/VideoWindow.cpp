@@ -10,6 +10,7 @@
 #include "platform/kernel/System.h"
 #include "platform/sound/DirectSound.h"
 #include "platform/video/AviClip.h"
+#include "platform/video/ClipDrawing.h"
 #include "platform/window/Icons.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
@@ -70,20 +71,11 @@ void ReleaseSound(Player& p) {
   }
 }
 
-// Writes clip sound (silence past its end) into the buffer up to the play cursor.
-void FeedSound(Player& p) {
-  if (!p.stream) return;
-  uint32_t play = 0;
-  uint32_t write = 0;
-  if (DsFailed(p.stream->GetCurrentPosition(&play, &write))) return;
-  uint32_t room = (play + p.streamBytes - p.writeAt) % p.streamBytes;
-  const uint32_t align = p.clip->AudioFormat().nBlockAlign;
-  room -= room % align;
-  if (room == 0) return;
+// Writes the next clip sound (silence past its end) into that region of the buffer.
+void WriteSound(Player& p, uint32_t at, uint32_t size) {
   void* part[2] = {nullptr, nullptr};
   uint32_t bytes[2] = {0, 0};
-  if (DsFailed(p.stream->Lock(p.writeAt, room, &part[0], &bytes[0], &part[1], &bytes[1], 0)))
-    return;
+  if (DsFailed(p.stream->Lock(at, size, &part[0], &bytes[0], &part[1], &bytes[1], 0))) return;
   const std::vector<uint8_t>& audio = p.clip->Audio();
   const uint8_t silence = p.clip->AudioFormat().wBitsPerSample == 8 ? 0x80 : 0;
   for (int i = 0; i < 2; ++i) {
@@ -91,11 +83,22 @@ void FeedSound(Player& p) {
     const uint32_t fromClip =
         std::min<uint32_t>(bytes[i], static_cast<uint32_t>(audio.size()) - p.audioFed);
     if (fromClip) std::memcpy(out, audio.data() + p.audioFed, fromClip);
-    std::memset(out + fromClip, silence, bytes[i] - fromClip);
+    if (out) std::memset(out + fromClip, silence, bytes[i] - fromClip);
     p.audioFed += fromClip;
   }
   p.stream->Unlock(part[0], bytes[0], part[1], bytes[1]);
-  p.writeAt = (p.writeAt + room) % p.streamBytes;
+  p.writeAt = (at + size) % p.streamBytes;
+}
+
+// Refills what has played since the last tick.
+void FeedSound(Player& p) {
+  if (!p.stream) return;
+  uint32_t play = 0;
+  uint32_t write = 0;
+  if (DsFailed(p.stream->GetCurrentPosition(&play, &write))) return;
+  uint32_t room = (play + p.streamBytes - p.writeAt) % p.streamBytes;
+  room -= room % p.clip->AudioFormat().nBlockAlign;
+  if (room) WriteSound(p, p.writeAt, room);
 }
 
 void StartSound(Player& p) {
@@ -125,20 +128,8 @@ void StartSound(Player& p) {
     ReleaseSound(p);
     return;
   }
-  p.writeAt = 0;
-  // Fill the whole buffer before it starts: the play cursor stands at 0, so all of it is room.
-  void* part[2] = {nullptr, nullptr};
-  uint32_t bytes[2] = {0, 0};
-  if (DsSucceeded(p.stream->Lock(0, p.streamBytes, &part[0], &bytes[0], &part[1], &bytes[1], 0))) {
-    const std::vector<uint8_t>& audio = p.clip->Audio();
-    const uint32_t fromClip =
-        std::min<uint32_t>(bytes[0], static_cast<uint32_t>(audio.size()) - p.audioFed);
-    const uint8_t silence = format.wBitsPerSample == 8 ? 0x80 : 0;
-    if (fromClip) std::memcpy(part[0], audio.data() + p.audioFed, fromClip);
-    std::memset(static_cast<uint8_t*>(part[0]) + fromClip, silence, bytes[0] - fromClip);
-    p.audioFed += fromClip;
-    p.stream->Unlock(part[0], bytes[0], part[1], bytes[1]);
-  }
+  // The whole buffer is filled before it starts.
+  WriteSound(p, 0, p.streamBytes);
   p.stream->Play(0, 0, kDsbplayLooping);
 }
 
@@ -203,16 +194,6 @@ void CloseClip(Player& p) {
   p.positionMs = 0;
 }
 
-Hpalette MakePalette(const video::ClipPalette& colors) {
-  std::vector<uint8_t> storage(sizeof(LogPalette) + 255 * sizeof(PaletteEntry));
-  auto* log = reinterpret_cast<LogPalette*>(storage.data());
-  log->palVersion = 0x300;
-  log->palNumEntries = 256;
-  for (int i = 0; i < 256; ++i)
-    log->palPalEntry[i] = {colors[i].red, colors[i].green, colors[i].blue, 0};
-  return CreatePalette(log);
-}
-
 void FitToClip(Player& p) {
   if (IsZoomed(p.window)) return;
   Rect r{0, 0, p.clip->Width(), p.clip->Height()};
@@ -226,7 +207,7 @@ LResult Open(Player& p, const char* file) {
   p.clip = video::AviClip::Open(file);
   InvalidateRect(p.window, nullptr, true);
   if (!p.clip) return kMciErrInvalidFile;
-  p.clipPalette = MakePalette(p.clip->Palette());
+  p.clipPalette = video::CreateClipPalette(p.clip->Palette());
   p.palette = p.clipPalette;
   p.shownFrame = 0;
   FitToClip(p);
@@ -245,22 +226,7 @@ void Paint(Player& p) {
     EndPaint(p.window, &paint);
     return;
   }
-  std::vector<uint8_t> storage(sizeof(BitmapInfoHeader) + 256 * sizeof(RgbQuad));
-  auto* info = reinterpret_cast<BitmapInfo*>(storage.data());
-  info->bmiHeader = {
-      sizeof(BitmapInfoHeader), p.clip->Width(), -p.clip->Height(), 1, 8, kBiRgb, 0, 0, 0, 256, 0};
-  const video::ClipPalette& colors = p.clip->Palette();
-  for (int i = 0; i < 256; ++i)
-    info->bmiColors[i] = {colors[i].blue, colors[i].green, colors[i].red, 0};
-  // Rows of a DIB are whole words: copy the clip's rows into padded ones.
-  const int stride = (p.clip->Width() + 3) & ~3;
-  std::vector<uint8_t> rows(static_cast<size_t>(stride) * p.clip->Height());
-  for (int y = 0; y < p.clip->Height(); ++y)
-    std::memcpy(&rows[static_cast<size_t>(y) * stride],
-                pixels + static_cast<size_t>(y) * p.clip->Width(),
-                static_cast<size_t>(p.clip->Width()));
-  StretchDIBits(dc, 0, 0, client.Width(), client.Height(), 0, 0, p.clip->Width(), p.clip->Height(),
-                rows.data(), info, kDibRgbColors, kSrcCopy);
+  video::DrawClipFrame(dc, *p.clip, pixels, client);
   EndPaint(p.window, &paint);
 }
 

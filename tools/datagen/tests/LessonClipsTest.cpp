@@ -47,7 +47,8 @@ TEST(LessonClipsTest, EveryLessonHasItsClipAndFfprobeReadsTheSame) {
     EXPECT_EQ(clip->FrameCount(), kFrames);
     EXPECT_EQ(clip->Compression(), plat::video::kClipRle8);
     EXPECT_EQ(clip->LengthMs(), kSeconds * 1000u);
-    EXPECT_EQ(clip->AudioFormat().nSamplesPerSec, 22050u);
+    const uint32_t rate = clip->AudioFormat().nSamplesPerSec;  // a packed field: copied
+    EXPECT_EQ(rate, 22050u);
     EXPECT_EQ(clip->Audio(), LessonSound(video));
     total += testsupport::HostFiles::ReadHostBytes(ClipPath(video)).size();
     if (!probe) continue;

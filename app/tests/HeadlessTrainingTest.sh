@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The training sequence on the headless back-end: frames saved while it plays show the clip
-# over the main window (its numbered title card, then the aircraft over the fields); after
-# the last clip its window is gone, the simulation draws again and its sound is back.
+# over the main window (its numbered title card, then the aircraft over the fields), the mixed
+# sound is the clips' own; after the last clip its window is gone, the simulation draws again
+# and the sound system is back.
 #
 # usage: HeadlessTrainingTest.sh <program folder> <script> <output folder>
 set -u
@@ -53,4 +54,32 @@ ok = ok and after.getpixel((40, 100)) == before.getpixel((40, 100))
 sys.exit(0 if ok else 1)
 PY
 [ -s "$KESTRO_AUDIO_SINK" ] || fail "no sound was mixed"
+# The sound of the run: each clip opens with its chime (880 Hz) and hums its engine (92 Hz, a
+# climb 104 Hz) to its end; six clips, six seconds apart; after the last the clips are silent.
+/usr/bin/python3 - "$KESTRO_AUDIO_SINK" <<'PY' || fail "the mixed sound is not the six clips' sound"
+import math, sys, wave
+w = wave.open(sys.argv[1])
+rate, channels, width = w.getframerate(), w.getnchannels(), w.getsampwidth()
+data = w.readframes(w.getnframes())
+step = channels * width
+first = [data[i + width - 1] ^ 0x80 if width == 2 else data[i] for i in range(0, len(data), step)]
+samples = [(v if v < 128 else v - 256) if width == 2 else v - 128 for v in first]
+def tone(start, freq, seconds=0.5):
+    s = samples[int(start * rate):int((start + seconds) * rate)]
+    k, p, q = 2 * math.cos(2 * math.pi * freq / rate), 0.0, 0.0
+    for x in s:
+        p, q = x + k * p - q, p
+    return (p * p + q * q - k * p * q) ** 0.5 / max(1, len(s))
+windows = [i * 0.25 for i in range(int(len(samples) / rate * 4) - 2)]
+chimes = []
+for t in windows:
+    if tone(t, 880) > 6 * max(1.0, tone(t, 440)) and (not chimes or t - chimes[-1] > 3):
+        chimes.append(t)
+ok = len(chimes) == 6 and all(5.5 < b - a < 7 for a, b in zip(chimes, chimes[1:]))
+for c in chimes:
+    ok = ok and max(tone(c + 2, 92), tone(c + 2, 104)) > 5
+end = chimes[-1] + 6.5 if chimes else 0
+ok = ok and all(max(tone(t, 92), tone(t, 104), tone(t, 880)) < 1 for t in windows if t > end)
+sys.exit(0 if ok else 1)
+PY
 echo "passed: the training sequence over the main window; frames in $out_dir"

@@ -9,6 +9,7 @@
 //   post <message>      a private message of the program (from WM_USER up) to its main window
 //   advance <ms>        move the clock on by ms (the clock becomes manual; the simulation
 //                       clock follows it at the simulation rate)
+//   advance <ms> <step> the same in steps of step ms, the program running between them
 //   wait <ms>           let ms of real time pass while the program runs
 //   frames <n>          let the loop come round n times (a frame each while frames run)
 //   save <path>         save the desktop as a BMP (a relative name lands in the user
@@ -16,6 +17,7 @@
 //   end                 end the run as a log-off does (exit-time saves, no question)
 // Blank lines and lines starting with "#" are skipped. After the last step nothing more
 // arrives and the loop ends as any undriven headless run does.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -86,11 +88,19 @@ bool RunMouseStep(const char* verb, const char* xs, const char* ys, const char* 
   return true;
 }
 
-bool RunTimeStep(const char* verb, const char* argument) {
+bool RunTimeStep(const char* verb, const char* argument, const char* stepText) {
   long value = 0;
   if (!ParseNumber(argument, 3600000, &value)) return false;
   if (std::strcmp(verb, "advance") == 0) {
-    AdvanceTime(static_cast<uint32_t>(value));
+    long step = value;
+    if (*stepText && (!ParseNumber(stepText, 3600000, &step) || step == 0)) return false;
+    step = std::min(step, value);
+    AdvanceTime(static_cast<uint32_t>(step));
+    // The rest comes as the next step, so the program's timers run between the steps.
+    if (value > step) {
+      gSteps.insert(gSteps.begin() + static_cast<std::ptrdiff_t>(gNextStep),
+                    "advance " + std::to_string(value - step) + " " + std::to_string(step));
+    }
   } else if (std::strcmp(verb, "wait") == 0) {
     gHoldUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(value);
   } else {
@@ -125,7 +135,7 @@ void RunStep(const std::string& step) {
     ok = RunMouseStep(verb, a, b, c);
   } else if (!std::strcmp(verb, "advance") || !std::strcmp(verb, "wait") ||
              !std::strcmp(verb, "frames")) {
-    ok = RunTimeStep(verb, a);
+    ok = RunTimeStep(verb, a, b);
   } else if (!std::strcmp(verb, "command")) {
     ok = RunCommandStep(a);
   } else if (!std::strcmp(verb, "post")) {
@@ -146,7 +156,9 @@ void ScriptHook(ModalLoop loop, Hwnd, void*) {
   }
   if (std::chrono::steady_clock::now() < gHoldUntil) return;
   if (gNextStep < gSteps.size()) {
-    RunStep(gSteps[gNextStep++]);
+    // A copy: a step may add the next one to the list.
+    const std::string step = gSteps[gNextStep++];
+    RunStep(step);
     // A loop that draws nothing (a video plays, the program waits) would end when a step
     // leaves nothing to do; the script has more to give, so the loop is woken to ask again.
     if (Hwnd main = GetMainWindow()) PostMessage(main, kWmNull, 0, 0);

@@ -16,7 +16,7 @@ run_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev zlib1g-de
               libfreetype-dev fonts-dejavu-core fonts-dejavu-extra espeak-ng)
 test_packages=("${run_packages[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xdotool x11-apps x11-utils openbox imagemagick python3 python3-pil
-               python3-geographiclib)
+               python3-geographiclib ffmpeg)
 # The fuzz stage of the tests: clang and its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
 

@@ -22,10 +22,9 @@ void InstallInfo::Read(int flag) {
     const size_t cut = start.find_last_of('\\');
     file = (cut == std::string::npos ? std::string() : start.substr(0, cut + 1)) + "Talmor.Inf";
   }
-  plat::GetPrivateProfileString("Misc", "SourceDir", "", sourceDir_, sizeof sourceDir_,
-                                file.c_str());
+  plat::GetPrivateProfileString("Misc", "SourceDir", "", sourceDir_, kPathSize, file.c_str());
   const size_t length = std::strlen(sourceDir_);
-  if (length && sourceDir_[length - 1] != '\\' && length + 1 < sizeof sourceDir_) {
+  if (length && sourceDir_[length - 1] != '\\') {
     sourceDir_[length] = '\\';
     sourceDir_[length + 1] = 0;
   }

@@ -17,7 +17,8 @@ class InstallInfo {
 
  private:
   char startDirectory_[kPathSize] = "";
-  char sourceDir_[kPathSize] = "";
+  // The value read is cut to kPathSize - 1 characters; its separator still fits.
+  char sourceDir_[kPathSize + 1] = "";
 };
 
 extern InstallInfo gInstallInfo;

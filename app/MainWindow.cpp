@@ -690,10 +690,10 @@ plat::LResult MainWndProc(plat::Hwnd window, uint32_t message, plat::WParam wPar
       plat::DestroyWindow(window);
       return 0;
     case kMsgVideoNotifyMode:
-      if (lParam == kVideoModeStopped) {
-        gVideoPlayer.Close();
-        if (gVideoPlayer.IsSequenceRunning()) gVideoPlayer.PlaySequence();
-      }
+      gVideoPlayer.OnModeNotify(window, gApplication.resourceLibrary, lParam);
+      return 0;
+    case kMsgStartTrainingSequence:
+      gVideoPlayer.StartSequence(window, gApplication.resourceLibrary);
       return 0;
     case plat::kWmMouseMove:
       OnMouseMove(x, y);

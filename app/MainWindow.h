@@ -57,9 +57,11 @@ extern int32_t gLeftButtonTaken;
 
 // The private message that destroys the main window once the close sequence has run.
 constexpr uint32_t kMsgDestroyMainWindow = 0x0400 + 1;
-// The video window's mode notification, and its "stopped" mode.
+// The video window's mode notification (its modes are plat::kMciMode*).
 constexpr uint32_t kMsgVideoNotifyMode = 0x0400 + 200;
-constexpr plat::LParam kVideoModeStopped = 525;
+// Starts the training sequence. Nothing in the program posts it: the end-to-end harness does
+// ("post 1226"), to play the sequence as the main window would continue it.
+constexpr uint32_t kMsgStartTrainingSequence = 0x0400 + 202;
 
 // The exit code of an emergency exit, and what ends the process then (tests replace it).
 constexpr int kEmergencyExitCode = 3;

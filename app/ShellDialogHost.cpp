@@ -3,6 +3,8 @@
 #include "app/Application.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Window.h"
 #include "resources/common/ids.h"
 
 plat::Hinstance ShellDialogHost::GetResourceLibrary() { return gApplication.resourceLibrary; }
@@ -31,6 +33,18 @@ void ShellDialogHost::SetDialogCancelled(bool cancelled) {
 
 void ShellDialogHost::ShowContextHelp(plat::Hwnd window, uint32_t) {
   svc::ShowNotInThisBuild(window, IDS_PART_HELP);
+}
+
+void ShellDialogHost::ShutdownSound() { gSoundSystem.Shutdown(); }
+
+void ShellDialogHost::StartSound() { gSoundSystem.Init(gApplication.mainWindow); }
+
+void ShellDialogHost::RefreshChildWindows(int) {
+  // The desktop is true colour: a palette change needs only a redraw of what the main
+  // window shows, its children included.
+  if (gApplication.mainWindow)
+    plat::RedrawWindow(gApplication.mainWindow, nullptr, nullptr,
+                       plat::kRdwInvalidate | plat::kRdwErase | plat::kRdwAllChildren);
 }
 
 ShellDialogHost& GetShellDialogHost() {

@@ -15,6 +15,9 @@ class ShellDialogHost : public DialogHost {
   void BeginModal(bool begin) override;
   void SetDialogCancelled(bool cancelled) override;
   void ShowContextHelp(plat::Hwnd window, uint32_t key) override;
+  void ShutdownSound() override;
+  void StartSound() override;
+  void RefreshChildWindows(int flag) override;
 };
 
 // The one host, made on first use; the application installs it as it is constructed.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/VideoPlayer.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/World.h"
@@ -57,7 +58,6 @@ void CheckFormat(std::string* format, const char* expected, const char* fallback
   *format = fallback;
 }
 
-bool gVideoPlaying = false;
 bool gPanelDrawn = false;
 int gPanelRedrawCount = 0;
 

@@ -25,6 +25,7 @@ declare -A seeds=(
   [TerrainTiles]="ktr"
   [FacilityDirectory]="sms"
   [PilotFiles]="plt"
+  [VideoClips]="avi"
 )
 
 rm -rf "$work" "$artifacts"

@@ -27,6 +27,13 @@ class DialogHost {
   virtual void SetDialogCancelled(bool) {}
   // The pop-up for a window and a help key (0: the key comes from the window).
   virtual void ShowContextHelp(plat::Hwnd, uint32_t) {}
+  // A video takes the sound device over while it plays: the program's sound system lets go
+  // of it and takes it back afterwards.
+  virtual void ShutdownSound() {}
+  virtual void StartSound() {}
+  // The main window's children redrawn after a palette change (1: clear them; 6: also
+  // select and realise the program's palette).
+  virtual void RefreshChildWindows(int) {}
 
   const std::vector<plat::Hwnd>& GetModelessDialogs() const { return modeless; }
 

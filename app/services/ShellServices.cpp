@@ -19,8 +19,6 @@
 #include "platform/window/Window.h"
 #include "ui/MessageBox.h"
 
-VideoPlayer gVideoPlayer;
-
 using svc::NoteCall;
 
 // ---- Mouse cursor ----
@@ -61,15 +59,6 @@ bool SlewControl::IsActive() { return gSlewActive != 0; }
 void SlewControl::SetActive(int on) {
   gSlewActive = on ? 1 : 0;
   NoteCall("SlewControl::SetActive(%d)", gSlewActive);
-}
-
-// ---- Training-video player ----
-
-void VideoPlayer::Close() { NoteCall("VideoPlayer::Close()"); }
-
-bool VideoPlayer::PlaySequence() {
-  sequenceRunning = false;
-  return false;
 }
 
 // ---- Full-screen overlay ----

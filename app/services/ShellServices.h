@@ -12,6 +12,7 @@
 
 #include "app/SimClock.h"
 #include "app/Startup.h"
+#include "app/VideoPlayer.h"
 #include "app/World.h"
 #include "app/display/ScreenModes.h"
 #include "app/display/WindowLayout.h"
@@ -52,19 +53,7 @@ class SlewControl {
 // app/sound/SoundSystem.h: gSoundSystem, its voices and the tick duties.
 
 // ---- Training-video player ----
-
-class VideoPlayer {
- public:
-  void Close();
-  bool IsSequenceRunning() const { return sequenceRunning; }
-  // Plays the next file of the training sequence; false after the last.
-  bool PlaySequence();
-
- private:
-  bool sequenceRunning = false;
-};
-
-extern VideoPlayer gVideoPlayer;
+// app/VideoPlayer.h: gVideoPlayer.
 
 // ---- Full-screen overlay ----
 

@@ -22,6 +22,10 @@ TEST_F(InstallInfoTest, TheSourceFolderComesFromTheInfoFile) {
       {0, "/program/Talmor.Inf", "[Misc]\nSourceDir=D:\\\n", "D:\\"},
       {1, "/Talmor.Inf", "[Misc]\nOther=1\n", ""},
       {1, "/elsewhere.inf", "[Misc]\nSourceDir=\\x\n", ""},
+      // A value too long for a path keeps its first 259 characters and still gets its
+      // separator.
+      {1, "/Talmor.Inf", "[Misc]\nSourceDir=" + std::string(300, 'd') + "\n",
+       std::string(259, 'd') + "\\"},
   };
   for (const auto& [flag, name, content, source] : cases) {
     HostFiles::WriteHost(root_ + name, content);
@@ -31,6 +35,19 @@ TEST_F(InstallInfoTest, TheSourceFolderComesFromTheInfoFile) {
     EXPECT_STREQ(info.GetStartDirectory(), plat::GetCurrentDirectory().c_str());
     std::remove((root_ + name).c_str());
   }
+}
+
+// Started in a folder below the info file, flag 1 looks in the folder above the start.
+TEST_F(InstallInfoTest, TheInfoFileIsLookedForAboveTheStartDirectory) {
+  HostFiles::WriteHost(work_ + "/b/marker", "");
+  HostFiles::WriteHost(work_ + "/Talmor.Inf", "[Misc]\nSourceDir=\\from\\a\n");
+  HostFiles::WriteHost(work_ + "/b/Talmor.Inf", "[Misc]\nSourceDir=\\from\\b\n");
+  ASSERT_TRUE(plat::SetCurrentDirectory((work_ + "/b").c_str()));
+  InstallInfo info;
+  info.Read(1);
+  EXPECT_STREQ(info.GetSourceDir(), "\\from\\a\\");
+  info.Read(0);
+  EXPECT_STREQ(info.GetSourceDir(), "\\from\\b\\");
 }
 
 // The start directory is the one current at the first reading.

@@ -8,8 +8,10 @@
 //   move <x> <y>        the mouse to a desktop position
 //   click <x> <y> [b]   press and release button b (0 left, 1 right) there
 //   command <id>        the main window's menu command id (a WM_COMMAND from a menu)
+//   post <message>      a private message of the program (from WM_USER up) to its main window
 //   advance <ms>        move the clock on by ms (the clock becomes manual; the simulation
 //                       clock follows it at the simulation rate)
+//   advance <ms> <step> the same in steps of step ms, the program running between them
 //   wait <ms>           let ms of real time pass while the program runs
 //   frames <n>          let the loop come round n times (a frame each while frames run)
 //   save <path>         save the desktop as a BMP (a relative name lands in the user
@@ -18,6 +20,7 @@
 //   dialogs             the following steps answer modal dialogs as well
 // Blank lines and lines starting with "#" are skipped. After the last step nothing more
 // arrives and the loop ends as any undriven headless run does.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -90,11 +93,19 @@ bool RunMouseStep(const char* verb, const char* xs, const char* ys, const char* 
   return true;
 }
 
-bool RunTimeStep(const char* verb, const char* argument) {
+bool RunTimeStep(const char* verb, const char* argument, const char* stepText) {
   long value = 0;
   if (!ParseNumber(argument, 3600000, &value)) return false;
   if (std::strcmp(verb, "advance") == 0) {
-    AdvanceTime(static_cast<uint32_t>(value));
+    long step = value;
+    if (*stepText && (!ParseNumber(stepText, 3600000, &step) || step == 0)) return false;
+    step = std::min(step, value);
+    AdvanceTime(static_cast<uint32_t>(step));
+    // The rest comes as the next step, so the program's timers run between the steps.
+    if (value > step) {
+      gSteps.insert(gSteps.begin() + static_cast<std::ptrdiff_t>(gNextStep),
+                    "advance " + std::to_string(value - step) + " " + std::to_string(step));
+    }
   } else if (std::strcmp(verb, "wait") == 0) {
     gHoldUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(value);
   } else {
@@ -110,6 +121,15 @@ bool RunCommandStep(const char* argument) {
   return main && PostMessage(main, kWmCommand, static_cast<WParam>(id), 0);
 }
 
+// A message of the program's own to its main window, as the program would post it.
+bool RunPostStep(const char* argument) {
+  long message = 0;
+  if (!ParseNumber(argument, 0xFFFF, &message) || message < static_cast<long>(kWmUser))
+    return false;
+  Hwnd main = GetMainWindow();
+  return main && PostMessage(main, static_cast<uint32_t>(message), 0, 0);
+}
+
 void RunStep(const std::string& step) {
   char verb[16] = {}, a[256] = {}, b[32] = {}, c[32] = {};
   if (std::sscanf(step.c_str(), "%15s %255s %31s %31s", verb, a, b, c) < 1) return;
@@ -120,9 +140,11 @@ void RunStep(const std::string& step) {
     ok = RunMouseStep(verb, a, b, c);
   } else if (!std::strcmp(verb, "advance") || !std::strcmp(verb, "wait") ||
              !std::strcmp(verb, "frames")) {
-    ok = RunTimeStep(verb, a);
+    ok = RunTimeStep(verb, a, b);
   } else if (!std::strcmp(verb, "command")) {
     ok = RunCommandStep(a);
+  } else if (!std::strcmp(verb, "post")) {
+    ok = RunPostStep(a);
   } else if (!std::strcmp(verb, "save")) {
     ok = a[0] && SaveDesktopBmp(a);
   } else if (!std::strcmp(verb, "end")) {
@@ -142,7 +164,12 @@ bool TakeTurn() {
   }
   if (std::chrono::steady_clock::now() < gHoldUntil) return true;
   if (gNextStep < gSteps.size()) {
-    RunStep(gSteps[gNextStep++]);
+    // A copy: a step may add the next one to the list.
+    const std::string step = gSteps[gNextStep++];
+    RunStep(step);
+    // A loop that draws nothing (a video plays, the program waits) would end when a step
+    // leaves nothing to do; the script has more to give, so the loop is woken to ask again.
+    if (Hwnd main = GetMainWindow()) PostMessage(main, kWmNull, 0, 0);
     return true;
   }
   // The script is done: from here the run is an undriven one.

@@ -11,6 +11,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/window/Messages.h"
 
 // ---- Options ----
 // The record's mark: fifteen fields, as the program and the library agree on them.

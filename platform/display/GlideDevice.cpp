@@ -183,8 +183,8 @@ uint32_t FetchDirectTexel(const triangles::EngineTexture& t, int x, int y) {
   y %= t.height;
   if (x < 0) x += t.width;
   if (y < 0) y += t.height;
-  const uint16_t p = t.texels[static_cast<size_t>(y) * static_cast<size_t>(t.pitch) +
-                              static_cast<size_t>(x)];
+  const uint16_t p =
+      t.texels[static_cast<size_t>(y) * static_cast<size_t>(t.pitch) + static_cast<size_t>(x)];
   D().texelKeyed = t.keyed && p == t.key;
   auto expand = [](uint32_t v, int bits) {
     return bits == 4 ? v * 17u : bits == 5 ? (v << 3) | (v >> 2) : (v << 2) | (v >> 4);
@@ -508,7 +508,8 @@ void ShadePixel(int x, int y, const Fragment& f) {
   if (d.fogMode != 0) {
     const Colour fog = FromArgb(d.fogColour);
     // Iterated alpha carries the fog amount per vertex; the table gives it by w.
-    const float amount = (d.fogMode == kFogIteratedAlpha ? f.iterated.a : FogAmount(f.oow)) / 255.0f;
+    const float amount =
+        (d.fogMode == kFogIteratedAlpha ? f.iterated.a : FogAmount(f.oow)) / 255.0f;
     out.r += (fog.r - out.r) * amount;
     out.g += (fog.g - out.g) * amount;
     out.b += (fog.b - out.b) * amount;
@@ -1092,8 +1093,9 @@ void DrawTriangle(const EngineTarget& target, const EngineState& state, const gl
       target.height <= 0) {
     return;
   }
-  if (state.texture && (!state.texture->texels || state.texture->width <= 0 ||
-                        state.texture->height <= 0 || state.texture->pitch < state.texture->width)) {
+  if (state.texture &&
+      (!state.texture->texels || state.texture->width <= 0 || state.texture->height <= 0 ||
+       state.texture->pitch < state.texture->width)) {
     return;
   }
   Device& e = gEngine;
@@ -1106,10 +1108,9 @@ void DrawTriangle(const EngineTarget& target, const EngineState& state, const gl
   e.source = Texture{};
   e.source.direct = state.texture;
   e.source.valid = state.texture != nullptr;
-  e.colourUnit = state.texture ? CombineUnit{kFnScaleOther, kFactorLocal, kLocalIterated,
-                                             kOtherTexture, false}
-                               : CombineUnit{kFnLocal, kFactorZero, kLocalIterated,
-                                             kOtherIterated, false};
+  e.colourUnit =
+      state.texture ? CombineUnit{kFnScaleOther, kFactorLocal, kLocalIterated, kOtherTexture, false}
+                    : CombineUnit{kFnLocal, kFactorZero, kLocalIterated, kOtherIterated, false};
   e.alphaUnit = CombineUnit{kFnLocal, kFactorZero, kLocalIterated, kOtherIterated, false};
   e.depthMode = state.depthTest ? kDepthZ : kDepthOff;
   e.depthFunction = state.depthFunction;

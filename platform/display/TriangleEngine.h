@@ -42,8 +42,7 @@ struct EngineState {
   uint32_t fogColour = 0;
 };
 
-void DrawTriangle(const EngineTarget& target, const EngineState& state,
-                  const glide::GlideVertex& a, const glide::GlideVertex& b,
-                  const glide::GlideVertex& c);
+void DrawTriangle(const EngineTarget& target, const EngineState& state, const glide::GlideVertex& a,
+                  const glide::GlideVertex& b, const glide::GlideVertex& c);
 
 }  // namespace plat::triangles

@@ -69,7 +69,7 @@ class ExecuteBufferImpl final : public Counted<Direct3DExecuteBuffer> {
  public:
   explicit ExecuteBufferImpl(uint32_t size) : bytes(size, 0) {}
   HResult Lock(D3dExecuteBufferDesc* desc) override {
-    if (!desc || desc->dwSize != sizeof(D3dExecuteBufferDesc)) return kDdErrInvalidParams;
+    if (!desc || desc->dwSize != kD3dExecuteBufferDescSize) return kDdErrInvalidParams;
     if (locked) return kDdErrSurfaceBusy;
     locked = true;
     desc->dwBufferSize = static_cast<uint32_t>(bytes.size());
@@ -221,7 +221,7 @@ class DeviceImpl final : public Counted<Direct3DDevice> {
                               void* outer) override {
     if (!out) return kDdErrInvalidParams;
     *out = nullptr;
-    if (outer || !desc || desc->dwSize != sizeof(D3dExecuteBufferDesc) ||
+    if (outer || !desc || desc->dwSize != kD3dExecuteBufferDescSize ||
         !(desc->dwFlags & kD3ddebBufSize) || desc->dwBufferSize == 0 ||
         desc->dwBufferSize > (1u << 24)) {
       return kDdErrInvalidParams;

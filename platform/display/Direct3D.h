@@ -121,8 +121,10 @@ static_assert(sizeof(D3dInstruction) == 4 && sizeof(D3dState) == 8 && sizeof(D3d
                   sizeof(D3dProcessVertices) == 16 && sizeof(D3dTlVertex) == 32,
               "the instruction stream's records keep their published sizes");
 
+// The size field holds the record's published size, 20, though the pointer widens it here.
+constexpr uint32_t kD3dExecuteBufferDescSize = 20;
 struct D3dExecuteBufferDesc {
-  uint32_t dwSize = 20;
+  uint32_t dwSize = kD3dExecuteBufferDescSize;
   uint32_t dwFlags = 0;
   uint32_t dwCaps = 0;
   uint32_t dwBufferSize = 0;

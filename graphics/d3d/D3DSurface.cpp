@@ -483,9 +483,11 @@ void GFXD3DSurface::Flip() {
     if (!narrow) CursorOverlay::Restore(this);
     CursorOverlay::Draw(next);
   }
-  if (surface) {
-    if (surface->IsLost() == plat::kDdErrSurfaceLost) surface->Restore();
-    surface->Flip(gD3DState.backSurface, plat::kDdflipWait);
+  // Only the chain's primary flips; the frame ends with Present on the page drawn into.
+  plat::DirectDrawSurface* front = gD3DState.frontSurface;
+  if (front) {
+    if (front->IsLost() == plat::kDdErrSurfaceLost) front->Restore();
+    front->Flip(gD3DState.backSurface, plat::kDdflipWait);
   }
   if (cursor && narrow) CursorOverlay::Restore(next);
 }

@@ -13,7 +13,13 @@ namespace plat {
 
 namespace display {
 namespace {
-Direct3DConfig gConfig;
+Direct3DConfig FromEnvironment() {
+  Direct3DConfig config;
+  const char* setting = std::getenv("KESTRO_D3D");
+  if (setting && std::strcmp(setting, "mono") == 0) config.monochromeOnly = true;
+  return config;
+}
+Direct3DConfig gConfig = FromEnvironment();
 Direct3DRecord gRecord;
 uint32_t gTextureUsed = 0;
 }  // namespace
@@ -23,9 +29,7 @@ Direct3DRecord& Direct3DRecording() { return gRecord; }
 uint32_t TextureMemoryUsed() { return gTextureUsed; }
 
 void ResetDirect3D() {
-  gConfig = Direct3DConfig{};
-  const char* setting = std::getenv("KESTRO_D3D");
-  if (setting && std::strcmp(setting, "mono") == 0) gConfig.monochromeOnly = true;
+  gConfig = FromEnvironment();
   gRecord = Direct3DRecord{};
 }
 
@@ -389,8 +393,9 @@ void DeviceImpl::DrawTriangle(const triangles::EngineTarget& target, const D3dTl
     const uint32_t colour = decal ? 0xFFFFFFFFu : flat ? a.color : v.color;
     const uint32_t highlight = specular ? (flat ? a.specular : v.specular) : 0u;
     glide::GlideVertex& g = out[i];
-    g.x = v.sx;
-    g.y = v.sy;
+    // Pixel centres lie on whole screen coordinates here, half a pixel off the board's.
+    g.x = v.sx + 0.5f;
+    g.y = v.sy + 0.5f;
     g.r = static_cast<float>(std::min(Channel(colour, 16) + Channel(highlight, 16), 255));
     g.g = static_cast<float>(std::min(Channel(colour, 8) + Channel(highlight, 8), 255));
     g.b = static_cast<float>(std::min(Channel(colour, 0) + Channel(highlight, 0), 255));

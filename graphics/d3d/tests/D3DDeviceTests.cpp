@@ -150,7 +150,7 @@ class D3DDeviceTest : public glidetest::GlideFixture {
   // The same vertex for the board: colour channels, fog amount in alpha, texels of a 16 wide
   // texture.
   static GlideVertex G(const D3dTlVertex& v, bool perspective, int texSize = 16) {
-    GlideVertex g = V(v.sx, v.sy, static_cast<float>((v.color >> 16) & 0xFF),
+    GlideVertex g = V(v.sx + 0.5f, v.sy + 0.5f, static_cast<float>((v.color >> 16) & 0xFF),
                       static_cast<float>((v.color >> 8) & 0xFF), static_cast<float>(v.color & 0xFF),
                       static_cast<float>(255 - (v.specular >> 24)));
     const float q = perspective ? v.rhw : 1.0f;

@@ -522,6 +522,8 @@ void GFXD3DSurface::Blit(GFXSurface* source, const RectI* sourceRect, const Poin
   source->AddLock();
   AddLock();
   source->DescribeAsBitmap(&alias);
+  GFXPixelFormat format;
+  if (palette && GetPixelFormat(&format)) palette->BuildColorTable16(format);
   if (source->GetPixels() && pixels) {
     const u32 saved = flags;
     flags &= ~SpanClip;

@@ -299,10 +299,10 @@ HResult ViewportImpl::Clear(uint32_t count, const D3dRect* rects, uint32_t flags
   uint16_t colour = 0;
   const auto found = gMaterials.find(background);
   if (found != gMaterials.end()) {
+    // The material's colour back to bytes, then cut to the channel as every 5-6-5 write is.
     auto channel = [](float v, int bits) {
-      const int full = (1 << bits) - 1;
-      return static_cast<uint16_t>(std::clamp(static_cast<int>(v * 255.0f + 0.5f), 0, 255) * full /
-                                   255);
+      return static_cast<uint16_t>(std::clamp(static_cast<int>(v * 255.0f + 0.5f), 0, 255) >>
+                                   (8 - bits));
     };
     colour = static_cast<uint16_t>(channel(found->second.r, 5) << 11 |
                                    channel(found->second.g, 6) << 5 | channel(found->second.b, 5));

@@ -464,3 +464,60 @@ TEST_F(D3DBackEndTest, TextureSheetsAreCachedEvictedOldestFirstAndKeyed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same flat polygons, sub-pixel vertices included, through the software table into an
+// 8-bit memory surface and through the Direct3D table: the same pixels are covered in the
+// same colours, but for a pixel here and there on an edge.
+TEST_F(D3DBackEndTest, FlatPolygonsCoverThePixelsTheSoftwareRasteriserCovers) {
+  ASSERT_TRUE(Open());
+  GFXMemSurface* memory = GFXMemSurface::Create(640, 480, 8);
+  ASSERT_NE(memory, nullptr);
+  memory->SetWholePalette(&palette, 1);
+  GFXSurface* page = pages[1];
+  u32 seed = 99;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<i32>((seed >> 16) & 0x7FFF);
+  };
+  std::vector<TestPolygon> polygons;
+  for (int i = 0; i < 40; ++i) {
+    // Clockwise on the screen, with 3 fraction bits.
+    const i32 x = next() % 560 * 8, y = next() % 400 * 8, w = 40 + next() % 400,
+              h = 40 + next() % 300;
+    polygons.emplace_back(std::vector<GFXPolyVertex>{{x, y, 1000, 1.0f},
+                                                     {x + w * 2, y + next() % 64, 1000, 1.0f},
+                                                     {x + w, y + h * 2, 1000, 1.0f}});
+  }
+  memory->AddLock();
+  D3DBeginFrame(page);
+  for (size_t i = 0; i < polygons.size(); ++i) {
+    GFXPolygon& p = polygons[i].polygon;
+    p.flags = PolySubpixel;
+    p.subpixelBits = 3;
+    p.colour = static_cast<u32>(20 + i);
+    DrawPolygonOnSurface(memory, &p);
+    DrawPolygonOnSurface(page, &p);
+  }
+  D3DEndFrame(page);
+  page->AddLock();
+  int differing = 0, drawn = 0;
+  for (i32 y = 0; y < 480; ++y) {
+    for (i32 x = 0; x < 640; ++x) {
+      const u8 index = *memory->GetPixelAddressXY(x, y);
+      const u16 mine = *reinterpret_cast<u16*>(page->GetPixelAddressXY(x, y));
+      const u16 theirs = index ? Rgb565(palette.entries[index]) : 0;
+      if (index) ++drawn;
+      if (mine != theirs) ++differing;
+    }
+  }
+  page->ReleaseLock();
+  memory->ReleaseLock();
+  EXPECT_GT(drawn, 30000);
+  // Both step edges in 16.16; a vertex off the pixel grid may land a pixel either side.
+  EXPECT_LE(differing, drawn / 1000);
+  delete memory;
+}
+
+}  // namespace

@@ -1,20 +1,25 @@
 // The software rasteriser on a fixed scene: a 640 by 480 frame tiled by a few thousand
 // textured, shaded and hazed triangles with sub-pixel vertices, beside a plain memset of the
 // same frame as the memory-bandwidth reference, and the same scene drawn by the Glide
-// back-end on the built-in Glide board.
+// back-end on the built-in Glide board and by the Direct3D back-end on the built-in device.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "graphics/GFXBitmap.h"
 #include "graphics/GFXMemSurface.h"
+#include "graphics/GFXDisplay.h"
 #include "graphics/GFXPalette.h"
+#include "graphics/d3d/D3DSurface.h"
 #include "graphics/glide/FXSurface.h"
 #include "graphics/raster/SoftDraw.h"
 #include "graphics/raster/SpanList.h"
 #include "platform/display/GlideDevice.h"
+#include "platform/kernel/System.h"
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -166,6 +171,51 @@ void BM_GlideScene(benchmark::State& state) {
   ShutdownGlide();
 }
 BENCHMARK(BM_GlideScene)->Unit(benchmark::kMillisecond);
+
+// The device takes the host's full screen from a window of the headless platform.
+void BM_Direct3DScene(benchmark::State& state) {
+  setenv("KESTRO_PLATFORM", "headless", 0);
+  if (!plat::InitPlatform(0, nullptr)) {
+    state.SkipWithError("the platform did not start");
+    return;
+  }
+  Scene scene;
+  plat::WndClass wc;
+  wc.lpfnWndProc = plat::DefWindowProc;
+  wc.lpszClassName = "Direct3DBench";
+  plat::RegisterClass(&wc);
+  plat::Hwnd window =
+      plat::CreateWindowEx(0, "Direct3DBench", "", plat::kWsPopup | plat::kWsVisible, 0, 0, kWidth,
+                           kHeight, nullptr, nullptr, nullptr, nullptr);
+  InstallSoftwareDrawTables();
+  GFXD3DSurface* pages[2] = {};
+  if (!window || !InitDirect3D(window) || !SetD3DDisplayMode(kWidth, kHeight, 16) ||
+      !CreateD3DSurfaces(pages, 2)) {
+    ReleaseDirect3D();
+    state.SkipWithError("no Direct3D device");
+    return;
+  }
+  GFXSurface* page = pages[1];
+  page->SetWholePalette(scene.palette.get(), 0);
+  for (auto _ : state) {
+    BeginSurfaceFrame(page);
+    scene.Frame(page);
+    EndSurfaceFrame(page);
+    page->Present();
+    benchmark::ClobberMemory();
+  }
+  const f64 frames = static_cast<f64>(state.iterations());
+  state.counters["triangles"] = static_cast<f64>(scene.triangles.size());
+  state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(frames * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
+  delete pages[0];
+  delete pages[1];
+  RestoreD3DDisplayMode();
+  ReleaseDirect3D();
+  plat::DestroyWindow(window);
+}
+BENCHMARK(BM_Direct3DScene)->Unit(benchmark::kMillisecond);
 
 void BM_MemsetFrame(benchmark::State& state) {
   std::vector<u8> frame(static_cast<size_t>(kWidth) * kHeight);

@@ -9,6 +9,7 @@
 #include "graphics/GFXDDSurface.h"
 #include "graphics/GFXMemSurface.h"
 #include "graphics/GFXPalette.h"
+#include "graphics/d3d/D3DSurface.h"
 #include "graphics/raster/SoftDraw.h"
 #include "platform/kernel/System.h"
 
@@ -34,8 +35,10 @@ GFXSurface* LookupDisplaySurface(i32 page) {
     }
     case kDisplayGlide:
       return gDisplay.GetGlideSurface();
+    case kDisplayDirect3D:
+      return gDisplay.GetD3DPage(1);
     default:
-      return nullptr;  // no Direct3D display is ever built
+      return nullptr;
   }
 }
 
@@ -242,6 +245,49 @@ void GFXDisplay::TearDownGlide() {
   glideSurface_.reset();
 }
 
+GFXSurface* GFXDisplay::GetD3DPage(i32 index) const {
+  return index >= 0 && index < 2 ? d3dPages_[index] : nullptr;
+}
+
+bool GFXDisplay::BuildDirect3D() {
+  if (!d3dPages_[0]) {
+    if (!InitDirect3D(displayWindow_)) {
+      ReleaseDirect3D();
+      return false;
+    }
+  }
+  if (!SetD3DDisplayMode(width_, height_, 16)) {
+    ReleaseDirect3D();
+    return false;
+  }
+  if (!CreateD3DSurfaces(d3dPages_, 2)) {
+    RestoreD3DDisplayMode();
+    ReleaseDirect3D();
+    return false;
+  }
+  GFXSurface* drawing = d3dPages_[1];
+  drawing->SetWholePalette(windowedSurface_->GetPaletteObject(), 1);
+  ClearSurface(drawing, 0);
+  drawing->AddFlags(windowedSurface_->GetFlags());
+  d3dPages_[0]->Present();
+  mode_ = kDisplayDirect3D;
+  return true;
+}
+
+void GFXDisplay::DestroyDirect3DPages() {
+  for (GFXD3DSurface*& page : d3dPages_) {
+    delete page;
+    page = nullptr;
+  }
+}
+
+void GFXDisplay::TearDownDirect3D() {
+  if (windowedSurface_ && d3dPages_[1]) Carry(windowedSurface_.get(), d3dPages_[1], false);
+  RestoreD3DDisplayMode();
+  DestroyDirect3DPages();
+  ReleaseDirect3D();
+}
+
 bool GFXDisplay::Build(i32 code) {
   switch (code) {
     case kDisplayDirectDraw:
@@ -251,8 +297,10 @@ bool GFXDisplay::Build(i32 code) {
       return true;
     case kDisplayGlide:
       return BuildGlide();
+    case kDisplayDirect3D:
+      return BuildDirect3D();
     default:
-      return false;  // Direct3D has no back-end here; unknown codes have none anywhere
+      return false;  // unknown codes have no back-end
   }
 }
 
@@ -263,6 +311,9 @@ void GFXDisplay::TearDown(i32 code) {
       break;
     case kDisplayGlide:
       TearDownGlide();
+      break;
+    case kDisplayDirect3D:
+      TearDownDirect3D();
       break;
     default:
       break;  // the windowed display stays
@@ -276,6 +327,11 @@ void GFXDisplay::ReleaseAll() {
     DestroyDirectDrawPages();
     if (chain) RestoreDirectDrawMode();
     ReleaseDirectDraw();
+  }
+  if (mode_ == kDisplayDirect3D || d3dPages_[0]) {
+    DestroyDirect3DPages();
+    RestoreD3DDisplayMode();
+    ReleaseDirect3D();
   }
   windowedSurface_.reset();
   windowedBuffer_.reset();
@@ -340,6 +396,11 @@ bool SetDisplayMode(i32 width, i32 height, i32 depth) {
     d.glideBuffer_.reset();
     d.glideSurface_.reset();
   }
+  if (code == kDisplayDirect3D) {
+    d.DestroyDirect3DPages();
+    RestoreD3DDisplayMode();
+    ReleaseDirect3D();
+  }
   d.windowedSurface_.reset();
   d.windowedBuffer_.reset();
   d.mode_ = kDisplayNone;
@@ -373,6 +434,7 @@ void InstallSoftwareDrawTables() {
   GFXMemSurface::SetDrawTable(software);
   GFXCDSSurface::SetDrawTable(software);
   GFXDDSurface::SetDrawTable(&directDrawTable);
+  GFXD3DSurface::SetDrawTable(GetD3DDrawTable());
 }
 
 const GlideDisplayBackEnd* SetGlideDisplayBackEnd(const GlideDisplayBackEnd* backEnd) {

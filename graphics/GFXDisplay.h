@@ -1,6 +1,6 @@
 // The one display back-end that shows the program's frames: a window (code 1), DirectDraw
-// full screen (code 0), Glide (code 4) or none (code 5). Direct3D (code 3) has no back-end
-// here and is refused like any unknown code. Switching tears the current display down and
+// full screen (code 0), Direct3D (code 3, asked for by nothing in the menus), Glide (code 4)
+// or none (code 5). Switching tears the current display down and
 // builds the next one, carrying the palette, the clip settings and the current image across,
 // and rebuilds the previous display when the next one cannot be built. The windowed surface
 // is the base of every display: it is built first and stays while a full-screen display is
@@ -13,6 +13,7 @@
 
 class GFXBitmap;
 class GFXCDSSurface;
+class GFXD3DSurface;
 class GFXMemSurface;
 struct GlideDisplayBackEnd;
 
@@ -48,6 +49,8 @@ class GFXDisplay {
   // A DirectDraw off-screen surface, or a memory surface.
   GFXSurface* GetDDBuffer() const { return ddBuffer_.get(); }
   GFXSurface* GetGlideSurface() const { return glideSurface_.get(); }
+  // A page of the Direct3D pair: page 0 shown, page 1 drawn into; null without the display.
+  GFXSurface* GetD3DPage(i32 index) const;
   GFXMemSurface* GetGlideBuffer() const { return glideBuffer_.get(); }
 
  private:
@@ -71,6 +74,9 @@ class GFXDisplay {
   bool BuildGlide();
   void TearDownGlide();
   void CopyGlideFrameToWindow();
+  bool BuildDirect3D();
+  void TearDownDirect3D();
+  void DestroyDirect3DPages();
   void ReleaseAll();
 
   i32 mode_ = kDisplayNone;
@@ -89,6 +95,7 @@ class GFXDisplay {
   std::unique_ptr<GFXSurface> glideSurface_;
   std::unique_ptr<GFXMemSurface> glideBuffer_;
   const GlideDisplayBackEnd* glide_ = nullptr;
+  GFXD3DSurface* d3dPages_[2] = {};
 };
 
 // The one display state. It lives until the process ends and is never destroyed, so that no
@@ -113,8 +120,8 @@ bool SwitchDisplay(i32 code, i32 flag);
 u32 GetHardwareDisplayKinds();
 
 // The application's start-up duty before the first display is built: the software table into
-// the memory and windowed classes, and a copy of it whose entry 0 is the DirectDraw colour
-// fill into the DirectDraw class.
+// the memory and windowed classes, a copy of it whose entry 0 is the DirectDraw colour fill
+// into the DirectDraw class, and the Direct3D table into the Direct3D pages.
 void InstallSoftwareDrawTables();
 
 // ---- The Glide back-end ----

@@ -48,12 +48,15 @@ bool BeginPolygonTarget(PolygonTarget* target) {
   GFXSurface* surface = PolygonTarget::GetSurface(target);
   if (!surface) return false;
   surface->AddLock();
-  return surface->IsLocked();
+  // A back-end that batches its polygons (Direct3D) opens its frame; the others do nothing.
+  BeginSurfaceFrame(surface);
+  return surface->IsLocked() || surface->GetKind() == GFXSurface::KindDirect3D;
 }
 
 bool EndPolygonTarget(PolygonTarget* target) {
   GFXSurface* surface = PolygonTarget::GetSurface(target);
   bool released = false;
+  if (surface) EndSurfaceFrame(surface);
   if (surface && surface->IsLocked()) {
     surface->ReleaseLock();
     released = true;

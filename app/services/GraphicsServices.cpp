@@ -4,6 +4,7 @@
 #include "graphics/GFXSurface.h"
 #include "graphics/glide/FXSurface.h"
 #include "graphics/raster/SpanList.h"
+#include "platform/backend/Headless.h"
 
 namespace svc {
 
@@ -13,6 +14,7 @@ void SetDisplayWindow(plat::Hwnd window, plat::Hwnd second, int bufferCount, int
   InstallSoftwareDrawTables();
   InstallGlideDisplayBackEnd();
   ::SetDisplayWindow(window, second, bufferCount, memoryBuffer != 0);
+  plat::headless::SetDisplaySwitchHandler([](int code) { return SwitchDisplay(code, 1); });
 }
 
 void SetDisplayMode(int width, int height, int depth) { ::SetDisplayMode(width, height, depth); }

@@ -126,9 +126,11 @@ TEST_F(DisplaySwitchTest, TheTransitionTableWithoutGlideHardware) {
   const Step steps[] = {
       {kDisplayWindowed, true, kDisplayWindowed},  // 5 -> 1
       {kDisplayWindowed, true, kDisplayWindowed},  // same code: nothing
-      {kDisplayDirect3D, true, kDisplayWindowed},  // refused; the window is built again
-      {2, true, kDisplayWindowed},                 // no such display
-      {kDisplayGlide, true, kDisplayWindowed},     // no board: the window remains
+      {kDisplayDirect3D, true, kDisplayDirect3D},
+      {2, true, kDisplayDirect3D},  // no such display: Direct3D is built again
+      {kDisplayWindowed, true, kDisplayWindowed},
+      {2, true, kDisplayWindowed},              // no such display
+      {kDisplayGlide, true, kDisplayWindowed},  // no board: the window remains
       {kDisplayDirectDraw, true, kDisplayDirectDraw},
       {2, true, kDisplayDirectDraw},  // torn down and built again
       {kDisplayDirectDraw, true, kDisplayDirectDraw},
@@ -145,9 +147,12 @@ TEST_F(DisplaySwitchTest, TheTransitionTableWithoutGlideHardware) {
     EXPECT_EQ(gDisplay.GetWindowedSurface() != nullptr, windowed);
     EXPECT_EQ(gDisplay.GetDDPage(0) != nullptr, gDisplay.GetMode() == kDisplayDirectDraw);
     EXPECT_EQ(IsDirectDrawOpen(), gDisplay.GetMode() == kDisplayDirectDraw);
-    EXPECT_EQ(plat::display::IsExclusiveActive(), gDisplay.GetMode() == kDisplayDirectDraw);
+    EXPECT_EQ(plat::display::IsExclusiveActive(),
+              gDisplay.GetMode() == kDisplayDirectDraw || gDisplay.GetMode() == kDisplayDirect3D);
+    EXPECT_EQ(gDisplay.GetD3DPage(0) != nullptr, gDisplay.GetMode() == kDisplayDirect3D);
     GFXSurface* expected = gDisplay.GetMode() == kDisplayWindowed ? gDisplay.GetWindowedSurface()
                            : gDisplay.GetMode() == kDisplayDirectDraw ? gDisplay.GetDDPage(1)
+                           : gDisplay.GetMode() == kDisplayDirect3D   ? gDisplay.GetD3DPage(1)
                                                                       : nullptr;
     EXPECT_EQ(GetDisplaySurface(0), expected);
   }

@@ -69,6 +69,10 @@ void SetModalHook(ModalHook hook, void* context);
 // Installs the input script that KESTRO_SCRIPT names (HeadlessScript.cpp) as the loop
 // hook; false when none is named or it cannot be read.
 bool UseScriptFromEnvironment();
+// What the script's "display <code>" step calls: the program's display switching, installed
+// by the program once it can switch (false when the switch failed).
+using DisplaySwitchHandler = bool (*)(int code);
+void SetDisplaySwitchHandler(DisplaySwitchHandler handler);
 
 // Destroys every window, timer and hook, empties the queues and resets the clock and the
 // input state, so each test starts from a clean desktop.

@@ -18,6 +18,8 @@
 //                       folder, as every file the program writes)
 //   end                 end the run as a log-off does (exit-time saves, no question)
 //   dialogs             the following steps answer modal dialogs as well
+//   display <code>      switch the display to code (0 DirectDraw, 1 window, 3 Direct3D,
+//                       4 Glide); a refused switch is logged, the run goes on
 // Blank lines and lines starting with "#" are skipped. After the last step nothing more
 // arrives and the loop ends as any undriven headless run does.
 #include <algorithm>
@@ -39,6 +41,7 @@ namespace plat::headless {
 namespace {
 
 std::vector<std::string> gSteps;
+DisplaySwitchHandler gDisplaySwitch = nullptr;
 size_t gNextStep = 0;
 bool gDriveDialogs = false;
 constexpr char kDialogsStep[] = "dialogs";
@@ -149,6 +152,11 @@ void RunStep(const std::string& step) {
     ok = a[0] && SaveDesktopBmp(a);
   } else if (!std::strcmp(verb, "end")) {
     ok = std::raise(SIGTERM) == 0;
+  } else if (!std::strcmp(verb, "display")) {
+    long code = 0;
+    ok = gDisplaySwitch && ParseNumber(a, 5, &code);
+    if (ok && !gDisplaySwitch(static_cast<int>(code)))
+      DebugPrintf("headless script: display %ld was refused\n", code);
   } else if (!std::strcmp(verb, kDialogsStep)) {
     gDriveDialogs = true;
     ok = true;
@@ -187,6 +195,8 @@ void ScriptHook(ModalLoop loop, Hwnd window, void*) {
 }
 
 }  // namespace
+
+void SetDisplaySwitchHandler(DisplaySwitchHandler handler) { gDisplaySwitch = handler; }
 
 bool UseScriptFromEnvironment() {
   const char* path = std::getenv("KESTRO_SCRIPT");

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/display/Direct3DInternal.h"
 #include "platform/display/DisplayDriver.h"
 #include "platform/display/Exclusive.h"
 #include "platform/gdi/GdiObjects.h"
@@ -128,6 +129,15 @@ class SurfaceImpl final : public DirectDrawSurface {
   HResult EnumAttachedSurfaces(void* context, DdEnumSurfacesCallback callback) override;
   HResult GetPalette(DirectDrawPalette** out) override;
   HResult SetPalette(DirectDrawPalette* palette) override;
+  HResult QueryInterface(const Guid& iid, void** out) override {
+    return display::QuerySurfaceInterface(this, iid, out);
+  }
+  HResult SetColorKey(uint32_t flags, DdColorKey* key) override {
+    if (!(flags & kDdckeySrcBlt)) return kDdErrUnsupported;
+    keyed = key != nullptr;
+    colourKey = key ? key->low : 0;
+    return kDdOk;
+  }
 
   uint8_t* Bits() { return memory.data(); }
   bool IsChainPrimary() const { return chainPrimary == this; }
@@ -163,6 +173,11 @@ class SurfaceImpl final : public DirectDrawSurface {
   bool lost = false;
   bool locked = false;
   std::vector<std::pair<Hdc, SurfaceDcTarget*>> dcs;
+  bool customFormat = false;  // a texture in the format it was asked for
+  DdPixelFormat format;
+  uint32_t chargedBytes = 0;  // texture memory taken by a video-memory texture
+  bool keyed = false;
+  uint32_t colourKey = 0;
 
  private:
   ~SurfaceImpl() override;
@@ -181,7 +196,11 @@ class DirectDrawImpl final : public DirectDraw {
   HResult CreatePalette(uint32_t flags, const PaletteEntry* entries, DirectDrawPalette** out,
                         void* outer) override;
   HResult WaitForVerticalBlank(uint32_t flags, Handle event) override;
+  HResult CreateTexture(DdSurfaceDesc* desc, DirectDrawSurface** out);
   HResult GetGDISurface(DirectDrawSurface** out) override;
+  HResult QueryInterface(const Guid& iid, void** out) override {
+    return display::QueryDirect3D(this, iid, out);
+  }
 
   void EndMode();
   void LoseAll() {
@@ -283,6 +302,7 @@ SurfaceImpl::~SurfaceImpl() {
   }
   dcs.clear();
   if (palette) palette->Release();
+  display::RefundTextureMemory(chargedBytes);
   gAllSurfaces.erase(std::remove(gAllSurfaces.begin(), gAllSurfaces.end(), this),
                      gAllSurfaces.end());
   --display::gLiveSurfaces;
@@ -339,7 +359,12 @@ void SurfaceImpl::FillDesc(DdSurfaceDesc* desc) const {
   FillPixelFormat(&desc->ddpfPixelFormat);
 }
 
-void SurfaceImpl::FillPixelFormat(DdPixelFormat* format) const {
+void SurfaceImpl::FillPixelFormat(DdPixelFormat* out) const {
+  if (customFormat) {
+    *out = format;
+    return;
+  }
+  DdPixelFormat* format = out;
   *format = DdPixelFormat{};
   format->dwFlags = kDdpfRgb;
   format->dwRGBBitCount = static_cast<uint32_t>(bpp);
@@ -685,7 +710,7 @@ HResult DirectDrawImpl::GetCaps(DdCaps* driver, DdCaps* emulation) {
   if (driver) {
     *driver = DdCaps{};
     driver->dwSize = sizeof(DdCaps);
-    driver->dwCaps = kDdcapsBlt | kDdcapsBltColorFill | kDdcapsPalette;
+    driver->dwCaps = kDdcaps3D | kDdcapsBlt | kDdcapsBltColorFill | kDdcapsPalette;
     driver->ddsCaps.dwCaps = surfaceCaps | (gConfig.videoMemory ? kDdscapsVideoMemory : 0u) |
                              (gConfig.writeOnlyVideoMemory ? kDdscapsWriteOnly : 0u);
     driver->dwVidMemTotal = gConfig.videoMemory ? 8u << 20 : 0u;
@@ -782,10 +807,37 @@ HResult DirectDrawImpl::CreateSurface(DdSurfaceDesc* desc, DirectDrawSurface** o
   }
   if (wantsVideo && !gConfig.videoMemory) return kDdErrOutOfVideoMemory;
   if (Failing(display::kFailOffscreen)) return kDdErrOutOfVideoMemory;
+  if (caps & kDdscapsTexture) return CreateTexture(desc, out);
   const uint32_t memoryCap = wantsVideo ? kDdscapsVideoMemory : kDdscapsSystemMemory;
   auto* surface = new SurfaceImpl(
       this, (caps & ~(kDdscapsVideoMemory | kDdscapsSystemMemory)) | memoryCap,
       static_cast<int>(desc->dwWidth), static_cast<int>(desc->dwHeight), depth, gConfig.rgb565);
+  surfaces.push_back(surface);
+  *out = surface;
+  return kDdOk;
+}
+
+// Textures are 16-bit surfaces of the pixel format asked for; in video memory they take
+// their bytes from the texture memory, and fail when it is spent.
+HResult DirectDrawImpl::CreateTexture(DdSurfaceDesc* desc, DirectDrawSurface** out) {
+  const uint32_t caps = desc->ddsCaps.dwCaps;
+  const DdPixelFormat& asked = desc->ddpfPixelFormat;
+  if (!(desc->dwFlags & kDdsdPixelFormat) || asked.dwRGBBitCount != 16 ||
+      !(asked.dwFlags & kDdpfRgb)) {
+    return kDdErrInvalidParams;
+  }
+  const bool video = (caps & kDdscapsVideoMemory) != 0;
+  const uint32_t bytes = desc->dwWidth * desc->dwHeight * 2u;
+  if (video && !display::ChargeTextureMemory(bytes)) return kDdErrOutOfVideoMemory;
+  auto* surface =
+      new SurfaceImpl(this,
+                      (caps & ~(kDdscapsVideoMemory | kDdscapsSystemMemory)) |
+                          (video ? kDdscapsVideoMemory : kDdscapsSystemMemory),
+                      static_cast<int>(desc->dwWidth), static_cast<int>(desc->dwHeight), 16, false);
+  surface->customFormat = true;
+  surface->format = asked;
+  surface->format.dwSize = sizeof(DdPixelFormat);
+  surface->chargedBytes = video ? bytes : 0u;
   surfaces.push_back(surface);
   *out = surface;
   return kDdOk;
@@ -828,6 +880,7 @@ HResult DirectDrawImpl::GetGDISurface(DirectDrawSurface** out) {
 
 const ModuleExport kDirectDrawExports[] = {
     {"DirectDrawCreate", reinterpret_cast<void*>(&DirectDrawCreate)},
+    {"DirectDrawEnumerateA", reinterpret_cast<void*>(&DirectDrawEnumerateA)},
 };
 
 }  // namespace
@@ -847,7 +900,32 @@ bool IsGdiSurfaceShown() {
 void LoseSurfaces() {
   for (SurfaceImpl* s : gAllSurfaces) s->lost = true;
 }
+
+bool DescribeSurface(DirectDrawSurface* base, SurfaceMemory* out) {
+  auto* s = static_cast<SurfaceImpl*>(base);
+  if (!s || !out || std::find(gAllSurfaces.begin(), gAllSurfaces.end(), s) == gAllSurfaces.end())
+    return false;
+  out->bits = s->Bits();
+  out->pitch = s->pitch;
+  out->width = s->width;
+  out->height = s->height;
+  out->bpp = s->bpp;
+  out->caps = s->caps;
+  out->lost = s->lost;
+  out->keyed = s->keyed;
+  out->key = s->colourKey;
+  s->FillPixelFormat(&out->format);
+  return true;
+}
+
+void MarkSurfaceChanged(DirectDrawSurface* base) { static_cast<SurfaceImpl*>(base)->ShowIfFront(); }
 }  // namespace display
+
+HResult DirectDrawEnumerateA(DdEnumCallback callback, void* context) {
+  if (!callback) return kDdErrInvalidParams;
+  callback(nullptr, "Primary Display Driver", "display", context);
+  return kDdOk;
+}
 
 HResult DirectDrawCreate(void* guid, DirectDraw** out, void* outer) {
   if (!out) return kDdErrInvalidParams;

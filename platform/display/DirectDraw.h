@@ -18,6 +18,15 @@
 namespace plat {
 
 using HResult = int32_t;
+
+// An interface or device identifier.
+struct Guid {
+  uint32_t data1 = 0;
+  uint16_t data2 = 0, data3 = 0;
+  uint8_t data4[8] = {};
+  bool operator==(const Guid&) const = default;
+};
+constexpr HResult kErrNoInterface = static_cast<HResult>(0x80004002u);
 constexpr HResult MakeDdResult(uint32_t code) { return static_cast<HResult>(0x88760000u | code); }
 
 constexpr HResult kDdOk = 0;
@@ -59,10 +68,12 @@ constexpr uint32_t kDdscapsOffscreenPlain = 0x00000040;
 constexpr uint32_t kDdscapsPalette = 0x00000100;
 constexpr uint32_t kDdscapsPrimarySurface = 0x00000200;
 constexpr uint32_t kDdscapsSystemMemory = 0x00000800;
+constexpr uint32_t kDdscapsTexture = 0x00001000;
 constexpr uint32_t kDdscaps3DDevice = 0x00002000;
 constexpr uint32_t kDdscapsVideoMemory = 0x00004000;
 constexpr uint32_t kDdscapsVisible = 0x00008000;
 constexpr uint32_t kDdscapsWriteOnly = 0x00010000;
+constexpr uint32_t kDdscapsAllocOnLoad = 0x04000000;
 
 // Surface description fields present.
 constexpr uint32_t kDdsdCaps = 0x00000001;
@@ -75,7 +86,14 @@ constexpr uint32_t kDdsdPixelFormat = 0x00001000;
 
 // Pixel format flags.
 constexpr uint32_t kDdpfPaletteIndexed8 = 0x00000020;
+constexpr uint32_t kDdpfAlphaPixels = 0x00000001;
 constexpr uint32_t kDdpfRgb = 0x00000040;
+
+// Colour keys.
+constexpr uint32_t kDdckeySrcBlt = 0x00000008;
+struct DdColorKey {
+  uint32_t low = 0, high = 0;
+};
 
 // Operation flags.
 constexpr uint32_t kDdlockWait = 0x00000001;
@@ -131,6 +149,7 @@ struct DdCaps {
   uint8_t reserved[288] = {};
 };
 static_assert(sizeof(DdCaps) == 316, "the capability record is 316 bytes");
+constexpr uint32_t kDdcaps3D = 0x00000001;
 constexpr uint32_t kDdcapsBlt = 0x00000040;
 constexpr uint32_t kDdcapsBltColorFill = 0x04000000;
 constexpr uint32_t kDdcapsPalette = 0x00000800;
@@ -194,6 +213,12 @@ class DirectDrawSurface {
   virtual HResult EnumAttachedSurfaces(void* context, DdEnumSurfacesCallback callback) = 0;
   virtual HResult GetPalette(DirectDrawPalette** out) = 0;
   virtual HResult SetPalette(DirectDrawPalette* palette) = 0;
+  // A 3D-device surface answers for the Direct3D devices' identifiers, a texture surface for
+  // the texture interface (Direct3D.h); the interface returned is referenced.
+  virtual HResult QueryInterface(const Guid& iid, void** out) = 0;
+  // Only the source key (kDdckeySrcBlt) of a texture is kept: texels equal to its low value
+  // are not drawn. A null key removes it.
+  virtual HResult SetColorKey(uint32_t flags, DdColorKey* key) = 0;
 
  protected:
   virtual ~DirectDrawSurface() = default;
@@ -216,6 +241,8 @@ class DirectDraw {
   virtual HResult WaitForVerticalBlank(uint32_t flags, Handle event) = 0;
   // The surface holding the memory GDI drew into before the chain was built; referenced.
   virtual HResult GetGDISurface(DirectDrawSurface** out) = 0;
+  // The Direct3D interface (Direct3D.h) over this display; referenced.
+  virtual HResult QueryInterface(const Guid& iid, void** out) = 0;
 
  protected:
   virtual ~DirectDraw() = default;
@@ -224,6 +251,11 @@ class DirectDraw {
 // The library's entry point, also exported by name from the built-in "DDRAW.DLL".
 HResult DirectDrawCreate(void* guid, DirectDraw** out, void* outer);
 using DirectDrawCreateProc = HResult (*)(void* guid, DirectDraw** out, void* outer);
+// Lists the drivers: here only the primary display driver, with a null identifier.
+using DdEnumCallback = int (*)(Guid* guid, const char* description, const char* name,
+                               void* context);
+HResult DirectDrawEnumerateA(DdEnumCallback callback, void* context);
+using DirectDrawEnumerateProc = HResult (*)(DdEnumCallback callback, void* context);
 // Makes "DDRAW.DLL" loadable; once per process, later calls change nothing (so a test that
 // replaced the module keeps its replacement).
 void RegisterDirectDrawModule();

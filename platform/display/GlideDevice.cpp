@@ -8,6 +8,7 @@
 
 #include "platform/display/Exclusive.h"
 #include "platform/display/GlideFunctions.h"
+#include "platform/display/TriangleEngine.h"
 #include "platform/kernel/System.h"
 
 namespace plat::glide {
@@ -64,6 +65,7 @@ enum DepthMode {
   kDepthWBias = 4,
 };
 constexpr int kFogTableSize = 64;
+constexpr int kFogIteratedAlpha = 1;
 
 struct Colour {
   float r = 0, g = 0, b = 0, a = 0;  // 0..255
@@ -89,6 +91,9 @@ struct Texture {
   uint32_t levelOffset[9] = {};  // from the start, by LOD
   int levelWidth[9] = {};
   int levelHeight[9] = {};
+  // A texture of 16-bit texels outside texture memory (the Direct3D device's), addressed in
+  // texels and wrapped at any size.
+  const triangles::EngineTexture* direct = nullptr;
 };
 
 struct Device {
@@ -122,10 +127,17 @@ struct Device {
   bool bilinearMinify = false;
   bool bilinearMagnify = false;
   bool clampS = false, clampT = false;
+
+  // Set while another device's surface is drawn into instead of the board's buffers.
+  const triangles::EngineTarget* target = nullptr;
+  bool texelKeyed = false;  // the last texel fetched from a direct texture was the key
 };
 
 Device gDevice;
-inline Device& D() { return gDevice; }
+// The engine state the Direct3D device draws with; the board's own stays untouched.
+Device gEngine;
+Device* gCurrent = &gDevice;
+inline Device& D() { return *gCurrent; }
 BoardConfig gBoard;
 BoardStats gStats;
 
@@ -166,8 +178,33 @@ bool CopyIntoTextureMemory(uint32_t address, const void* data, uint32_t bytes) {
   return true;
 }
 
+uint32_t FetchDirectTexel(const triangles::EngineTexture& t, int x, int y) {
+  x %= t.width;
+  y %= t.height;
+  if (x < 0) x += t.width;
+  if (y < 0) y += t.height;
+  const uint16_t p =
+      t.texels[static_cast<size_t>(y) * static_cast<size_t>(t.pitch) + static_cast<size_t>(x)];
+  D().texelKeyed = t.keyed && p == t.key;
+  auto expand = [](uint32_t v, int bits) {
+    return bits == 4 ? v * 17u : bits == 5 ? (v << 3) | (v >> 2) : (v << 2) | (v >> 4);
+  };
+  switch (t.format) {
+    case triangles::kTexels1555:
+      return ((p & 0x8000u) ? 0xFF000000u : 0u) | expand((p >> 10) & 31u, 5) << 16 |
+             expand((p >> 5) & 31u, 5) << 8 | expand(p & 31u, 5);
+    case triangles::kTexels4444:
+      return expand(p >> 12, 4) << 24 | expand((p >> 8) & 15u, 4) << 16 |
+             expand((p >> 4) & 15u, 4) << 8 | expand(p & 15u, 4);
+    default:
+      return 0xFF000000u | expand(p >> 11, 5) << 16 | expand((p >> 5) & 63u, 6) << 8 |
+             expand(p & 31u, 5);
+  }
+}
+
 uint32_t FetchTexel(const Texture& t, int lod, int x, int y) {
   const Device& d = D();
+  if (t.direct) return FetchDirectTexel(*t.direct, x, y);
   lod = std::clamp(lod, 0, 8);
   const int w = t.levelWidth[lod], h = t.levelHeight[lod];
   x = d.clampS ? std::clamp(x, 0, w - 1) : (x & (w - 1));
@@ -438,18 +475,20 @@ bool Inside(int x, int y) {
 
 uint16_t* BackBuffer() {
   Device& d = D();
-  return d.colour[d.front ^ 1].data();
+  return d.target ? d.target->colour : d.colour[d.front ^ 1].data();
 }
 
 // One fragment through texture, chroma key, combine, fog, depth and blending into the back
 // buffer; the clip window is tested by the caller.
 void ShadePixel(int x, int y, const Fragment& f) {
   Device& d = D();
-  const int index = y * kScreenWidth + x;
+  const int index = d.target ? y * d.target->colourStride + x : y * kScreenWidth + x;
+  uint16_t* depthCell = nullptr;
   uint16_t depthValue = 0;
   if (d.depthMode != kDepthOff) {
+    depthCell = d.target ? d.target->depth + y * d.target->depthStride + x : d.depth.data() + index;
     depthValue = FragmentDepth(f);
-    if (!DepthPasses(depthValue, d.depth[index])) return;
+    if (!DepthPasses(depthValue, *depthCell)) return;
   }
   Colour texture;
   const bool textured = UsesTexture();
@@ -465,9 +504,12 @@ void ShadePixel(int x, int y, const Fragment& f) {
                          (static_cast<uint32_t>(keyed.g) << 8) | static_cast<uint32_t>(keyed.b);
     if (rgb == (d.chromaKey & 0x00FFFFFFu)) return;
   }
+  if (d.texelKeyed && textured) return;
   if (d.fogMode != 0) {
     const Colour fog = FromArgb(d.fogColour);
-    const float amount = FogAmount(f.oow) / 255.0f;
+    // Iterated alpha carries the fog amount per vertex; the table gives it by w.
+    const float amount =
+        (d.fogMode == kFogIteratedAlpha ? f.iterated.a : FogAmount(f.oow)) / 255.0f;
     out.r += (fog.r - out.r) * amount;
     out.g += (fog.g - out.g) * amount;
     out.b += (fog.b - out.b) * amount;
@@ -483,7 +525,7 @@ void ShadePixel(int x, int y, const Fragment& f) {
             dst.b * BlendFactorOf(d.blend[1], out, out.b);
   }
   *pixel = Pack565(out);
-  if (d.depthMode != kDepthOff && d.depthMask) d.depth[index] = depthValue;
+  if (depthCell && d.depthMask) *depthCell = depthValue;
 }
 
 // ---- Triangles ----
@@ -528,6 +570,7 @@ Planes PlanesOf(const GlideVertex& a, const GlideVertex& b, const GlideVertex& c
 // Texel coordinates of the largest level for s and t of 0..256 along the longer side.
 float TexelScale() {
   const Texture& t = D().source;
+  if (t.direct) return 1.0f;
   return static_cast<float>(256 >> std::clamp(t.info.largeLod, 0, 8)) / 256.0f;
 }
 
@@ -621,7 +664,7 @@ void FillRows(int64_t fromRow, int64_t toRow, Edge left, Edge right, int64_t edg
 void DrawTriangle(const GlideVertex* a, const GlideVertex* b, const GlideVertex* c) {
   Device& d = D();
   if (!d.open || !a || !b || !c) return;
-  ++gStats.triangles;
+  if (!d.target) ++gStats.triangles;
   const double area = (static_cast<double>(b->x) - a->x) * (static_cast<double>(c->y) - a->y) -
                       (static_cast<double>(c->x) - a->x) * (static_cast<double>(b->y) - a->y);
   if (area == 0.0 || !std::isfinite(area)) return;
@@ -1040,3 +1083,45 @@ void RegisterGlideModule() {
 }
 
 }  // namespace plat::glide
+
+namespace plat::triangles {
+
+void DrawTriangle(const EngineTarget& target, const EngineState& state, const glide::GlideVertex& a,
+                  const glide::GlideVertex& b, const glide::GlideVertex& c) {
+  using namespace glide;
+  if (!target.colour || (state.depthTest && !target.depth) || target.width <= 0 ||
+      target.height <= 0) {
+    return;
+  }
+  if (state.texture &&
+      (!state.texture->texels || state.texture->width <= 0 || state.texture->height <= 0 ||
+       state.texture->pitch < state.texture->width)) {
+    return;
+  }
+  Device& e = gEngine;
+  e.open = true;
+  e.target = &target;
+  e.clipMinX = std::clamp(target.clipLeft, 0, target.width);
+  e.clipMinY = std::clamp(target.clipTop, 0, target.height);
+  e.clipMaxX = std::clamp(target.clipRight, e.clipMinX, target.width);
+  e.clipMaxY = std::clamp(target.clipBottom, e.clipMinY, target.height);
+  e.source = Texture{};
+  e.source.direct = state.texture;
+  e.source.valid = state.texture != nullptr;
+  e.colourUnit =
+      state.texture ? CombineUnit{kFnScaleOther, kFactorLocal, kLocalIterated, kOtherTexture, false}
+                    : CombineUnit{kFnLocal, kFactorZero, kLocalIterated, kOtherIterated, false};
+  e.alphaUnit = CombineUnit{kFnLocal, kFactorZero, kLocalIterated, kOtherIterated, false};
+  e.depthMode = state.depthTest ? kDepthZ : kDepthOff;
+  e.depthFunction = state.depthFunction;
+  e.depthMask = state.depthWrite;
+  e.fogMode = state.fog ? kFogIteratedAlpha : 0;
+  e.fogColour = state.fogColour;
+  e.texelKeyed = false;
+  gCurrent = &e;
+  glide::DrawTriangle(&a, &b, &c);
+  gCurrent = &gDevice;
+  e.target = nullptr;
+}
+
+}  // namespace plat::triangles

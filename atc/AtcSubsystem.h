@@ -17,6 +17,7 @@ class AtcSubsystem : public svc::AtcService {
   void Start(int mode) override;
   void Reload() override;
   void StartDeparture() override;
+  void PositionAircraft() override;
   bool LoadState(const SettingsFile& file) override;
   bool SaveState(const SettingsFile& file) override;
   void OnRadioTuned() override;

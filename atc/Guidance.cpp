@@ -154,9 +154,10 @@ void Revector() {
   gAtcVoice.SpeakInstruction(command);
   p.spPCom = command;
   p.spPropRad = p.spR2D;
+  // 0.6 s a degree, at least 20 s; counted in whole milliseconds, so that 89 degrees wait
+  // 53400 ms and not a binary fraction below it.
   const int w = d > 32768 ? 65536 - d : d;
-  const double seconds = std::max(w / 182 * 0.6, 20.0);
-  p.spWait = static_cast<uint32_t>(seconds * 1000);
+  p.spWait = static_cast<uint32_t>(std::max(w / 182 * 600, 20000));
   p.spTick = Now();
   p.spHdgWait = p.spWait;
   p.spHsgTick = p.spTick;
@@ -186,7 +187,7 @@ void MonitorAltitude() {
   gAtcVoice.SpeakInstruction(command);
   p.spPCom = command;
   const double rate = descend ? Rate(p.spROD, false) : Rate(p.spROC, true);
-  p.spAltWait = 60000 + static_cast<uint32_t>(std::abs(d) / rate * 60 * 1000);
+  p.spAltWait = 60000 + static_cast<uint32_t>(std::abs(d) * 60000.0 / rate);
   p.spAltTick = Now();
 }
 

@@ -13,6 +13,7 @@
 #include "app/resources/ResourceSet.h"
 #include "atc/AirportData.h"
 #include "atc/AtcState.h"
+#include "atc/tests/FacilityFixture.h"
 #include "atc/tests/ScriptedContext.h"
 #include "navigation/FacilityDirectory.h"
 #include "navigation/FlightPlan.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using namespace atc;
+using namespace atctest;
 
 void ClearState() {
   gAtc = AtcGlobals{};
@@ -233,67 +235,6 @@ TEST_F(AirportDataTest, RunwaysCanBeChosenOnlyWithAPlan) {
 
 // ---- Airports read from a facility file ----
 
-struct AirportSpec {
-  const char* ident;
-  AirportDetailHead head;
-  std::vector<RunwayRecord> runways;
-};
-
-uint16_t Bcd(int hundredths) {  // 118.30 as 11830 gives 0x1830
-  const int v = hundredths % 10000;
-  return static_cast<uint16_t>((v / 1000) << 12 | (v / 100 % 10) << 8 | (v / 10 % 10) << 4 |
-                               (v % 10));
-}
-
-RunwayRecord Runway(uint8_t id, int32_t x, int32_t z, int heading, int length, const char* ils) {
-  RunwayRecord r{};
-  r.id = id;
-  r.x = x;
-  r.z = z;
-  r.heading = static_cast<uint16_t>(heading * 182);
-  r.length = static_cast<uint16_t>(length);
-  std::memcpy(r.ilsIdent, ils, std::min<size_t>(5, std::strlen(ils)));
-  return r;
-}
-
-void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// A facility file of the given airports and the nav-aid database's records that point into
-// it; a record whose spec has no ident points at the given offset instead.
-std::vector<uint8_t> FacilityFile(const std::vector<AirportSpec>& airports,
-                                  std::vector<uint32_t>* offsets) {
-  std::vector<uint8_t> bytes(facility::kDirectoryStart, 0);
-  for (const AirportSpec& a : airports) {
-    offsets->push_back(static_cast<uint32_t>(bytes.size()));
-    bytes.push_back(facility::kAirport);
-    bytes.insert(bytes.end(), 4, 0);
-    bytes.insert(bytes.end(), a.ident, a.ident + std::strlen(a.ident) + 1);
-  }
-  const uint32_t end = static_cast<uint32_t>(bytes.size());
-  bytes.push_back(0);
-  PutU32(bytes, facility::kEndOffsetAt, end);
-  for (size_t i = 0; i < airports.size(); ++i) {
-    PutU32(bytes, (*offsets)[i] + 1, static_cast<uint32_t>(bytes.size()));
-    const auto* head = reinterpret_cast<const uint8_t*>(&airports[i].head);
-    bytes.insert(bytes.end(), head, head + sizeof(AirportDetailHead));
-    const auto* runways = reinterpret_cast<const uint8_t*>(airports[i].runways.data());
-    bytes.insert(bytes.end(), runways, runways + airports[i].runways.size() * sizeof(RunwayRecord));
-  }
-  return bytes;
-}
-
-template <class Record>
-std::vector<uint8_t> NavFile(const std::vector<Record>& records) {
-  std::vector<uint8_t> bytes(4 + records.size() * sizeof(Record));
-  PutU32(bytes, 0, static_cast<uint32_t>(records.size()));
-  if (!records.empty())
-    std::memcpy(bytes.data() + 4, records.data(), records.size() * sizeof(Record));
-  return bytes;
-}
-
 class AirportFileTest : public testsupport::ScratchTest {
  protected:
   void SetUp() override {
@@ -301,10 +242,6 @@ class AirportFileTest : public testsupport::ScratchTest {
     ScratchTest::SetUp();
     ClearState();
     ASSERT_TRUE(plat::SetCurrentDirectory(program_.c_str()));
-    std::filesystem::copy_file(std::string(KESTRO_BINARY_DIR) + "/data/USA.vol",
-                               program_ + "/USA.vol");
-    std::filesystem::create_directories(program_ + "/USA");
-    world.context.type = 0;
   }
   void TearDown() override {
     gRegionResources.Unmount();
@@ -313,26 +250,9 @@ class AirportFileTest : public testsupport::ScratchTest {
     ClearState();
     ScratchTest::TearDown();
   }
-  // Writes the facility file and puts the airports (and the ILS) into the database.
   void Install(const std::vector<AirportSpec>& airports, const std::vector<IlsRecord>& ils = {},
                std::vector<uint32_t> offsets = {}) {
-    std::vector<uint32_t> own;
-    const std::vector<uint8_t> file = FacilityFile(airports, &own);
-    if (offsets.empty()) offsets = own;
-    WriteHost(program_ + "/USA/flp.sms", std::string(file.begin(), file.end()));
-    gRegionResources.Unmount();
-    ASSERT_TRUE(gRegionResources.Mount("USA.vol", "USA"));
-    std::vector<AirportRecord> records;
-    for (size_t i = 0; i < airports.size(); ++i) {
-      AirportRecord r{};
-      std::memcpy(r.ident, airports[i].ident, std::min<size_t>(5, std::strlen(airports[i].ident)));
-      r.directoryOffset = offsets[i];
-      records.push_back(r);
-    }
-    const auto apt = NavFile(records);
-    gNavAidDatabase.ParseAirports(apt.data(), apt.size());
-    const auto ilsFile = NavFile(ils);
-    gNavAidDatabase.ParseIls(ilsFile.data(), ilsFile.size());
+    ASSERT_TRUE(InstallAirports(program_, airports, ils, std::move(offsets)));
   }
   static AirportDetailHead Head(int runways, int elevation) {
     AirportDetailHead h{};

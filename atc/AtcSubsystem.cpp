@@ -1,11 +1,14 @@
 #include "atc/AtcSubsystem.h"
 
+#include <cstring>
+
 #include "app/sound/SoundSystem.h"
 #include "atc/AtcController.h"
 #include "atc/AtcState.h"
 #include "atc/AirportData.h"
 #include "atc/AtcVoice.h"
 #include "atc/AtisBroadcast.h"
+#include "atc/Guidance.h"
 #include "atc/BeaconAudio.h"
 #include "navigation/NavEnvironment.h"
 #include "navigation/RadioGauges.h"
@@ -102,7 +105,23 @@ const char* AtcSubsystem::GetBeaconIdent(int channel) {
 
 void AtcSubsystem::ShutdownBeaconSpeech() { gBeaconAudio.Shutdown(); }
 
+void AtcKeyActions::Run(const char* action) {
+  if (action && std::strcmp(action, "AtcNewRunway") == 0) {
+    atc::NewRunway();
+  } else if (action && std::strcmp(action, "AtcNewAltitude") == 0) {
+    atc::NewAltitude();
+  } else if (next_) {
+    next_->Run(action);
+  }
+}
+
 void InstallAtcSubsystem() {
   static AtcSubsystem subsystem;
   svc::ServiceSlot<svc::AtcService>::Set(&subsystem);
+  static bool keysInstalled = false;
+  if (!keysInstalled) {
+    keysInstalled = true;
+    static AtcKeyActions keys(&svc::KeyActions());
+    svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
+  }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atc/AtcState.h"
+#include "atc/AtcSubsystem.h"
 #include "atc/Guidance.h"
 #include "atc/tests/ScriptedContext.h"
 #include "navigation/FlightPlan.h"
@@ -291,6 +292,31 @@ TEST_F(GuidanceTest, RadioPresetsTakeOnlyTheirForms) {
   gAtc.presetNav = 0;
   PresetNavStandby("113.90");
   EXPECT_EQ(nav1.GetStandbyWhole(), 12);
+}
+
+}  // namespace
+
+namespace {
+
+struct Recorder : svc::KeyActionService {
+  std::vector<std::string> ran;
+  void Run(const char* action) override { ran.push_back(action); }
+};
+
+TEST_F(GuidanceTest, TheNewAltitudeKeyAsksForTheNextCruisingLevel) {
+  Recorder rest;
+  AtcKeyActions keys(&rest);
+  gAtc.atcOn = 1;
+  gAtcPilot.spSeq = kDeparture;
+  gAtc.ceilAlt = 3300;
+  keys.Run("AtcNewAltitude");
+  EXPECT_EQ(gAtc.ceilAlt, 4500);  // 3300 + 1000 to the next VFR level
+  gAtcPilot.spPropAlt = 17500;
+  keys.Run("AtcNewAltitude");
+  EXPECT_EQ(gAtc.ceilAlt, 17500);  // never into the flight levels
+  keys.Run("AtcNewRunway");        // no plan: no runway to choose
+  keys.Run("ToggleGear");
+  EXPECT_EQ(rest.ran, (std::vector<std::string>{"ToggleGear"}));
 }
 
 }  // namespace

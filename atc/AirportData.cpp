@@ -18,14 +18,9 @@ namespace atc {
 
 namespace {
 
-constexpr double kGridUnit = 100.584;
-constexpr double kOffsetX = 9437184.0;
-constexpr double kOffsetZ = 5242880.0;
 constexpr const char* kCenterFrequency = "132.40";
 // The facility file is small; anything past this is not one.
 constexpr size_t kMaxImage = 64u << 20;
-
-bool PlanActive() { return gFlightPlan.IsActive() && gFlightPlan.GetNodeCount() > 0; }
 
 uint32_t ReadU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -118,8 +113,8 @@ void OffsetRow(int row, int from, double heading, double distance) {
   SetRow(row, x, z);
 }
 
-int32_t ToFlightModelX(double x) { return static_cast<int32_t>((x - kOffsetX) * kGridUnit); }
-int32_t ToFlightModelZ(double z) { return static_cast<int32_t>((z - kOffsetZ) * kGridUnit); }
+int32_t ToFlightModelX(double x) { return static_cast<int32_t>((x - kWorldOffsetX) * kGridUnit); }
+int32_t ToFlightModelZ(double z) { return static_cast<int32_t>((z - kWorldOffsetZ) * kGridUnit); }
 
 void PlaceAtRow(int row, int32_t altitude, uint16_t heading) {
   Context().PlaceAircraft(ToFlightModelX(RowX(row)), ToFlightModelZ(RowZ(row)), altitude, heading,
@@ -196,12 +191,12 @@ int ChooseRunway(int16_t count, int16_t forArrival, int16_t excluded) {
   const int minimum = (type == 3 || type == 4) ? 4950 : 0;
   for (int i = 0; i < n; ++i)
     if (list[static_cast<size_t>(i)].length > minimum) list[static_cast<size_t>(i)].usable = 1;
-  if (PlanActive() && gFlightPlan.IsIfr() && forArrival == 1)
+  if (IsPlanActive() && gFlightPlan.IsIfr() && forArrival == 1)
     for (int i = 0; i < n; ++i)
       if (list[static_cast<size_t>(i)].ils == 0) list[static_cast<size_t>(i)].usable = 0;
   if (excluded >= 0 && excluded < n) list[static_cast<size_t>(excluded)].usable = 0;
   uint16_t wind;
-  if (PlanActive()) {
+  if (IsPlanActive()) {
     // The wind at the field picks its runway: the destination's for an arrival.
     PlanEnviron& e = gFlightPlan.GetEnviron();
     const PlanWeather& w = forArrival == 1 ? e.destination : e.departure;
@@ -281,7 +276,7 @@ bool LoadAirport(int forArrival, const char* ident) {
 }
 
 void ReadAirportRecordAt(int node) {
-  if (!PlanActive() || node < 0 || node >= gFlightPlan.GetNodeCount()) return;
+  if (!IsPlanActive() || node < 0 || node >= gFlightPlan.GetNodeCount()) return;
   AirportDetailHead head{};
   std::vector<RunwayRecord> records;
   if (ReadAirportOf(FindAirport(gFlightPlan.GetNode(node).ident), &head, &records))
@@ -290,7 +285,7 @@ void ReadAirportRecordAt(int node) {
 
 void ReadAirportRecord(int runway, char* out) {
   out[0] = 0;
-  if (!PlanActive() || gAtc.airportIndex >= gNavAidDatabase.GetAirportCount()) return;
+  if (!IsPlanActive() || gAtc.airportIndex >= gNavAidDatabase.GetAirportCount()) return;
   AirportDetailHead head{};
   std::vector<RunwayRecord> records;
   if (!ReadAirportOf(gAtc.airportIndex, &head, &records)) return;
@@ -331,8 +326,8 @@ void SetAircraftPerformance() {
 
 void BuildPatternPoints() {
   AtcGlobals& g = gAtc;
-  const double rx = g.xRwy / kGridUnit + kOffsetX;
-  const double rz = g.zRwy / kGridUnit + kOffsetZ;
+  const double rx = g.xRwy / kGridUnit + kWorldOffsetX;
+  const double rz = g.zRwy / kGridUnit + kWorldOffsetZ;
   const double h = g.headRwy / 182.04444;
   g.rwyAngle = h;
   const double length = g.lenRwy / 1.2890625;
@@ -384,7 +379,7 @@ void PositionAircraft() {
   const auto heading = [&](int add) { return static_cast<uint16_t>(g.headRwy + add); };
   switch (g.startPos) {
     case 3:
-      if (!PlanActive() || g.nonTwrdDept) {
+      if (!IsPlanActive() || g.nonTwrdDept) {
         Context().PlaceAircraft(g.xRwy, g.zRwy, 0, heading(0), false);
       } else {
         PlaceBesideRunway();
@@ -413,7 +408,7 @@ void PositionAircraft() {
 }
 
 int CanSelectRunway() {
-  if (!PlanActive()) return 0;
+  if (!IsPlanActive()) return 0;
   const int step = gAtcPilot.spPos;
   if (gAtcPilot.spSeq == kDeparture) return step < 4 && Context().GetAircraft().onGround;
   if (gAtcPilot.spSeq == kArrival) return step == 25 || (step >= 12 && step <= 19);
@@ -421,7 +416,7 @@ int CanSelectRunway() {
 }
 
 void SelectRunway(int runway) {
-  if (!PlanActive()) return;
+  if (!IsPlanActive()) return;
   AtcGlobals& g = gAtc;
   if (gAtcPilot.spSeq == kDeparture) {
     Reset();

@@ -5,10 +5,13 @@
 #include "app/services/SceneryServices.h"
 #include "app/services/WeatherServices.h"
 #include "atc/AtcState.h"
+#include "navigation/FlightPlan.h"
 #include "navigation/NavEnvironment.h"
 #include "platform/kernel/System.h"
 
 namespace atc {
+
+bool IsPlanActive() { return gFlightPlan.IsActive() && gFlightPlan.GetNodeCount() > 0; }
 
 uint32_t AtcContext::NowMs() { return gWorld.GetTimeMs(); }
 

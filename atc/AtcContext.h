@@ -9,6 +9,14 @@
 
 namespace atc {
 
+// Positions of 1/256 metre over these give the world's grid units, in which ATC measures.
+constexpr double kGridUnit = 100.584;
+constexpr double kWorldOffsetX = 9437184.0;
+constexpr double kWorldOffsetZ = 5242880.0;
+
+// A flight plan is active and has nodes.
+bool IsPlanActive();
+
 struct AtcAircraft {
   int32_t x = 0, y = 0, z = 0;  // fmPosX, fmPosY, fmPosZ in 1/256 metre
   uint16_t heading = 0;         // fmHead

@@ -24,12 +24,7 @@ namespace atc {
 
 namespace {
 
-constexpr double kGridUnit = 100.584;
-constexpr double kOffsetX = 9437184.0;
-constexpr double kOffsetZ = 5242880.0;
 constexpr const char* kCenterFrequency = "132.40";
-
-bool PlanActive() { return gFlightPlan.IsActive() && gFlightPlan.GetNodeCount() > 0; }
 
 // The pattern, its altitudes and the aircraft's rates around the runway in use.
 void SetUpPattern() {
@@ -61,8 +56,8 @@ void Hold(uint32_t wait) {
 bool WaitElapsed() { return HasElapsed(gAtcPilot.spTick, gAtcPilot.spWait); }
 
 void ActivateAtAirport() {
-  const double x = std::trunc(gAtc.xRwy / kGridUnit + kOffsetX + 0.5);
-  const double z = std::trunc(gAtc.zRwy / kGridUnit + kOffsetZ + 0.5);
+  const double x = std::trunc(gAtc.xRwy / kGridUnit + kWorldOffsetX + 0.5);
+  const double z = std::trunc(gAtc.zRwy / kGridUnit + kWorldOffsetZ + 0.5);
   int32_t feet = 0;
   // Without terrain under the runway yet, the check comes again at the next update.
   if (!Context().TerrainHeightFeet(x, z, &feet)) return;
@@ -88,7 +83,7 @@ void FirstContact() {
   p.spWait = 40000;
   p.spActive = 1;
   p.spTick = Now();
-  if (PlanActive() && HasFrequency(gAtc.clearFreq)) {
+  if (IsPlanActive() && HasFrequency(gAtc.clearFreq)) {
     AtcVoice::PresetComStandby(gAtc.clearFreq);
   } else if (HasFrequency(gAtc.groundFreq)) {
     AtcVoice::PresetComStandby(gAtc.groundFreq);
@@ -99,7 +94,7 @@ void FirstContact() {
 
 void GroundStep() {
   AtcPilotState& p = gAtcPilot;
-  const bool plan = PlanActive();
+  const bool plan = IsPlanActive();
   if (!WaitElapsed()) {
     if (plan && gAtc.clearTuned && p.spCom == kCmdFirstContact) p.spWait = 0;
     return;
@@ -261,7 +256,7 @@ void ChoosePhase(int fromRadio) {
 
 void Start(int fromRadio) {
   AtcGlobals& g = gAtc;
-  if (g.startPos == 3 && PlanActive()) {
+  if (g.startPos == 3 && IsPlanActive()) {
     StartDeparture();
     return;
   }
@@ -292,7 +287,7 @@ void Start(int fromRadio) {
 }
 
 void StartDeparture() {
-  if (!PlanActive()) return;
+  if (!IsPlanActive()) return;
   AtcGlobals& g = gAtc;
   g.startPos = 3;
   if (g.atcOn) Reset();
@@ -314,7 +309,7 @@ void StartDeparture() {
 }
 
 void StartArrival() {
-  if (!PlanActive()) return;
+  if (!IsPlanActive()) return;
   AtcGlobals& g = gAtc;
   ClearDialogue(0);
   const int last = gFlightPlan.GetNodeCount() - 1;
@@ -426,7 +421,7 @@ void OnRadioTuned() {
   char com1[8], com2[8];
   ComText(1, com1);
   ComText(2, com2);
-  if (!PlanActive() && !g.atcOn) {
+  if (!IsPlanActive() && !g.atcOn) {
     g.atisAirport[0] = 0;
     const char* found = gAtisBroadcast.ReadAtisFrequency(com1)   ? com1
                         : gAtisBroadcast.ReadAtisFrequency(com2) ? com2

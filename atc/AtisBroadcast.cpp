@@ -24,8 +24,6 @@ constexpr int32_t kAirBox = 6178560;
 
 using atc::gAtc;
 
-bool PlanActive() { return gFlightPlan.IsActive() && gFlightPlan.GetNodeCount() > 0; }
-
 void Lower(char* text) {
   for (; *text; ++text) *text = static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
 }
@@ -234,13 +232,13 @@ void AtisBroadcast::QueueAtis() {
   const bool ground = atc::HasFrequency(gAtc.groundFreq);
   const bool clearance = atc::HasFrequency(gAtc.clearFreq);
   const int freqBase = kChars + a;
-  if (!approach && !ground && (!PlanActive() || !clearance)) {
+  if (!approach && !ground && (!atc::IsPlanActive() || !clearance)) {
     say(kAllAircraft);
     say(kContactTower);
     QueueFrequency(gAtc.towerFreq, freqBase);
   } else {
     say(kDepartingAircraft);
-    if (PlanActive() && clearance) {
+    if (atc::IsPlanActive() && clearance) {
       say(kContactClearance);
       QueueFrequency(gAtc.clearFreq, freqBase);
     } else if (!ground) {

@@ -22,11 +22,6 @@ namespace atc {
 
 namespace {
 
-constexpr double kGridUnit = 100.584;
-constexpr double kOffsetX = 9437184.0;
-constexpr double kOffsetZ = 5242880.0;
-
-bool PlanActive() { return gFlightPlan.IsActive() && gFlightPlan.GetNodeCount() > 0; }
 bool InPattern() { return gAtcPilot.spPos >= 5 && gAtcPilot.spPos <= 9; }
 
 uint16_t Bearing(double fromX, double fromZ, double toX, double toZ) {
@@ -42,8 +37,8 @@ bool NearFinal() {
          IsWithinDistance(r.x, r.z, gAtc.finalLen + 4100);
 }
 
-double NodeX(int i) { return gFlightPlan.GetNode(i).x / kGridUnit + kOffsetX; }
-double NodeZ(int i) { return gFlightPlan.GetNode(i).z / kGridUnit + kOffsetZ; }
+double NodeX(int i) { return gFlightPlan.GetNode(i).x / kGridUnit + kWorldOffsetX; }
+double NodeZ(int i) { return gFlightPlan.GetNode(i).z / kGridUnit + kWorldOffsetZ; }
 
 // The approach's altitude from the ceiling: stepped down from high above it, never below
 // the terrain's margin, and whole thousands when it is not the ceiling itself.
@@ -79,8 +74,8 @@ double Rate(int16_t own, bool climb) {
 
 }  // namespace
 
-double AircraftWorldX() { return Context().GetAircraft().x / kGridUnit + kOffsetX; }
-double AircraftWorldZ() { return Context().GetAircraft().z / kGridUnit + kOffsetZ; }
+double AircraftWorldX() { return Context().GetAircraft().x / kGridUnit + kWorldOffsetX; }
+double AircraftWorldZ() { return Context().GetAircraft().z / kGridUnit + kWorldOffsetZ; }
 
 uint16_t MagneticHeading() {
   return static_cast<uint16_t>(Context().GetAircraft().heading - Context().GetMagneticVariation());
@@ -110,7 +105,7 @@ bool IsTargetReached() {
   if (!p.spVFlag) return false;
   uint16_t course;
   const int node = gFlightPlan.GetCurrentNode();
-  if (p.spSeq == kEnroute && PlanActive() && node >= 0 && node + 1 < gFlightPlan.GetNodeCount()) {
+  if (p.spSeq == kEnroute && IsPlanActive() && node >= 0 && node + 1 < gFlightPlan.GetNodeCount()) {
     course = Bearing(NodeX(node), NodeZ(node), NodeX(node + 1), NodeZ(node + 1));
   } else {
     const StepTarget& from =
@@ -258,7 +253,7 @@ int ApproachAltitudeProposal() { return FromCeiling(); }
 
 int DescentAltitude() {
   int v = gAtc.initAlt;
-  if (PlanActive()) {
+  if (IsPlanActive()) {
     const int last = gFlightPlan.GetNodeCount() - 1;
     if (IsWithinDistance(NodeX(last), NodeZ(last), 123000) &&
         Context().GetAircraft().altitudeFeet >= gAtc.ceilAlt)
@@ -268,7 +263,7 @@ int DescentAltitude() {
 }
 
 int EnrouteAltitudeProposal() {
-  if (!gAtc.initAlt || !PlanActive()) return 0;
+  if (!gAtc.initAlt || !IsPlanActive()) return 0;
   int v = DescentAltitude();
   const int diff = Context().GetAircraft().altitudeFeet - v;
   if (diff > -1100 && diff < 1100) return 0;
@@ -308,7 +303,7 @@ void SetInitialAltitude() {
 }
 
 int CruisingAltitude(int v) {
-  const bool ifr = PlanActive() && gFlightPlan.IsIfr();
+  const bool ifr = IsPlanActive() && gFlightPlan.IsIfr();
   const int step = ifr ? 1000 : 500;
   v = v + step - v % step;
   if (!ifr && v < 18000 && v % 1000 == 0) v += 500;
@@ -350,7 +345,7 @@ void NewAltitude() {
   if (!gAtc.atcOn) return;
   const int base = gAtcPilot.spPropAlt ? gAtcPilot.spPropAlt : gAtc.ceilAlt;
   int v = CruisingAltitude(base + 1000);
-  if (v >= 18000) v = PlanActive() && gFlightPlan.IsIfr() ? 17000 : 17500;
+  if (v >= 18000) v = IsPlanActive() && gFlightPlan.IsIfr() ? 17000 : 17500;
   RequestAltitude(v);
 }
 

@@ -141,7 +141,11 @@ void Revector() {
   if (degrees == 370) degrees = 10;
   if (degrees == 0) degrees = 360;
   if (!gAtc.repMsg && degrees == std::atoi(p.spPropHead)) return;
-  std::snprintf(p.spPropHead, sizeof p.spPropHead, "%03d", degrees);
+  // Three digits: the snapped heading is 10 to 360.
+  p.spPropHead[0] = static_cast<char>('0' + degrees / 100 % 10);
+  p.spPropHead[1] = static_cast<char>('0' + degrees / 10 % 10);
+  p.spPropHead[2] = static_cast<char>('0' + degrees % 10);
+  p.spPropHead[3] = 0;
   plat::DebugPrintf("Revector - nHeadingDiff: %u\n", static_cast<unsigned>(d));
   const int16_t command = (d <= 5450 || d >= 60086) ? kCmdFlyHeading
                           : d < 32760               ? kCmdTurnRight

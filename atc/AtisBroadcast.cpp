@@ -265,7 +265,8 @@ void AtisBroadcast::QueueAtis() {
 bool AtisBroadcast::ReadAtisFrequency(const char* text) {
   NavEnvironment& env = NavEnv();
   const RadioGauge& audio = gRadioPanel.audioPanel;
-  if (!text || !env.IsPowered() ||
+  // A radio the panel does not let through reads "000.00", which no ATIS uses.
+  if (!text || text[0] != '1' || !env.IsPowered() ||
       (!audio.GetButton(radio_button::kAudioCom1) && !audio.GetButton(radio_button::kAudioCom2)))
     return false;
   const atc::AtcAircraft a = atc::Context().GetAircraft();

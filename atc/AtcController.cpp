@@ -371,9 +371,12 @@ void RepeatLastMessage() {
     return;
   }
   const int16_t command = gAtcPilot.spPCom;
-  // A heading is said again as it was proposed; the vectoring that would renew it first
-  // belongs to the target tracking.
-  if (command == 515 || command == 516 || command == 526 || command == 530 || command == 531) {
+  // A heading is worked out again towards the target (repMsg lets the same one be said);
+  // an altitude is said as it was proposed.
+  if (command == kCmdTurnLeft || command == kCmdTurnRight || command == kCmdFlyHeading) {
+    UpdateTargetBearing();
+    Revector();
+  } else if (command == kCmdClimb || command == kCmdDescend) {
     gAtcVoice.SpeakInstruction(command);
   } else if (gAtcPilot.spSeq == kDeparture) {
     gAtcVoice.SpeakDepartureCommand(command);

@@ -66,8 +66,8 @@ std::vector<Clip> CharacterBlock(int base, Voice voice) {
       {52, "King four five", voice},
       {53, "Citation four five", voice},
       {54, "good day", voice},
-      {76, "turn right heading", voice},
-      {77, "turn left heading", voice},
+      {76, "turn left heading", voice},  // 515: the target lies to the left
+      {77, "turn right heading", voice},
       {78, "squawk", voice},
       {79, "fly heading", voice},
       {80, "roger", voice},

@@ -147,6 +147,7 @@ void ClearDialogue(int keepAtis) {
   AtcGlobals& g = gAtc;
   AtcPilotState& p = gAtcPilot;
   g.clearNum = g.groundNum = g.towerNum = g.departNum = g.approachNum = g.centerNum = 0;
+  gAtisBroadcast.SetVoice(0);
   if (!keepAtis) {
     g.atisHeard = g.atisComposed = 0;
     g.atisAirport[0] = 0;

@@ -341,4 +341,33 @@ TEST_F(AirportFileTest, OffsetsOutsideTheDirectoryOrTheFileAreRefused) {
   EXPECT_FALSE(image.ReadAirport(static_cast<uint32_t>(file.size()), &head, &runways));
 }
 
+TEST_F(AirportFileTest, ThePlansAirportsForTheDialogAndTheArrival) {
+  AirportDetailHead departure = Head(2, 9);
+  departure.tower = Bcd(11830);
+  AirportDetailHead arrival = Head(1, 13);
+  arrival.tower = Bcd(12050);
+  arrival.approach = Bcd(13565);
+  Install(
+      {{"KOAK", departure, {Runway(0x1C, 1, 1, 280, 6000, ""), Runway(0x0A, 2, 2, 100, 6000, "")}},
+       {"KSFO", arrival, {Runway(0x5C, 3, 3, 280, 11000, "")}}});
+  ASSERT_TRUE(LoadAirport(0, "KOAK"));
+  char text[5] = "x";
+  ReadAirportRecord(1, text);
+  EXPECT_STREQ(text, "");  // no plan: the dialog lists nothing
+  gFlightPlan.InsertNode(plannode::kAirport, "KOAK", 0);
+  gFlightPlan.InsertNode(plannode::kAirport, "KSFO", 1);
+  gFlightPlan.SetActive(1);
+  ReadAirportRecord(1, text);
+  EXPECT_STREQ(text, "10");
+  ReadAirportRecord(2, text);
+  EXPECT_STREQ(text, "");
+  ReadAirportRecordAt(1);  // the destination's frequencies, the runways stay
+  EXPECT_STREQ(gAtc.towerFreq, "120.50");
+  EXPECT_STREQ(gAtc.approachFreq, "135.65");
+  EXPECT_EQ(gAtc.numOfRwys, 2);
+  EXPECT_EQ(gAtc.airportIndex, 0);
+  ReadAirportRecordAt(5);
+  EXPECT_STREQ(gAtc.towerFreq, "120.50");
+}
+
 }  // namespace

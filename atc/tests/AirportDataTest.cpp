@@ -250,7 +250,7 @@ class AirportFileTest : public testsupport::ScratchTest {
     ClearState();
     ScratchTest::TearDown();
   }
-  void Install(const std::vector<AirportSpec>& airports, const std::vector<IlsRecord>& ils = {},
+  void Install(const std::vector<AirportEntry>& airports, const std::vector<IlsRecord>& ils = {},
                std::vector<uint32_t> offsets = {}) {
     ASSERT_TRUE(InstallAirports(program_, airports, ils, std::move(offsets)));
   }

@@ -18,7 +18,7 @@
 
 namespace atctest {
 
-struct AirportSpec {
+struct AirportEntry {
   const char* ident;
   AirportDetailHead head;
   std::vector<RunwayRecord> runways;
@@ -48,10 +48,10 @@ inline void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
 }
 
 // A facility file of the given airports; offsets gets the offset of each directory record.
-inline std::vector<uint8_t> FacilityFile(const std::vector<AirportSpec>& airports,
+inline std::vector<uint8_t> FacilityFile(const std::vector<AirportEntry>& airports,
                                          std::vector<uint32_t>* offsets) {
   std::vector<uint8_t> bytes(facility::kDirectoryStart, 0);
-  for (const AirportSpec& a : airports) {
+  for (const AirportEntry& a : airports) {
     offsets->push_back(static_cast<uint32_t>(bytes.size()));
     bytes.push_back(facility::kAirport);
     bytes.insert(bytes.end(), 4, 0);
@@ -82,7 +82,7 @@ std::vector<uint8_t> NavFile(const std::vector<Record>& records) {
 // The generated region set with the facility file as a loose file beside it, and the
 // airports (at their own directory records, or at the given offsets) and ILS records in
 // the database. False when the set does not mount.
-inline bool InstallAirports(const std::string& program, const std::vector<AirportSpec>& airports,
+inline bool InstallAirports(const std::string& program, const std::vector<AirportEntry>& airports,
                             const std::vector<IlsRecord>& ils = {},
                             std::vector<uint32_t> offsets = {},
                             const std::vector<std::pair<int32_t, int32_t>>& positions = {}) {

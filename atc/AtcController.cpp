@@ -1,13 +1,18 @@
 #include "atc/AtcController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "app/World.h"
 #include "app/services/AircraftServices.h"
+#include "atc/AirportData.h"
+#include "atc/AtcContext.h"
 #include "atc/AtcState.h"
 #include "atc/AtcVoice.h"
+#include "atc/AtisBroadcast.h"
+#include "atc/Guidance.h"
 #include "navigation/FacilityDirectory.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/NavEnvironment.h"
@@ -19,67 +24,14 @@ namespace atc {
 
 namespace {
 
-constexpr double kGridUnit = 100.584;
-constexpr double kOffsetX = 9437184.0;
-constexpr double kOffsetZ = 5242880.0;
 constexpr const char* kCenterFrequency = "132.40";
 
-bool PlanActive() { return gFlightPlan.IsActive() && gFlightPlan.GetNodeCount() > 0; }
-
-double WorldX(int32_t x) { return x / kGridUnit + kOffsetX; }
-double WorldZ(int32_t z) { return z / kGridUnit + kOffsetZ; }
-
-uint16_t AngleOf(double dx, double dz) {
-  double degrees = std::atan2(dx, dz) * 180.0 / 3.14159265358979323846;
-  if (degrees < 0) degrees += 360.0;
-  return static_cast<uint16_t>(static_cast<uint32_t>(degrees * 182.04444) & 0xFFFF);
-}
-
-void SetNone(char* text) { std::snprintf(text, kFrequencyText, "%s", kNone); }
-
-// A frequency text of the directory, or "NONE" for a facility the airport lacks.
-void TakeFrequency(char (&field)[kFrequencyText], const char* text) {
-  if (text && text[0] == '1') {
-    CopyText(field, text);
-  } else {
-    SetNone(field);
-  }
-}
-
-void AssignSquawk() {
-  char code[5];
-  for (int i = 0; i < 4; ++i) code[i] = static_cast<char>('0' + plat::Random() / 4681);
-  code[4] = 0;
-  if (code[0] == '7') code[0] = '3';
-  if (code[0] == '0') code[0] = '2';
-  if (std::strcmp(code, "1200") == 0) code[1] = '4';
-  CopyText(gAtc.squawk, code);
-}
-
-bool IsSquawkSet() {
-  const RadioGauge& t = gRadioPanel.transponder;
-  char code[16];
-  std::snprintf(code, sizeof code, "%d", t.GetActiveWhole() * 100 + t.GetActiveFraction());
-  return std::strcmp(code, gAtc.squawk) == 0;
-}
-
-void FormatRunwayNumber(uint8_t id, char (&out)[5]) {
-  const char side = (id & 0xC0) == 0xC0 ? 'C' : (id & 0x40) ? 'L' : (id & 0x80) ? 'R' : 0;
-  if (side) {
-    std::snprintf(out, sizeof out, "%d%c", id & 0x3F, side);
-  } else {
-    std::snprintf(out, sizeof out, "%d", id & 0x3F);
-  }
-}
-
-// The runway threshold is where the dialogue's ground steps aim (rows 0 to 3).
-void SetRunwayPoint() {
-  const double x = WorldX(gAtc.xRwy);
-  const double z = WorldZ(gAtc.zRwy);
-  for (int row = 0; row <= 3; ++row) {
-    gAtc.targets[static_cast<size_t>(row)].x = x;
-    gAtc.targets[static_cast<size_t>(row)].z = z;
-  }
+// The pattern, its altitudes and the aircraft's rates around the runway in use.
+void SetUpPattern() {
+  SetAircraftPerformance();
+  BuildPatternPoints();
+  SetPatternAltitude();
+  SetCeilingAltitude();
 }
 
 void SpeakByPhase(int16_t command) {
@@ -104,11 +56,15 @@ void Hold(uint32_t wait) {
 bool WaitElapsed() { return HasElapsed(gAtcPilot.spTick, gAtcPilot.spWait); }
 
 void ActivateAtAirport() {
-  // The terrain height at the runway comes with the terrain's query; until then the
-  // airport's own elevation stands for it.
-  gAtc.RwyElev = gAtc.elev;
+  const double x = std::trunc(gAtc.xRwy / kGridUnit + kWorldOffsetX + 0.5);
+  const double z = std::trunc(gAtc.zRwy / kGridUnit + kWorldOffsetZ + 0.5);
+  int32_t feet = 0;
+  // Without terrain under the runway yet, the check comes again at the next update.
+  if (!Context().TerrainHeightFeet(x, z, &feet)) return;
+  gAtc.RwyElev = feet;
+  SetCeilingAltitude();
   if (gAtc.startPos == 25) {
-    if (svc::FlightModel().IsOnGround()) {
+    if (Context().GetAircraft().onGround) {
       gAtc.fac = HasFrequency(gAtc.groundFreq) ? kGround : kTower;
       gAtcPilot.spSeq = kDeparture;
     } else {
@@ -127,7 +83,7 @@ void FirstContact() {
   p.spWait = 40000;
   p.spActive = 1;
   p.spTick = Now();
-  if (PlanActive() && HasFrequency(gAtc.clearFreq)) {
+  if (IsPlanActive() && HasFrequency(gAtc.clearFreq)) {
     AtcVoice::PresetComStandby(gAtc.clearFreq);
   } else if (HasFrequency(gAtc.groundFreq)) {
     AtcVoice::PresetComStandby(gAtc.groundFreq);
@@ -138,7 +94,7 @@ void FirstContact() {
 
 void GroundStep() {
   AtcPilotState& p = gAtcPilot;
-  const bool plan = PlanActive();
+  const bool plan = IsPlanActive();
   if (!WaitElapsed()) {
     if (plan && gAtc.clearTuned && p.spCom == kCmdFirstContact) p.spWait = 0;
     return;
@@ -164,7 +120,7 @@ void GroundStep() {
 
 }  // namespace
 
-uint32_t Now() { return gWorld.GetTimeMs(); }
+uint32_t Now() { return Context().NowMs(); }
 
 bool HasElapsed(uint32_t stamp, uint32_t wait) { return Now() - stamp >= wait; }
 
@@ -183,61 +139,15 @@ void Issue(int16_t step, int16_t command, uint32_t wait) {
     p.spDist = t.radius;
   }
   if (p.spPCom != kCmdNone) p.spPCom = command;
-  UpdateTargetGeometry();
+  UpdateTargetBearing();
   p.spPropRad = p.spR2D;
-}
-
-void UpdateTargetGeometry() {
-  AtcPilotState& p = gAtcPilot;
-  const NavAircraftState a = NavEnv().GetAircraft();
-  const double dx = WorldX(a.x) - p.spDestX;
-  const double dz = WorldZ(a.z) - p.spDestY;
-  const double distance = std::sqrt(dx * dx + dz * dz);
-  p.spD2D = distance < 4294967295.0 ? static_cast<uint32_t>(distance) : 0xFFFFFFFFu;
-  p.spR2D = AngleOf(dx, dz);
-  p.spHOff = static_cast<uint16_t>(AngleOf(-dx, -dz) - a.heading);
-}
-
-bool IsTargetReached() {
-  UpdateTargetGeometry();
-  return gAtcPilot.spD2D < gAtcPilot.spDist;
-}
-
-void SetAircraftPerformance() {
-  struct Rates {
-    int16_t climb, descent;
-  };
-  static const Rates kRates[6] = {{600, 500},   {1000, 900},  {1000, 900},
-                                  {2000, 1200}, {2000, 1200}, {600, 500}};
-  int type = svc::Aircraft().GetType();
-  if (type < 0 || type > 5) type = 0;
-  gAtc.finalLen = 20480;
-  gAtcPilot.spROC = kRates[type].climb;
-  gAtcPilot.spROD = kRates[type].descent;
-}
-
-void ReadAirportFrequencies() {
-  FacilityDirectory& d = gFacilityDirectory;
-  gAtc.xRwy = d.GetSelectedX();
-  gAtc.zRwy = d.GetSelectedZ();
-  gAtc.headRwy = d.GetSelectedHeading();
-  gAtc.lenRwy = d.GetSelectedLength();
-  gAtc.elev = d.GetElevation();
-  FormatRunwayNumber(d.GetSelectedRunwayId(), gAtc.toRwy);
-  CopyText(gAtc.lndRwy, gAtc.toRwy);
-  TakeFrequency(gAtc.atisFreq, d.GetAtisFrequencyText());
-  TakeFrequency(gAtc.groundFreq, d.GetGroundFrequencyText());
-  TakeFrequency(gAtc.towerFreq, d.GetTowerFrequencyText());
-  TakeFrequency(gAtc.departFreq, d.GetDepartureFrequencyText());
-  TakeFrequency(gAtc.approachFreq, d.GetApproachFrequencyText());
-  CopyText(gAtc.centerFreq, kCenterFrequency);
-  if (!gAtc.clearFreq[0]) SetNone(gAtc.clearFreq);
 }
 
 void ClearDialogue(int keepAtis) {
   AtcGlobals& g = gAtc;
   AtcPilotState& p = gAtcPilot;
   g.clearNum = g.groundNum = g.towerNum = g.departNum = g.approachNum = g.centerNum = 0;
+  gAtisBroadcast.SetVoice(0);
   if (!keepAtis) {
     g.atisHeard = g.atisComposed = 0;
     g.atisAirport[0] = 0;
@@ -283,8 +193,7 @@ void Reset() {
 
 void Reload() {
   ReadAirportFrequencies();
-  SetAircraftPerformance();
-  SetRunwayPoint();
+  SetUpPattern();
 }
 
 void ChoosePhase(int fromRadio) {
@@ -348,17 +257,26 @@ void ChoosePhase(int fromRadio) {
 
 void Start(int fromRadio) {
   AtcGlobals& g = gAtc;
-  if (g.startPos == 3 && PlanActive()) {
+  if (g.startPos == 3 && IsPlanActive()) {
     StartDeparture();
     return;
   }
   if (g.atcOn) Reset();
   g.atcOn = 0;
   ClearDialogue(fromRadio);
-  ReadAirportFrequencies();
-  if (fromRadio) g.startPos = svc::FlightModel().IsOnGround() ? 0 : 25;
-  SetAircraftPerformance();
-  SetRunwayPoint();
+  if (fromRadio) {
+    const bool onGround = Context().GetAircraft().onGround;
+    g.startPos = onGround ? 0 : 25;
+    // An airport whose runways cannot be chosen is no place for a dialogue.
+    if (!LoadAirport(onGround ? 0 : 1, g.atisAirport)) {
+      Reset();
+      return;
+    }
+  } else {
+    ReadAirportFrequencies();
+  }
+  SetUpPattern();
+  if (!fromRadio) PositionAircraft();
   if (!HasFrequency(g.towerFreq)) {
     Reset();
     return;
@@ -370,21 +288,57 @@ void Start(int fromRadio) {
 }
 
 void StartDeparture() {
-  if (!PlanActive()) return;
+  if (!IsPlanActive()) return;
   AtcGlobals& g = gAtc;
   g.startPos = 3;
   if (g.atcOn) Reset();
   g.atcOn = 0;
   ClearDialogue(0);
-  ReadAirportFrequencies();
-  SetAircraftPerformance();
-  SetRunwayPoint();
-  g.initAlt = AtcVoice::LimitDepartureAltitude(gFlightPlan.GetCruiseAltitude());
+  if (!LoadAirport(0, gFlightPlan.GetNode(0).ident)) {
+    Reset();
+    return;
+  }
+  SetUpPattern();
+  SetInitialAltitude();
   g.nonTwrdDept = HasFrequency(g.towerFreq) ? 0 : 1;
+  PositionAircraft();
   AssignSquawk();
   ChoosePhase(0);
   CopyText(g.centerFreq, kCenterFrequency);
   gAtcPilot.ClearFlags();
+  g.atcOn = 1;
+}
+
+void StartArrival() {
+  if (!IsPlanActive()) return;
+  AtcGlobals& g = gAtc;
+  ClearDialogue(0);
+  const int last = gFlightPlan.GetNodeCount() - 1;
+  if (!LoadAirport(1, gFlightPlan.GetNode(last).ident)) {
+    Reset();
+    return;
+  }
+  SetUpPattern();
+  AssignSquawk();
+  g.startPos = 25;
+  ChoosePhase(0);
+  CopyText(g.centerFreq, kCenterFrequency);
+  const int selected = std::clamp<int>(g.selRwy, 0, kRunwayEntries - 1);
+  const RunwayEntry& runway = g.runways[static_cast<size_t>(selected)];
+  if (gFlightPlan.IsIfr() && runway.ils > 1) {
+    char key[8];
+    std::snprintf(key, sizeof key, "%d", runway.ils);
+    if (std::strlen(key) == 5) {
+      const char text[7] = {key[0], key[1], key[2], '.', key[3], key[4], 0};
+      PresetNavStandby(text);
+      RadioGauge& nav1 = gRadioPanel.nav1Radio;
+      gNavRadios.ClearSelection();
+      nav1.Select();
+      const uint16_t course =
+          static_cast<uint16_t>(runway.heading - Context().GetMagneticVariation());
+      gNavRadios.SetCourse(static_cast<int>(course / 182.04));
+    }
+  }
   g.atcOn = 1;
 }
 
@@ -418,9 +372,12 @@ void RepeatLastMessage() {
     return;
   }
   const int16_t command = gAtcPilot.spPCom;
-  // A heading is said again as it was proposed; the vectoring that would renew it first
-  // belongs to the target tracking.
-  if (command == 515 || command == 516 || command == 526 || command == 530 || command == 531) {
+  // A heading is worked out again towards the target (repMsg lets the same one be said);
+  // an altitude is said as it was proposed.
+  if (command == kCmdTurnLeft || command == kCmdTurnRight || command == kCmdFlyHeading) {
+    UpdateTargetBearing();
+    Revector();
+  } else if (command == kCmdClimb || command == kCmdDescend) {
     gAtcVoice.SpeakInstruction(command);
   } else if (gAtcPilot.spSeq == kDeparture) {
     gAtcVoice.SpeakDepartureCommand(command);
@@ -468,11 +425,21 @@ void OnRadioTuned() {
   char com1[8], com2[8];
   ComText(1, com1);
   ComText(2, com2);
+  if (!IsPlanActive() && !g.atcOn) {
+    g.atisAirport[0] = 0;
+    const char* found = gAtisBroadcast.ReadAtisFrequency(com1)   ? com1
+                        : gAtisBroadcast.ReadAtisFrequency(com2) ? com2
+                                                                 : nullptr;
+    if (found) {
+      CopyText(g.atisFreq, found);
+      Start(1);
+    }
+  }
   auto heard = [&](const char* frequency) {
     return HasFrequency(frequency) &&
            (std::strncmp(com1, frequency, 6) == 0 || std::strncmp(com2, frequency, 6) == 0);
   };
-  g.atisTuned = HasFrequency(g.atisFreq) && heard(g.atisFreq);
+  gAtisBroadcast.SetTuned(HasFrequency(g.atisFreq) && heard(g.atisFreq));
   auto standIn = [](const char* own, const char* other) { return HasFrequency(own) ? own : other; };
   const char* ground = standIn(g.groundFreq, g.towerFreq);
   g.towerTuned = heard(g.towerFreq);

@@ -18,6 +18,8 @@ void Issue(int16_t step, int16_t command, uint32_t wait);
 void Update();
 void Start(int fromRadio);
 void StartDeparture();
+// The arrival dialogue at the flight plan's last node.
+void StartArrival();
 void Reset();
 void Reload();
 void ChoosePhase(int fromRadio);
@@ -25,12 +27,6 @@ void ClearDialogue(int keepAtis);
 void RepeatLastMessage();
 bool IsFacilityTuned();
 void OnRadioTuned();
-void SetAircraftPerformance();
-// The frequencies of the facility directory's current airport ("NONE" where it has none).
-void ReadAirportFrequencies();
-// The bearing and distance of the aircraft to the step's target.
-void UpdateTargetGeometry();
-bool IsTargetReached();
 // The towered departure pass as far as the taxi clearance: first contact, the IFR
 // clearance, the taxi clearance and the squawk reminder of step 0.
 void RunDeparturePass();

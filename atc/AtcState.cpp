@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/SettingsFile.h"
+#include "atc/AirportData.h"
 #include "atc/AtcController.h"
 #include "platform/kernel/System.h"
 

@@ -1,9 +1,14 @@
 #include "atc/AtcSubsystem.h"
 
+#include <cstring>
+
 #include "app/sound/SoundSystem.h"
 #include "atc/AtcController.h"
 #include "atc/AtcState.h"
+#include "atc/AirportData.h"
 #include "atc/AtcVoice.h"
+#include "atc/AtisBroadcast.h"
+#include "atc/Guidance.h"
 #include "atc/BeaconAudio.h"
 #include "navigation/NavEnvironment.h"
 #include "navigation/RadioGauges.h"
@@ -18,6 +23,7 @@ bool AtcSubsystem::IsEnabled() { return atc::gAtc.enabledATC != 0; }
 void AtcSubsystem::Start(int mode) { atc::Start(mode); }
 void AtcSubsystem::Reload() { atc::Reload(); }
 void AtcSubsystem::StartDeparture() { atc::StartDeparture(); }
+void AtcSubsystem::PositionAircraft() { atc::PositionAircraft(); }
 bool AtcSubsystem::LoadState(const SettingsFile& file) { return atc::LoadState(file); }
 bool AtcSubsystem::SaveState(const SettingsFile& file) { return atc::SaveState(file); }
 void AtcSubsystem::OnRadioTuned() { atc::OnRadioTuned(); }
@@ -33,13 +39,25 @@ void AtcSubsystem::PumpSpeech() {
     gAtcVoice.Open();
     gAtcVoice.ProcessTheATCqueue(false);
   }
+  if (gAtisBroadcast.IsSpeaking() && !gAtisBroadcast.IsMuted() &&
+      !gAtisBroadcast.ProcessTheATCqueue(false)) {
+    gAtisBroadcast.Open();
+    gAtisBroadcast.ProcessTheATCqueue(false);
+  }
 }
 
 void AtcSubsystem::UpdateAtcController() { atc::Update(); }
 
-// The idents count while the radios that write them have power.
+// The ATIS plays while it is tuned and is shut down otherwise; the idents count while the
+// radios that write them have power.
 void AtcSubsystem::UpdateSlowSpeech() {
-  if (!SoundSystem::IsSoundUp() || !NavEnv().IsPowered()) return;
+  if (!SoundSystem::IsSoundUp()) return;
+  if (gAtisBroadcast.IsTuned()) {
+    gAtisBroadcast.Update();
+  } else if (gAtisBroadcast.HasBuffer() || gAtisBroadcast.IsSpeaking()) {
+    gAtisBroadcast.Shutdown();
+  }
+  if (!NavEnv().IsPowered()) return;
   const RadioGauge& audio = gRadioPanel.audioPanel;
   const RadioGauge& dme = gRadioPanel.dmeIndicator;
   BeaconAudio::PanelButtons buttons;
@@ -52,17 +70,26 @@ void AtcSubsystem::UpdateSlowSpeech() {
 }
 
 void AtcSubsystem::CloseSpeech() {
+  gAtisBroadcast.Close();
   gBeaconAudio.Close();
   gAtcVoice.Close();
 }
 
-void AtcSubsystem::ShutdownAtcSpeech() { gAtcVoice.Shutdown(); }
-void AtcSubsystem::SetAtcMute(int on) { gAtcVoice.SetMute(on); }
+void AtcSubsystem::ShutdownAtcSpeech() {
+  gAtisBroadcast.Shutdown();
+  gAtcVoice.Shutdown();
+}
+void AtcSubsystem::SetAtcMute(int on) {
+  gAtcVoice.SetMute(on);
+  gAtisBroadcast.SetMute(on);
+}
 void AtcSubsystem::SetBeaconMute(int on) { gBeaconAudio.SetMute(on); }
 
 void AtcSubsystem::SetAtcVolume(int32_t volume) {
   gAtcVoice.StoreVolume(volume);
   gAtcVoice.SetVolume(gAtcVoice.GetVolume());
+  gAtisBroadcast.StoreVolume(volume);
+  gAtisBroadcast.SetVolume(gAtisBroadcast.GetVolume());
 }
 
 void AtcSubsystem::SetBeaconIdent(int channel, const char* text, int dmeCode) {
@@ -78,7 +105,23 @@ const char* AtcSubsystem::GetBeaconIdent(int channel) {
 
 void AtcSubsystem::ShutdownBeaconSpeech() { gBeaconAudio.Shutdown(); }
 
+void AtcKeyActions::Run(const char* action) {
+  if (action && std::strcmp(action, "AtcNewRunway") == 0) {
+    atc::NewRunway();
+  } else if (action && std::strcmp(action, "AtcNewAltitude") == 0) {
+    atc::NewAltitude();
+  } else if (next_) {
+    next_->Run(action);
+  }
+}
+
 void InstallAtcSubsystem() {
   static AtcSubsystem subsystem;
   svc::ServiceSlot<svc::AtcService>::Set(&subsystem);
+  static bool keysInstalled = false;
+  if (!keysInstalled) {
+    keysInstalled = true;
+    static AtcKeyActions keys(&svc::KeyActions());
+    svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
+  }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/services/AtcServices.h"
+#include "app/services/KeyActionServices.h"
 
 class AtcSubsystem : public svc::AtcService {
  public:
@@ -17,6 +18,7 @@ class AtcSubsystem : public svc::AtcService {
   void Start(int mode) override;
   void Reload() override;
   void StartDeparture() override;
+  void PositionAircraft() override;
   bool LoadState(const SettingsFile& file) override;
   bool SaveState(const SettingsFile& file) override;
   void OnRadioTuned() override;
@@ -35,5 +37,16 @@ class AtcSubsystem : public svc::AtcService {
   void ShutdownBeaconSpeech() override;
 };
 
-// Puts the subsystem into the shell's ATC slot.
+// The controller's own keys: a new runway and a new altitude; the rest go on to whoever
+// held the slot before.
+class AtcKeyActions : public svc::KeyActionService {
+ public:
+  explicit AtcKeyActions(svc::KeyActionService* next) : next_(next) {}
+  void Run(const char* action) override;
+
+ private:
+  svc::KeyActionService* next_;
+};
+
+// Puts the subsystem into the shell's ATC slot and its keys in front of the others.
 void InstallAtcSubsystem();

@@ -1,0 +1,66 @@
+#include "atc/AtcContext.h"
+
+#include "app/World.h"
+#include "app/services/AircraftServices.h"
+#include "app/services/SceneryServices.h"
+#include "app/services/WeatherServices.h"
+#include "atc/AtcState.h"
+#include "navigation/FlightPlan.h"
+#include "navigation/NavEnvironment.h"
+#include "platform/kernel/System.h"
+
+namespace atc {
+
+bool IsPlanActive() { return gFlightPlan.IsActive() && gFlightPlan.GetNodeCount() > 0; }
+
+uint32_t AtcContext::NowMs() { return gWorld.GetTimeMs(); }
+
+AtcAircraft AtcContext::GetAircraft() {
+  const NavAircraftState s = NavEnv().GetAircraft();
+  AtcAircraft a;
+  a.x = s.x;
+  a.y = s.y;
+  a.z = s.z;
+  a.heading = s.heading;
+  a.altitudeFeet = static_cast<int32_t>((static_cast<double>(s.y) + s.terrainOffset) / 78.03);
+  a.airspeed = svc::FlightModel().GetReadout().airspeed;
+  a.onGround = svc::FlightModel().IsOnGround() != 0;
+  return a;
+}
+
+int AtcContext::GetAircraftType() { return svc::Aircraft().GetType(); }
+
+// The shell offers no height query of the terrain grid yet: the field's own elevation
+// stands for the ground around it.
+bool AtcContext::TerrainHeightFeet(double, double, int32_t* feet) {
+  *feet = gAtc.elev;
+  return true;
+}
+
+AtcWeather AtcContext::GetWeather() {
+  svc::WeatherService& w = svc::Weather();
+  AtcWeather out;
+  out.temperature = w.GetSurfaceTemperature() / 256;
+  out.windSpeed = w.GetSurfaceWindSpeed();
+  out.gusty = w.IsSurfaceWindGusty();
+  return out;
+}
+
+AtcClock AtcContext::GetZuluTime() {
+  CalendarTime t;
+  gWorld.GetClock().GetZuluTime(t);
+  return {t.hour, t.min};
+}
+
+int AtcContext::Random() { return plat::Random(); }
+
+void AtcContext::PlaceAircraft(int32_t x, int32_t z, int32_t altitude, uint16_t heading,
+                               bool clearTerrainOffset) {
+  svc::FlightModelService& fm = svc::FlightModel();
+  fm.SetPosition(x, z);
+  fm.SetAltitude(altitude);
+  fm.SetHeading(heading);
+  if (clearTerrainOffset) svc::Scenery().SetTerrainOffset(0);
+}
+
+}  // namespace atc

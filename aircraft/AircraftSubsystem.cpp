@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "aircraft/Aircraft.h"
+#include "aircraft/Autopilot.h"
+#include "aircraft/FlightFile.h"
+#include "aircraft/SystemReliability.h"
 #include "aircraft/FlightControls.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/SettingsFile.h"
@@ -68,19 +71,69 @@ bool AircraftSubsystem::WriteType(const SettingsFile& file) {
 
 // ---- The world's aircraft member ----
 
+namespace {
+std::unique_ptr<SystemReliability> gWorldReliability;
+}  // namespace
+
+SystemReliability* GetWorldReliability() { return gWorldReliability.get(); }
+
 bool AircraftMembers::Create(svc::WorldMember member) {
-  if (member != svc::WorldMember::Aircraft) return ChainedWorldMembers::Create(member);
-  SetAircraft(std::make_unique<Aircraft>());
-  return true;
+  switch (member) {
+    case svc::WorldMember::Aircraft:
+      SetAircraft(std::make_unique<Aircraft>());
+      return true;
+    case svc::WorldMember::Autopilot:
+      AutopilotControl::Create();
+      return true;
+    case svc::WorldMember::Reliability:
+      gWorldReliability = CreateSystemReliability(1);
+      return true;
+    default:
+      return ChainedWorldMembers::Create(member);
+  }
 }
 
 void AircraftMembers::Destroy(svc::WorldMember member) {
-  if (member != svc::WorldMember::Aircraft) return ChainedWorldMembers::Destroy(member);
-  if (GetAircraft()) plat::DebugPrintf("%s\n", DescribeFlightState().c_str());
-  SetAircraft(nullptr);
+  switch (member) {
+    case svc::WorldMember::Aircraft:
+      if (GetAircraft()) plat::DebugPrintf("%s\n", DescribeFlightState().c_str());
+      SetAircraft(nullptr);
+      break;
+    case svc::WorldMember::Autopilot:
+      AutopilotControl::Destroy();
+      break;
+    case svc::WorldMember::Reliability:
+      gWorldReliability.reset();
+      break;
+    default:
+      ChainedWorldMembers::Destroy(member);
+      break;
+  }
+}
+
+int AircraftMembers::GetEngineFailures() {
+  if (!gWorldReliability) return ChainedWorldMembers::GetEngineFailures();
+  return (SystemReliability::LeftEngineWorks() ? 0 : 1) | (SystemReliability::RightEngineWorks() ? 0 : 2);
+}
+
+bool AircraftMembers::LoadSection(svc::FlightSection section, const SettingsFile& file) {
+  if (section == svc::FlightSection::Autopilot && AutopilotControl::Get())
+    return AutopilotControl::Load(file);
+  if (section == svc::FlightSection::Reliability && gWorldReliability)
+    return SystemReliability::Load(file, 0);
+  return ChainedWorldMembers::LoadSection(section, file);
+}
+
+bool AircraftMembers::SaveSection(svc::FlightSection section, const SettingsFile& file) {
+  if (section == svc::FlightSection::Autopilot && AutopilotControl::Get())
+    return AutopilotControl::Save(file);
+  if (section == svc::FlightSection::Reliability && gWorldReliability)
+    return SystemReliability::Save(file, 0);
+  return ChainedWorldMembers::SaveSection(section, file);
 }
 
 void AircraftMembers::Run(svc::WorldDuty duty) {
+  if (duty == svc::WorldDuty::ReliabilityUpdate && gWorldReliability) gWorldReliability->Update();
   if (Aircraft* aircraft = GetAircraft()) {
     switch (duty) {
       case svc::WorldDuty::AircraftStepFlight:
@@ -144,4 +197,5 @@ void InstallAircraftSubsystem() {
   svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
   static AircraftSoundInputs sound(&svc::SoundInputs());
   svc::ServiceSlot<svc::SoundInputService>::Set(&sound);
+  InstallFlightFile();
 }

@@ -30,7 +30,14 @@ class AircraftMembers : public svc::ChainedWorldMembers {
   bool Create(svc::WorldMember member) override;
   void Destroy(svc::WorldMember member) override;
   void Run(svc::WorldDuty duty) override;
+  int GetEngineFailures() override;
+  bool LoadSection(svc::FlightSection section, const SettingsFile& file) override;
+  bool SaveSection(svc::FlightSection section, const SettingsFile& file) override;
 };
+
+class SystemReliability;
+// The failure model the world holds (null before the world is built).
+SystemReliability* GetWorldReliability();
 
 // The flight-control key table's actions; other names go to the service installed before.
 class FlightControlKeyActions : public svc::KeyActionService {

@@ -50,6 +50,8 @@ class FlightFileService {
   // The open-file dialog and the load; the load's result (0 when nothing was loaded).
   virtual int Open(plat::Hwnd window, int full);
   virtual int LoadByName(const char* name, int full);
+  // A bare name in the region's flight folder (the pilot records).
+  virtual int LoadFromFolder(const char* name, int full) { return LoadByName(name, full); }
   // The last flight file loaded, which the restart command reloads.
   // The region's start-up flight with the full flag 1; its path becomes the current name.
   virtual int LoadStartup(const char* path);

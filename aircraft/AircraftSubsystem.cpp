@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "aircraft/Aircraft.h"
+#include "aircraft/AutoComplex.h"
+#include "aircraft/FMDebugWatch.h"
 #include "aircraft/Autopilot.h"
 #include "aircraft/FlightFile.h"
 #include "aircraft/SystemReliability.h"
@@ -69,6 +71,11 @@ bool AircraftSubsystem::WriteType(const SettingsFile& file) {
   return file.PutInt("Aircraft", "type", GetType());
 }
 
+void AircraftSubsystem::ApplyDetailPresetForClock(int mhz) {
+  const AutoComplex* preset = AutoComplex::Choose(mhz);
+  svc::NoteStep("AutoComplex::Choose(%d) applies %d", mhz, preset ? preset->GetMHz() : 0);
+}
+
 // ---- The world's aircraft member ----
 
 namespace {
@@ -113,7 +120,8 @@ void AircraftMembers::Destroy(svc::WorldMember member) {
 
 int AircraftMembers::GetEngineFailures() {
   if (!gWorldReliability) return ChainedWorldMembers::GetEngineFailures();
-  return (SystemReliability::LeftEngineWorks() ? 0 : 1) | (SystemReliability::RightEngineWorks() ? 0 : 2);
+  return (SystemReliability::LeftEngineWorks() ? 0 : 1) |
+         (SystemReliability::RightEngineWorks() ? 0 : 2);
 }
 
 bool AircraftMembers::LoadSection(svc::FlightSection section, const SettingsFile& file) {
@@ -142,6 +150,7 @@ void AircraftMembers::Run(svc::WorldDuty duty) {
         break;
       case svc::WorldDuty::AircraftTickSlow:
         aircraft->TickSlow();
+        gFMDebugWatch.Tick();
         break;
       case svc::WorldDuty::AircraftUpdateFrame:
         aircraft->UpdateFrame();
@@ -160,6 +169,10 @@ void AircraftMembers::Run(svc::WorldDuty duty) {
 // ---- Key actions ----
 
 void FlightControlKeyActions::Run(const char* action) {
+  // The debug keys reach every watch: the flight model's here, the others' further on.
+  const std::string name = action ? action : "";
+  if (name == "DebugToggleDisplay") gFMDebugWatch.ToggleDisplay(nullptr);
+  if (name == "DebugReReadOptions") gFMDebugWatch.ReadOptions();
   if (FlightControls::Action a = FlightControls::FindAction(action))
     a();
   else if (next_)

@@ -22,6 +22,7 @@ class AircraftSubsystem : public svc::AircraftService {
   void LoadPanelHeights() override;
   bool ReadType(const SettingsFile& file) override;
   bool WriteType(const SettingsFile& file) override;
+  void ApplyDetailPresetForClock(int mhz) override;
 };
 
 class AircraftMembers : public svc::ChainedWorldMembers {

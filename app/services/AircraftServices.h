@@ -42,6 +42,8 @@ class AircraftService {
   // model's constants for it) when it differs; true when the type was read.
   virtual bool ReadType(const SettingsFile& file);
   virtual bool WriteType(const SettingsFile& file);
+  // The scenery detail preset for a measured processor clock (MHz).
+  virtual void ApplyDetailPresetForClock(int mhz);
 };
 
 class FlightFileService {

@@ -11,6 +11,7 @@
 #include "aircraft/FlightControls.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/SettingsFile.h"
+#include "app/services/NavigationServices.h"
 #include "foundation/FormatString.h"
 #include "platform/kernel/System.h"
 #include "graphics/GFXDisplay.h"
@@ -26,6 +27,21 @@ std::string DescribeFlightState() {
       "rpm=%d otg=%d engines=%d parkbrake=%d",
       fm.FMElv, fm.FMAil, fm.FMRud, fm.FMFlaps, FlightControls::GetThrottleLever(0), fm.FMThrot,
       fm.FMIAS / 32768, fm.FMAdjTach, fm.FMOTG, fm.FMEngines, gParkingBrake);
+}
+
+std::string DescribeAutopilotState() {
+  const Autopilot* ap = AutopilotControl::Get();
+  if (!ap) return "Autopilot: none";
+  const auto degrees = [](int32_t angle) {
+    return static_cast<int>(static_cast<uint16_t>(angle) * 360L / 65536);
+  };
+  return FormatString(
+      "Autopilot: heading mode=%d altitude mode=%d heading=%d goal=%d bug=%d nav1 deviation=%d "
+      "airspeed works=%d",
+      ap->GetHeadingMode(), ap->GetAltitudeMode(), degrees(Fm().FMHead),
+      degrees(ap->GetHeadingGoal()), degrees(ap->GetHeadingBug()),
+      svc::Navigation().GetNavOutputs().nav1Deviation,
+      SystemReliability::AirspeedIndicatorWorks() ? 1 : 0);
 }
 
 // ---- The aircraft service ----
@@ -107,6 +123,7 @@ void AircraftMembers::Destroy(svc::WorldMember member) {
       SetAircraft(nullptr);
       break;
     case svc::WorldMember::Autopilot:
+      if (AutopilotControl::Get()) plat::DebugPrintf("%s\n", DescribeAutopilotState().c_str());
       AutopilotControl::Destroy();
       break;
     case svc::WorldMember::Reliability:

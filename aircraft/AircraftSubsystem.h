@@ -86,6 +86,8 @@ class AircraftSoundInputs : public svc::SoundInputService {
 // The aircraft's controls and motion as one debug line; the world's shutdown writes it, so
 // that a scripted run shows what its keys did.
 std::string DescribeFlightState();
+// The autopilot's modes and goals beside the heading and the NAV1 needle, written beside it.
+std::string DescribeAutopilotState();
 
 // Installs the four services above (after the flight-model record service).
 void InstallAircraftSubsystem();

@@ -31,17 +31,7 @@ std::string DescribeFlightState() {
 
 std::string DescribeAutopilotState() {
   const Autopilot* ap = AutopilotControl::Get();
-  if (!ap) return "Autopilot: none";
-  const auto degrees = [](int32_t angle) {
-    return static_cast<int>(static_cast<uint16_t>(angle) * 360L / 65536);
-  };
-  return FormatString(
-      "Autopilot: heading mode=%d altitude mode=%d heading=%d goal=%d bug=%d nav1 deviation=%d "
-      "airspeed works=%d",
-      ap->GetHeadingMode(), ap->GetAltitudeMode(), degrees(Fm().FMHead),
-      degrees(ap->GetHeadingGoal()), degrees(ap->GetHeadingBug()),
-      svc::Navigation().GetNavOutputs().nav1Deviation,
-      SystemReliability::AirspeedIndicatorWorks() ? 1 : 0);
+  return ap ? "Autopilot: " + ap->Describe() : "Autopilot: none";
 }
 
 // ---- The aircraft service ----

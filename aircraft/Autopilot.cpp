@@ -11,6 +11,8 @@
 #include "app/SettingsFile.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/SceneryServices.h"
+#include "foundation/FormatString.h"
+#include "platform/kernel/System.h"
 
 int16_t gAutopilotPitchEnabled = 0;
 
@@ -153,6 +155,16 @@ bool Autopilot::Save(const SettingsFile& file) const {
   ok = file.PutInt(kSection, "apAltitudeGoal", static_cast<int32_t>(altitudeGoal_)) && ok;
   ok = file.PutInt(kSection, "apHeadingGoal", headingGoal_) && ok;
   return file.PutInt(kSection, "apHeadingBug", headingBug_) && ok;
+}
+
+std::string Autopilot::Describe() const {
+  const auto degrees = [](int32_t angle) {
+    return static_cast<int>(static_cast<uint16_t>(angle) * 360L / 65536);
+  };
+  return FormatString(
+      "heading mode=%d altitude mode=%d heading=%d goal=%d bug=%d nav1 tofrom=%d nav1 deviation=%d",
+      headingMode_, altitudeMode_, degrees(Fm().FMHead), degrees(headingGoal_),
+      degrees(headingBug_), Nav1().nav1ToFrom, Nav1().nav1Deviation);
 }
 
 // ---- The step ----
@@ -365,19 +377,31 @@ void AutopilotControl::Engage() {
   Forward([](Autopilot& a) { a.Engage(); });
 }
 void AutopilotControl::SelectHeading() {
-  Forward([](Autopilot& a) { a.SelectHeading(); });
+  Forward([](Autopilot& a) {
+    plat::DebugPrintf("AutopilotControl::SelectHeading: %s\n", a.Describe().c_str());
+    a.SelectHeading();
+  });
 }
 void AutopilotControl::EngageAltitudeHold() {
   Forward([](Autopilot& a) { a.EngageAltitudeHold(); });
 }
 void AutopilotControl::SelectApproach() {
-  Forward([](Autopilot& a) { a.SelectApproach(); });
+  Forward([](Autopilot& a) {
+    plat::DebugPrintf("AutopilotControl::SelectApproach: %s\n", a.Describe().c_str());
+    a.SelectApproach();
+  });
 }
 void AutopilotControl::SelectBackCourse() {
-  Forward([](Autopilot& a) { a.SelectBackCourse(); });
+  Forward([](Autopilot& a) {
+    plat::DebugPrintf("AutopilotControl::SelectBackCourse: %s\n", a.Describe().c_str());
+    a.SelectBackCourse();
+  });
 }
 void AutopilotControl::SelectNav() {
-  Forward([](Autopilot& a) { a.SelectNav(); });
+  Forward([](Autopilot& a) {
+    plat::DebugPrintf("AutopilotControl::SelectNav: %s\n", a.Describe().c_str());
+    a.SelectNav();
+  });
 }
 void AutopilotControl::SetHeadingBug(uint16_t value) {
   Forward([=](Autopilot& a) { a.SetHeadingBug(value); });

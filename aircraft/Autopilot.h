@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class SettingsFile;
 
@@ -54,6 +55,9 @@ class Autopilot {
   uint32_t GetAltitudeGoal() const { return altitudeGoal_; }
   int16_t GetHeadingGoal() const { return headingGoal_; }
   uint16_t GetHeadingBug() const { return headingBug_; }
+
+  // The modes, the heading and its goal and bug in degrees, and the NAV1 needle, for the log.
+  std::string Describe() const;
 
   // The course in radians less the heading that flies it through the wind; 0 in calm air.
   static double WindCorrection(double course);

@@ -1,22 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "aircraft/AutoComplex.h"
 #include "aircraft/FMDebugWatch.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "aircraft/tests/AircraftFixture.h"
 #include "app/World.h"
+#include "app/sound/SoundSystem.h"
+#include "platform/backend/Headless.h"
+#include "platform/window/Window.h"
 
 namespace {
 
-class DetailPresetTest : public aircrafttest::AircraftTestBase {
+// The presets write the world's scenery settings, which exist between Init and Shutdown.
+class DetailPresetTest : public testsupport::ScratchTest {
  protected:
   void SetUp() override {
-    AircraftTestBase::SetUp();
+    setenv("KESTRO_PLATFORM", "headless", 1);
+    ASSERT_TRUE(plat::InitPlatform(0, nullptr));
+    ScratchTest::SetUp();
+    gSettings = SettingsFile(plat::GetFullPathName((program_ + "/kestro.ini").c_str()).c_str());
     gWorld.Reset();
+    gWorld.Init(nullptr);
   }
   void TearDown() override {
+    gSoundSystem.Shutdown();
     gWorld.Reset();
-    AircraftTestBase::TearDown();
+    plat::ShutdownWindowSystem();
+    plat::headless::Reset();
+    ScratchTest::TearDown();
   }
 };
 

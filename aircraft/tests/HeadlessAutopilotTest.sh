@@ -24,9 +24,11 @@ ticks() {  # ticks <n>: n ticks of the simulation, one frame each
   done
 }
 open_flight() {  # open_flight <name typed in the dialog>
+  echo "save before-open.bmp"
   echo "dialogs"
   echo "command 109"
   echo "frames 2"
+  echo "save open-flight.bmp"
   for ((i = 0; i < ${#1}; i++)); do echo "key ${1:i:1}"; done
   echo "key 0x0D"
   echo "frames 5"
@@ -47,6 +49,15 @@ run_headless
 grep -q "FlightFile::OpenWithDialog(1)" "$log" || fail "the open dialog was not used"
 grep -qE "not found|Load Failed|cannot run|cannot read" "$log" &&
   fail "a load failed or a script step was refused: $(grep -E "not found|Load Failed|cannot" "$log" | head -3)"
+# The open dialog stands over the frame in the shot taken while it was up.
+/usr/bin/python3 - "$out_dir/home/kestro/before-open.bmp" "$out_dir/home/kestro/open-flight.bmp" <<'PY' ||
+import sys
+from PIL import Image, ImageChops
+before, shown = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+box = ImageChops.difference(before, shown).getbbox()
+sys.exit(0 if box and (box[2] - box[0]) > 200 and (box[3] - box[1]) > 150 else 1)
+PY
+  fail "the shot open-flight.bmp shows no open dialog"
 value() { echo "$2" | sed -n "s/.* $1=\(-\{0,1\}[0-9]*\).*/\1/p"; }
 angle_off() { awk -v a="$1" -v b="$2" 'BEGIN { d = (a - b) % 360; if (d < 0) d += 360; if (d > 180) d = 360 - d; print d }'; }
 heading_line=$(grep "AutopilotControl::SelectHeading:" "$log" | tail -1)

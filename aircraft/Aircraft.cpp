@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "aircraft/Autopilot.h"
 #include "aircraft/FlightControls.h"
 #include "aircraft/flightmodel/AircraftParameterBlock.h"
 #include "aircraft/flightmodel/FlightModel.h"
@@ -120,6 +121,8 @@ int Aircraft::Load(const AircraftDescriptor& row) {
   loading_ = 1;
   ready_ = 0;
   FlightModel::LoadAircraft(row.type);
+  // The 172R's autopilot has no pitch channel.
+  gAutopilotPitchEnabled = row.type == 5 ? 0 : 1;
   gFuelTank1 = Fm().FMFuel1;
   gFuelTank2 = Fm().FMFuel2;
   const int modelCode = gAircraftParameters.ModelCode();
@@ -160,6 +163,8 @@ int Aircraft::Load(const AircraftDescriptor& row) {
       break;
   }
   FlightModel::Engines();
+  AutopilotControl::SetAltitudeGain(GetAltitudeGain());
+  AutopilotControl::SetAltitudeBias(GetAltitudeBias());
   svc::Cockpit().ResetFlags();
   svc::NoteStep("Aircraft::Load(%d)", type_);
   return 1;

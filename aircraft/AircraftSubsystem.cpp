@@ -3,9 +3,15 @@
 #include <memory>
 
 #include "aircraft/Aircraft.h"
+#include "aircraft/AutoComplex.h"
+#include "aircraft/FMDebugWatch.h"
+#include "aircraft/Autopilot.h"
+#include "aircraft/FlightFile.h"
+#include "aircraft/SystemReliability.h"
 #include "aircraft/FlightControls.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/SettingsFile.h"
+#include "app/services/NavigationServices.h"
 #include "foundation/FormatString.h"
 #include "platform/kernel/System.h"
 #include "graphics/GFXDisplay.h"
@@ -21,6 +27,11 @@ std::string DescribeFlightState() {
       "rpm=%d otg=%d engines=%d parkbrake=%d",
       fm.FMElv, fm.FMAil, fm.FMRud, fm.FMFlaps, FlightControls::GetThrottleLever(0), fm.FMThrot,
       fm.FMIAS / 32768, fm.FMAdjTach, fm.FMOTG, fm.FMEngines, gParkingBrake);
+}
+
+std::string DescribeAutopilotState() {
+  const Autopilot* ap = AutopilotControl::Get();
+  return ap ? "Autopilot: " + ap->Describe() : "Autopilot: none";
 }
 
 // ---- The aircraft service ----
@@ -73,21 +84,78 @@ bool AircraftSubsystem::WriteType(const SettingsFile& file) {
   return file.PutInt("Aircraft", "type", GetType());
 }
 
+void AircraftSubsystem::ApplyDetailPresetForClock(int mhz) {
+  const AutoComplex* preset = AutoComplex::Choose(mhz);
+  svc::NoteStep("AutoComplex::Choose(%d) applies %d", mhz, preset ? preset->GetMHz() : 0);
+}
+
 // ---- The world's aircraft member ----
 
+namespace {
+std::unique_ptr<SystemReliability> gWorldReliability;
+}  // namespace
+
+SystemReliability* GetWorldReliability() { return gWorldReliability.get(); }
+
 bool AircraftMembers::Create(svc::WorldMember member) {
-  if (member != svc::WorldMember::Aircraft) return ChainedWorldMembers::Create(member);
-  SetAircraft(std::make_unique<Aircraft>());
-  return true;
+  switch (member) {
+    case svc::WorldMember::Aircraft:
+      SetAircraft(std::make_unique<Aircraft>());
+      return true;
+    case svc::WorldMember::Autopilot:
+      AutopilotControl::Create();
+      return true;
+    case svc::WorldMember::Reliability:
+      gWorldReliability = CreateSystemReliability(1);
+      return true;
+    default:
+      return ChainedWorldMembers::Create(member);
+  }
 }
 
 void AircraftMembers::Destroy(svc::WorldMember member) {
-  if (member != svc::WorldMember::Aircraft) return ChainedWorldMembers::Destroy(member);
-  if (GetAircraft()) plat::DebugPrintf("%s\n", DescribeFlightState().c_str());
-  SetAircraft(nullptr);
+  switch (member) {
+    case svc::WorldMember::Aircraft:
+      if (GetAircraft()) plat::DebugPrintf("%s\n", DescribeFlightState().c_str());
+      SetAircraft(nullptr);
+      break;
+    case svc::WorldMember::Autopilot:
+      if (AutopilotControl::Get()) plat::DebugPrintf("%s\n", DescribeAutopilotState().c_str());
+      AutopilotControl::Destroy();
+      break;
+    case svc::WorldMember::Reliability:
+      gWorldReliability.reset();
+      break;
+    default:
+      ChainedWorldMembers::Destroy(member);
+      break;
+  }
+}
+
+int AircraftMembers::GetEngineFailures() {
+  if (!gWorldReliability) return ChainedWorldMembers::GetEngineFailures();
+  return (SystemReliability::LeftEngineWorks() ? 0 : 1) |
+         (SystemReliability::RightEngineWorks() ? 0 : 2);
+}
+
+bool AircraftMembers::LoadSection(svc::FlightSection section, const SettingsFile& file) {
+  if (section == svc::FlightSection::Autopilot && AutopilotControl::Get())
+    return AutopilotControl::Load(file);
+  if (section == svc::FlightSection::Reliability && gWorldReliability)
+    return SystemReliability::Load(file, 0);
+  return ChainedWorldMembers::LoadSection(section, file);
+}
+
+bool AircraftMembers::SaveSection(svc::FlightSection section, const SettingsFile& file) {
+  if (section == svc::FlightSection::Autopilot && AutopilotControl::Get())
+    return AutopilotControl::Save(file);
+  if (section == svc::FlightSection::Reliability && gWorldReliability)
+    return SystemReliability::Save(file, 0);
+  return ChainedWorldMembers::SaveSection(section, file);
 }
 
 void AircraftMembers::Run(svc::WorldDuty duty) {
+  if (duty == svc::WorldDuty::ReliabilityUpdate && gWorldReliability) gWorldReliability->Update();
   if (Aircraft* aircraft = GetAircraft()) {
     switch (duty) {
       case svc::WorldDuty::AircraftStepFlight:
@@ -96,6 +164,7 @@ void AircraftMembers::Run(svc::WorldDuty duty) {
         break;
       case svc::WorldDuty::AircraftTickSlow:
         aircraft->TickSlow();
+        gFMDebugWatch.Tick();
         break;
       case svc::WorldDuty::AircraftUpdateFrame:
         aircraft->UpdateFrame();
@@ -114,6 +183,10 @@ void AircraftMembers::Run(svc::WorldDuty duty) {
 // ---- Key actions ----
 
 void FlightControlKeyActions::Run(const char* action) {
+  // The debug keys reach every watch: the flight model's here, the others' further on.
+  const std::string name = action ? action : "";
+  if (name == "DebugToggleDisplay") gFMDebugWatch.ToggleDisplay(nullptr);
+  if (name == "DebugReReadOptions") gFMDebugWatch.ReadOptions();
   if (FlightControls::Action a = FlightControls::FindAction(action))
     a();
   else if (next_)
@@ -151,4 +224,5 @@ void InstallAircraftSubsystem() {
   svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
   static AircraftSoundInputs sound(&svc::SoundInputs());
   svc::ServiceSlot<svc::SoundInputService>::Set(&sound);
+  InstallFlightFile();
 }

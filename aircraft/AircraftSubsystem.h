@@ -23,6 +23,7 @@ class AircraftSubsystem : public svc::AircraftService {
   std::string FormatViewPaletteName(int step) override;
   bool ReadType(const SettingsFile& file) override;
   bool WriteType(const SettingsFile& file) override;
+  void ApplyDetailPresetForClock(int mhz) override;
 };
 
 class AircraftMembers : public svc::ChainedWorldMembers {
@@ -31,7 +32,14 @@ class AircraftMembers : public svc::ChainedWorldMembers {
   bool Create(svc::WorldMember member) override;
   void Destroy(svc::WorldMember member) override;
   void Run(svc::WorldDuty duty) override;
+  int GetEngineFailures() override;
+  bool LoadSection(svc::FlightSection section, const SettingsFile& file) override;
+  bool SaveSection(svc::FlightSection section, const SettingsFile& file) override;
 };
+
+class SystemReliability;
+// The failure model the world holds (null before the world is built).
+SystemReliability* GetWorldReliability();
 
 // The flight-control key table's actions; other names go to the service installed before.
 class FlightControlKeyActions : public svc::KeyActionService {
@@ -79,6 +87,8 @@ class AircraftSoundInputs : public svc::SoundInputService {
 // The aircraft's controls and motion as one debug line; the world's shutdown writes it, so
 // that a scripted run shows what its keys did.
 std::string DescribeFlightState();
+// The autopilot's modes and goals beside the heading and the NAV1 needle, written beside it.
+std::string DescribeAutopilotState();
 
 // Installs the four services above (after the flight-model record service).
 void InstallAircraftSubsystem();

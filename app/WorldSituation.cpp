@@ -150,7 +150,7 @@ void World::SetAutoComplex(int on) {
   autoComplex = static_cast<uint8_t>(on != 0);
   if (autoComplex) {
     const int mhz = MeasureProcessorClock();
-    if (mhz > 0) NoteCall("ApplyDetailPresetForClock(%d)", mhz);
+    if (mhz > 0) svc::Aircraft().ApplyDetailPresetForClock(mhz);
   } else if (sceneryGraphics) {
     sceneryGraphics->Load();
   }

@@ -1,5 +1,6 @@
 #include "navigation/ModePanels.h"
 
+#include "aircraft/Autopilot.h"
 #include "app/services/AtcServices.h"
 #include "navigation/NavEnvironment.h"
 #include "navigation/RadioGauges.h"
@@ -9,26 +10,57 @@ AutopilotPanel gAutopilotPanel;
 
 namespace {
 
-AutopilotControls& Autopilot() { return svc::ServiceSlot<AutopilotControls>::Get(); }
+AutopilotControls& Controls() { return svc::ServiceSlot<AutopilotControls>::Get(); }
 
 constexpr int kClickPriority = 100;
 constexpr int kAircraftWithoutAltitudeHold = 5;
 
 }  // namespace
 
-void AutopilotControls::Disengage() { svc::NoteCall("AutopilotControl::Disengage()"); }
-void AutopilotControls::Engage() { svc::NoteCall("AutopilotControl::Engage()"); }
-void AutopilotControls::EngagePitchHold() { svc::NoteCall("AutopilotControl::EngagePitchHold()"); }
-void AutopilotControls::EngageHeading() { svc::NoteCall("AutopilotControl::EngageHeading()"); }
-void AutopilotControls::EngageNav() { svc::NoteCall("AutopilotControl::EngageNav()"); }
-void AutopilotControls::EngageApproach() { svc::NoteCall("AutopilotControl::EngageApproach()"); }
+void AutopilotControls::Disengage() {
+  svc::NoteCall("AutopilotControl::Disengage()");
+  AutopilotControl::Disengage();
+}
+void AutopilotControls::Engage() {
+  svc::NoteCall("AutopilotControl::Engage()");
+  AutopilotControl::Engage();
+}
+void AutopilotControls::EngagePitchHold() {
+  svc::NoteCall("AutopilotControl::EngagePitchHold()");
+  AutopilotControl::EngagePitchHold();
+}
+void AutopilotControls::EngageHeading() {
+  svc::NoteCall("AutopilotControl::EngageHeading()");
+  AutopilotControl::SelectHeading();
+}
+void AutopilotControls::EngageNav() {
+  svc::NoteCall("AutopilotControl::EngageNav()");
+  AutopilotControl::SelectNav();
+}
+void AutopilotControls::EngageApproach() {
+  svc::NoteCall("AutopilotControl::EngageApproach()");
+  AutopilotControl::SelectApproach();
+}
 void AutopilotControls::EngageBackCourse() {
   svc::NoteCall("AutopilotControl::EngageBackCourse()");
+  AutopilotControl::SelectBackCourse();
 }
-void AutopilotControls::EngageAltitude() { svc::NoteCall("AutopilotControl::EngageAltitude()"); }
-void AutopilotControls::ReleaseAltitude() { svc::NoteCall("AutopilotControl::ReleaseAltitude()"); }
-void AutopilotControls::PitchUp() { svc::NoteCall("AutopilotControl::PitchUp()"); }
-void AutopilotControls::PitchDown() { svc::NoteCall("AutopilotControl::PitchDown()"); }
+void AutopilotControls::EngageAltitude() {
+  svc::NoteCall("AutopilotControl::EngageAltitude()");
+  AutopilotControl::EngageAltitudeHold();
+}
+void AutopilotControls::ReleaseAltitude() {
+  svc::NoteCall("AutopilotControl::ReleaseAltitude()");
+  AutopilotControl::ReleaseAltitude();
+}
+void AutopilotControls::PitchUp() {
+  svc::NoteCall("AutopilotControl::PitchUp()");
+  AutopilotControl::IncreasePitchGoal();
+}
+void AutopilotControls::PitchDown() {
+  svc::NoteCall("AutopilotControl::PitchDown()");
+  AutopilotControl::DecreasePitchGoal();
+}
 void AutopilotControls::MarkAttitudeGaugeDirty() {
   gRadioPanel.attitudeGauge.SetButton(1, gRadioPanel.attitudeGauge.GetButton(1));
 }
@@ -44,12 +76,12 @@ void AudioPanel::Toggle(int button) {
 
 void AudioPanel::ToggleCom1() {
   Toggle(radio_button::kAudioCom1);
-  Autopilot().OnRadioTuned();
+  Controls().OnRadioTuned();
 }
 
 void AudioPanel::ToggleCom2() {
   Toggle(radio_button::kAudioCom2);
-  Autopilot().OnRadioTuned();
+  Controls().OnRadioTuned();
 }
 
 void AudioPanel::ToggleNav1() {
@@ -84,7 +116,7 @@ void AudioPanel::ToggleDme() {
 
 void AudioPanel::ToggleMarker() {
   Toggle(radio_button::kAudioMarker);
-  if (!gRadioPanel.audioPanel.GetButton(radio_button::kAudioMarker)) Autopilot().StopMarkerTone();
+  if (!gRadioPanel.audioPanel.GetButton(radio_button::kAudioMarker)) Controls().StopMarkerTone();
 }
 
 void AudioPanel::ToggleAdf() {
@@ -107,13 +139,13 @@ void AutopilotPanel::PressMaster() {
   NavEnv().PlayClick(8500, kClickPriority);
   if (Lit(mode_button::kAp)) {
     for (int b = 1; b <= 7; ++b) Set(b, 0);
-    Autopilot().Disengage();
+    Controls().Disengage();
     lockout = 10;
   } else if (lockout == 0) {
     Set(mode_button::kAp, 1);
-    if (Powered()) Autopilot().EngagePitchHold();
+    if (Powered()) Controls().EngagePitchHold();
   }
-  Autopilot().MarkAttitudeGaugeDirty();
+  Controls().MarkAttitudeGaugeDirty();
 }
 
 void AutopilotPanel::PressHdg() {
@@ -127,12 +159,12 @@ void AutopilotPanel::PressHdg() {
     Set(mode_button::kAp, 1);
     lateralMode = lateral::kHeading;
     if (Powered()) {
-      Autopilot().EngageHeading();
+      Controls().EngageHeading();
       NavEnv().SetAutopilotHeadingBug(gRadioPanel.headingCard.GetHeadingBugAngle());
     }
   } else {
     Set(mode_button::kHdg, 0);
-    if (Powered()) Autopilot().Engage();
+    if (Powered()) Controls().Engage();
   }
 }
 
@@ -146,10 +178,10 @@ void AutopilotPanel::PressNav() {
     Set(mode_button::kBc, 0);
     Set(mode_button::kAp, 1);
     lateralMode = lateral::kNav;
-    if (Powered()) Autopilot().EngageNav();
+    if (Powered()) Controls().EngageNav();
   } else {
     Set(mode_button::kNav, 0);
-    if (Powered()) Autopilot().Engage();
+    if (Powered()) Controls().Engage();
   }
 }
 
@@ -163,12 +195,12 @@ void AutopilotPanel::PressApr() {
     Set(mode_button::kBc, 0);
     Set(mode_button::kAp, 1);
     lateralMode = lateral::kApproach;
-    if (Powered()) Autopilot().EngageApproach();
+    if (Powered()) Controls().EngageApproach();
   } else {
     Set(mode_button::kApr, 0);
     Set(mode_button::kGs, 0);
     Set(mode_button::kBc, 0);
-    if (Powered()) Autopilot().Engage();
+    if (Powered()) Controls().Engage();
   }
 }
 
@@ -182,12 +214,12 @@ void AutopilotPanel::PressBc() {
     Set(mode_button::kNav, 0);
     Set(mode_button::kAp, 1);
     lateralMode = lateral::kBackCourse;
-    if (Powered()) Autopilot().EngageBackCourse();
+    if (Powered()) Controls().EngageBackCourse();
   } else {
     Set(mode_button::kApr, 0);
     Set(mode_button::kBc, 0);
     Set(mode_button::kGs, 0);
-    if (Powered()) Autopilot().Engage();
+    if (Powered()) Controls().Engage();
   }
 }
 
@@ -213,7 +245,7 @@ void AutopilotPanel::CycleMode() {
       Set(mode_button::kApr, 0);
       Set(mode_button::kBc, 0);
       lateralMode = lateral::kNone;
-      if (Powered()) Autopilot().EngagePitchHold();
+      if (Powered()) Controls().EngagePitchHold();
       return;
   }
 }
@@ -224,23 +256,23 @@ void AutopilotPanel::PressAlt() {
   if (!Lit(mode_button::kAlt)) {
     Set(mode_button::kAlt, 1);
     Set(mode_button::kAp, 1);
-    if (Powered()) Autopilot().EngageAltitude();
+    if (Powered()) Controls().EngageAltitude();
   } else {
     Set(mode_button::kAlt, 0);
-    if (Powered()) Autopilot().ReleaseAltitude();
+    if (Powered()) Controls().ReleaseAltitude();
   }
 }
 
 void AutopilotPanel::TrimUp() {
   if (!Powered() || lockout || NavEnv().GetAircraftType() == kAircraftWithoutAltitudeHold) return;
   leverPosition = 1;
-  Autopilot().PitchUp();
+  Controls().PitchUp();
 }
 
 void AutopilotPanel::TrimDown() {
   if (!Powered() || lockout || NavEnv().GetAircraftType() == kAircraftWithoutAltitudeHold) return;
   leverPosition = 2;
-  Autopilot().PitchDown();
+  Controls().PitchDown();
 }
 
 void AutopilotPanel::CheckPower() {
@@ -249,18 +281,18 @@ void AutopilotPanel::CheckPower() {
   wasPowered_ = powered;
   if (!returned || !Lit(mode_button::kAp)) return;
   if (Lit(mode_button::kBc)) {
-    Autopilot().EngageBackCourse();
+    Controls().EngageBackCourse();
   } else if (Lit(mode_button::kApr)) {
-    Autopilot().EngageApproach();
+    Controls().EngageApproach();
   } else if (Lit(mode_button::kNav)) {
-    Autopilot().EngageNav();
+    Controls().EngageNav();
   } else if (Lit(mode_button::kHdg)) {
-    Autopilot().EngageHeading();
+    Controls().EngageHeading();
     NavEnv().SetAutopilotHeadingBug(gRadioPanel.headingCard.GetHeadingBugAngle());
   } else {
-    Autopilot().EngagePitchHold();
+    Controls().EngagePitchHold();
   }
-  if (Lit(mode_button::kAlt)) Autopilot().EngageAltitude();
+  if (Lit(mode_button::kAlt)) Controls().EngageAltitude();
 }
 
 void AutopilotPanel::TickSlow() {

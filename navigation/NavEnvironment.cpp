@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "aircraft/Autopilot.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/AtcServices.h"
 #include "app/services/ShellServices.h"
@@ -28,6 +29,7 @@ void NavEnvironment::PlayClick(int pan, int priority) {
 
 void NavEnvironment::SetAutopilotHeadingBug(uint16_t angle) {
   svc::NoteCall("AutopilotControl::SetHeadingBug(%u)", angle);
+  AutopilotControl::SetHeadingBug(angle);
 }
 
 // The idents belong to the beacon audio of air traffic control.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "aircraft/Autopilot.h"
 #include "app/SettingsFile.h"
 #include "app/services/UiServices.h"
 #include "navigation/FlightPlan.h"
@@ -211,4 +212,6 @@ void InstallNavigationSubsystem() {
   svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
   static NavigationWorldMembers members(&svc::WorldMembers());
   svc::ServiceSlot<svc::WorldMemberService>::Set(&members);
+  // Arming the glideslope puts the mode panel's indicator out.
+  AutopilotControl::SetGlideslopeArmedHook([] { gRadioPanel.autopilotPanel.SetIndicator(0); });
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "aircraft/Autopilot.h"
 #include "aircraft/flightmodel/AircraftParameterBlock.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 
@@ -313,7 +314,7 @@ void FlightModel::ControlSurfaces() {
   s.elevator = Trunc(fm.FMElvCur * 0.46875);
   s.alpha = s.elevator + P().Signed(188) + fm.FMFAlpha;
   fm.FMCRud = static_cast<int16_t>(fm.FMRud >> gSimRateShift);
-  if (!fm.FMAutoC && !fm.FMOTG) RudderTrim();
+  if (!fm.FMAutoC && !fm.FMOTG && !AutopilotControl::IsEngaged()) RudderTrim();
   fm.FMCurAil = static_cast<int16_t>(fm.FMAil >> gSimRateShift);
   ReduceAtLowSpeed(s);
   if (fm.FMInvert) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "aircraft/Autopilot.h"
 #include "aircraft/flightmodel/AeroForces.h"
 #include "aircraft/flightmodel/AircraftParameterBlock.h"
 #include "aircraft/flightmodel/Attitude.h"
@@ -227,6 +228,7 @@ void FlightModel::Forces() {
     fm.FMDoCtrlCnt = static_cast<int8_t>(fm.FMDoCtrlBase + 1);
     ForceUpdate();
   }
+  AutopilotControl::Step();
   AeroForces();
   EngineYaw();
   ReverseThrust();

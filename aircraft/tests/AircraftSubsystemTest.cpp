@@ -3,6 +3,8 @@
 #include <string>
 
 #include "aircraft/AircraftSubsystem.h"
+#include "aircraft/Autopilot.h"
+#include "aircraft/SystemReliability.h"
 #include "aircraft/tests/AircraftFixture.h"
 #include "app/services/AircraftServices.h"
 
@@ -26,6 +28,45 @@ TEST_F(AircraftSubsystemTest, TheWorldsMemberLivesStepsAndReportsItsState) {
   members.Destroy(svc::WorldMember::Aircraft);
   EXPECT_EQ(GetAircraft(), nullptr);
   members.Run(svc::WorldDuty::AircraftStepFlight);  // nothing to step
+}
+
+TEST_F(AircraftSubsystemTest, TheAutopilotAndTheFailureModelAreMembersWithTheirSections) {
+  AircraftMembers members(nullptr);
+  const std::string path = WorkFile("members.flt");
+  WriteHost(path,
+            "[Aircraft]\r\napHeadingMode=2\r\napHeadingBug=100\r\n"
+            "[Reliability]\r\npowerPct=0\r\nleftMayFail=1\r\n");
+  const SettingsFile file(path.c_str());
+  // Without the members the sections are not theirs to read.
+  EXPECT_TRUE(members.LoadSection(svc::FlightSection::Autopilot, file));
+  EXPECT_EQ(AutopilotControl::Get(), nullptr);
+  ASSERT_TRUE(members.Create(svc::WorldMember::Autopilot));
+  ASSERT_TRUE(members.Create(svc::WorldMember::Reliability));
+  ASSERT_NE(GetWorldReliability(), nullptr);
+  EXPECT_TRUE(members.LoadSection(svc::FlightSection::Autopilot, file));
+  EXPECT_TRUE(members.LoadSection(svc::FlightSection::Reliability, file));
+  EXPECT_EQ(AutopilotControl::Get()->GetHeadingMode(), Autopilot::kHeadingBug);
+  EXPECT_EQ(AutopilotControl::Get()->GetHeadingBug(), 100);
+  EXPECT_EQ(SystemReliability::GetPowerPercent(), 0);
+  // The once-a-second duty draws, with the period the repair installed.
+  EXPECT_EQ(members.GetEngineFailures(), 0);
+  SystemReliability::SetPowerPercent(0);
+  SystemReliability::RepairAll();
+  members.Run(svc::WorldDuty::ReliabilityUpdate);
+  EXPECT_EQ(members.GetEngineFailures(), 1);
+  WriteHost(path, "");
+  EXPECT_TRUE(members.SaveSection(svc::FlightSection::Autopilot, file));
+  EXPECT_TRUE(members.SaveSection(svc::FlightSection::Reliability, file));
+  EXPECT_EQ(file.GetInt("Aircraft", "apHeadingBug", -1), 100);
+  EXPECT_EQ(file.GetInt("Reliability", "leftMayFail", -1), 1);
+  members.Destroy(svc::WorldMember::Autopilot);
+  members.Destroy(svc::WorldMember::Reliability);
+  EXPECT_EQ(AutopilotControl::Get(), nullptr);
+  EXPECT_EQ(GetWorldReliability(), nullptr);
+  SystemReliability::SetPowerPercent(100);
+  SystemReliability::SetLeftEngineMayFail(0);
+  SystemReliability::RepairAll();
+  gSysRelPower = SysRelPower();
 }
 
 TEST_F(AircraftSubsystemTest, TheServiceAnswersForTheAircraft) {

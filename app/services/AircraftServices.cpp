@@ -29,6 +29,10 @@ bool AircraftService::WriteType(const SettingsFile&) {
   return true;
 }
 
+void AircraftService::ApplyDetailPresetForClock(int mhz) {
+  NoteCall("ApplyDetailPresetForClock(%d)", mhz);
+}
+
 int FlightFileService::Open(plat::Hwnd window, int full) {
   NoteCall("FlightFile::Open(%d)", full);
   ShowNotInThisBuild(window, IDS_PART_OPEN_FLIGHT);

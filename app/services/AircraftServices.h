@@ -46,6 +46,8 @@ class AircraftService {
   // model's constants for it) when it differs; true when the type was read.
   virtual bool ReadType(const SettingsFile& file);
   virtual bool WriteType(const SettingsFile& file);
+  // The scenery detail preset for a measured processor clock (MHz).
+  virtual void ApplyDetailPresetForClock(int mhz);
 };
 
 class FlightFileService {
@@ -54,6 +56,8 @@ class FlightFileService {
   // The open-file dialog and the load; the load's result (0 when nothing was loaded).
   virtual int Open(plat::Hwnd window, int full);
   virtual int LoadByName(const char* name, int full);
+  // A bare name in the region's flight folder (the pilot records).
+  virtual int LoadFromFolder(const char* name, int full) { return LoadByName(name, full); }
   // The last flight file loaded, which the restart command reloads.
   // The region's start-up flight with the full flag 1; its path becomes the current name.
   virtual int LoadStartup(const char* path);

@@ -53,6 +53,8 @@ const char* GaugeName(PanelGaugeId gauge) {
       return "rudderTrim";
     case PanelGaugeId::AileronTrimIndicator:
       return "aileronTrim";
+    case PanelGaugeId::PitotHeatSwitch:
+      return "pitotHeat";
     case PanelGaugeId::Count:
       break;
   }

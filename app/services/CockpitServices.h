@@ -49,6 +49,7 @@ enum class PanelGaugeId {
   ElevatorTrimIndicator,
   RudderTrimIndicator,
   AileronTrimIndicator,
+  PitotHeatSwitch,  // "pitotHeat": while on, the pitot-static system does not fail
   Count
 };
 

@@ -276,6 +276,16 @@
 #define IDS_PILOT_STATUS_TOTAL          16802
 #define IDS_PILOT_STATUS_CONDITIONS     16803
 
+// Saved flights: the open dialog's title and filter, the region names, and the two
+// messages (their %s are filled by a checked formatter).
+#define IDS_FLIGHT_OPEN_TITLE      325
+#define IDS_FLIGHT_FILTER          326
+#define IDS_REGION_NAME_FIRST      15600
+#define IDS_FLIGHT_MISSING         15610
+#define IDS_FLIGHT_WRONG_REGION    15611
+// The failure model's developer box.
+#define IDS_SYSTEM_FROZEN          16810
+
 // Controls of the pilot dialogs.
 #define IDC_PILOT_NAMES       1630
 #define IDC_PILOT_DELETE      1580

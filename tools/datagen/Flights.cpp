@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "aircraft/Autopilot.h"
+#include "aircraft/SystemReliability.h"
 #include "aircraft/flightmodel/FlightModelService.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/SettingsFile.h"
@@ -129,6 +131,101 @@ bool WriteFlight(const std::string& nativePath, int region, int type, const Runw
   return true;
 }
 
+// ---- Flights a new user can open ----
+
+constexpr double kKmPerDegree = 111.32;
+constexpr double kKmPerNm = 1.852;
+constexpr int kRadial = 90;        // the VOR's radial the en-route flight lies on, true
+constexpr double kRadialNm = 6.0;  // from the station
+constexpr int kBugTurn = 90;       // the heading bug stands this far right of the heading
+
+// The region's VOR nearest its start-up runway, from the world description.
+const worlddesc::Vor* NearestVor(int region, const RunwayStart& runway) {
+  const worlddesc::RegionData& data = worlddesc::GetRegion(
+      region == 1 ? worlddesc::Region::Europe : worlddesc::Region::NorthAmerica);
+  const worlddesc::Vor* best = nullptr;
+  double bestDistance = 0;
+  for (const worlddesc::Vor& vor : data.vors) {
+    const double dLat = vor.latitude - runway.latitude, dLon = vor.longitude - runway.longitude;
+    const double d = dLat * dLat + dLon * dLon;
+    if (!best || d < bestDistance) best = &vor, bestDistance = d;
+  }
+  return best;
+}
+
+// En route on the VOR's radial, heading north with the heading bug on the radial.
+RunwayStart OnRadial(const worlddesc::Vor& vor) {
+  const double km = kRadialNm * kKmPerNm;
+  const double radians = kRadial * 3.14159265358979 / 180.0;
+  const double lat = vor.latitude + km * std::cos(radians) / kKmPerDegree;
+  const double lon =
+      vor.longitude +
+      km * std::sin(radians) / (kKmPerDegree * std::cos(vor.latitude * 3.14159265358979 / 180.0));
+  return {vor.ident, "", lat, lon, 0.0, vor.elevationFt};
+}
+
+// NAV1 on the VOR with its course on the radial, the heading bug a quarter turn right.
+void TuneRadial(const worlddesc::Vor& vor) {
+  gRadioPanel.nav1Radio.SetActiveFrequency(vor.frequencyKey - 10000);
+  gNavRadios.SetObs1Degrees(kRadial);
+  gRadioPanel.nav1Cdi.SetCardHeading(static_cast<int16_t>(360 - kRadial));
+  gNavRadios.StoreDegreesAsAngle();
+  gRadioPanel.headingCard.SetHeadingBug(static_cast<int16_t>(kBugTurn));
+}
+
+// The autopilot's and the failure model's own writers, over a flight already written.
+bool WriteSections(const std::string& nativePath, bool autopilot, bool failures) {
+  const SettingsFile file(ProgramStylePath(nativePath).c_str());
+  bool ok = true;
+  if (autopilot) {
+    Autopilot ap;
+    ap.SetHeadingBug(gFlightModelState.FMHead);
+    ap.SelectHeading();
+    ok = ap.Save(file) && ok;
+  }
+  if (failures) {
+    SystemReliability::SetPitotStaticPercent(0);
+    SystemReliability::SetAirspeedMayFail(1);
+  }
+  ok = SystemReliability::Save(file, 0) && ok;
+  SystemReliability::SetPitotStaticPercent(100);
+  SystemReliability::SetAirspeedMayFail(0);
+  const SettingsFile back(ProgramStylePath(nativePath).c_str());
+  if (!ok || back.GetInt("Aircraft", "apHeadingMode", 0) != (autopilot ? 2 : 0) ||
+      back.GetInt("Reliability", "pitotPct", -1) != (failures ? 0 : 100)) {
+    std::fprintf(stderr, "flights: the sections of %s do not read back\n", nativePath.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool EmitUserFlights(Context& context, int region) {
+  const RunwayStart runway = StartupRunway(region);
+  const worlddesc::Vor* vor = NearestVor(region, runway);
+  if (!vor) return true;
+  const std::string folder = std::string("Flights/") + (region == 1 ? "Europe" : "USA") + "/";
+  const RunwayStart radial = OnRadial(*vor);
+  struct UserFlight {
+    const char* name;
+    bool autopilot, failures;
+  } flights[] = {{"Autopilot.flt", true, false}, {"Failures.flt", false, true}};
+  for (const UserFlight& f : flights) {
+    const std::string path = context.ProgramPath(folder + f.name);
+    svc::Navigation().SetRegion(region);
+    PlaceAircraft(radial, kEnRoute);
+    TuneRadios(region, runway);
+    TuneRadial(*vor);
+    gWorld.GetClock().SetRegion(region);
+    SetStartTime();
+    std::remove(path.c_str());
+    const SettingsFile file(ProgramStylePath(path).c_str());
+    bool ok = file.PutInt("World", "area", region) && file.PutInt("Aircraft", "type", 5);
+    ok = gWorld.SaveSituation(file) && ok;
+    if (!ok || !WriteSections(path, f.autopilot, f.failures)) return false;
+  }
+  return true;
+}
+
 bool EmitStartupFlights(Context& context) {
   InstallFlightModelService();
   InstallNavigationSubsystem();
@@ -150,6 +247,8 @@ bool EmitStartupFlights(Context& context) {
       if (!WriteFlight(context.ProgramPath(name), 0, type, runway, *states[i])) return false;
     }
   }
+  for (int region : {0, 1})
+    if (!EmitUserFlights(context, region)) return false;
   ResetFlightModelGlobals();
   return true;
 }

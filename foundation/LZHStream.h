@@ -40,6 +40,10 @@ class LZHHuffman {
   void EncodeEnd();
   void Update(u32 symbol);
   void Reconstruct();
+  // DecodeChar with the tree walked from a copy of the held bits, falling back to the bit by
+  // bit walk only where the held bits might not cover the code; the same symbols, bits taken
+  // and status as DecodeChar.
+  u32 DecodeCharFast();
   u32 GetStatus() const { return status; }
   // Bits read from the parent but not yet decoded.
   i32 GetBitsHeld() const { return getlen; }
@@ -52,13 +56,20 @@ class LZHHuffman {
   void Refill();
   void NoteShortOfBits();
   void PutWord(u32 word);
+  // Update for a symbol whose walk from the root passed path[0] (the root) .. path[depth - 1]
+  // (its leaf's node).
+  void UpdateAlong(const u16* path, int depth, u32 symbol);
+  // The climb of Update from node c on, by parent links.
+  void Climb(u32 c);
 
   StreamIO* parent = nullptr;
   u32 status = kStreamNoParent;
   std::unique_ptr<u32[]> freq;  // 628: entry 627 is a sentinel
   std::unique_ptr<u32[]> prnt;  // 941: entries 627.. map symbol + T to its leaf
   std::unique_ptr<u32[]> son;   // 627
-  u32 getbuf = 0;
+  // Held bits from bit 63 down, zero below them; the parent is asked for a word whenever
+  // no more than 48 are held, so a code and a position always find theirs in hand.
+  u64 getbuf = 0;
   i32 getlen = 0;
   // Held bits from bit 63 down; wide enough for the longest code the tree can produce
   // (depth is bounded near 22 by the frequency limit) on top of 15 bits already held.

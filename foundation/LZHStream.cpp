@@ -91,7 +91,7 @@ u32 FilterCapability(u32 n, u32 kind, bool writes) {
 // ---- LZHHuffman ----
 
 LZHHuffman::LZHHuffman()
-    : freq(new u32[kTreeSize + 1]()),
+    : freq(new u32[kTreeSize + 1 + kRunProbe]()),
       prnt(new u32[kTreeSize + kCharCount]()),
       son(new u32[kTreeSize]()) {}
 
@@ -113,7 +113,8 @@ void LZHHuffman::StartHuff(StreamIO* newParent) {
     son[j] = static_cast<u32>(k);
     prnt[k] = prnt[k + 1] = static_cast<u32>(j);
   }
-  freq[kTreeSize] = 0xFFFFFFFFu;
+  // The sentinel, and behind it room for the run search to look past the last node.
+  for (int k = kTreeSize; k <= kTreeSize + kRunProbe; ++k) freq[k] = 0xFFFFFFFFu;
   prnt[kRoot] = 0;
 }
 
@@ -163,7 +164,7 @@ u32 LZHHuffman::DecodeChar() {
 }
 
 u32 LZHHuffman::DecodeCharFast() {
-  if (getlen <= 48) Refill();
+  if (getlen <= 32) Refill();
   // The walk reads a copy of the held bits; they are taken only once the leaf is found.
   u16 path[kTreeSize];
   u64 bits = getbuf;
@@ -295,8 +296,14 @@ void LZHHuffman::Climb(u32 c) {
     // frequency and go on from there.
     u32 l = c + 1;
     if (k > freq[l]) {
-      while (k > freq[++l]) {}
-      --l;
+      // The frequencies rise with the index, so the nodes below k ahead of l are a run at its
+      // start: counting them in fixed-size probes finds its end without a branch per node.
+      for (;;) {
+        u32 below = 0;
+        for (int j = 1; j <= kRunProbe; ++j) below += k > freq[l + j] ? 1 : 0;
+        l += below;
+        if (below < kRunProbe) break;
+      }
       freq[c] = freq[l];
       freq[l] = k;
 

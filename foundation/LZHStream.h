@@ -22,6 +22,8 @@ constexpr int kTreeSize = kCharCount * 2 - 1;              // 627 nodes
 constexpr int kRoot = kTreeSize - 1;
 constexpr u32 kMaxFreq = 0x8000;
 constexpr int kRingBytes = kRingSize + kLookahead - 1;  // 4155
+// Nodes the exchange's search for the end of a frequency run compares at a time.
+constexpr int kRunProbe = 8;
 }  // namespace lzh
 
 // The adaptive Huffman coder and the bit packing shared by the two LZH streams.
@@ -64,7 +66,7 @@ class LZHHuffman {
 
   StreamIO* parent = nullptr;
   u32 status = kStreamNoParent;
-  std::unique_ptr<u32[]> freq;  // 628: entry 627 is a sentinel
+  std::unique_ptr<u32[]> freq;  // 628 + kRunProbe: entries 627.. are sentinels
   std::unique_ptr<u32[]> prnt;  // 941: entries 627.. map symbol + T to its leaf
   std::unique_ptr<u32[]> son;   // 627
   // Held bits from bit 63 down, zero below them; the parent is asked for a word whenever

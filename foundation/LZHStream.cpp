@@ -54,6 +54,12 @@ void CopyMatch(u8* ring, u32 from, u32 to, u32 n, u8* out) {
   constexpr u32 kMask = kRingSize - 1;
   u32 distance = (to - from) & kMask;
   if (distance == 0) distance = kRingSize;
+  // Most matches are short and far enough back, clear of the ring's end on both sides.
+  if (distance >= n && from + n <= kRingSize && to + n <= kRingSize) {
+    for (u32 k = 0; k < n; ++k) out[k] = ring[from + k];
+    for (u32 k = 0; k < n; ++k) ring[to + k] = out[k];
+    return;
+  }
   // The bytes already in the ring, in at most two pieces around its end.
   const u32 fromRing = std::min(n, distance);
   const u32 first = std::min(fromRing, kRingSize - from);
@@ -163,20 +169,46 @@ u32 LZHHuffman::DecodeChar() {
   return c;
 }
 
+// The nodes above the leaf are those the walk passed, so the climb needs no parent links
+// until the first exchange moves it off that path. Node 0 is never a parent (a parent sits
+// above both its children in the frequency order), so the path ends only at the root.
+inline void LZHHuffman::UpdateAlong(const u16* path, int depth, u32 symbol) {
+  if (freq[kRoot] == kMaxFreq) {
+    Update(symbol);
+    return;
+  }
+  for (int level = depth - 1; level >= 0; --level) {
+    const u32 c = path[level];
+    const u32 k = freq[c] + 1;
+    // An exchange is due: Climb makes the increment along with it.
+    if (k > freq[c + 1]) {
+      Climb(c);
+      return;
+    }
+    freq[c] = k;
+  }
+}
+
 u32 LZHHuffman::DecodeCharFast() {
   if (getlen <= 32) Refill();
   // The walk reads a copy of the held bits; they are taken only once the leaf is found.
   u16 path[kTreeSize];
   u64 bits = getbuf;
-  u32 c = kRoot;
-  int depth = 0;
-  do {
-    path[depth++] = static_cast<u16>(c);
-    c = son[c];
-    if (c >= static_cast<u32>(kTreeSize)) break;
-    c += static_cast<u32>(bits >> 63);
+  const u32* const children = son.get();
+  // The child is looked up as (son + bit)[s]: the bit goes into the base, off the chain of
+  // loads from one level to the next.
+  u32 c = children[kRoot];
+  path[0] = static_cast<u16>(kRoot);
+  int depth = 1;
+  while (c < static_cast<u32>(kTreeSize) && depth < kTreeSize) {
+    const u32 bit = static_cast<u32>(bits >> 63);
     bits <<= 1;
-  } while (depth < kTreeSize);
+    path[depth++] = static_cast<u16>(c + bit);
+    const u32* row = children + bit;
+    // Kept from folding back into c + bit, which would lengthen each level by an add.
+    asm("" : "+r"(row));
+    c = row[c];
+  }
   const int used = depth - 1;
   // A code longer than the bits in hand: with the parent still delivering the copy was short,
   // and at the end of the data the missing bits must reach the status as GetBit reports them.
@@ -322,26 +354,6 @@ void LZHHuffman::Climb(u32 c) {
     }
     c = prnt[c];
   } while (c != 0);
-}
-
-// The nodes above the leaf are those the walk passed, so the climb needs no parent links
-// until the first exchange moves it off that path. Node 0 is never a parent (a parent sits
-// above both its children in the frequency order), so the path ends only at the root.
-void LZHHuffman::UpdateAlong(const u16* path, int depth, u32 symbol) {
-  if (freq[kRoot] == kMaxFreq) {
-    Update(symbol);
-    return;
-  }
-  for (int level = depth - 1; level >= 0; --level) {
-    const u32 c = path[level];
-    const u32 k = ++freq[c];
-    if (k > freq[c + 1]) {
-      // Undo the increment: Climb repeats it along with the exchange.
-      --freq[c];
-      Climb(c);
-      return;
-    }
-  }
 }
 
 // ---- LZHRStream ----

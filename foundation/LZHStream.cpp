@@ -180,12 +180,16 @@ inline void LZHHuffman::UpdateAlong(const u16* path, int depth, u32 symbol) {
   for (int level = depth - 1; level >= 0; --level) {
     const u32 c = path[level];
     const u32 k = freq[c] + 1;
-    // An exchange is due: Climb makes the increment along with it.
-    if (k > freq[c + 1]) {
-      Climb(c);
-      return;
+    if (k <= freq[c + 1]) {
+      freq[c] = k;
+      continue;
     }
-    freq[c] = k;
+    // An exchange within the same parent (or into a place under the node walked next) leaves
+    // the rest of the path as it was; elsewhere the climb goes on by parent links.
+    const u32 up = prnt[Exchange(c, k)];
+    if (level > 0 && up == path[level - 1]) continue;
+    if (up != 0) Climb(up);
+    return;
   }
 }
 
@@ -323,37 +327,42 @@ void LZHHuffman::Update(u32 symbol) {
 
 void LZHHuffman::Climb(u32 c) {
   do {
-    const u32 k = ++freq[c];
-    // When the sibling order is disturbed, exchange the node with the last one of smaller
-    // frequency and go on from there.
-    u32 l = c + 1;
-    if (k > freq[l]) {
-      // The frequencies rise with the index, so the nodes below k ahead of l are a run at its
-      // start: counting them in fixed-size probes finds its end without a branch per node.
-      for (;;) {
-        u32 below = 0;
-        for (int j = 1; j <= kRunProbe; ++j) below += k > freq[l + j] ? 1 : 0;
-        l += below;
-        if (below < kRunProbe) break;
-      }
-      freq[c] = freq[l];
-      freq[l] = k;
-
-      const u32 a = son[c];
-      prnt[a] = l;
-      if (a < static_cast<u32>(kTreeSize)) prnt[a + 1] = l;
-
-      const u32 b = son[l];
-      son[l] = a;
-
-      prnt[b] = c;
-      if (b < static_cast<u32>(kTreeSize)) prnt[b + 1] = c;
-      son[c] = b;
-
-      c = l;
+    const u32 k = freq[c] + 1;
+    if (k > freq[c + 1]) {
+      c = Exchange(c, k);
+    } else {
+      freq[c] = k;
     }
     c = prnt[c];
   } while (c != 0);
+}
+
+// Node c, about to reach frequency k, would pass its right neighbour: it changes places with
+// the last node of smaller frequency; returns that place.
+u32 LZHHuffman::Exchange(u32 c, u32 k) {
+  // The frequencies rise with the index, so the nodes below k after c are a run: counting
+  // them in fixed-size probes finds its end without a branch per node.
+  u32 l = c + 1;
+  for (;;) {
+    u32 below = 0;
+    for (int j = 1; j <= kRunProbe; ++j) below += k > freq[l + j] ? 1 : 0;
+    l += below;
+    if (below < kRunProbe) break;
+  }
+  freq[c] = freq[l];
+  freq[l] = k;
+
+  const u32 a = son[c];
+  prnt[a] = l;
+  if (a < static_cast<u32>(kTreeSize)) prnt[a + 1] = l;
+
+  const u32 b = son[l];
+  son[l] = a;
+
+  prnt[b] = c;
+  if (b < static_cast<u32>(kTreeSize)) prnt[b + 1] = c;
+  son[c] = b;
+  return l;
 }
 
 // ---- LZHRStream ----

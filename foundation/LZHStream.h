@@ -63,6 +63,7 @@ class LZHHuffman {
   void UpdateAlong(const u16* path, int depth, u32 symbol);
   // The climb of Update from node c on, by parent links.
   void Climb(u32 c);
+  u32 Exchange(u32 c, u32 k);
 
   StreamIO* parent = nullptr;
   u32 status = kStreamNoParent;

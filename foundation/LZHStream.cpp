@@ -106,6 +106,7 @@ void LZHHuffman::StartHuff(StreamIO* newParent) {
   status = newParent ? newParent->GetStatus() : kStreamNoParent;
   getbuf = 0;
   getlen = 0;
+  pendingClimb = 0;
   putbuf = 0;
   putlen = 0;
   writesOk = true;
@@ -159,6 +160,7 @@ u32 LZHHuffman::GetByte() {
 }
 
 u32 LZHHuffman::DecodeChar() {
+  Settle();
   u32 c = son[kRoot];
   while (c < static_cast<u32>(kTreeSize)) {
     c += static_cast<u32>(GetBit());
@@ -188,7 +190,8 @@ inline void LZHHuffman::UpdateAlong(const u16* path, int depth, u32 symbol) {
     // the rest of the path as it was; elsewhere the climb goes on by parent links.
     const u32 up = prnt[Exchange(c, k)];
     if (level > 0 && up == path[level - 1]) continue;
-    if (up != 0) Climb(up);
+    // The rest waits for the next walk, which climbs beside it (node 0 is never a parent).
+    pendingClimb = up;
     return;
   }
 }
@@ -197,21 +200,52 @@ u32 LZHHuffman::DecodeCharFast() {
   if (getlen <= 32) Refill();
   // The walk reads a copy of the held bits; they are taken only once the leaf is found.
   u16 path[kTreeSize];
-  u64 bits = getbuf;
+  u64 bits;
+  u32 c;
+  int depth;
   const u32* const children = son.get();
-  // The child is looked up as (son + bit)[s]: the bit goes into the base, off the chain of
-  // loads from one level to the next.
-  u32 c = children[kRoot];
-  path[0] = static_cast<u16>(kRoot);
-  int depth = 1;
-  while (c < static_cast<u32>(kTreeSize) && depth < kTreeSize) {
-    const u32 bit = static_cast<u32>(bits >> 63);
-    bits <<= 1;
-    path[depth++] = static_cast<u16>(c + bit);
-    const u32* row = children + bit;
-    // Kept from folding back into c + bit, which would lengthen each level by an add.
-    asm("" : "+r"(row));
-    c = row[c];
+  // The climb left over from the last symbol goes on beside the walk, a level of each at a
+  // time, so that the two chains of loads overlap. Up to its next exchange the climb only
+  // raises frequencies, which the walk does not look at; an exchange changes children, so
+  // the climb is finished first and the walk made again.
+  u32 up = pendingClimb;
+  pendingClimb = 0;
+  for (;;) {
+    bits = getbuf;
+    c = children[kRoot];
+    path[0] = static_cast<u16>(kRoot);
+    depth = 1;
+    bool exchange = false;
+    while (c < static_cast<u32>(kTreeSize) && depth < kTreeSize) {
+      const u32 bit = static_cast<u32>(bits >> 63);
+      bits <<= 1;
+      path[depth++] = static_cast<u16>(c + bit);
+      const u32* row = children + bit;
+      // Kept from folding back into c + bit, which would lengthen each level by an add.
+      asm("" : "+r"(row));
+      c = row[c];
+      if (up != 0) {
+        const u32 k = freq[up] + 1;
+        if (k > freq[up + 1]) {
+          exchange = true;
+          break;
+        }
+        freq[up] = k;
+        up = prnt[up];
+      }
+    }
+    while (!exchange && up != 0) {
+      const u32 k = freq[up] + 1;
+      if (k > freq[up + 1]) {
+        exchange = true;
+        break;
+      }
+      freq[up] = k;
+      up = prnt[up];
+    }
+    if (!exchange) break;
+    Climb(up);
+    up = 0;
   }
   const int used = depth - 1;
   // A code longer than the bits in hand: with the parent still delivering the copy was short,
@@ -222,6 +256,11 @@ u32 LZHHuffman::DecodeCharFast() {
   c -= kTreeSize;
   UpdateAlong(path, depth, c);
   return c;
+}
+
+void LZHHuffman::Settle() {
+  if (pendingClimb != 0) Climb(pendingClimb);
+  pendingClimb = 0;
 }
 
 u32 LZHHuffman::DecodePosition() {
@@ -321,6 +360,7 @@ void LZHHuffman::Reconstruct() {
 }
 
 void LZHHuffman::Update(u32 symbol) {
+  Settle();
   if (freq[kRoot] == kMaxFreq) Reconstruct();
   Climb(prnt[symbol + kTreeSize]);
 }

@@ -46,6 +46,8 @@ class LZHHuffman {
   // bit walk only where the held bits might not cover the code; the same symbols, bits taken
   // and status as DecodeChar.
   u32 DecodeCharFast();
+  // Finishes the update DecodeCharFast may leave to the next symbol's walk.
+  void Settle();
   u32 GetStatus() const { return status; }
   // Bits read from the parent but not yet decoded.
   i32 GetBitsHeld() const { return getlen; }
@@ -76,6 +78,8 @@ class LZHHuffman {
   i32 getlen = 0;
   // Held bits from bit 63 down; wide enough for the longest code the tree can produce
   // (depth is bounded near 22 by the frequency limit) on top of 15 bits already held.
+  // Where the climb of the last DecodeCharFast stopped, 0 when it is done.
+  u32 pendingClimb = 0;
   u64 putbuf = 0;
   i32 putlen = 0;
   bool writesOk = true;

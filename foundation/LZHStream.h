@@ -72,14 +72,16 @@ class LZHHuffman {
   std::unique_ptr<u32[]> freq;  // 628 + kRunProbe: entries 627.. are sentinels
   std::unique_ptr<u32[]> prnt;  // 941: entries 627.. map symbol + T to its leaf
   std::unique_ptr<u32[]> son;   // 627
-  // Held bits from bit 63 down, zero below them; the parent is asked for a word whenever
-  // no more than 48 are held, so a code and a position always find theirs in hand.
+  // Held bits from bit 63 down, zero below them. A refill takes words from the parent, one
+  // read of two bytes each, until more than 48 are held; DecodeCharFast refills below 33, so
+  // a code and the position after it are in hand but for codes longer than any the
+  // frequency limit allows in practice, which take the bit by bit walk.
   u64 getbuf = 0;
   i32 getlen = 0;
-  // Held bits from bit 63 down; wide enough for the longest code the tree can produce
-  // (depth is bounded near 22 by the frequency limit) on top of 15 bits already held.
   // Where the climb of the last DecodeCharFast stopped, 0 when it is done.
   u32 pendingClimb = 0;
+  // Held bits from bit 63 down; wide enough for the longest code the tree can produce
+  // (depth is bounded near 22 by the frequency limit) on top of 15 bits already held.
   u64 putbuf = 0;
   i32 putlen = 0;
   bool writesOk = true;

@@ -1,7 +1,8 @@
 // Codec and archive throughput: LZH decoding and encoding, and reading whole entries out of a
 // volume through the threaded reader, each timed beside zlib's inflate or deflate of the very
 // same bytes in the same run. The counter "vs_zlib" is the LZH time over the zlib time (2.0:
-// LZH takes twice as long).
+// LZH takes twice as long); the decoder's "vs_baseline" is the time of the decoder as it was
+// before its fast path (bench/BaselineLZH) over today's (1.5: today's is 1.5 times as fast).
 #if __has_include(<zlib.h>)
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BaselineLZH.h"
 #include "foundation/LZHStream.h"
 #include "foundation/MemStream.h"
 #include "foundation/VolReader.h"
@@ -106,24 +108,38 @@ void BM_LZHDecode(benchmark::State& state) {
   auto lzh = LzhEncode(data);
   const auto z = Deflate(data);
   std::vector<u8> out(data.size());
+  std::vector<u8> before(data.size());
   std::vector<u8> inflated(data.size());
-  double ours = 0, theirs = 0;
+  double ours = 0, baseline = 0, theirs = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    MemRWStream mem(static_cast<u32>(lzh.size()), lzh.data());
-    LZHRStream r(&mem);
-    r.Read(static_cast<u32>(out.size()), out.data());
+    {
+      MemRWStream mem(static_cast<u32>(lzh.size()), lzh.data());
+      LZHRStream r(&mem);
+      r.Read(static_cast<u32>(out.size()), out.data());
+    }
     const auto t1 = Clock::now();
     Inflate(z, &inflated);
     const auto t2 = Clock::now();
+    {
+      MemRWStream mem(static_cast<u32>(lzh.size()), lzh.data());
+      lzhbaseline::LZHRStream r(&mem);
+      r.Read(static_cast<u32>(before.size()), before.data());
+    }
+    const auto t3 = Clock::now();
     benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(before.data());
     benchmark::DoNotOptimize(inflated.data());
     ours += Seconds(t0, t1);
     theirs += Seconds(t1, t2);
+    baseline += Seconds(t2, t3);
     state.SetIterationTime(Seconds(t0, t1));
   }
-  if (out != data || inflated != data) state.SkipWithError("a decoder did not give back its input");
+  if (out != data || before != data || inflated != data) {
+    state.SkipWithError("a decoder did not give back its input");
+  }
   Report(state, data.size(), ours, theirs, lzh.size(), z.size());
+  state.counters["vs_baseline"] = ours > 0 ? baseline / ours : 0;
 }
 BENCHMARK(BM_LZHDecode)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -48,6 +48,34 @@ constexpr PositionTables kTables = MakePositionTables();
 static_assert(kTables.pCode[1] == 0x20 && kTables.pCode[4] == 0x50 && kTables.pCode[12] == 0x90 &&
               kTables.pCode[24] == 0xC0 && kTables.pCode[48] == 0xF0 && kTables.pCode[63] == 0xFF);
 
+// Copies from the ring at `from` to `out` and then to the ring at `to`, as a byte by byte copy
+// would where the source runs into the bytes being written (a repeat closer than its length).
+void CopyMatch(u8* ring, u32 from, u32 to, u32 n, u8* out) {
+  constexpr u32 kMask = kRingSize - 1;
+  u32 distance = (to - from) & kMask;
+  if (distance == 0) distance = kRingSize;
+  // Most matches are short and far enough back, clear of the ring's end on both sides.
+  if (distance >= n && from + n <= kRingSize && to + n <= kRingSize) {
+    for (u32 k = 0; k < n; ++k) out[k] = ring[from + k];
+    for (u32 k = 0; k < n; ++k) ring[to + k] = out[k];
+    return;
+  }
+  // The bytes already in the ring, in at most two pieces around its end.
+  const u32 fromRing = std::min(n, distance);
+  const u32 first = std::min(fromRing, kRingSize - from);
+  std::memcpy(out, ring + from, first);
+  std::memcpy(out + first, ring, fromRing - first);
+  // The rest repeats what this copy delivered, with the period of the distance.
+  for (u32 done = fromRing; done < n;) {
+    const u32 piece = std::min(done - done % distance, n - done);
+    std::memcpy(out + done, out, piece);
+    done += piece;
+  }
+  const u32 head = std::min(n, kRingSize - to);
+  std::memcpy(ring + to, out, head);
+  std::memcpy(ring, out + head, n - head);
+}
+
 u32 FilterCapability(u32 n, u32 kind, bool writes) {
   switch (n) {
     case kStreamCapKind:
@@ -69,7 +97,7 @@ u32 FilterCapability(u32 n, u32 kind, bool writes) {
 // ---- LZHHuffman ----
 
 LZHHuffman::LZHHuffman()
-    : freq(new u32[kTreeSize + 1]()),
+    : freq(new u32[kTreeSize + 1 + kRunProbe]()),
       prnt(new u32[kTreeSize + kCharCount]()),
       son(new u32[kTreeSize]()) {}
 
@@ -78,6 +106,7 @@ void LZHHuffman::StartHuff(StreamIO* newParent) {
   status = newParent ? newParent->GetStatus() : kStreamNoParent;
   getbuf = 0;
   getlen = 0;
+  pendingClimb = 0;
   putbuf = 0;
   putlen = 0;
   writesOk = true;
@@ -91,16 +120,19 @@ void LZHHuffman::StartHuff(StreamIO* newParent) {
     son[j] = static_cast<u32>(k);
     prnt[k] = prnt[k + 1] = static_cast<u32>(j);
   }
-  freq[kTreeSize] = 0xFFFFFFFFu;
+  // The sentinel, and behind it room for the run search to look past the last node.
+  for (int k = kTreeSize; k <= kTreeSize + kRunProbe; ++k) freq[k] = 0xFFFFFFFFu;
   prnt[kRoot] = 0;
 }
 
-// A parent that cannot deliver a whole word adds nothing: missing bits read as zero.
+// A parent that cannot deliver a whole word adds nothing: missing bits read as zero. Once
+// the held bits ran out (getlen below zero) nothing is added any more.
 void LZHHuffman::Refill() {
-  if (getlen > 16 || getlen < 0 || !parent) return;
-  u16 word = 0;
-  if (parent->Read(2, &word) && parent->GetStatus() == kStreamOk) {
-    getbuf |= static_cast<u32>(word) << (16 - getlen);
+  if (!parent) return;
+  while (getlen >= 0 && getlen <= 48) {
+    u16 word = 0;
+    if (!parent->Read(2, &word) || parent->GetStatus() != kStreamOk) return;
+    getbuf |= static_cast<u64>(word) << (48 - getlen);
     getlen += 16;
   }
 }
@@ -111,16 +143,16 @@ void LZHHuffman::NoteShortOfBits() {
 }
 
 int LZHHuffman::GetBit() {
-  Refill();
-  const int bit = static_cast<int>(getbuf >> 31);
+  if (getlen <= 16) Refill();
+  const int bit = static_cast<int>(getbuf >> 63);
   getbuf <<= 1;
   if (--getlen < 0) NoteShortOfBits();
   return bit;
 }
 
 u32 LZHHuffman::GetByte() {
-  Refill();
-  const u32 value = getbuf >> 24;
+  if (getlen <= 16) Refill();
+  const u32 value = static_cast<u32>(getbuf >> 56);
   getbuf <<= 8;
   getlen -= 8;
   if (getlen < 1) NoteShortOfBits();
@@ -128,6 +160,7 @@ u32 LZHHuffman::GetByte() {
 }
 
 u32 LZHHuffman::DecodeChar() {
+  Settle();
   u32 c = son[kRoot];
   while (c < static_cast<u32>(kTreeSize)) {
     c += static_cast<u32>(GetBit());
@@ -138,7 +171,108 @@ u32 LZHHuffman::DecodeChar() {
   return c;
 }
 
+// The nodes above the leaf are those the walk passed, so the climb needs no parent links
+// until the first exchange moves it off that path. Node 0 is never a parent (a parent sits
+// above both its children in the frequency order), so the path ends only at the root.
+inline void LZHHuffman::UpdateAlong(const u16* path, int depth, u32 symbol) {
+  if (freq[kRoot] == kMaxFreq) {
+    Update(symbol);
+    return;
+  }
+  for (int level = depth - 1; level >= 0; --level) {
+    const u32 c = path[level];
+    const u32 k = freq[c] + 1;
+    if (k <= freq[c + 1]) {
+      freq[c] = k;
+      continue;
+    }
+    // An exchange within the same parent (or into a place under the node walked next) leaves
+    // the rest of the path as it was; elsewhere the climb goes on by parent links.
+    const u32 up = prnt[Exchange(c, k)];
+    if (level > 0 && up == path[level - 1]) continue;
+    // The rest waits for the next walk, which climbs beside it (node 0 is never a parent).
+    pendingClimb = up;
+    return;
+  }
+}
+
+u32 LZHHuffman::DecodeCharFast() {
+  if (getlen <= 32) Refill();
+  // The walk reads a copy of the held bits; they are taken only once the leaf is found.
+  u16 path[kTreeSize];
+  u64 bits;
+  u32 c;
+  int depth;
+  const u32* const children = son.get();
+  // The climb left over from the last symbol goes on beside the walk, a level of each at a
+  // time, so that the two chains of loads overlap. Up to its next exchange the climb only
+  // raises frequencies, which the walk does not look at; an exchange changes children, so
+  // the climb is finished first and the walk made again.
+  u32 up = pendingClimb;
+  pendingClimb = 0;
+  for (;;) {
+    bits = getbuf;
+    c = children[kRoot];
+    path[0] = static_cast<u16>(kRoot);
+    depth = 1;
+    bool exchange = false;
+    while (c < static_cast<u32>(kTreeSize) && depth < kTreeSize) {
+      const u32 bit = static_cast<u32>(bits >> 63);
+      bits <<= 1;
+      path[depth++] = static_cast<u16>(c + bit);
+      const u32* row = children + bit;
+      // Kept from folding back into c + bit, which would lengthen each level by an add.
+      asm("" : "+r"(row));
+      c = row[c];
+      if (up != 0) {
+        const u32 k = freq[up] + 1;
+        if (k > freq[up + 1]) {
+          exchange = true;
+          break;
+        }
+        freq[up] = k;
+        up = prnt[up];
+      }
+    }
+    while (!exchange && up != 0) {
+      const u32 k = freq[up] + 1;
+      if (k > freq[up + 1]) {
+        exchange = true;
+        break;
+      }
+      freq[up] = k;
+      up = prnt[up];
+    }
+    if (!exchange) break;
+    Climb(up);
+    up = 0;
+  }
+  const int used = depth - 1;
+  // A code longer than the bits in hand: with the parent still delivering the copy was short,
+  // and at the end of the data the missing bits must reach the status as GetBit reports them.
+  if (c < static_cast<u32>(kTreeSize) || used > getlen) return DecodeChar();
+  getbuf = bits;
+  getlen -= used;
+  c -= kTreeSize;
+  UpdateAlong(path, depth, c);
+  return c;
+}
+
+void LZHHuffman::Settle() {
+  if (pendingClimb != 0) Climb(pendingClimb);
+  pendingClimb = 0;
+}
+
 u32 LZHHuffman::DecodePosition() {
+  if (getlen >= 16) {
+    // The first byte and the up to six bits after it are in hand, and the byte leaves some.
+    const u32 first = static_cast<u32>(getbuf >> 56);
+    const int length = kTables.dLen[first] + 6;
+    const u32 bits = static_cast<u32>(getbuf >> (64 - length));
+    getbuf <<= length;
+    getlen -= length;
+    return (static_cast<u32>(kTables.dCode[first]) << 6) | (bits & 0x3F);
+  }
   u32 v = GetByte();
   const u32 high = static_cast<u32>(kTables.dCode[v]) << 6;
   int more = kTables.dLen[v] - 2;
@@ -226,34 +360,49 @@ void LZHHuffman::Reconstruct() {
 }
 
 void LZHHuffman::Update(u32 symbol) {
+  Settle();
   if (freq[kRoot] == kMaxFreq) Reconstruct();
-  u32 c = prnt[symbol + kTreeSize];
+  Climb(prnt[symbol + kTreeSize]);
+}
+
+void LZHHuffman::Climb(u32 c) {
   do {
-    const u32 k = ++freq[c];
-    // When the sibling order is disturbed, exchange the node with the last one of smaller
-    // frequency and go on from there.
-    u32 l = c + 1;
-    if (k > freq[l]) {
-      while (k > freq[++l]) {}
-      --l;
-      freq[c] = freq[l];
-      freq[l] = k;
-
-      const u32 a = son[c];
-      prnt[a] = l;
-      if (a < static_cast<u32>(kTreeSize)) prnt[a + 1] = l;
-
-      const u32 b = son[l];
-      son[l] = a;
-
-      prnt[b] = c;
-      if (b < static_cast<u32>(kTreeSize)) prnt[b + 1] = c;
-      son[c] = b;
-
-      c = l;
+    const u32 k = freq[c] + 1;
+    if (k > freq[c + 1]) {
+      c = Exchange(c, k);
+    } else {
+      freq[c] = k;
     }
     c = prnt[c];
   } while (c != 0);
+}
+
+// Node c, about to reach frequency k, would pass its right neighbour: it changes places with
+// the last node of smaller frequency; returns that place.
+u32 LZHHuffman::Exchange(u32 c, u32 k) {
+  // The frequencies rise with the index, so the nodes below k after c are a run: counting
+  // them in fixed-size probes finds its end without a branch per node.
+  u32 l = c + 1;
+  for (;;) {
+    u32 below = 0;
+    for (int j = 1; j <= kRunProbe; ++j) below += k > freq[l + j] ? 1 : 0;
+    l += below;
+    if (below < kRunProbe) break;
+  }
+  freq[c] = freq[l];
+  freq[l] = k;
+
+  const u32 a = son[c];
+  prnt[a] = l;
+  if (a < static_cast<u32>(kTreeSize)) prnt[a + 1] = l;
+
+  const u32 b = son[l];
+  son[l] = a;
+
+  prnt[b] = c;
+  if (b < static_cast<u32>(kTreeSize)) prnt[b + 1] = c;
+  son[c] = b;
+  return l;
 }
 
 // ---- LZHRStream ----
@@ -303,46 +452,51 @@ bool LZHRStream::Read(u32 count, void* buffer) {
   status = huffman->GetStatus();
   if (status != kStreamOk) return false;
   if (count == 0) return true;
+  // The loop works on locals: stores through the byte pointers could alias the members.
+  LZHHuffman& coder = *huffman;
   u8* out = static_cast<u8*>(buffer);
   u8* const ringData = ring.get();
+  u32 r = static_cast<u32>(ringPos);
+  u32 left = count;
+  bool ok = true;
   for (;;) {
-    while (matchDone < matchLen) {
-      const u8 c = ringData[(matchPos + matchDone) & (kRingSize - 1)];
-      *out++ = c;
-      ringData[ringPos] = c;
-      ringPos = (ringPos + 1) & (kRingSize - 1);
-      ++matchDone;
-      ++position;
-      if (--count == 0) return true;
+    if (matchDone < matchLen) {
+      const u32 n = std::min(left, static_cast<u32>(matchLen - matchDone));
+      CopyMatch(ringData, static_cast<u32>(matchPos + matchDone) & (kRingSize - 1), r, n, out);
+      r = (r + n) & (kRingSize - 1);
+      out += n;
+      matchDone += static_cast<i32>(n);
+      left -= n;
+      if (left == 0) break;
     }
-    for (;;) {
-      const u32 symbol = huffman->DecodeChar();
-      // The compressed data carries no end; once the bits run out the decoder stops rather
-      // than hand out bytes decoded from nothing.
-      if (huffman->GetStatus() != kStreamOk) {
-        status = huffman->GetStatus();
-        return false;
-      }
-      if (symbol < 256) {
-        const u8 c = static_cast<u8>(symbol);
-        *out++ = c;
-        ringData[ringPos] = c;
-        ringPos = (ringPos + 1) & (kRingSize - 1);
-        ++position;
-        if (--count == 0) return true;
-        continue;
-      }
-      const u32 back = huffman->DecodePosition();
-      if (huffman->GetStatus() != kStreamOk) {
-        status = huffman->GetStatus();
-        return false;
-      }
-      matchPos = (ringPos - static_cast<i32>(back) - 1) & (kRingSize - 1);
-      matchLen = static_cast<i32>(symbol) - 253;
-      matchDone = 0;
+    const u32 symbol = coder.DecodeCharFast();
+    // The compressed data carries no end; once the bits run out the decoder stops rather
+    // than hand out bytes decoded from nothing.
+    if (coder.GetStatus() != kStreamOk) {
+      ok = false;
       break;
     }
+    if (symbol < 256) {
+      const u8 c = static_cast<u8>(symbol);
+      *out++ = c;
+      ringData[r] = c;
+      r = (r + 1) & (kRingSize - 1);
+      if (--left == 0) break;
+      continue;
+    }
+    const u32 back = coder.DecodePosition();
+    if (coder.GetStatus() != kStreamOk) {
+      ok = false;
+      break;
+    }
+    matchPos = (static_cast<i32>(r) - static_cast<i32>(back) - 1) & (kRingSize - 1);
+    matchLen = static_cast<i32>(symbol) - 253;
+    matchDone = 0;
   }
+  ringPos = static_cast<i32>(r);
+  position += count - left;
+  if (!ok) status = coder.GetStatus();
+  return ok;
 }
 
 bool LZHRStream::SetPosition(i32 pos) {

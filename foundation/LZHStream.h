@@ -22,6 +22,8 @@ constexpr int kTreeSize = kCharCount * 2 - 1;              // 627 nodes
 constexpr int kRoot = kTreeSize - 1;
 constexpr u32 kMaxFreq = 0x8000;
 constexpr int kRingBytes = kRingSize + kLookahead - 1;  // 4155
+// Nodes the exchange's search for the end of a frequency run compares at a time.
+constexpr int kRunProbe = 8;
 }  // namespace lzh
 
 // The adaptive Huffman coder and the bit packing shared by the two LZH streams.
@@ -40,6 +42,12 @@ class LZHHuffman {
   void EncodeEnd();
   void Update(u32 symbol);
   void Reconstruct();
+  // DecodeChar with the tree walked from a copy of the held bits, falling back to the bit by
+  // bit walk only where the held bits might not cover the code; the same symbols, bits taken
+  // and status as DecodeChar.
+  u32 DecodeCharFast();
+  // Finishes the update DecodeCharFast may leave to the next symbol's walk.
+  void Settle();
   u32 GetStatus() const { return status; }
   // Bits read from the parent but not yet decoded.
   i32 GetBitsHeld() const { return getlen; }
@@ -52,14 +60,26 @@ class LZHHuffman {
   void Refill();
   void NoteShortOfBits();
   void PutWord(u32 word);
+  // Update for a symbol whose walk from the root passed path[0] (the root) .. path[depth - 1]
+  // (its leaf's node).
+  void UpdateAlong(const u16* path, int depth, u32 symbol);
+  // The climb of Update from node c on, by parent links.
+  void Climb(u32 c);
+  u32 Exchange(u32 c, u32 k);
 
   StreamIO* parent = nullptr;
   u32 status = kStreamNoParent;
-  std::unique_ptr<u32[]> freq;  // 628: entry 627 is a sentinel
+  std::unique_ptr<u32[]> freq;  // 628 + kRunProbe: entries 627.. are sentinels
   std::unique_ptr<u32[]> prnt;  // 941: entries 627.. map symbol + T to its leaf
   std::unique_ptr<u32[]> son;   // 627
-  u32 getbuf = 0;
+  // Held bits from bit 63 down, zero below them. A refill takes words from the parent, one
+  // read of two bytes each, until more than 48 are held; DecodeCharFast refills below 33, so
+  // a code and the position after it are in hand but for codes longer than any the
+  // frequency limit allows in practice, which take the bit by bit walk.
+  u64 getbuf = 0;
   i32 getlen = 0;
+  // Where the climb of the last DecodeCharFast stopped, 0 when it is done.
+  u32 pendingClimb = 0;
   // Held bits from bit 63 down; wide enough for the longest code the tree can produce
   // (depth is bounded near 22 by the frequency limit) on top of 15 bits already held.
   u64 putbuf = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/BlockStream.h"
@@ -101,6 +102,26 @@ TEST(LZH, TreeRebuildKeepsDecoding) {
   // one symbol per byte, so 200000 bytes pass several rebuilds.
   const auto data = RandomBytes(200000, 12);
   EXPECT_EQ(LzhDecode(LzhEncode(data, false), data.size()), data);
+}
+
+// The decoder carries a match copy and part of its tree update from one Read to the next;
+// reads of every size, across the tree rebuilds, give the bytes of a single read.
+TEST(LZH, PiecewiseReadsEqualOneRead) {
+  auto data = MixedBytes(150000, 16);
+  const auto noise = RandomBytes(60000, 17);
+  data.insert(data.end(), noise.begin(), noise.end());
+  auto coded = LzhEncode(data, false);
+  for (u32 piece : {1u, 2u, 3u, 7u, 59u, 60u, 61u, 500u, 4099u}) {
+    MemRWStream mem(static_cast<u32>(coded.size()), coded.data());
+    LZHRStream r(&mem);
+    std::vector<u8> out(data.size());
+    for (u32 at = 0; at < out.size(); at += piece) {
+      const u32 n = std::min<u32>(piece, static_cast<u32>(out.size()) - at);
+      ASSERT_TRUE(r.Read(n, out.data() + at)) << piece << " at " << at;
+    }
+    EXPECT_EQ(out, data) << piece;
+    EXPECT_EQ(r.GetPosition(), static_cast<i32>(data.size()));
+  }
 }
 
 TEST(LZH, SeekBackEqualsFreshSkip) {

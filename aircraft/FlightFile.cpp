@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "app/SettingsFile.h"
 #include "app/World.h"
+#include "app/display/ScreenModes.h"
 #include "app/services/AtcServices.h"
 #include "app/services/SceneryServices.h"
 #include "app/services/ShellServices.h"
@@ -209,7 +210,8 @@ bool FlightFile::ChooseFile(std::string* path, plat::Hwnd owner) {
   ofn.lpstrTitle = Texts().title.empty() ? nullptr : Texts().title.c_str();
   ofn.lpstrDefExt = "Flt";
   ofn.Flags = plat::kOfnHideReadOnly | plat::kOfnNoChangeDir | plat::kOfnFileMustExist;
-  if (!plat::GetOpenFileName(&ofn)) return false;
+  // Through the shell, which brackets the dialog with the screen mode (full screen gives way).
+  if (!MainWindow::GetOpenFileName(ofn)) return false;
   *path = file;
   return true;
 }

@@ -132,7 +132,7 @@ sleep 0.5
 import -window root "$out_dir/host-restored.png" || fail "screenshot after restoring"
 
 # Maximise is the full screen through DirectDraw: the picture fills the screen. A dialog
-# (Ctrl+O, whose part says it is not in this build) shows over it, and Alt+Return gives the
+# (Ctrl+O, the open-flight dialog) shows over it, Escape closes it, and Alt+Return gives the
 # window its place back.
 xdotool mousemove $((x0 + 614)) $((y0 + 11)) click 1
 sleep 0.3
@@ -160,8 +160,9 @@ box = (w // 4, h // 4, w * 3 // 4, h * 3 // 4)
 sys.exit(0 if ImageChops.difference(a.crop(box), b.crop(box)).getbbox() else 1)
 EOF
   fail "no dialog showed over the full screen"
-xdotool key Return
-sleep 0.5
+xdotool key Escape
+sleep 1
+import -window root "$out_dir/host-full-screen-after-dialog.png" || fail "screenshot after the dialog"
 kill -0 "$kestro_pid" 2>/dev/null || fail "the program ended with the dialog"
 xdotool key alt+Return
 sleep 1.5

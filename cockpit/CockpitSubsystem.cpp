@@ -1,0 +1,75 @@
+#include "cockpit/CockpitSubsystem.h"
+
+#include "aircraft/Aircraft.h"
+#include "aircraft/flightmodel/FlightModelState.h"
+#include "app/services/SceneryServices.h"
+#include "cockpit/Panel172R.h"
+#include "cockpit/PanelController.h"
+#include "graphics/GFXSurface.h"
+
+void CockpitSubsystem::ReleaseImages() { Panel172R::ReleaseImages(); }
+void CockpitSubsystem::ResetAllGauges() {
+  Panel172R::ResetAllGauges();
+  svc::CockpitService::ResetAllGauges();
+}
+void CockpitSubsystem::LoadImages() { Panel172R::LoadImages(); }
+void CockpitSubsystem::InitController() { PanelController::Init(); }
+void CockpitSubsystem::ResetFlags() { PanelController::ResetFlags(); }
+
+namespace {
+
+// Redraws since the last reset; a reset asks for one full redraw per back buffer.
+int gFullRedraws = 0;
+
+void FullRedraw(Aircraft& aircraft) {
+  if (!gPanelBackgroundValid) gFullRedraws = 0;
+  if (gFullRedraws == 0) Panel172R::ResetAllGauges();
+  aircraft.DrawPanel(GetDisplaySurface(0));
+  PanelController::ResetFlags();
+  ++gFullRedraws;
+  gPanelBackgroundValid = 1;
+}
+
+}  // namespace
+
+void DrawCockpitPanel() {
+  Aircraft* aircraft = GetAircraft();
+  if (!aircraft) return;
+  const int mode = svc::Scenery().GetViewMode();
+  if ((mode != 0 && mode != 1) || svc::Scenery().GetLookDirection() != 0) return;
+  aircraft->DrawPanelLayout(GetDisplaySurface(0));
+  if (gAircraftCrashed || aircraft->GetType() != 5) return;
+  if (!gPanelBackgroundValid || gFullRedraws < gPanelBufferCount) FullRedraw(*aircraft);
+  Panel172R::Layout(static_cast<int16_t>(aircraft->GetPanelY() + 14));
+  Panel172R::DrawOverlays();
+}
+
+void CockpitMembers::Run(svc::WorldDuty duty) {
+  ChainedWorldMembers::Run(duty);
+  switch (duty) {
+    case svc::WorldDuty::PanelGauges:
+      DrawCockpitPanel();
+      PanelController::InvalidateAll(0);
+      break;
+    case svc::WorldDuty::PanelUpdate:
+      if (GetAircraft()) PanelController::Update();
+      break;
+    case svc::WorldDuty::PanelTickSlow:
+      PanelController::TickSecond();
+      break;
+    default:
+      break;
+  }
+}
+
+bool CockpitMembers::LoadSection(svc::FlightSection section, const SettingsFile& file) {
+  if (section != svc::FlightSection::Panel) return ChainedWorldMembers::LoadSection(section, file);
+  return PanelController::LoadState(file) != 0;
+}
+
+void InstallCockpitSubsystem() {
+  static CockpitSubsystem cockpit;
+  svc::ServiceSlot<svc::CockpitService>::Set(&cockpit);
+  static CockpitMembers members(&svc::WorldMembers());
+  svc::ServiceSlot<svc::WorldMemberService>::Set(&members);
+}

@@ -13,7 +13,11 @@ void CockpitSubsystem::ResetAllGauges() {
   svc::CockpitService::ResetAllGauges();
 }
 void CockpitSubsystem::LoadImages() { Panel172R::LoadImages(); }
-void CockpitSubsystem::InitController() { PanelController::Init(); }
+void CockpitSubsystem::InitController() {
+  // The panel's top edge follows the view the aircraft loads into.
+  if (Aircraft* aircraft = GetAircraft()) aircraft->UpdatePanelTop();
+  PanelController::Init();
+}
 void CockpitSubsystem::ResetFlags() { PanelController::ResetFlags(); }
 
 namespace {
@@ -37,11 +41,19 @@ void DrawCockpitPanel() {
   if (!aircraft) return;
   const int mode = svc::Scenery().GetViewMode();
   if ((mode != 0 && mode != 1) || svc::Scenery().GetLookDirection() != 0) return;
-  aircraft->DrawPanelLayout(GetDisplaySurface(0));
-  if (gAircraftCrashed || aircraft->GetType() != 5) return;
-  if (!gPanelBackgroundValid || gFullRedraws < gPanelBufferCount) FullRedraw(*aircraft);
-  Panel172R::Layout(static_cast<int16_t>(aircraft->GetPanelY() + 14));
-  Panel172R::DrawOverlays();
+  GFXSurface* surface = GetDisplaySurface(0);
+  if (!surface) return;
+  // The panel draws into the pixels directly, so the surface stays locked while it does.
+  surface->Lock();
+  const RectI clip(0, 0, 639, 479);
+  surface->SetClipRect(&clip);
+  aircraft->DrawPanelLayout(surface);
+  if (!gAircraftCrashed && aircraft->GetType() == 5) {
+    if (!gPanelBackgroundValid || gFullRedraws < gPanelBufferCount) FullRedraw(*aircraft);
+    Panel172R::Layout(static_cast<int16_t>(aircraft->GetPanelY() + 14));
+    Panel172R::DrawOverlays();
+  }
+  surface->Unlock();
 }
 
 void CockpitMembers::Run(svc::WorldDuty duty) {

@@ -1,11 +1,15 @@
 #include "cockpit/CockpitSubsystem.h"
 
+#include <cstdio>
+
 #include "aircraft/Aircraft.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/services/SceneryServices.h"
 #include "cockpit/Panel172R.h"
 #include "cockpit/PanelController.h"
+#include "cockpit/PanelGauge.h"
 #include "graphics/GFXSurface.h"
+#include "platform/kernel/System.h"
 
 void CockpitSubsystem::ReleaseImages() { Panel172R::ReleaseImages(); }
 void CockpitSubsystem::ResetAllGauges() {
@@ -54,6 +58,22 @@ void DrawCockpitPanel() {
     Panel172R::DrawOverlays();
   }
   surface->Unlock();
+}
+
+std::string DescribePanelState() {
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "Panel: airspeed=%d vsi=%d altimeter=%d,%d,%d turn=%d ball=%d compass=%d",
+                gAirspeedGauge.value, gVerticalSpeedGauge.value, gAltimeterGauge.value,
+                gAltimeterGauge.value2, gAltimeterGauge.value3, gTurnCoordinatorGauge.value,
+                gTurnCoordinatorGauge.value2, gMagneticCompass.cardHeading);
+  return line;
+}
+
+void CockpitMembers::Destroy(svc::WorldMember member) {
+  if (member == svc::WorldMember::Aircraft && GetAircraft())
+    plat::DebugPrintf("%s\n", DescribePanelState().c_str());
+  ChainedWorldMembers::Destroy(member);
 }
 
 void CockpitMembers::Run(svc::WorldDuty duty) {

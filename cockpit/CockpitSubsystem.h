@@ -4,6 +4,8 @@
 // the services installed before.
 #pragma once
 
+#include <string>
+
 #include "app/services/CockpitServices.h"
 #include "app/services/WorldMemberServices.h"
 
@@ -19,11 +21,16 @@ class CockpitSubsystem : public svc::CockpitService {
 class CockpitMembers : public svc::ChainedWorldMembers {
  public:
   using ChainedWorldMembers::ChainedWorldMembers;
+  void Destroy(svc::WorldMember member) override;
   void Run(svc::WorldDuty duty) override;
   bool LoadSection(svc::FlightSection section, const SettingsFile& file) override;
 };
 
 // The frame's panel work: the full redraw a reset asks for, the layout and the overlays.
 void DrawCockpitPanel();
+
+// What the flight instruments show, as one debug line; the world's shutdown writes it, so that
+// a scripted run shows where the needles stood.
+std::string DescribePanelState();
 
 void InstallCockpitSubsystem();

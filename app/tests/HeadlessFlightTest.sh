@@ -29,7 +29,8 @@ grep -qE "not found|Load Failed|cannot run|cannot read|belongs to the other regi
 for shot in first-frames after-restart; do
   shot_file="$out_dir/home/kestro/$shot.bmp"
   [ -s "$shot_file" ] || fail "$shot.bmp was not saved"
-  # Sky above the loading picture's horizon, ground and runway below, inside the window.
+  # Sky above the loading picture's horizon, inside the window; below it the ground, or the
+  # cockpit panel where the aircraft draws it.
   /usr/bin/python3 - "$shot_file" <<'PY' || fail "$shot.bmp does not show the loading picture"
 import sys
 from PIL import Image
@@ -38,8 +39,10 @@ width, height = image.size
 def column(y):
     return [image.getpixel((x, y)) for x in range(0, width, 4)]
 blue = any(b > r + 40 and b > 120 for r, g, b in column(height // 4))
-green = any(g > r + 20 and g > b + 20 for r, g, b in column(height * 3 // 4))
-sys.exit(0 if blue and green else 1)
+low = column(height * 3 // 4)
+green = any(g > r + 20 and g > b + 20 for r, g, b in low)
+panel = len(set(low)) > 3
+sys.exit(0 if blue and (green or panel) else 1)
 PY
 done
 [ "$(cat "$out_dir/home/kestro/shot1.bmp")" = taken ] || fail "shot1.bmp was written over"

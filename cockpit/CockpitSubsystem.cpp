@@ -12,10 +12,7 @@
 #include "platform/kernel/System.h"
 
 void CockpitSubsystem::ReleaseImages() { Panel172R::ReleaseImages(); }
-void CockpitSubsystem::ResetAllGauges() {
-  Panel172R::ResetAllGauges();
-  svc::CockpitService::ResetAllGauges();
-}
+void CockpitSubsystem::ResetAllGauges() { Panel172R::ResetAllGauges(); }
 void CockpitSubsystem::LoadImages() { Panel172R::LoadImages(); }
 void CockpitSubsystem::InitController() {
   // The panel's top edge follows the view the aircraft loads into.

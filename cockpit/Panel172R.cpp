@@ -113,19 +113,12 @@ void Layout(int16_t base) {
   if (!Have({kNavCompass})) return;
   GFXFont* nav = gFonts[kNavCompass];
   gNav1Cdi.DrawCdi(nav, g::kNav1.x, b + g::kNav1.y);
-  // Back from the NAV2 face to the ADF dial: the face is erased once from the panel bitmap,
-  // as the ADF draw repairs only its needle cap.
+  // The NAV2 face is drawn over the ADF dial, whose draw repairs only its needle cap: a
+  // switch between the two repaints the whole panel, once in every back buffer.
   static int shownToggle = 0;
   if (gNav2Cdi.adfNavToggle != shownToggle) {
     shownToggle = gNav2Cdi.adfNavToggle;
-    gNav2Cdi.SetDirty(1);
-    gRmiGauge.SetDirty(1);
-    if (Aircraft* aircraft = GetAircraft()) {
-      const RectI dial(g::kAdfDial.left, g::kAdfDial.top, g::kAdfDial.right, g::kAdfDial.bottom);
-      if (aircraft->GetPanelBitmap())
-        aircraft->BlitPanelPart(GetDisplaySurface(0), dial,
-                                Point2I(dial.Left(), aircraft->GetPanelTop() + dial.Top()), 0);
-    }
+    PanelController::ResetFlags();
   }
   if (gNav2Cdi.adfNavToggle)
     gNav2Cdi.DrawCdi(nav, g::kNav2.x, b + g::kNav2.y);

@@ -12,11 +12,7 @@ program_dir=$1
 out_dir=$2
 rm -rf "$out_dir"
 mkdir -p "$out_dir/home"
-fail() {
-  echo "FAILED: $*"
-  [ -f "$out_dir/stderr.txt" ] && tail -40 "$out_dir/stderr.txt"
-  exit 1
-}
+. "$(dirname "$0")/HeadlessRun.sh"
 
 script="$out_dir/panel.script"
 ticks() { for _ in $(seq "$1"); do printf 'advance 55\nframes 1\n'; done; }
@@ -36,12 +32,7 @@ ticks() { for _ in $(seq "$1"); do printf 'advance 55\nframes 1\n'; done; }
   echo "end"
 } >"$script"
 
-cd "$out_dir" || exit 1
-KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
-  timeout -s KILL 120 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
-code=$?
-[ "$code" -eq 0 ] || fail "kestro ended with $code"
-log="$out_dir/stderr.txt"
+run_headless
 grep -qE "Load Failed|Panel image .* missing" "$log" &&
   fail "a panel image is missing: $(grep -E "Load Failed|Panel image" "$log" | head -3)"
 line=$(grep "^Panel: airspeed=" "$log" | tail -1)

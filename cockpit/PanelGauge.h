@@ -172,32 +172,25 @@ class PanelGauge {
 };
 
 // The panel's elements, reached by name; gPanelGauges lists every one of them.
-#define KESTRO_PANEL_GAUGES(X)                                                                     \
-  X(gAirspeedGauge)                                                                                \
-  X(gAttitudeGauge)                                                                                \
-  X(gAltimeterGauge)                                                                               \
-  X(gTurnCoordinatorGauge) X(gVerticalSpeedGauge) X(gNav1Cdi) X(gNav2Cdi) X(gRmiGauge)             \
-      X(gMagneticCompass) X(gNav1Radio) X(gNav2Radio) X(gCom1Radio) X(gCom2Radio) X(gAdfRadio) X(  \
-          gTransponder) X(gDmeIndicator) X(gDmeDisplay) X(gAudioPanelHead) X(gAutopilotHead)       \
-          X(gThrottleLever1) X(gThrottleLever2) X(gMixtureLever1) X(gMixtureLever2) X(gPropLever1) \
-              X(gPropLever2) X(gGearLever) X(gFlapsIndicator) X(gElevatorTrimIndicator)            \
-                  X(gRudderTrimIndicator) X(gAileronTrimIndicator) X(gAngleOfAttackGauge)          \
-                      X(gFuelSelector) X(gFuelSelector2) X(gCowlFlapsSwitch) X(gIgnitionSwitch) X( \
-                          gIgnitionSwitch2) X(gIgnitionLight) X(gIgnitionLight2) X(gMasterSwitch)  \
-                          X(gAvionicsSwitch) X(gPitotHeatSwitch) X(gStrobeSwitch) X(gBeaconSwitch) \
-                              X(gNavLightsSwitch) X(gTaxiLightSwitch) X(gLandingLightSwitch) X(    \
-                                  gPropSyncSwitch) X(gSpeedBrakeSwitch) X(gFuelBoostLeftSwitch)    \
-                                  X(gFuelBoostRightSwitch) X(gCarbHeatKnob) X(gNoseGearLight)      \
-                                      X(gLeftGearLight) X(gRightGearLight) X(gClock) X(            \
-                                          gNavGpsSelector) X(gOutsideAirTempGauge) X(gTachometer1) \
-                                          X(gTachometer2) X(gFuelGaugeLeft) X(gFuelGaugeRight)     \
-                                              X(gEgtGauge1) X(gEgtGauge2) X(gFuelFlowGauge1)       \
-                                                  X(gFuelFlowGauge2) X(gOilTempGauge)              \
-                                                      X(gOilTempGauge2) X(gOilPressureGauge1)      \
-                                                          X(gOilPressureGauge2) X(gLoadMeter1)     \
-                                                              X(gLoadMeter2) X(gPropSyncIndicator) \
-                                                                  X(gManifoldGauge1)               \
-                                                                      X(gManifoldGauge2)
+// clang-format off
+#define KESTRO_PANEL_GAUGES(X)                                                                 \
+  X(gAirspeedGauge) X(gAttitudeGauge) X(gAltimeterGauge) X(gTurnCoordinatorGauge)              \
+  X(gVerticalSpeedGauge) X(gNav1Cdi) X(gNav2Cdi) X(gRmiGauge) X(gMagneticCompass)              \
+  X(gNav1Radio) X(gNav2Radio) X(gCom1Radio) X(gCom2Radio) X(gAdfRadio) X(gTransponder)         \
+  X(gDmeIndicator) X(gDmeDisplay) X(gAudioPanelHead) X(gAutopilotHead) X(gThrottleLever1)      \
+  X(gThrottleLever2) X(gMixtureLever1) X(gMixtureLever2) X(gPropLever1) X(gPropLever2)         \
+  X(gGearLever) X(gFlapsIndicator) X(gElevatorTrimIndicator) X(gRudderTrimIndicator)           \
+  X(gAileronTrimIndicator) X(gAngleOfAttackGauge) X(gFuelSelector) X(gFuelSelector2)           \
+  X(gCowlFlapsSwitch) X(gIgnitionSwitch) X(gIgnitionSwitch2) X(gIgnitionLight)                 \
+  X(gIgnitionLight2) X(gMasterSwitch) X(gAvionicsSwitch) X(gPitotHeatSwitch) X(gStrobeSwitch)  \
+  X(gBeaconSwitch) X(gNavLightsSwitch) X(gTaxiLightSwitch) X(gLandingLightSwitch)              \
+  X(gPropSyncSwitch) X(gSpeedBrakeSwitch) X(gFuelBoostLeftSwitch) X(gFuelBoostRightSwitch)     \
+  X(gCarbHeatKnob) X(gNoseGearLight) X(gLeftGearLight) X(gRightGearLight) X(gClock)            \
+  X(gNavGpsSelector) X(gOutsideAirTempGauge) X(gTachometer1) X(gTachometer2) X(gFuelGaugeLeft) \
+  X(gFuelGaugeRight) X(gEgtGauge1) X(gEgtGauge2) X(gFuelFlowGauge1) X(gFuelFlowGauge2)         \
+  X(gOilTempGauge) X(gOilTempGauge2) X(gOilPressureGauge1) X(gOilPressureGauge2)               \
+  X(gLoadMeter1) X(gLoadMeter2) X(gPropSyncIndicator) X(gManifoldGauge1) X(gManifoldGauge2)
+// clang-format on
 
 #define KESTRO_DECLARE_GAUGE(name) extern PanelGauge name;
 KESTRO_PANEL_GAUGES(KESTRO_DECLARE_GAUGE)

@@ -23,6 +23,16 @@ PanelGauge* const gPanelGauges[] = {KESTRO_PANEL_GAUGES(KESTRO_LIST_GAUGE)};
 #undef KESTRO_LIST_GAUGE
 const int gPanelGaugeCount = static_cast<int>(sizeof gPanelGauges / sizeof gPanelGauges[0]);
 
+bool ClipPanelRect(RectI* source, Point2I* at, int width, int height) {
+  // The saved rectangle is one pixel wider than the image and measured from the panel's top
+  // edge, so near the edges of the bitmap it reaches past them.
+  if (source->Left() < 0) at->x -= source->Left(), source->Left() = 0;
+  if (source->Top() < 0) at->y -= source->Top(), source->Top() = 0;
+  source->Right() = std::min(source->Right(), width - 1);
+  source->Bottom() = std::min(source->Bottom(), height - 1);
+  return source->Right() >= source->Left() && source->Bottom() >= source->Top();
+}
+
 namespace {
 
 GFXSurface* Screen() { return GetDisplaySurface(0); }
@@ -36,13 +46,8 @@ int PanelTop() {
 void BlitPanel(RectI source, Point2I at) {
   Aircraft* aircraft = GetAircraft();
   GFXBitmap* panel = aircraft ? aircraft->GetPanelBitmap() : nullptr;
-  if (!panel) return;
-  if (source.Left() < 0) at.x -= source.Left(), source.Left() = 0;
-  if (source.Top() < 0) at.y -= source.Top(), source.Top() = 0;
-  source.Right() = std::min(source.Right(), panel->width - 1);
-  source.Bottom() = std::min(source.Bottom(), panel->height - 1);
-  if (source.Right() < source.Left() || source.Bottom() < source.Top()) return;
-  aircraft->BlitPanelPart(Screen(), source, at, 0);
+  if (panel && ClipPanelRect(&source, &at, panel->width, panel->height))
+    aircraft->BlitPanelPart(Screen(), source, at, 0);
 }
 
 // The turn coordinator's ball path: the vertical offset of each ball index 0 .. 54.

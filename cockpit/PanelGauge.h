@@ -30,6 +30,10 @@ extern constinit int16_t gPressureWord;
 // The magnetic variation at the aircraft in 16-bit angle units.
 extern constinit uint16_t gMagneticVariation;
 
+// Holds a panel-bitmap rectangle, and the screen point it is copied to, to the part inside a
+// bitmap of that size; false when nothing of it is left.
+bool ClipPanelRect(RectI* source, Point2I* at, int width, int height);
+
 class PanelGauge {
  public:
   static constexpr int kMaxBuffers = 3;

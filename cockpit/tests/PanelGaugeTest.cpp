@@ -96,6 +96,36 @@ TEST_F(GaugeTest, SavedBackgroundIsWidenedByOneAndTakenFromThePanelTop) {
   EXPECT_EQ(gauge.bgSaved[0], 1);
 }
 
+TEST(PanelRect, RepairsAreClippedToThePanelBitmap) {
+  struct Case {
+    RectI source;
+    Point2I at;
+    bool left;
+    RectI clipped;
+    Point2I moved;
+  };
+  const Case cases[] = {
+      {RectI(10, 20, 40, 60), Point2I(10, 191), true, RectI(10, 20, 40, 60), Point2I(10, 191)},
+      {RectI(-3, -2, 12, 9), Point2I(-3, 169), true, RectI(0, 0, 12, 9), Point2I(0, 171)},
+      {RectI(630, 300, 641, 312), Point2I(630, 471), true, RectI(630, 300, 639, 308),
+       Point2I(630, 471)},
+      {RectI(650, 10, 660, 20), Point2I(650, 181), false, RectI(), Point2I()},
+      {RectI(5, -40, 9, -30), Point2I(5, 131), false, RectI(), Point2I()},
+  };
+  for (const Case& c : cases) {
+    RectI source = c.source;
+    Point2I at = c.at;
+    ASSERT_EQ(ClipPanelRect(&source, &at, 640, 309), c.left);
+    if (!c.left) continue;
+    EXPECT_EQ(source.Left(), c.clipped.Left());
+    EXPECT_EQ(source.Top(), c.clipped.Top());
+    EXPECT_EQ(source.Right(), c.clipped.Right());
+    EXPECT_EQ(source.Bottom(), c.clipped.Bottom());
+    EXPECT_EQ(at.x, c.moved.x);
+    EXPECT_EQ(at.y, c.moved.y);
+  }
+}
+
 TEST_F(GaugeTest, TheAltimeterSettingStartsFromTheWeathersPressure) {
   PanelGauge gauge;
   EXPECT_EQ(gauge.GetAltimeterSetting(), 2992);

@@ -1,5 +1,6 @@
 #include "navigation/NavigationSubsystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,11 +8,13 @@
 #include "aircraft/Autopilot.h"
 #include "app/SettingsFile.h"
 #include "app/services/UiServices.h"
+#include "cockpit/PanelGauge.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/MapProjection.h"
 #include "navigation/ModePanels.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavRadios.h"
+#include "navigation/RadioGauges.h"
 #include "resources/common/ids.h"
 #include "ui/MessageBox.h"
 
@@ -101,6 +104,28 @@ void NavigationWorldMembers::Destroy(svc::WorldMember member) {
   gWorldHasFlightPlan = false;
 }
 
+namespace {
+
+// The radios' course indicators and RMI as the panel's gauges show them, just before the
+// panel's own update; each value held to what its draw can show.
+void ShowRadiosOnPanel() {
+  auto show = [](const RadioGauge& from, PanelGauge& to) {
+    to.cardHeading = from.GetCardHeading();
+    to.cdiDeflection = static_cast<int16_t>(std::clamp<int>(from.GetCdiDeflection(), -20, 20));
+    to.glideslopeDeflection =
+        static_cast<int16_t>(std::clamp<int>(from.GetGlideslopeDeflection(), -25, 25));
+    to.toFromFlag = static_cast<int16_t>(from.GetToFromFlag());
+    to.signalValid = from.IsSignalValid();
+    to.glideslopeValid = from.IsGlideslopeValid();
+  };
+  show(gRadioPanel.nav1Cdi, gNav1Cdi);
+  show(gRadioPanel.nav2Cdi, gNav2Cdi);
+  gRmiGauge.cardHeading = gRadioPanel.rmiGauge.GetCardHeading();
+  gRmiGauge.needle1 = gRadioPanel.rmiGauge.GetNeedle();
+}
+
+}  // namespace
+
 void NavigationWorldMembers::Run(svc::WorldDuty duty) {
   switch (duty) {
     case svc::WorldDuty::FlightPlanTrack:
@@ -108,6 +133,9 @@ void NavigationWorldMembers::Run(svc::WorldDuty duty) {
       return;
     case svc::WorldDuty::NavRadiosUpdate:
       gAutopilotPanel.CheckPower();
+      break;
+    case svc::WorldDuty::PanelUpdate:
+      ShowRadiosOnPanel();
       break;
     case svc::WorldDuty::NavRetuneStep:
       gAutopilotPanel.TickSlow();

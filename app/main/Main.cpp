@@ -5,6 +5,7 @@
 #include "aircraft/flightmodel/FlightModelService.h"
 #include "app/Application.h"
 #include "atc/AtcSubsystem.h"
+#include "cockpit/CockpitSubsystem.h"
 #include "dialogs/pilot/PilotSetup.h"
 #include "navigation/NavigationSubsystem.h"
 #include "platform/backend/Headless.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   InstallPilotRecords();
   InstallWorldObjects();
   InstallAircraftSubsystem();
+  InstallCockpitSubsystem();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
   plat::ShutdownWindowSystem();

@@ -1,4 +1,4 @@
-// What the 172R loads besides its shape: the cockpit panel bitmap, the small corner panel,
+// What the 172R loads besides its shape and its panel art: the small corner panel,
 // the crash picture, the window frames of the seven look directions, the GPS window, the
 // aircraft palette and the shadow texture every aircraft draws on the ground (the panel
 // colour files of each view come with the time-of-day palettes). Every image is drawn against the world palette
@@ -41,26 +41,6 @@ bool WriteImage(Context& context, const char* name, int width, int height, const
 
 bool InCircle(int x, int y, int cx, int cy, int r) {
   return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
-}
-
-// The panel: a grey board below a dark glare shield with two rows of round instruments.
-constexpr int kPanelWidth = 640;
-constexpr int kPanelHeight = 480 - 171;
-constexpr int kShieldHeight = 14;
-
-u8 PanelPixel(int x, int y) {
-  if (y < kShieldHeight) return wp::kGreyFirst + 1;
-  for (int row = 0; row < 2; ++row) {
-    for (int column = 0; column < 3; ++column) {
-      const int cx = 110 + column * 95, cy = 70 + row * 100, r = 42;
-      if (InCircle(x, y, cx, cy, r - 3)) return wp::kPanelBlack;
-      if (InCircle(x, y, cx, cy, r)) return wp::kPanelTickWhite;
-    }
-  }
-  // The radio stack on the right.
-  if (x > 420 && x < 610 && y > 30 && y < 240)
-    return (y - 30) % 42 < 4 ? wp::kGreyFirst + 2 : wp::kPanelBlack;
-  return wp::kGreyFirst + 6;
 }
 
 // The corner panel of the outside views: the board with three small instruments.
@@ -115,8 +95,7 @@ u8 ShadowPixel(int x, int y) {
 
 bool EmitAircraftArt(Context& context) {
   static const char* const kDirections[7] = {"fl", "l", "bl", "b", "br", "r", "fr"};
-  bool ok = WriteImage(context, "172Rpnl.bmp", kPanelWidth, kPanelHeight, PanelPixel) &&
-            WriteImage(context, "172R_f.bmp", kCornerWidth, kCornerHeight, CornerPixel) &&
+  bool ok = WriteImage(context, "172R_f.bmp", kCornerWidth, kCornerHeight, CornerPixel) &&
             WriteImage(context, "172RCrsh.bmp", 640, 480, CrashPixel) &&
             WriteImage(context, "172_gps.bmp", kGpsWidth, kGpsHeight, GpsPixel) &&
             WriteImage(context, "shad0.bmp", kShadowSize, kShadowSize, ShadowPixel);

@@ -1,0 +1,104 @@
+#include "cockpit/CockpitSubsystem.h"
+
+#include <cstdio>
+
+#include "aircraft/Aircraft.h"
+#include "aircraft/flightmodel/FlightModelState.h"
+#include "app/services/SceneryServices.h"
+#include "cockpit/Panel172R.h"
+#include "cockpit/PanelController.h"
+#include "cockpit/PanelGauge.h"
+#include "graphics/GFXSurface.h"
+#include "platform/kernel/System.h"
+
+void CockpitSubsystem::ReleaseImages() { Panel172R::ReleaseImages(); }
+void CockpitSubsystem::ResetAllGauges() { Panel172R::ResetAllGauges(); }
+void CockpitSubsystem::LoadImages() { Panel172R::LoadImages(); }
+void CockpitSubsystem::InitController() {
+  // The panel's top edge follows the view the aircraft loads into.
+  if (Aircraft* aircraft = GetAircraft()) aircraft->UpdatePanelTop();
+  PanelController::Init();
+}
+void CockpitSubsystem::ResetFlags() { PanelController::ResetFlags(); }
+
+namespace {
+
+// Redraws since the last reset; a reset asks for one full redraw per back buffer.
+int gFullRedraws = 0;
+
+void FullRedraw(Aircraft& aircraft) {
+  if (!gPanelBackgroundValid) gFullRedraws = 0;
+  if (gFullRedraws == 0) Panel172R::ResetAllGauges();
+  aircraft.DrawPanel(GetDisplaySurface(0));
+  PanelController::ResetFlags();
+  ++gFullRedraws;
+  gPanelBackgroundValid = 1;
+}
+
+}  // namespace
+
+void DrawCockpitPanel() {
+  Aircraft* aircraft = GetAircraft();
+  if (!aircraft) return;
+  const int mode = svc::Scenery().GetViewMode();
+  if ((mode != 0 && mode != 1) || svc::Scenery().GetLookDirection() != 0) return;
+  GFXSurface* surface = GetDisplaySurface(0);
+  if (!surface) return;
+  // The panel draws into the pixels directly, so the surface stays locked while it does.
+  surface->Lock();
+  const RectI clip(0, 0, 639, 479);
+  surface->SetClipRect(&clip);
+  aircraft->DrawPanelLayout(surface);
+  if (!gAircraftCrashed && aircraft->GetType() == 5) {
+    if (!gPanelBackgroundValid || gFullRedraws < gPanelBufferCount) FullRedraw(*aircraft);
+    Panel172R::Layout(static_cast<int16_t>(aircraft->GetPanelY() + 14));
+    Panel172R::DrawOverlays();
+  }
+  surface->Unlock();
+}
+
+std::string DescribePanelState() {
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "Panel: airspeed=%d vsi=%d altimeter=%d,%d,%d turn=%d ball=%d compass=%d",
+                gAirspeedGauge.value, gVerticalSpeedGauge.value, gAltimeterGauge.value,
+                gAltimeterGauge.value2, gAltimeterGauge.value3, gTurnCoordinatorGauge.value,
+                gTurnCoordinatorGauge.value2, gMagneticCompass.cardHeading);
+  return line;
+}
+
+void CockpitMembers::Destroy(svc::WorldMember member) {
+  if (member == svc::WorldMember::Aircraft && GetAircraft())
+    plat::DebugPrintf("%s\n", DescribePanelState().c_str());
+  ChainedWorldMembers::Destroy(member);
+}
+
+void CockpitMembers::Run(svc::WorldDuty duty) {
+  ChainedWorldMembers::Run(duty);
+  switch (duty) {
+    case svc::WorldDuty::PanelGauges:
+      DrawCockpitPanel();
+      PanelController::InvalidateAll(0);
+      break;
+    case svc::WorldDuty::PanelUpdate:
+      if (GetAircraft()) PanelController::Update();
+      break;
+    case svc::WorldDuty::PanelTickSlow:
+      PanelController::TickSecond();
+      break;
+    default:
+      break;
+  }
+}
+
+bool CockpitMembers::LoadSection(svc::FlightSection section, const SettingsFile& file) {
+  if (section != svc::FlightSection::Panel) return ChainedWorldMembers::LoadSection(section, file);
+  return PanelController::LoadState(file) != 0;
+}
+
+void InstallCockpitSubsystem() {
+  static CockpitSubsystem cockpit;
+  svc::ServiceSlot<svc::CockpitService>::Set(&cockpit);
+  static CockpitMembers members(&svc::WorldMembers());
+  svc::ServiceSlot<svc::WorldMemberService>::Set(&members);
+}

@@ -34,20 +34,18 @@ for shot in first-frames after-restart day dawn dusk night night-brighter full-s
 done
 for shot in first-frames after-restart; do
   shot_file="$home_dir/$shot.bmp"
-  # Sky above the loading picture's horizon, inside the window; below it the ground, or the
-  # cockpit panel where the aircraft draws it.
-  /usr/bin/python3 - "$shot_file" <<'PY' || fail "$shot.bmp does not show the loading picture"
+  # The view is drawn above the panel and the cockpit panel below it (the view's colours
+  # follow the time-of-day palette, so only its being drawn is checked here).
+  /usr/bin/python3 - "$shot_file" <<'PY' || fail "$shot.bmp does not show the view over the panel"
 import sys
 from PIL import Image
 image = Image.open(sys.argv[1]).convert("RGB")
 width, height = image.size
 def column(y):
     return [image.getpixel((x, y)) for x in range(0, width, 4)]
-blue = any(b > r + 40 and b > 120 for r, g, b in column(height // 4))
-low = column(height * 3 // 4)
-green = any(g > r + 20 and g > b + 20 for r, g, b in low)
-panel = len(set(low)) > 3
-sys.exit(0 if blue and (green or panel) else 1)
+view = len({image.getpixel((width // 2, y)) for y in range(height // 8, height // 3)}) > 3
+panel = len(set(column(height * 3 // 4))) > 3
+sys.exit(0 if view and panel else 1)
 PY
 done
 # The palette follows the time of day: noon is the brightest, night the darkest, dawn and

@@ -10,6 +10,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/kernel/System.h"
 #include "platform/window/Window.h"
+#include "world/ScenerySubsystem.h"
 #include "world/WorldObjects.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   InstallPilotRecords();
   InstallWorldObjects();
   InstallAircraftSubsystem();
+  InstallScenerySubsystem();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
   plat::ShutdownWindowSystem();

@@ -63,8 +63,6 @@ void SceneryServices::SaveViews(const SettingsFile& file) {
 // ---- The world's terrain and camera views ----
 
 namespace {
-// The sky's colour until the sky draws itself: the world palette's clear blue.
-constexpr u32 kSkyColour = 188;
 constexpr int32_t kTerrainRangeId = 0;
 constexpr int32_t kTerrainTextureId = 1;
 }  // namespace
@@ -163,11 +161,6 @@ void SceneryMembers::PrepareScene() {
   InitPolygonTarget(&frame->target, surface);
   PolygonTarget::SetSubpixelBits(&frame->target, 3);
   BeginPolygonTarget(&frame->target);
-  // Only the view above the panel is cleared: the panel is drawn once and stays.
-  const RectI& viewport = camera->GetViewport();
-  const RectI sky(0, 0, std::min(viewport.lowerRight.x, surface->GetWidth() - 1),
-                  std::min(viewport.lowerRight.y, surface->GetHeight() - 1));
-  FillRectOnSurface(surface, &sky, kSkyColour);
   camera->Activate();
   frame->lights.BeginFrame();
   frame->open = true;

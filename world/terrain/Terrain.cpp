@@ -484,7 +484,7 @@ void Terrain::UpdateFrame(const Point3F& eye, const Point3F& target,
   if (!viewer || !viewer->IsAreaLoaded() || !camera) return;
   ranges->UpdateWindows(*camera, eye, target);
   UpdateDetailDistance();
-  ranges->SetLevelRange(ranges->GetFinestWindow(), gGridLevelBias + 4);
+  ranges->SetLevelRange(0, ranges->GetCoarsestDrawn());
   renderer->PrepareFrame();
   for (auto& area : areas)
     if (area && area.get() != viewer && area->IsAreaLoaded())
@@ -498,6 +498,10 @@ void Terrain::Render() {
   if (!drawReady) return;
   renderer->Render();
   drawReady = false;
+  const GridRenderer::Stats& stats = renderer->GetStats();
+  if (++framesDrawn == 1)
+    plat::DebugPrintf("Terrain frame %d: %u squares, %u culled\n", framesDrawn, stats.records,
+                      stats.culled);
 }
 
 void Terrain::UnloadAll() {

@@ -137,6 +137,7 @@ class Terrain {
   int loadCount = 0;
   int volumesAdded = 0;
   bool drawReady = false;
+  int framesDrawn = 0;
   double imcVisibilityMiles = 0.0;
 };
 

@@ -244,13 +244,28 @@ void CameraViews::Update() {
 }
 
 void CameraViews::UpdateCamera(const Point3F& eye, const float angles[3]) {
-  const float saved = look[0];
-  if (IsInteriorView()) look[0] += brakePitch;
-  Matrix3F lookTransform, attitude;
-  lookTransform.Set(EulerF(look[0], look[1], look[2]), Point3F(0.0f, 0.0f, 0.0f));
-  attitude.Set(EulerF(angles[0], angles[1], angles[2]), eye);
-  Matrix3F::Multiply(lookTransform, attitude, viewTransform);
-  look[0] = saved;
+  const float pitchOffset = IsInteriorView() ? brakePitch : 0.0f;
+  // Angles turn counter-clockwise, as the look yaw does; the camera's forward axis is y.
+  const float heading = angles[2] + look[2];
+  const float pitch = angles[0] + look[0] + pitchOffset;
+  const Point3F forward(-std::sin(heading) * std::cos(pitch), std::cos(heading) * std::cos(pitch),
+                        std::sin(pitch));
+  Point3F right(forward.y, -forward.x, 0.0f);
+  const float length = std::sqrt(right.x * right.x + right.y * right.y);
+  right = length < 1e-6f ? Point3F(1.0f, 0.0f, 0.0f)
+                         : Point3F(right.x / length, right.y / length, 0.0f);
+  const Point3F up(right.y * forward.z - right.z * forward.y,
+                   right.z * forward.x - right.x * forward.z,
+                   right.x * forward.y - right.y * forward.x);
+  viewTransform.Identity();
+  viewTransform.kind = kRotationGeneral;
+  const Point3F axes[3] = {right, forward, up};
+  for (int r = 0; r < 3; ++r) {
+    viewTransform.Element(r, 0) = axes[r].x;
+    viewTransform.Element(r, 1) = axes[r].y;
+    viewTransform.Element(r, 2) = axes[r].z;
+  }
+  viewTransform.t = eye;
   if (camera) camera->SetViewTransform(viewTransform);
 }
 

@@ -6,7 +6,9 @@
 #include "app/SceneryGraphicsSettings.h"
 #include "app/World.h"
 #include "app/services/NavigationServices.h"
+#include "app/resources/ResourceSet.h"
 #include "engine3d/RKLight.h"
+#include "graphics/GFXPalette.h"
 #include "graphics/GFXSurface.h"
 #include "graphics/PolygonTarget.h"
 #include "world/terrain/AreaGrids.h"
@@ -63,6 +65,15 @@ void SceneryServices::SaveViews(const SettingsFile& file) {
 // ---- The world's terrain and camera views ----
 
 namespace {
+// The sky's colour of the world palette until the sky draws itself.
+constexpr u32 kSkyColour = 188;
+
+// The outside world is drawn in the world palette; it stays for the program's life, since the
+// display surface keeps the palette it was given.
+GFXPalette* WorldPalette() {
+  static GFXPalette* palette = gCommonResources.LoadPalette("world.ppl", 0);
+  return palette;
+}
 constexpr int32_t kTerrainRangeId = 0;
 constexpr int32_t kTerrainTextureId = 1;
 }  // namespace
@@ -155,12 +166,20 @@ void SceneryMembers::PrepareScene() {
   Point3F eye;
   float angles[3];
   views->GetEyePosition(&eye, angles);
-  views->UpdateCamera(eye, angles);
+  const Point3F shift = Terrain::GetDrawShift(eye);
+  views->UpdateCamera(Point3F(eye.x + shift.x, eye.y + shift.y, eye.z), angles);
   RKPerspectiveCamera* camera = views->GetCamera();
   frame->surface = surface;
   InitPolygonTarget(&frame->target, surface);
   PolygonTarget::SetSubpixelBits(&frame->target, 3);
   BeginPolygonTarget(&frame->target);
+  if (GFXPalette* palette = WorldPalette(); palette && surface->GetPaletteObject() != palette)
+    surface->SetWholePalette(palette, 0);
+  // Only the view above the panel is cleared: the panel is drawn once and stays.
+  const RectI& viewport = camera->GetViewport();
+  const RectI sky(0, 0, std::min(viewport.lowerRight.x, surface->GetWidth() - 1),
+                  std::min(viewport.lowerRight.y, surface->GetHeight() - 1));
+  FillRectOnSurface(surface, &sky, kSkyColour);
   camera->Activate();
   frame->lights.BeginFrame();
   frame->open = true;

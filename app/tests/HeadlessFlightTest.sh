@@ -2,7 +2,7 @@
 # The real program on the headless back-end: it starts, shows the loading screen, reaches its
 # first flight from Flights\USA\startup.flt, runs frames, reloads that flight on the restart
 # command, writes a screenshot under the first free number and ends with exit code 0 without
-# a failed load. The frames it saves show the loading screen's picture in the main window.
+# a failed load. The frames it saves show the outside view: sky over the terrain.
 #
 # usage: HeadlessFlightTest.sh <program folder> <script> <output folder>
 set -u
@@ -29,17 +29,19 @@ grep -qE "not found|Load Failed|cannot run|cannot read|belongs to the other regi
 for shot in first-frames after-restart; do
   shot_file="$out_dir/home/kestro/$shot.bmp"
   [ -s "$shot_file" ] || fail "$shot.bmp was not saved"
-  # Sky above the loading picture's horizon, ground and runway below, inside the window.
-  /usr/bin/python3 - "$shot_file" <<'PY' || fail "$shot.bmp does not show the loading picture"
+  # Sky in the upper part of the view, terrain lower down in it (above the panel's place).
+  /usr/bin/python3 - "$shot_file" <<'PY' || fail "$shot.bmp does not show sky over terrain"
 import sys
 from PIL import Image
 image = Image.open(sys.argv[1]).convert("RGB")
 width, height = image.size
-def column(y):
-    return [image.getpixel((x, y)) for x in range(0, width, 4)]
-blue = any(b > r + 40 and b > 120 for r, g, b in column(height // 4))
-green = any(g > r + 20 and g > b + 20 for r, g, b in column(height * 3 // 4))
-sys.exit(0 if blue and green else 1)
+def row(y):
+    return [image.getpixel((x, y)) for x in range(8, width - 8, 8)]
+def sky(p):
+    r, g, b = p
+    return b > r + 40 and b > 120
+ground = [p for y in range(150, 205, 5) for p in row(y) if not sky(p)]
+sys.exit(0 if all(sky(p) for p in row(60)) and len(ground) > 40 else 1)
 PY
 done
 [ "$(cat "$out_dir/home/kestro/shot1.bmp")" = taken ] || fail "shot1.bmp was written over"

@@ -176,6 +176,9 @@ Terrain::Terrain() {
       std::make_unique<GridRenderer>(ranges.get(), pool.get(), materials.get(), textures.get());
   renderer->SetDetailFactor(0.76355314f, 0.76355314f, 640.0f, 8.0f, 2.75f);
   gLowTerrain = gSettings.GetInt("Graphics", "LowTerrain", 0);
+  // Material lists and textures are found through the sets' readers, which open on demand.
+  gCommonResources.EnsureOpen();
+  gRegionResources.EnsureOpen();
   if (VolReader* common = gCommonResources.GetManager()) gGridVolumes.AddVolume(common);
   if (VolReader* region = gRegionResources.GetManagerForScenery()) gGridVolumes.AddVolume(region);
   volumesAdded = gGridVolumes.GetCount();
@@ -470,9 +473,7 @@ void Terrain::FixAircraftHeight() {
   gTerrainOffset = static_cast<int32_t>(std::trunc(height * kUnitsPerSceneryUnit));
 }
 
-void Terrain::UpdateFrame(const Point3F& eye, const Point3F& target,
-                          const RKPerspectiveCamera* camera) {
-  gGridVolumes.Service(false);
+int Terrain::GetViewerSlot(const Point3F& eye) {
   int vx = 1, vy = 1;
   if (eye.x < -524288.0f || eye.x > 524288.0f || eye.y < -524288.0f || eye.y > 524288.0f) {
     vx = SlotOfLocal(static_cast<int32_t>(eye.x));
@@ -480,28 +481,67 @@ void Terrain::UpdateFrame(const Point3F& eye, const Point3F& target,
     if (vx < 0 || vx > 2) vx = 0;
     if (vy < 0 || vy > 2) vy = 0;
   }
-  SceneryArea* viewer = areas[3 * vx + vy].get();
+  return 3 * vx + vy;
+}
+
+Point3F Terrain::GetDrawShift(const Point3F& eye) { return GetSlotShift(GetViewerSlot(eye)); }
+
+Point3F Terrain::GetSlotShift(int slot) {
+  constexpr f32 kQuarter = static_cast<f32>(kAreaSize / 4);
+  return Point3F(static_cast<f32>(6 - 4 * (slot / 3)) * kQuarter,
+                 static_cast<f32>(6 - 4 * (slot % 3)) * kQuarter, 0.0f);
+}
+
+void Terrain::UpdateFrame(const Point3F& eye, const Point3F& target, RKPerspectiveCamera* camera) {
+  gGridVolumes.Service(false);
+  drawReady = false;
+  viewerSlot = GetViewerSlot(eye);
+  SceneryArea* viewer = areas[viewerSlot].get();
   if (!viewer || !viewer->IsAreaLoaded() || !camera) return;
-  ranges->UpdateWindows(*camera, eye, target);
+  frameCamera = camera;
+  frameEye = eye;
+  frameTarget = target;
   UpdateDetailDistance();
-  ranges->SetLevelRange(0, ranges->GetCoarsestDrawn());
-  renderer->PrepareFrame();
-  for (auto& area : areas)
-    if (area && area.get() != viewer && area->IsAreaLoaded())
-      renderer->UpdateView(area.get(), area->GetTextureDetail(), refresh != 0);
-  renderer->UpdateView(viewer, viewer->GetTextureDetail(), refresh != 0);
-  refresh = 0;
   drawReady = true;
 }
 
+// The renderer places squares in the coordinates of the tile it is given, so each loaded
+// area is drawn in a pass of its own with the eye moved into its tile: the farthest first,
+// the viewer's area last, as the painter's order of the rest of the scene wants.
 void Terrain::Render() {
   if (!drawReady) return;
-  renderer->Render();
   drawReady = false;
+  std::vector<int> order;
+  for (int i = 0; i < 9; ++i)
+    if (i != viewerSlot && areas[i] && areas[i]->IsAreaLoaded()) order.push_back(i);
+  auto distance = [&](int slot) {
+    const Point3F s = GetSlotShift(slot);
+    const f32 dx = frameEye.x + s.x - kAreaSize / 2, dy = frameEye.y + s.y - kAreaSize / 2;
+    return dx * dx + dy * dy;
+  };
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return distance(a) > distance(b); });
+  order.push_back(viewerSlot);
+  Matrix3F cameraToWorld = frameCamera->GetWorldToCamera();
+  cameraToWorld.Inverse();
+  for (int slot : order) RenderArea(slot, cameraToWorld);
+  refresh = 0;
   const GridRenderer::Stats& stats = renderer->GetStats();
   if (++framesDrawn == 1)
-    plat::DebugPrintf("Terrain frame %d: %u squares, %u culled\n", framesDrawn, stats.records,
-                      stats.culled);
+    plat::DebugPrintf("Terrain frame %d: %zu areas, %u squares, %u culled\n", framesDrawn,
+                      order.size(), stats.records, stats.culled);
+}
+
+void Terrain::RenderArea(int slot, Matrix3F cameraToWorld) {
+  SceneryArea* area = areas[slot].get();
+  const Point3F shift = GetSlotShift(slot);
+  const Point3F tileEye(frameEye.x + shift.x, frameEye.y + shift.y, frameEye.z);
+  cameraToWorld.t = tileEye;
+  frameCamera->SetViewTransform(cameraToWorld);
+  ranges->UpdateWindows(*frameCamera, tileEye, frameTarget);
+  ranges->SetLevelRange(ranges->GetFinestWindow(), gGridLevelBias + 4);
+  renderer->PrepareFrame();
+  renderer->UpdateView(area, area->GetTextureDetail(), refresh != 0);
+  renderer->Render();
 }
 
 void Terrain::UnloadAll() {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine3d/terrain/GridFile.h"
+#include "foundation/Matrix.h"
 #include "foundation/Point.h"
 
 class GridDetailRanges;
@@ -69,7 +70,8 @@ class Terrain {
   Terrain& operator=(const Terrain&) = delete;
 
   void CheckAreaChange(bool force);
-  void UpdateFrame(const Point3F& eye, const Point3F& target, const RKPerspectiveCamera* camera);
+  // Takes the frame's camera and local eye; Render draws with them.
+  void UpdateFrame(const Point3F& eye, const Point3F& target, RKPerspectiveCamera* camera);
   void Render();
   void UnloadAll();
   void SetTerrainRange(int32_t range);
@@ -80,6 +82,12 @@ class Terrain {
   // The vector that turns a flight-model position in scenery units into a local one.
   static Point3F GetAreaCentre(Point2I cell);
   static uint32_t ComputeEdgeFlags(double fmPosX, double fmPosZ);
+  // The window slot whose area holds a local eye, and what moves that eye into the tile's
+  // own coordinates.
+  static int GetViewerSlot(const Point3F& eye);
+  static Point3F GetDrawShift(const Point3F& eye);
+  // Slot (i, j) has its origin at (4i - 6, 4j - 6) quarter areas of the local frame.
+  static Point3F GetSlotShift(int slot);
 
   Point3F GetAreaCentre() const { return GetAreaCentre(currentCell); }
   // The aircraft's local position.
@@ -118,6 +126,7 @@ class Terrain {
   void SetLevelThresholds(int32_t distance);
   void FixAircraftHeight();
   void CheckOutOfScenery();
+  void RenderArea(int slot, Matrix3F cameraToWorld);
 
   std::array<std::unique_ptr<SceneryArea>, 9> areas;
   std::unique_ptr<GridDetailRanges> ranges;
@@ -138,6 +147,10 @@ class Terrain {
   int volumesAdded = 0;
   bool drawReady = false;
   int framesDrawn = 0;
+  int viewerSlot = 4;
+  RKPerspectiveCamera* frameCamera = nullptr;
+  Point3F frameEye{0.0f, 0.0f, 0.0f};
+  Point3F frameTarget{0.0f, 0.0f, 0.0f};
   double imcVisibilityMiles = 0.0;
 };
 

@@ -68,7 +68,7 @@ script="$out_dir/edge.script"
 } >"$script"
 mv "$out_dir/stderr.txt" "$out_dir/views-stderr.txt"
 run_headless
-grep -q "Loading:KtrCache.NA_05X02.KTR" "$log" || fail "the eastern area was not loaded"
+grep -q "Loading:KtrCache.*NA_05X02.KTR" "$log" || fail "the eastern area was not loaded"
 grep -q "Terrain frame 1: 2 areas" "$log" || fail "the two areas at the edge were not both drawn"
 for i in 1 2 3 4 5 6; do
   check_view "$out_dir/home/kestro/edge-$i.bmp" 150 515

@@ -85,13 +85,16 @@ bool SceneryArea::Open(const char* tileName, bool detail) {
   return Load();
 }
 
-// The copy goes to the program's own folder of the user folder and under the tile's own name,
-// so the only file ever replaced or deleted there is one this program writes.
+// The copy goes to the program's own folder of the user folder under the area's cell and the
+// tile's name, so the only file ever replaced or deleted there is one this program writes.
 bool SceneryArea::Extract(const char* tileName) {
   DeleteCacheFile();
   if (!gRegionResources.EnsureOpen() || !gRegionResources.OpenFile(tileName)) return false;
   plat::CreateDirectory(kTileCacheDir);
-  const std::string path = std::string(kTileCacheDir) + "\\" + tileName;
+  // The cell is part of the name: several areas may stand on the stub, each with its copy.
+  char cellName[32];
+  std::snprintf(cellName, sizeof cellName, "%02dX%02d-", cell.y, cell.x);
+  const std::string path = std::string(kTileCacheDir) + "\\" + cellName + tileName;
   const uint32_t attributes = plat::GetFileAttributes(path.c_str());
   if (attributes != plat::kInvalidFileAttributes &&
       (attributes & (plat::kFileAttributeReparsePoint | plat::kFileAttributeDirectory))) {
@@ -179,9 +182,10 @@ Terrain::Terrain() {
   // Material lists and textures are found through the sets' readers, which open on demand.
   gCommonResources.EnsureOpen();
   gRegionResources.EnsureOpen();
+  const i32 before = gGridVolumes.GetCount();
   if (VolReader* common = gCommonResources.GetManager()) gGridVolumes.AddVolume(common);
   if (VolReader* region = gRegionResources.GetManagerForScenery()) gGridVolumes.AddVolume(region);
-  volumesAdded = gGridVolumes.GetCount();
+  volumesAdded = gGridVolumes.GetCount() - before;
 }
 
 Terrain::~Terrain() {

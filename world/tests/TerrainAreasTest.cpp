@@ -5,10 +5,13 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/resources/ResourceSet.h"
 #include "engine3d/RKCamera.h"
+#include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
 #include "platform/kernel/System.h"
 #include "testsupport/ScratchFolder.h"
@@ -114,6 +117,30 @@ TEST_F(TerrainAreasTest, LongMovesReloadAndMissingTilesAreTheStub) {
   EXPECT_EQ(gFlightModelState.FMPosY, 1000);
   // Over a stub the notice's deadline is disarmed.
   EXPECT_EQ(gOutOfSceneryDeadline, 0u);
+}
+
+TEST_F(TerrainAreasTest, LowTerrainGivesEveryAreaACopyOfItsOwnOfTheStub) {
+  gLowTerrain = 1;
+  PlaceAt(1.9, 5.9);
+  terrain->CheckAreaChange(false);
+  gLowTerrain = 0;
+  EXPECT_EQ(terrain->GetEdgeFlags(), 10u);
+  ASSERT_EQ(LoadedSlots(), 4);
+  std::vector<std::string> copies;
+  for (int i = 0; i < 9; ++i) {
+    if (SceneryArea* area = terrain->GetSlot(i)) {
+      EXPECT_FALSE(area->IsStub());
+      EXPECT_TRUE(area->IsAreaLoaded());
+      copies.push_back(area->GetCachePath());
+    }
+  }
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(std::unique(copies.begin(), copies.end()), copies.end());
+  // The notice is for leaving real scenery; the low-terrain world never leaves it.
+  EXPECT_NE(gOutOfSceneryDeadline, 0u);
+  terrain->UnloadAll();
+  for (const std::string& copy : copies)
+    EXPECT_EQ(plat::GetFileAttributes(copy.c_str()), plat::kInvalidFileAttributes) << copy;
 }
 
 TEST_F(TerrainAreasTest, DetailAndHazeFollowTheRangeHeightAndCloud) {

@@ -116,7 +116,7 @@ bool World::SaveSituation(const SettingsFile& file) {
 
 void World::LoadPreferences() {
   const SettingsFile& file = gSettings;
-  if (HasMember(WorldMember::CameraViews)) NoteCall("CameraViews::Load(Views)");
+  if (HasMember(WorldMember::CameraViews)) svc::Scenery().LoadViews(file);
   showMagCompass = file.GetInt("Views", "mag", 1) != 0;
   crashDetection = file.GetInt("Aircraft", "crashdetect", 1) != 0;
   digitalReadout = static_cast<uint8_t>(file.GetInt("Aircraft", "digitalReadout", 0) & 0xFF);
@@ -134,7 +134,7 @@ void World::LoadPreferences() {
 
 void World::SavePreferences() {
   const SettingsFile& file = gSettings;
-  if (HasMember(WorldMember::CameraViews)) NoteCall("CameraViews::Save(Views)");
+  if (HasMember(WorldMember::CameraViews)) svc::Scenery().SaveViews(file);
   file.PutInt("Views", "mag", showMagCompass);
   file.PutInt("Aircraft", "crashdetect", crashDetection);
   file.PutInt("Aircraft", "digitalReadout", digitalReadout);

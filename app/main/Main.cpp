@@ -11,6 +11,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/kernel/System.h"
 #include "platform/window/Window.h"
+#include "world/ScenerySubsystem.h"
 #include "world/WorldObjects.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   InstallWorldObjects();
   InstallAircraftSubsystem();
   InstallCockpitSubsystem();
+  InstallScenerySubsystem();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
   plat::ShutdownWindowSystem();

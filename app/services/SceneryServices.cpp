@@ -48,5 +48,7 @@ int SceneryService::RunDialog(WeatherDialog dialog, plat::Hwnd parent) {
 
 int32_t SceneryService::GetTerrainOffset() { return terrainOffset_; }
 void SceneryService::SetTerrainOffset(int32_t offset) { terrainOffset_ = offset; }
+void SceneryService::LoadViews(const SettingsFile&) { NoteCall("CameraViews::Load(Views)"); }
+void SceneryService::SaveViews(const SettingsFile&) { NoteCall("CameraViews::Save(Views)"); }
 
 }  // namespace svc

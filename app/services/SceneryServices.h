@@ -9,6 +9,8 @@
 #include "app/services/ServiceLog.h"
 #include "platform/base/WinTypes.h"
 
+class SettingsFile;
+
 namespace svc {
 
 enum class WeatherDialog { WindsAloft, CloudsAndVisibility, SurfaceConditions, WxBriefing };
@@ -44,6 +46,9 @@ class SceneryService {
   // level is FMPosY plus it), kept by the terrain; the placement on a runway sets it.
   virtual int32_t GetTerrainOffset();
   virtual void SetTerrainOffset(int32_t offset);
+  // The camera views' section [Views] of the preferences.
+  virtual void LoadViews(const SettingsFile& file);
+  virtual void SaveViews(const SettingsFile& file);
 
  private:
   int panning_ = 0;

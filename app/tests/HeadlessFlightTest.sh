@@ -3,7 +3,8 @@
 # first flight from Flights\USA\startup.flt, runs frames, reloads that flight on the restart
 # command, writes a screenshot under the first free number, follows the time of day and the
 # gamma keys with its palette, goes full screen and back, and ends with exit code 0 without
-# a failed load.
+# a failed load. The frames it saves show the cockpit view: sky over the terrain above the
+# panel.
 #
 # usage: HeadlessFlightTest.sh <program folder> <script> <output folder>
 set -u
@@ -34,18 +35,20 @@ for shot in first-frames after-restart day dawn dusk night night-brighter full-s
 done
 for shot in first-frames after-restart; do
   shot_file="$home_dir/$shot.bmp"
-  # The view is drawn above the panel and the cockpit panel below it (the view's colours
-  # follow the time-of-day palette, so only its being drawn is checked here).
-  /usr/bin/python3 - "$shot_file" <<'PY' || fail "$shot.bmp does not show the view over the panel"
+  # Sky in the upper part of the view, terrain lower down in it, the panel below.
+  /usr/bin/python3 - "$shot_file" <<'PY' || fail "$shot.bmp does not show sky over terrain over the panel"
 import sys
 from PIL import Image
 image = Image.open(sys.argv[1]).convert("RGB")
 width, height = image.size
-def column(y):
-    return [image.getpixel((x, y)) for x in range(0, width, 4)]
-view = len({image.getpixel((width // 2, y)) for y in range(height // 8, height // 3)}) > 3
-panel = len(set(column(height * 3 // 4))) > 3
-sys.exit(0 if view and panel else 1)
+def row(y):
+    return [image.getpixel((x, y)) for x in range(8, width - 8, 8)]
+def sky(p):
+    r, g, b = p
+    return b > r + 40 and b > 120
+ground = [p for y in range(150, 205, 5) for p in row(y) if not sky(p)]
+panel = len(set(row(height * 3 // 4))) > 3
+sys.exit(0 if all(sky(p) for p in row(60)) and len(ground) > 40 and panel else 1)
 PY
 done
 # The palette follows the time of day: noon is the brightest, night the darkest, dawn and

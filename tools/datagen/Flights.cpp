@@ -72,7 +72,10 @@ void PlaceAircraft(const RunwayStart& runway, const FlightState& state) {
   svc::Navigation().LatLongToWorld(x, z, runway.latitude, -runway.longitude);
   fm.FMPosX = x;
   fm.FMPosZ = z;
-  fm.FMPosY = static_cast<int32_t>(std::lround(state.heightFeet * kMetresPerFoot * kMetreUnits));
+  // A flight holds the height above sea level: the terrain moves the flight model's ground
+  // plane to the ground under the aircraft when it loads the area, keeping the altitude.
+  fm.FMPosY = static_cast<int32_t>(std::lround((runway.elevationFeet + state.heightFeet) *
+                                               kMetresPerFoot * kMetreUnits));
   fm.FMHead = static_cast<uint16_t>(std::lround(runway.headingTrue * 65536.0 / 360.0) & 0xFFFF);
   fm.FMHVel = fm.FMTAVel = state.speedMetresPerSecond * kVelocityOne;
   fm.FMOTG = state.onGround ? 1 : 0;

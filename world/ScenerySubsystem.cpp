@@ -68,8 +68,9 @@ namespace {
 // The sky's colour of the world palette until the sky draws itself.
 constexpr u32 kSkyColour = 188;
 
-// The outside world is drawn in the world palette; it stays for the program's life, since the
-// display surface keeps the palette it was given.
+// Without the world's time-of-day palette (which the world hands the surface each frame) the
+// outside world is drawn in the plain world palette; it stays for the program's life, since
+// the display surface keeps the palette it was given.
 GFXPalette* WorldPalette() {
   static GFXPalette* palette = gCommonResources.LoadPalette("world.ppl", 0);
   return palette;
@@ -173,8 +174,9 @@ void SceneryMembers::PrepareScene() {
   InitPolygonTarget(&frame->target, surface);
   PolygonTarget::SetSubpixelBits(&frame->target, 3);
   BeginPolygonTarget(&frame->target);
-  if (GFXPalette* palette = WorldPalette(); palette && surface->GetPaletteObject() != palette)
-    surface->SetWholePalette(palette, 0);
+  if (!gWorld.GetCurrentPalette())
+    if (GFXPalette* palette = WorldPalette(); palette && surface->GetPaletteObject() != palette)
+      surface->SetWholePalette(palette, 0);
   // Only the view above the panel is cleared: the panel is drawn once and stays.
   const RectI& viewport = camera->GetViewport();
   const RectI sky(0, 0, std::min(viewport.lowerRight.x, surface->GetWidth() - 1),

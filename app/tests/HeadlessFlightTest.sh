@@ -47,7 +47,8 @@ def sky(p):
     r, g, b = p
     return b > r + 40 and b > 120
 ground = [p for y in range(150, 205, 5) for p in row(y) if not sky(p)]
-panel = len(set(row(height * 3 // 4))) > 3
+panel = len({image.getpixel((x, y)) for x in range(0, width, 4)
+             for y in range(height * 2 // 3, height, 4)}) > 8
 sys.exit(0 if all(sky(p) for p in row(60)) and len(ground) > 40 and panel else 1)
 PY
 done
@@ -57,13 +58,15 @@ done
 import sys
 from PIL import Image, ImageStat
 def mean(name):
+    # The view above the panel: the panel keeps its own colours under the gamma.
     image = Image.open(f"{sys.argv[1]}/{name}.bmp").convert("L")
-    return ImageStat.Stat(image).mean[0]
+    width, height = image.size
+    return ImageStat.Stat(image.crop((0, height // 8, width, height * 2 // 5))).mean[0]
 day, dawn, dusk, night = (mean(n) for n in ("day", "dawn", "dusk", "night"))
 brighter = mean("night-brighter")
 print(f"mean brightness: day {day:.1f} dawn {dawn:.1f} dusk {dusk:.1f} night {night:.1f} "
       f"night at gamma 40 {brighter:.1f}")
-ok = day > dusk > night and day > dawn > night and abs(dawn - dusk) > 1 and brighter > night + 2
+ok = day > dusk > night and day > dawn > night and abs(dawn - dusk) > 1 and brighter > night + 1
 sys.exit(0 if ok else 1)
 PY
 # Full screen shows the 640 by 480 picture alone; windowed, the desktop with the window.

@@ -120,9 +120,13 @@ TEST(XvfbPresenter, AWindowDrawsWithoutGLAndFullScreenFillsTheScreenAndGivesTheW
 
   WriteFile(out + "/full", "1\n");
   ASSERT_TRUE(WaitFor(out + "/full-asked", 10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  // The full-screen window may be a new native one (a GL renderer's); the screen tells.
-  RunTool({"/usr/bin/import", "-window", "root", out + "/2-full.png"}, {display}, &status);
+  // The full-screen window may be a new native one (a GL renderer's, which a software GL
+  // driver under the sanitizers takes a while to bring up); the screen tells.
+  for (int tries = 0; tries < 30; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RunTool({"/usr/bin/import", "-window", "root", out + "/2-full.png"}, {display}, &status);
+    if (PixelAt(out + "/2-full.png", 400, 300) == kClientColour) break;
+  }
   // 800 x 600 holds the 646 x 524 desktop scaled by 600 / 524, centred between black bars.
   EXPECT_EQ(PixelAt(out + "/2-full.png", 400, 300), kClientColour);
   EXPECT_EQ(PixelAt(out + "/2-full.png", 2, 300), 0x000000u) << "a bar beside the scaled frame";

@@ -99,9 +99,10 @@ bool IdleStep() {
   MainWindow::UpdateCursor(0);
   ScreenOverlay::TrackMenuBar();
   bool drew = false;
+  // The open menu bar is drawn and presented over the frozen picture in place of a frame.
   if (ScreenOverlay::IsMenuOpen()) {
     ScreenOverlay::UpdateMenu();
-    return false;
+    return true;
   }
   // The Windows menu bar shown over the full-screen picture stands still with the picture.
   if (!gWorld.IsClockPaused() && !MainWindow::IsMenuRevealed())

@@ -282,6 +282,9 @@ bool ScreenOverlay::IsActive() { return Surface() != nullptr; }
 
 void ScreenOverlay::LoadSettings() {
   State().hideCursorSetting = gSettings.GetInt("Settings", "HideCursor", 1);
+  // The Alt+Return that made the switch went to the accelerators, never here: its release
+  // is not an Alt alone.
+  State().altAlone = false;
 }
 
 int ScreenOverlay::MouseX() { return State().mouseX; }

@@ -97,7 +97,13 @@ bool FormatTakes(const std::string& format, const char* letters) {
 bool IdleStep() {
   if (gWorld.IsLoading()) return false;
   MainWindow::UpdateCursor(0);
+  ScreenOverlay::TrackMenuBar();
   bool drew = false;
+  // The open menu bar is drawn and presented over the frozen picture in place of a frame.
+  if (ScreenOverlay::IsMenuOpen()) {
+    ScreenOverlay::UpdateMenu();
+    return true;
+  }
   // The Windows menu bar shown over the full-screen picture stands still with the picture.
   if (!gWorld.IsClockPaused() && !MainWindow::IsMenuRevealed())
     drew = gWorld.RunFrame(gApplication.mainWindow);
@@ -145,6 +151,7 @@ bool World::RunFrame(plat::Hwnd window) {
   if (gpsShown) Run(WorldDuty::GpsUpdate);
   Run(WorldDuty::HandbookDraw);
   Run(WorldDuty::OverlayDraw);
+  ScreenOverlay::Draw();
   FinishFrame(0);
   RunSimulationSteps();
   return true;
@@ -170,7 +177,9 @@ void World::FinishFrame(int preload) {
     MouseCursor::ShowArrow();
   }
   Run(WorldDuty::Present);
+  ScreenOverlay::DrawQueuedText();
   if (GFXSurface* shown = MainWindow::GetCurrentSurface()) shown->Present();
+  ScreenOverlay::EndFrame();
   MainWindow::ClearDirectDrawCheck();
   int skip = svc::FlightModel().GetSkipCounter();
   if (skip > 0) {
@@ -322,6 +331,10 @@ std::string World::ComposeBottomStatusLine() const {
 
 void World::DrawStatusText(int x, int y, const char* text, int colourIndex) {
   if (hideAllText || !text) return;
+  if (ScreenOverlay::IsActive()) {
+    ScreenOverlay::QueueText(x, y, text, colourIndex, GetTimeOfDayPhase() != 1);
+    return;
+  }
   GFXSurface* surface = GetDisplaySurface(0);
   if (!surface) return;
   StatusColour c = kStatusColours[colourIndex == 1 ? 1 : 0];

@@ -210,6 +210,8 @@ bool GFXDisplay::BuildGlide() {
 
 // Brings the last Glide frame back into the 8-bit window.
 void GFXDisplay::CopyGlideFrameToWindow() {
+  // Ended in the Glide mode after the world let its surfaces go: nothing left to carry over.
+  if (!glideSurface_) return;
   GFXPalette* palette = glideSurface_->GetPaletteObject();
   if (!palette || !glide_ || !glide_->readBackBuffer) return;
   GFXBitmap* bitmap = GFXBitmap::Create(width_, height_, 8);

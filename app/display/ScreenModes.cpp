@@ -161,6 +161,7 @@ bool EnterGlideMode() {
       gWorld.ResumeClock();
       return false;
     }
+    ScreenOverlay::LoadSettings();
     gState.mode = gState.pendingMode = kModeGlide;
     AfterBackEndChange(kGlideTextureCache);
     wplReloadSkins();
@@ -170,10 +171,12 @@ bool EnterGlideMode() {
   SetMaximised(true);
   Layout(gState.mainWindow);
   gWorld.SetPanelBufferCount(2);
+  ScreenOverlay::SetCursorBitmap(0);
   return true;
 }
 
 bool EnterDirectDrawMode() {
+  if (ScreenOverlay::IsActive()) ScreenOverlay::HideMenuBar();
   gState.pendingMode = kModeDirectDraw;
   if (!gState.dualHead) ShowTaskBar(false);
   if (gState.mode != kModeDirectDraw) {
@@ -215,6 +218,7 @@ bool EnterDirectDrawMode() {
 }
 
 void SwitchToWindowed() {
+  if (ScreenOverlay::IsActive()) ScreenOverlay::HideMenuBar();
   // The menu bar revealed over the full-screen picture belongs to that picture; the window
   // shows its own.
   if (gState.menuRevealed) {

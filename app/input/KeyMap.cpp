@@ -215,14 +215,14 @@ int GetKeyHandled() { return gKeyHandled; }
 
 plat::LResult OnKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
                            uint16_t flags) {
-  if (ScreenOverlay::OnKey(virtualKey, down)) return 0;
+  if (ScreenOverlay::HandleKey(virtualKey, down)) return 0;
   if (HandleKey(virtualKey, down)) return 0;
   return DefaultKey(window, down ? plat::kWmKeyDown : plat::kWmKeyUp, virtualKey, repeats, flags);
 }
 
 plat::LResult OnSysKeyMessage(plat::Hwnd window, uint32_t virtualKey, int down, int16_t repeats,
                               uint16_t flags) {
-  if (ScreenOverlay::OnSysKey(virtualKey, down, repeats, flags)) return 0;
+  if (ScreenOverlay::HandleSysKey(virtualKey, down, repeats, flags)) return 0;
   if (HandleKey(virtualKey, down)) return 0;
   return DefaultKey(window, down ? plat::kWmSysKeyDown : plat::kWmSysKeyUp, virtualKey, repeats,
                     flags);

@@ -4,6 +4,7 @@
 #include "aircraft/AircraftSubsystem.h"
 #include "aircraft/flightmodel/FlightModelService.h"
 #include "app/Application.h"
+#include "app/DebugWindow.h"
 #include "atc/AtcSubsystem.h"
 #include "cockpit/CockpitSubsystem.h"
 #include "dialogs/pilot/PilotSetup.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   InstallAircraftSubsystem();
   InstallCockpitSubsystem();
   InstallScenerySubsystem();
+  InstallDebugKeys();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
   plat::ShutdownWindowSystem();

@@ -21,34 +21,6 @@
 
 using svc::NoteCall;
 
-// ---- Mouse cursor ----
-
-plat::Hcursor GetProgramCursor(uint16_t id) {
-  if (id == plat::kIdcArrow) id = 631;
-  if (id == plat::kIdcWait) id = 741;
-  // Loaded once per library: every load from a store makes a new cursor object.
-  struct Entry {
-    plat::Hinstance library;
-    uint16_t id;
-    plat::Hcursor cursor;
-  };
-  static std::vector<Entry> loaded;
-  for (const Entry& e : loaded) {
-    if (e.library == gApplication.resourceLibrary && e.id == id) return e.cursor;
-  }
-  plat::Hcursor cursor = plat::LoadCursor(gApplication.resourceLibrary, plat::MakeIntResource(id));
-  if (cursor) loaded.push_back({gApplication.resourceLibrary, id, cursor});
-  return cursor;
-}
-
-void SetMouseCursor(uint16_t id) {
-  if (plat::Hcursor cursor = GetProgramCursor(id)) plat::SetCursor(cursor);
-}
-
-void MouseCursor::ShowWait() { SetMouseCursor(741); }
-void MouseCursor::ShowArrow() { SetMouseCursor(631); }
-void ShowMouseCursor() {}
-
 // ---- Slew ----
 
 namespace {
@@ -60,14 +32,3 @@ void SlewControl::SetActive(int on) {
   gSlewActive = on ? 1 : 0;
   NoteCall("SlewControl::SetActive(%d)", gSlewActive);
 }
-
-// ---- Full-screen overlay ----
-
-bool ScreenOverlay::IsActive() { return false; }
-void ScreenOverlay::OnMouseMove(int, int) {}
-void ScreenOverlay::OnLButtonDown(int, int) {}
-void ScreenOverlay::OnLButtonUp(int, int) {}
-void ScreenOverlay::OnRButtonDown(int, int) {}
-void ScreenOverlay::OnRButtonUp(int, int) {}
-bool ScreenOverlay::OnKey(uint32_t, int) { return false; }
-bool ScreenOverlay::OnSysKey(uint32_t, int, int16_t, uint16_t) { return false; }

@@ -14,7 +14,9 @@
 #include "app/Startup.h"
 #include "app/VideoPlayer.h"
 #include "app/World.h"
+#include "app/display/MouseCursor.h"
 #include "app/display/ScreenModes.h"
+#include "app/display/ScreenOverlay.h"
 #include "app/display/WindowLayout.h"
 #include "app/input/KeyMap.h"
 #include "app/resources/ResourceSet.h"
@@ -29,17 +31,7 @@
 
 // ---- Mouse cursor ----
 
-class MouseCursor {
- public:
-  static void ShowWait();   // cursor 741
-  static void ShowArrow();  // cursor 631
-};
-// Sets the cursor by id (32512 and 32514 stand for 631 and 741).
-void SetMouseCursor(uint16_t id);
-// The program's cursor of that id from the resource library, loaded once; null when the
-// library has none.
-plat::Hcursor GetProgramCursor(uint16_t id);
-void ShowMouseCursor();
+// app/display/MouseCursor.h: MouseCursor, ShowMouseCursor, HideMouseCursor, SetMouseCursor.
 
 // ---- Slew ----
 
@@ -57,18 +49,7 @@ class SlewControl {
 
 // ---- Full-screen overlay ----
 
-class ScreenOverlay {
- public:
-  static bool IsActive();
-  static void OnMouseMove(int x, int y);
-  static void OnLButtonDown(int x, int y);
-  static void OnLButtonUp(int x, int y);
-  static void OnRButtonDown(int x, int y);
-  static void OnRButtonUp(int x, int y);
-  // The overlay sees keys first (Alt opens and closes its menu bar); true when it took one.
-  static bool OnKey(uint32_t virtualKey, int down);
-  static bool OnSysKey(uint32_t virtualKey, int down, int16_t repeats, uint16_t flags);
-};
+// app/display/ScreenOverlay.h: ScreenOverlay and the screen colour table.
 
 // ---- Keyboard dispatch ----
 // app/input/KeyMap.h: OnKeyMessage, OnSysKeyMessage and the key maps.

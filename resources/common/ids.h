@@ -248,6 +248,34 @@
 #define IDC_FILE_TYPE_LABEL    1089
 #define IDC_FILE_TYPES         1136
 
+// Controls of the developer's debug window: its background and its 25 lines, top first.
+#define IDC_DEBUG_BKGND        1098
+#define IDC_DEBUG_LINE_00     1099
+#define IDC_DEBUG_LINE_01     1100
+#define IDC_DEBUG_LINE_02     1107
+#define IDC_DEBUG_LINE_03     1109
+#define IDC_DEBUG_LINE_04     1111
+#define IDC_DEBUG_LINE_05     1113
+#define IDC_DEBUG_LINE_06     1115
+#define IDC_DEBUG_LINE_07     1117
+#define IDC_DEBUG_LINE_08     1120
+#define IDC_DEBUG_LINE_09     1121
+#define IDC_DEBUG_LINE_10     1122
+#define IDC_DEBUG_LINE_11     1123
+#define IDC_DEBUG_LINE_12     1124
+#define IDC_DEBUG_LINE_13     1125
+#define IDC_DEBUG_LINE_14     1126
+#define IDC_DEBUG_LINE_15     1127
+#define IDC_DEBUG_LINE_16     1128
+#define IDC_DEBUG_LINE_17     1129
+#define IDC_DEBUG_LINE_18     1130
+#define IDC_DEBUG_LINE_19     1131
+#define IDC_DEBUG_LINE_20     1132
+#define IDC_DEBUG_LINE_21     1133
+#define IDC_DEBUG_LINE_22     1135
+#define IDC_DEBUG_LINE_23     1137
+#define IDC_DEBUG_LINE_24     1138
+
 // The skin: element i is bitmap SKIN_BASE + i (1 to 59), text style n string
 // SKIN_BASE + 500 + n (1 to 8).
 #define SKIN_BASE 15000

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The real program on the headless back-end in the Glide mode: the mouse resting at the top
+# of the picture opens the overlay's menu bar (built from the main window's menu after
+# WM_INITMENU), a click opens a drop-down over the frozen picture, and a click on an item
+# runs its command.
+#
+# usage: HeadlessOverlayTest.sh <program folder> <script> <output folder>
+set -u
+
+program_dir=$1
+script=$2
+out_dir=$3
+rm -rf "$out_dir"
+mkdir -p "$out_dir/home/kestro"
+. "$(dirname "$0")/HeadlessRun.sh"
+
+run_headless
+grep -q "MainMenu::UpdateStates" "$log" || fail "the menu bar never opened"
+home_dir="$out_dir/home/kestro"
+pixel() {
+  /usr/bin/python3 -c "import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); print('%d,%d,%d' % im.getpixel((int(sys.argv[2]), int(sys.argv[3]))))" "$home_dir/$1" "$2" "$3"
+}
+menu_grey=$(pixel menu.bmp 320 10)
+[ "$(pixel glide.bmp 320 10)" != "$menu_grey" ] || fail "the picture already had the bar's colour"
+[ "$menu_grey" = "$(pixel world.bmp 320 10)" ] || fail "the bar is not the same over the drop-down"
+[ "$(pixel world.bmp 200 100)" = "$menu_grey" ] || fail "the World drop-down did not open"
+[ "$(pixel menu.bmp 200 100)" != "$menu_grey" ] || fail "a drop-down was open before the click"
+grep -q "DialogBox: no input can arrive" "$log" || fail "the Pause item's command did not run"
+echo "passed: the overlay's menu bar in $out_dir"

@@ -116,6 +116,9 @@
 // The data-disc prompt's lines after the first: the file looked for, the current folder.
 #define IDS_DISC_LOOKING_FOR    16609
 #define IDS_DISC_CURRENT_FOLDER 16610
+// Context help: the text of a key without one (its two halves), a help file not opened.
+#define IDS_HELP_NO_TOPIC       16611
+#define IDS_HELP_FILE_MISSING   16612
 
 // The sound device's faults (127), under their title (63).
 #define IDS_SOUND_ERROR_TITLE   16780

@@ -213,13 +213,12 @@ void ContextHelp::Show(plat::Hwnd window, uint32_t key) {
 
 void ContextHelp::RunPopup(plat::Hwnd owner, plat::Point anchor) {
   if (!background) background = plat::CreateSolidBrush(kPopupColour);
-  static bool registered = false;
-  if (!registered) {
-    plat::WndClass wc;
+  plat::WndClass wc;
+  if (!plat::GetClassInfo(nullptr, kPopupClass, &wc)) {
+    wc = plat::WndClass{};
     wc.lpfnWndProc = PopupProc;
-    wc.hbrBackground = background;
     wc.lpszClassName = kPopupClass;
-    registered = plat::RegisterClass(&wc) != 0;
+    plat::RegisterClass(&wc);
   }
   plat::Size text = Measure(owner);
   plat::Size screen{plat::GetSystemMetrics(plat::kSmCxScreen),
@@ -302,6 +301,13 @@ plat::LResult ContextHelp::PopupProc(plat::Hwnd window, uint32_t message, plat::
     case plat::kWmPaint:
       self.Paint(window);
       return 0;
+    case plat::kWmEraseBkgnd: {
+      // The brush is the object's, made and freed with its fonts, so the class holds none.
+      plat::Rect c;
+      plat::GetClientRect(window, &c);
+      plat::FillRect(reinterpret_cast<plat::Hdc>(wParam), &c, self.background);
+      return 1;
+    }
     case plat::kWmMouseMove:
       GetDialogHost().SetHelpCursor(self.currentTopic != kNoTopic && self.InText(lParam));
       break;

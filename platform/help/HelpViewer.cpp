@@ -139,13 +139,13 @@ LResult ViewerProc(Hwnd w, uint32_t m, WParam wp, LParam lp) {
 
 bool OpenViewer(Hwnd owner) {
   if (gViewer.window) return true;
-  static bool registered = false;
-  if (!registered) {
-    WndClass wc;
+  WndClass wc;
+  if (!GetClassInfo(nullptr, kViewerClass, &wc)) {
+    wc = WndClass{};
     wc.lpfnWndProc = ViewerProc;
     wc.hbrBackground = HandleFromValue<Hbrush>(kColorWindow + 1);
     wc.lpszClassName = kViewerClass;
-    registered = RegisterClass(&wc) != 0;
+    RegisterClass(&wc);
   }
   gViewer.window = CreateWindowEx(0, kViewerClass, "", kWsOverlappedWindow | kWsVisible, 80, 60,
                                   480, 360, owner, nullptr, nullptr, nullptr);

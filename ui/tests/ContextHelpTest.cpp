@@ -2,6 +2,7 @@
 // closing inputs, and the help viewer it opens.
 #include "ui/ContextHelp.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,9 @@ void WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
 class HelpHost : public DialogHost {
  public:
   void HoldForHelp(bool begin) override { holds += begin ? 1 : -1; }
+  int GetLanguageIndex() override { return language; }
   int holds = 0;
+  int language = 0;
 };
 
 // What the next wait of the pop-up's loop sees: one input to the pop-up.
@@ -157,6 +160,31 @@ TEST_F(ContextHelpTest, TextsAreFoundByKeyAndDamagedFilesLoadNothing) {
       EXPECT_NE(debug_.find("damaged"), std::string::npos);
     }
   }
+}
+
+TEST_F(ContextHelpTest, TheGeneratedTextsServeEveryLanguage) {
+  std::filesystem::create_directories(program_ + "/help");
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(KESTRO_BINARY_DIR) + "/data/help"))
+    std::filesystem::copy_file(entry.path(), program_ + "/help/" + entry.path().filename().string(),
+                               std::filesystem::copy_options::overwrite_existing);
+  // The fixture's own files lie in the user folder, which is read first.
+  std::filesystem::remove_all(user_ + "/help");
+  std::vector<std::string> ok;
+  for (int language = 0; language < 6; ++language) {
+    SCOPED_TRACE(language);
+    host.language = language;
+    gContextHelp.LoadTexts();
+    int32_t topic = 0;
+    ok.push_back(gContextHelp.Lookup(0x752F0001, &topic));
+    EXPECT_EQ(topic, 10466);
+    EXPECT_EQ(ok.back().find("(29999/1)"), std::string::npos) << ok.back();
+    gContextHelp.RunWinHelp(kHelpContext, static_cast<uint32_t>(topic));
+    EXPECT_EQ(help::ViewerTopic(), 10466);
+    WinHelp(nullptr, nullptr, kHelpQuit, 0);
+  }
+  EXPECT_NE(ok[1], ok[0]);
+  EXPECT_EQ(ok[5], ok[0]);  // UK English reads the English texts
 }
 
 TEST_F(ContextHelpTest, KeysComposeFromTheDialogAndTheRedirectionTable) {

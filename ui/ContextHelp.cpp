@@ -88,15 +88,17 @@ void ContextHelp::LoadTexts() {
   Release();
   std::string name = HelpFileName(".bin");
   std::vector<uint8_t> data;
-  if (!ReadWhole(name, &data)) return;
-  if (!TextsAreSound(data)) {
-    plat::DebugPrintf("Context help: %s is damaged (%zu bytes); no texts loaded\n", name.c_str(),
-                      data.size());
-    return;
-  }
+  if (ReadWhole(name, &data) && !UseTexts(std::move(data)))
+    plat::DebugPrintf("Context help: %s is damaged; no texts loaded\n", name.c_str());
+}
+
+bool ContextHelp::UseTexts(std::vector<uint8_t> data) {
+  texts.clear();
+  if (!TextsAreSound(data)) return false;
   // The texts stay terminated even when the last one runs to the end of the file.
   data.resize(data.size() + kRecordSize, 0);
   texts = std::move(data);
+  return true;
 }
 
 void ContextHelp::Release() {

@@ -26,6 +26,9 @@ class ContextHelp {
   // The pop-up for a window's control (key 0) or for a key; nothing for null and 0.
   void Show(plat::Hwnd window, uint32_t key);
   void LoadTexts();
+  // Takes a text file's bytes; false (and nothing kept) when its records or offsets do
+  // not fit in it.
+  bool UseTexts(std::vector<uint8_t> data);
   void Release();
   // The text of a key and its topic (kNoTopic when none); the fallback names the key.
   const char* Lookup(uint32_t key, int32_t* topic);

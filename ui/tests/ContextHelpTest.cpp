@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend/Headless.h"
+#include "platform/controls/ListBox.h"
 #include "platform/help/Help.h"
 #include "platform/input/Input.h"
 #include "platform/kernel/Files.h"
@@ -283,6 +284,13 @@ TEST_F(ContextHelpTest, TheViewerShowsTopicsTheIndexAndClosesOnQuit) {
   EXPECT_EQ(help::ViewerTopic(), -1);
   GetWindowText(help::ViewerWindow(), title, sizeof title);
   EXPECT_STREQ(title, "Help topics");
+  // Choosing a title of the index shows its topic.
+  Hwnd list = GetWindow(help::ViewerWindow(), kGwChild);
+  ASSERT_NE(list, nullptr);
+  SendMessage(list, kLbSetCurSel, 1, 0);
+  SendMessage(help::ViewerWindow(), kWmCommand, MakeWParam(GetDlgCtrlID(list), kLbnSelChange),
+              reinterpret_cast<LParam>(list));
+  EXPECT_EQ(help::ViewerTopic(), 10468);
   ASSERT_TRUE(WinHelp(nullptr, "help\\epopups.hlp", kHelpKey, reinterpret_cast<uintptr_t>("")));
   EXPECT_EQ(help::ViewerTopic(), -1);
   EXPECT_TRUE(WinHelp(nullptr, nullptr, kHelpQuit, 0));

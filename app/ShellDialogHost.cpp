@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/InstallInfo.h"
+#include "app/MainWindow.h"
 #include "app/World.h"
 #include "app/display/ScreenModes.h"
 #include "app/services/ShellServices.h"
@@ -56,6 +57,9 @@ std::string ShellDialogHost::GetInstallSourceDir() {
   const char* dir = gInstallInfo.GetSourceDir();
   return dir ? dir : "";
 }
+
+// The press closed a help pop-up; its release must not reach the panel.
+void ShellDialogHost::IgnoreNextLeftButtonUp() { gLeftButtonTaken = 1; }
 
 void ShellDialogHost::SetHelpCursor(bool link) {
   // Over a linked text the hand; else the program's arrow, or the system's inside dialogs.

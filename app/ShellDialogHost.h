@@ -19,6 +19,7 @@ class ShellDialogHost : public DialogHost {
   plat::Hwnd PrepareHelpViewer() override;
   std::string GetInstallSourceDir() override;
   void SetHelpCursor(bool link) override;
+  void IgnoreNextLeftButtonUp() override;
   void ShutdownSound() override;
   void StartSound() override;
   void RefreshChildWindows(int flag) override;

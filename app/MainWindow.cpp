@@ -19,6 +19,8 @@
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
 #include "ui/MessageBox.h"
+#include "platform/help/Help.h"
+#include "ui/ContextHelp.h"
 
 SimCommand* gPendingSimCommand = nullptr;
 int32_t gMainWindowFocus = 1;
@@ -177,7 +179,7 @@ void OnMouseMove(int x, int y) {
 void OnLButtonDown(int x, int y) {
   ScreenOverlay::OnLButtonDown(x, y);
   if (gWorld.IsClockPaused()) return;
-  if (svc::ContextHelp::IsShownInOverlay()) return;
+  if (gContextHelp.IsShownInOverlay()) return;
   gLeftButtonTaken = 0;
   svc::PanelMouseState& mouse = svc::Cockpit().PanelMouse();
   mouse.mode = 1;
@@ -195,8 +197,8 @@ void OnLButtonDown(int x, int y) {
 
 void OnLButtonUp(plat::Hwnd window, int x, int y) {
   if (gLeftButtonTaken) return;
-  if (svc::ContextHelp::IsShownInOverlay()) {
-    svc::ContextHelp::HandleClick(x, y, 1);
+  if (gContextHelp.IsShownInOverlay()) {
+    gContextHelp.HandleClick(x, y, true);
     return;
   }
   ScreenOverlay::OnLButtonUp(x, y);
@@ -437,7 +439,7 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       Modal(SetupDialog::DateAndTimeDialog, window);
       break;
     case CMD_HELP_CONTENTS:
-      svc::ContextHelp::RunWinHelp(window, svc::ContextHelp::kHelpContext, 10466);
+      gContextHelp.RunWinHelp(plat::kHelpContext, 10466);
       break;
     case CMD_AIRPORTS:
       GoToAirport(window);
@@ -469,8 +471,7 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       gWorld.SetPaused(!gWorld.IsPaused());
       break;
     case CMD_HELP_INDEX:
-      svc::ContextHelp::RunWinHelp(window, svc::ContextHelp::kHelpKey,
-                                   reinterpret_cast<uintptr_t>(""));
+      gContextHelp.RunWinHelp(plat::kHelpKey, reinterpret_cast<uintptr_t>(""));
       break;
     case CMD_GRAPHICS:
       if (!gWorld.GetAutoComplex()) {
@@ -486,7 +487,7 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       gWorld.SetSimulationRate(id - CMD_RATE_1);
       break;
     case CMD_HELP_FLYING:
-      svc::ContextHelp::RunWinHelp(window, svc::ContextHelp::kHelpContext, 10468);
+      gContextHelp.RunWinHelp(plat::kHelpContext, 10468);
       break;
     case CMD_ABOUT:
       Modal(SetupDialog::AboutDialog, window);
@@ -589,8 +590,7 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       break;
     default:
       if (id >= CMD_HELP_TOPIC_FIRST && id <= CMD_HELP_TOPIC_LAST) {
-        svc::ContextHelp::RunWinHelp(window, svc::ContextHelp::kHelpContext,
-                                     kHelpTopics[id - CMD_HELP_TOPIC_FIRST]);
+        gContextHelp.RunWinHelp(plat::kHelpContext, kHelpTopics[id - CMD_HELP_TOPIC_FIRST]);
         break;
       }
       ShowErrorBox(window, svc::PackText(IDS_NOT_IMPLEMENTED).c_str(), nullptr,

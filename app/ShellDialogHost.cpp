@@ -1,8 +1,13 @@
 #include "app/ShellDialogHost.h"
 
 #include "app/Application.h"
+#include "app/InstallInfo.h"
+#include "app/MainWindow.h"
+#include "app/World.h"
+#include "app/display/ScreenModes.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
+#include "platform/window/Icons.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
@@ -31,8 +36,39 @@ void ShellDialogHost::SetDialogCancelled(bool cancelled) {
   MainWindow::SetDialogCancelled(cancelled);
 }
 
-void ShellDialogHost::ShowContextHelp(plat::Hwnd window, uint32_t) {
-  svc::ShowNotInThisBuild(window, IDS_PART_HELP);
+int ShellDialogHost::GetLanguageIndex() { return gApplication.language; }
+
+void ShellDialogHost::HoldForHelp(bool begin) {
+  if (begin) {
+    gWorld.PauseClock();
+    MainWindow::SuspendFullScreenSurface(true);
+  } else {
+    MainWindow::SuspendFullScreenSurface(false);
+    gWorld.ResumeClock();
+  }
+}
+
+plat::Hwnd ShellDialogHost::PrepareHelpViewer() {
+  MainWindow::SwitchToWindowed();
+  return gApplication.mainWindow;
+}
+
+std::string ShellDialogHost::GetInstallSourceDir() {
+  const char* dir = gInstallInfo.GetSourceDir();
+  return dir ? dir : "";
+}
+
+// The press closed a help pop-up; its release must not reach the panel.
+void ShellDialogHost::IgnoreNextLeftButtonUp() { gLeftButtonTaken = 1; }
+
+void ShellDialogHost::SetHelpCursor(bool link) {
+  // Over a linked text the hand; else the program's arrow, or the system's inside dialogs.
+  if (link)
+    SetMouseCursor(CUR_HAND);
+  else if (GetModalDepth() == 0)
+    MouseCursor::ShowArrow();
+  else
+    plat::SetCursor(plat::LoadCursor(nullptr, plat::MakeIntResource(plat::kIdcArrow)));
 }
 
 void ShellDialogHost::ShutdownSound() { gSoundSystem.Shutdown(); }

@@ -14,7 +14,12 @@ class ShellDialogHost : public DialogHost {
   void PrepareForDialog() override;
   void BeginModal(bool begin) override;
   void SetDialogCancelled(bool cancelled) override;
-  void ShowContextHelp(plat::Hwnd window, uint32_t key) override;
+  int GetLanguageIndex() override;
+  void HoldForHelp(bool begin) override;
+  plat::Hwnd PrepareHelpViewer() override;
+  std::string GetInstallSourceDir() override;
+  void SetHelpCursor(bool link) override;
+  void IgnoreNextLeftButtonUp() override;
   void ShutdownSound() override;
   void StartSound() override;
   void RefreshChildWindows(int flag) override;

@@ -26,6 +26,8 @@ declare -A seeds=(
   [FacilityDirectory]="sms"
   [PilotFiles]="plt"
   [VideoClips]="avi"
+  [HelpTexts]="bin"
+  [HelpTopics]="hlp"
 )
 
 rm -rf "$work" "$artifacts"

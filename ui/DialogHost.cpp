@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/resources/Resources.h"
+#include "ui/ContextHelp.h"
 
 namespace {
 
@@ -33,3 +34,7 @@ void DialogHost::BeginModal(bool begin) {
 void SetDialogHost(DialogHost* host) { gHost = host; }
 
 DialogHost& GetDialogHost() { return gHost ? *gHost : gPlainHost; }
+
+void DialogHost::ShowContextHelp(plat::Hwnd window, uint32_t key) {
+  gContextHelp.Show(window, key);
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
@@ -26,7 +27,18 @@ class DialogHost {
   // The flight-plan question was cancelled: the display stays as the dialog left it.
   virtual void SetDialogCancelled(bool) {}
   // The pop-up for a window and a help key (0: the key comes from the window).
-  virtual void ShowContextHelp(plat::Hwnd, uint32_t) {}
+  virtual void ShowContextHelp(plat::Hwnd window, uint32_t key);
+  // What context help needs of the program: the language index (0 to 5), the hold of the
+  // world's clock and of the full-screen surface while a pop-up is up, the main window
+  // the help viewer opens over (leaving full screen first), the installation source
+  // folder the help files fall back to, the cursor over a pop-up's text (link or not), and
+  // the main window's left-button release that a closing click leaves behind.
+  virtual int GetLanguageIndex() { return 0; }
+  virtual void HoldForHelp(bool) {}
+  virtual plat::Hwnd PrepareHelpViewer() { return nullptr; }
+  virtual std::string GetInstallSourceDir() { return {}; }
+  virtual void SetHelpCursor(bool) {}
+  virtual void IgnoreNextLeftButtonUp() {}
   // A video takes the sound device over while it plays: the program's sound system lets go
   // of it and takes it back afterwards.
   virtual void ShutdownSound() {}

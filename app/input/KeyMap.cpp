@@ -10,6 +10,7 @@
 #include "platform/kernel/Files.h"
 #include "platform/profile/Profile.h"
 #include "platform/window/Window.h"
+#include "ui/ContextHelp.h"
 
 KeyMap gKeyboardMap;
 KeyMap gJoystickButtonMap;
@@ -174,8 +175,8 @@ bool HandleKey(uint32_t virtualKey, int down) {
     ForceNumLockOff();
     return true;
   }
-  if (svc::ContextHelp::IsShownInOverlay()) {
-    svc::ContextHelp::HandleClick(0, 0, 0);
+  if (gContextHelp.IsShownInOverlay()) {
+    gContextHelp.HandleClick(0, 0, false);
     return true;
   }
   if (down && virtualKey != plat::kVkControl && virtualKey != plat::kVkShift &&

@@ -69,25 +69,4 @@ void SayIfCommandPartMissing(plat::Hwnd window, int command) {
   }
 }
 
-namespace ContextHelp {
-
-void RunWinHelp(plat::Hwnd window, uint32_t command, uintptr_t data) {
-  // A keyword search passes a text, a topic search a number.
-  if (command == kHelpKey) {
-    NoteCall("ContextHelp::RunWinHelp(%u, \"%s\")", command,
-             data ? reinterpret_cast<const char*>(data) : "");
-  } else {
-    NoteCall("ContextHelp::RunWinHelp(%u, %u)", command, static_cast<uint32_t>(data));
-  }
-  ShowNotInThisBuild(window, IDS_PART_HELP);
-}
-
-bool IsShownInOverlay() { return false; }
-
-void HandleClick(int x, int y, int flag) {
-  NoteCall("ContextHelp::HandleClick(%d, %d, %d)", x, y, flag);
-}
-
-}  // namespace ContextHelp
-
 }  // namespace svc

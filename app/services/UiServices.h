@@ -1,5 +1,4 @@
-// What the shell uses of the UI framework beyond its dialogs: the not-in-this-build notices
-// and context help. These give the least the shell relies on until those parts land.
+// What the shell uses of the UI framework beyond its dialogs: the not-in-this-build notices.
 #pragma once
 
 #include <cstdint>
@@ -22,16 +21,5 @@ void ShowNotInThisBuild(plat::Hwnd parent, uint32_t partString);
 void SayIfCommandPartMissing(plat::Hwnd window, int command);
 // A text of the current language pack; empty when the pack lacks it.
 std::string PackText(uint32_t id);
-
-// ---- Context help ----
-namespace ContextHelp {
-// The help commands: a topic by its number, or a keyword search (data is the text).
-constexpr uint32_t kHelpContext = 0x0001;
-constexpr uint32_t kHelpKey = 0x0101;
-// A help topic or the help index; the help viewer is not in this build.
-void RunWinHelp(plat::Hwnd window, uint32_t command, uintptr_t data);
-bool IsShownInOverlay();
-void HandleClick(int x, int y, int flag);
-}  // namespace ContextHelp
 
 }  // namespace svc

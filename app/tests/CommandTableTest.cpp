@@ -27,6 +27,7 @@
 #include "platform/display/GlideDevice.h"
 #include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
+#include "platform/help/Help.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
 #include "testsupport/ScratchFolder.h"
@@ -189,6 +190,26 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
     std::function<bool()> reached;
   };
   auto called = [](std::string prefix) { return [prefix] { return WasCalled(prefix); }; };
+  // The help viewer is up on the topic (-1: its index); it closes again for the next row.
+  auto viewer = [](int64_t topic) {
+    return [topic] {
+      bool open = plat::help::ViewerWindow() && plat::help::ViewerTopic() == topic;
+      plat::WinHelp(nullptr, nullptr, plat::kHelpQuit, 0);
+      return open;
+    };
+  };
+  const uint32_t topics[] = {10467, 10470, 10688, 10703, 10690, 10706,
+                             10692, 10707, 10700, 10710, 10712};
+  std::vector<plat::help::Topic> file = {
+      {0, "Index", ""}, {10466, "Contents", "c"}, {10468, "Flying", "f"}};
+  for (uint32_t t : topics) file.push_back({t, "Topic " + std::to_string(t), "t"});
+  ASSERT_TRUE(plat::CreateDirectory("help"));
+  std::vector<uint8_t> bytes = plat::help::WriteTopics(file);
+  plat::FileHandle f =
+      plat::CreateFile("help\\epopups.hlp", plat::kGenericWrite, 0, plat::kCreateAlways);
+  uint32_t written = 0;
+  ASSERT_TRUE(plat::WriteFile(f, bytes.data(), static_cast<uint32_t>(bytes.size()), &written));
+  plat::CloseHandle(f);
   std::vector<Row> rows = {
       {CMD_START, called("Application::StartFirstFlight()")},
       {CMD_PILOT_IN_COMMAND,
@@ -214,7 +235,7 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
       {CMD_AIR_TRAFFIC, called("AirTrafficDialog::DoModal()")},
       {CMD_NEW_FLIGHT_PLAN, called("NewFlightPlan::DoModal()")},
       {CMD_DATE_AND_TIME, called("DateAndTimeDialog::DoModal()")},
-      {CMD_HELP_CONTENTS, called("ContextHelp::RunWinHelp(1, 10466)")},
+      {CMD_HELP_CONTENTS, viewer(10466)},
       {CMD_AIRPORTS, called("FacilityDirectory::RunAirportsWizard()")},
       {CMD_NAVIGATION_AIDS, called("FacilityDirectory::RunNavAidDialog()")},
       {CMD_WINDS_ALOFT, called("WindsAloftDialog::DoModal()")},
@@ -228,14 +249,14 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
        }},
       {CMD_SLEW, called("SlewControl::SetActive(1)")},
       {CMD_PAUSE, [] { return gWorld.IsPaused(); }},
-      {CMD_HELP_INDEX, called("ContextHelp::RunWinHelp(257, \"\")")},
+      {CMD_HELP_INDEX, viewer(-1)},
       {CMD_GRAPHICS, called("GraphicsDialog::DoModal()")},
       {CMD_RATE_1, [] { return gWorld.GetSimRateExponent() == 0; }},
       {CMD_RATE_2, [] { return gWorld.GetSimRateExponent() == 1; }},
       {CMD_RATE_4, [] { return gWorld.GetSimRateExponent() == 2; }},
       {CMD_RATE_8, [] { return gWorld.GetSimRateExponent() == 3; }},
       {CMD_RATE_16, [] { return gWorld.GetSimRateExponent() == 4; }},
-      {CMD_HELP_FLYING, called("ContextHelp::RunWinHelp(1, 10468)")},
+      {CMD_HELP_FLYING, viewer(10468)},
       {CMD_ABOUT, called("AboutDialog::DoModal()")},
       {CMD_HANDBOOK, called("ToggleHandbookView()")},
       {CMD_CRASH_DETECTION, [] { return gWorld.IsCrashDetectionOn(); }},
@@ -281,12 +302,7 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
       {CMD_TOWER_VIEW, called("CameraViews::SelectTowerView()")},
       {CMD_PAN_CAMERA, called("CameraViews::SetPanning(1)")},
   };
-  const uint32_t topics[] = {10467, 10470, 10688, 10703, 10690, 10706,
-                             10692, 10707, 10700, 10710, 10712};
-  for (int i = 0; i < 11; ++i) {
-    rows.push_back({CMD_HELP_TOPIC_FIRST + i,
-                    called("ContextHelp::RunWinHelp(1, " + std::to_string(topics[i]) + ")")});
-  }
+  for (int i = 0; i < 11; ++i) rows.push_back({CMD_HELP_TOPIC_FIRST + i, viewer(topics[i])});
   for (const Row& row : rows) {
     SCOPED_TRACE("command " + std::to_string(row.id));
     StartWorld();
@@ -349,6 +365,10 @@ TEST_F(CommandTableTest, NoMenuCommandIsSilent) {
       plat::LoadStringText(gApplication.resourceLibrary, IDS_NOT_IN_BUILD).substr(0, 20);
   const std::string exitQuestion =
       plat::LoadStringText(gApplication.resourceLibrary, IDS_EXIT_QUESTION);
+  // Without its help file the help viewer says it could not open it.
+  std::string helpMissing =
+      plat::LoadStringText(gApplication.resourceLibrary, IDS_HELP_FILE_MISSING);
+  helpMissing = helpMissing.substr(0, helpMissing.find("%s"));
   // The program runs windowed, as after its start.
   svc::SetDisplayWindow(window, nullptr, 2, 1);
   ASSERT_TRUE(svc::SwitchDisplay(kDisplayWindowed, 1));
@@ -363,7 +383,9 @@ TEST_F(CommandTableTest, NoMenuCommandIsSilent) {
     Command(id);
     ASSERT_EQ(msgbox::Recorded().size(), 1u);
     const std::string& text = msgbox::Recorded()[0].text;
-    EXPECT_TRUE(text.rfind(notInBuild, 0) == 0 || (id == CMD_EXIT && text == exitQuestion)) << text;
+    EXPECT_TRUE(text.rfind(notInBuild, 0) == 0 || text.rfind(helpMissing, 0) == 0 ||
+                (id == CMD_EXIT && text == exitQuestion))
+        << text;
     EXPECT_EQ(text.find("%s"), std::string::npos) << text;
   }
   svc::SwitchDisplay(kDisplayNone, 1);

@@ -116,6 +116,16 @@
 // The data-disc prompt's lines after the first: the file looked for, the current folder.
 #define IDS_DISC_LOOKING_FOR    16609
 #define IDS_DISC_CURRENT_FOLDER 16610
+// Context help: the text of a key without one (its two halves), a help file not opened.
+#define IDS_HELP_NO_TOPIC       16611
+#define IDS_HELP_FILE_MISSING   16612
+// The help editor's dialog: the dialog, control and topic of the assignment, the topic's
+// text, and the list of topic names.
+#define IDC_HELPEDIT_DIALOG  1000
+#define IDC_HELPEDIT_CONTROL 1001
+#define IDC_HELPEDIT_TOPIC   1002
+#define IDC_HELPEDIT_TEXT    1003
+#define IDC_HELPEDIT_LIST    1005
 
 // The sound device's faults (127), under their title (63).
 #define IDS_SOUND_ERROR_TITLE   16780

@@ -7,6 +7,7 @@
 // the thread that owns the hooked windows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/base/WinTypes.h"
@@ -107,6 +108,19 @@ plat::WndProc wplGetOldProc(plat::Hwnd window);
 // Every replaced procedure's fall-back: the stored procedure, else the default one.
 plat::LResult wplCallOldProc(plat::Hwnd window, uint32_t message, plat::WParam wParam,
                              plat::LParam lParam);
+
+// ---- Skinned controls ----
+// The push-button element (35 to 39) whose frame fits the rectangle best, a later one
+// winning a tie; element 35 without a rectangle.
+int wplBestPushElement(const plat::Rect* rect);
+// The frame of a skinned button for its owner-draw state.
+int wplButtonFrameIndex(uint32_t state);
+// The skin bitmap a button's caption names: its letters and digits ("O.K." names OK).
+void wplButtonImageName(const char* caption, char* out, size_t size);
+// A trackbar thumb's offset along its span (client minus thumb) for a position, and the
+// position a thumb offset stands for, kept within the range.
+int wplTrackbarThumbOffset(int position, int min, int max, int span);
+int wplTrackbarValue(int offset, int min, int max, int span);
 
 // ---- Scaling (option kWplScaleToScreen) ----
 void wplScaleDialog(plat::Hwnd dialog);

@@ -7,6 +7,7 @@
 
 #include "platform/kernel/System.h"
 #include "platform/kernel/Threads.h"
+#include "ui/skin/WplControls.h"
 #include "ui/skin/WplInternal.h"
 
 namespace wplint {
@@ -84,12 +85,12 @@ struct ClassEntry {
 
 // Classes without code are named so that they are never skinned and never reported.
 ClassEntry gClassTable[] = {
-    {0x1, "button", {}},
-    {0x30, "static", {}},
+    {0x1, "button", ButtonSkin()},
+    {0x30, "static", StaticSkin()},
     {0xFFFF, "SysAnimate32", {}},
     {0xFFFF, "SysTabControl32", {}},
     {0xFFFF, "SysTreeView32", {}},
-    {0xFFFF, "msctls_trackbar32", {}},
+    {0xFFFF, "msctls_trackbar32", TrackbarSkin()},
     {0x4, "edit", {}},
     {0xFFFF, "ComboBox", {}},
     {0xFFFF, "ListBox", {}},
@@ -270,6 +271,14 @@ void wplSubclassChildren(plat::Hwnd parent, uint32_t mask) {
        child = plat::GetWindow(child, plat::kGwHwndNext)) {
     if (!plat::GetProp(child, kPropWpl)) wplSubclassControl(child, mask);
   }
+}
+
+plat::LResult wplControlDestroyed(plat::Hwnd window, uint32_t message, plat::WParam wParam,
+                                  plat::LParam lParam) {
+  auto old = reinterpret_cast<plat::WndProc>(plat::GetProp(window, kPropWpl));
+  RestoreProc(window, kPropWpl);
+  return old ? plat::CallWindowProc(old, window, message, wParam, lParam)
+             : plat::DefWindowProc(window, message, wParam, lParam);
 }
 
 plat::WndProc wplGetOldProc(plat::Hwnd window) {

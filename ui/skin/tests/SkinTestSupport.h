@@ -52,6 +52,8 @@ struct TestSkin {
   std::map<int, uint32_t> colours;
   std::map<uint32_t, std::string> strings;
   std::map<std::string, std::vector<uint8_t>> palettes;
+  std::map<int, std::vector<uint32_t>> pixels;  // elements of more than one colour
+  std::map<std::string, Size> named;            // bitmaps by name, of one colour
 
   TestSkin() {
     auto border = [&](int b, int t) {
@@ -104,11 +106,16 @@ class SkinTest : public plat::testing::WindowTest {
     ResourceStoreWriter writer;
     for (const auto& [element, size] : skin.sizes) {
       auto colour = skin.colours.find(element);
+      auto pixels = skin.pixels.find(element);
       writer.Add(
           ResourceKey::Number(kRtBitmap),
           ResourceKey::Number(static_cast<uint16_t>(15000 + element)),
-          SolidDib(size.cx, size.cy, colour == skin.colours.end() ? 0x777777 : colour->second));
+          SolidDib(size.cx, size.cy, colour == skin.colours.end() ? 0x777777 : colour->second,
+                   pixels == skin.pixels.end() ? nullptr : &pixels->second));
     }
+    for (const auto& [key, size] : skin.named)
+      writer.Add(ResourceKey::Number(kRtBitmap), ResourceKey::Named(key),
+                 SolidDib(size.cx, size.cy, 0x0000FF));
     for (const auto& [id, text] : skin.strings) writer.AddString(static_cast<uint16_t>(id), text);
     for (const auto& [key, data] : skin.palettes)
       writer.Add(ResourceKey::Named(kPaletteResourceType), ResourceKey::Named(key), data);

@@ -1,4 +1,5 @@
 // Start-up, the creation hook and its refusals, and the skinning of controls by class name.
+#include "ui/skin/WplControls.h"
 #include "ui/skin/tests/SkinTestSupport.h"
 
 namespace skintest {
@@ -206,7 +207,7 @@ TEST_F(SkinCore, SkinnedDialogsSkinTheirControlsByClassNameOnInitialisation) {
   // A destroyed control leaves with its own procedure back.
   DestroyWindow(push);
   EXPECT_EQ(gControls.messages.back(), kWmNcDestroy);
-  wplSetControlSkin("button", WplControlSkin{});
+  wplSetControlSkin("button", wplint::ButtonSkin());
   gControls = ControlRecord{};
   gCommands.clear();
   gNested = nullptr;
@@ -226,7 +227,7 @@ TEST_F(SkinCore, WithoutTheHookOnlyExplicitCallsSkin) {
   Hwnd push = Child(dialog, "Button", 1, Rect{10, 10, 80, 30});
   wplSubclassChildren(dialog, kWplAllControls);
   EXPECT_TRUE(HasProp(push, "WPL"));
-  wplSetControlSkin("button", WplControlSkin{});
+  wplSetControlSkin("button", wplint::ButtonSkin());
   gControls = ControlRecord{};
 }
 

@@ -45,6 +45,12 @@ void FlightModelRecordService::GetPosition(int32_t* x, int32_t* z) {
   if (z) *z = Fm().FMPosZ;
 }
 
+// What the radios measure from: the aircraft's own place, not the parked default's origin.
+int32_t FlightModelRecordService::GetPositionX() { return Fm().FMPosX; }
+int32_t FlightModelRecordService::GetPositionY() { return Fm().FMPosY; }
+int32_t FlightModelRecordService::GetPositionZ() { return Fm().FMPosZ; }
+int32_t FlightModelRecordService::GetTerrainOffset() { return svc::Scenery().GetTerrainOffset(); }
+
 int32_t FlightModelRecordService::GetAltitude() { return Fm().FMPosY; }
 uint16_t FlightModelRecordService::GetHeading() { return Fm().FMHead; }
 void FlightModelRecordService::SetSimRateShift(int exponent) {

@@ -18,6 +18,10 @@ class FlightModelRecordService : public svc::FlightModelService {
   void SetEnginesLinked(int on) override;
   svc::FlightReadout GetReadout() override;
   void GetPosition(int32_t* x, int32_t* z) override;
+  int32_t GetPositionX() override;
+  int32_t GetPositionY() override;
+  int32_t GetPositionZ() override;
+  int32_t GetTerrainOffset() override;
   int32_t GetAltitude() override;
   uint16_t GetHeading() override;
   void SetSimRateShift(int exponent) override;

@@ -4,7 +4,8 @@
 # canned en-route flight loads with the heading mode on, the aircraft heading north on a
 # VOR's 090 radial and the heading bug a quarter turn right. The autopilot's mode key
 # engages heading hold on the bug: the aircraft turns and rolls out within 5 degrees of it.
-# The key again hands the lateral channel to NAV1, tuned to a VOR of the world description.
+# The key again hands the lateral channel to NAV1, tuned to a VOR of the world description,
+# and two minutes later the aircraft tracks the radial.
 # A second run opens the flight with failures set ("pitotPct" 0, "asMayFail" 1) and sees its
 # [Reliability] taken in.
 #
@@ -20,6 +21,12 @@ mkdir -p "$out_dir/home"
 ticks() {  # ticks <n>: n ticks of the simulation, one frame each
   for _ in $(seq "$1"); do
     echo "advance 55"
+    echo "frames 1"
+  done
+}
+fast_ticks() {  # fast_ticks <n>: n frames of three ticks each, the most one frame runs
+  for _ in $(seq "$1"); do
+    echo "advance 165"
     echo "frames 1"
   done
 }
@@ -40,9 +47,9 @@ script="$out_dir/autopilot.script"
   echo "frames 5"
   open_flight Autopilot
   mode_key   # heading hold on the bug
-  ticks 900  # the turn and the roll-out
+  fast_ticks 300  # the turn and the roll-out
   mode_key   # NAV
-  ticks 200
+  fast_ticks 730  # two minutes: the intercept and the tracking
   echo "end"
 } >"$script"
 run_headless
@@ -73,6 +80,11 @@ goal=$(value goal "$nav_line")
 [ "$(angle_off "$goal" "$start")" -ge 85 ] || fail "the goal is not a quarter turn away: $nav_line"
 [ "$(angle_off "$rolled" "$goal")" -le 5 ] || fail "the aircraft did not roll out on the bug: $nav_line"
 echo "$end_line" | grep -q "heading mode=3" || fail "NAV is not the mode at the end: $end_line"
+# NAV1 receives the VOR and, two minutes on, the aircraft is on the radial within one dot
+# (a fifth of the needle's full deflection of 127).
+[ "$(value tofrom "$end_line")" != 0 ] || fail "NAV1 does not receive the VOR: $end_line"
+deviation=$(value deviation "$end_line")
+[ "${deviation#-}" -le 25 ] || fail "the aircraft is not tracking the radial: $end_line"
 
 cp "$log" "$out_dir/autopilot-stderr.txt"
 

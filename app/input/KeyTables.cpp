@@ -5,7 +5,9 @@
 
 #include "app/Application.h"
 #include "app/SettingsFile.h"
+#include "app/input/JoystickInput.h"
 #include "app/input/KeyBindings.h"
+#include "app/input/Slew.h"
 #include "app/services/KeyActionServices.h"
 #include "app/services/ShellServices.h"
 #include "platform/kernel/System.h"
@@ -43,6 +45,8 @@ void WeatherBriefing(const KeyBinding& entry) {
 void TogglePageFlipping(const KeyBinding&) { MainWindow::TogglePageFlipping(); }
 void GammaUp(const KeyBinding&) { gWorld.AdjustGamma(5); }
 void GammaDown(const KeyBinding&) { gWorld.AdjustGamma(-5); }
+void SlewKey(const KeyBinding& entry) { SlewControl::RunAction(entry.name); }
+void AltJoySlew(const KeyBinding&) { JoystickAltSlew(); }
 void NoFunction(const KeyBinding&) { plat::OutputDebugString("that key has been disabled\n"); }
 
 constexpr KeyBinding kRadioAndAtcKeys[] = {
@@ -148,7 +152,7 @@ constexpr KeyBinding kGpsKeys[] = {
 };
 
 constexpr KeyBinding kJoystickKeys[] = {
-    {kRepeat | kSlew | 0x101, Forward, "AltJoySlew"},
+    {kRepeat | kSlew | 0x101, AltJoySlew, "AltJoySlew"},
     {0x101, Forward, "CockpitView"},
     {0x102, Forward, "SkyCamView"},
     {kRepeat | 0x103, Forward, "TrimDown"},
@@ -242,19 +246,19 @@ constexpr KeyBinding kPanelKeys[] = {
 };
 
 constexpr KeyBinding kSlewKeys[] = {
-    {kSlew | 0x51, Forward, "SlewMoveUp"},        {kSlew | 0x41, Forward, "SlewMoveDown"},
-    {kSlew | 0xBB, Forward, "SlewPitchUp"},       {kSlew | 0xBD, Forward, "SlewPitchDown"},
-    {kSlew | 0x30, Forward, "SlewFreezePitch"},   {kSlew | 0x20, Forward, "SlewLevel"},
-    {kSlew | 0x44, Forward, "SlewToggleText"},    {kSlew | 0x0C, Forward, "SlewFreeze"},
-    {kSlew | 0x65, Forward, "SlewFreeze"},        {kSlew | 0x22, Forward, "SlewYawRight"},
-    {kSlew | 0x63, Forward, "SlewYawRight"},      {kSlew | 0x23, Forward, "SlewYawLeft"},
-    {kSlew | 0x61, Forward, "SlewYawLeft"},       {kSlew | 0x26, Forward, "SlewMoveForwards"},
-    {kSlew | 0x68, Forward, "SlewMoveForwards"},  {kSlew | 0x28, Forward, "SlewMoveBackwards"},
-    {kSlew | 0x62, Forward, "SlewMoveBackwards"}, {kSlew | 0x27, Forward, "SlewMoveRight"},
-    {kSlew | 0x66, Forward, "SlewMoveRight"},     {kSlew | 0x25, Forward, "SlewMoveLeft"},
-    {kSlew | 0x64, Forward, "SlewMoveLeft"},      {kSlew | 0x24, Forward, "SlewBankLeft"},
-    {kSlew | 0x67, Forward, "SlewBankLeft"},      {kSlew | 0x21, Forward, "SlewBankRight"},
-    {kSlew | 0x69, Forward, "SlewBankRight"},
+    {kSlew | 0x51, SlewKey, "SlewMoveUp"},        {kSlew | 0x41, SlewKey, "SlewMoveDown"},
+    {kSlew | 0xBB, SlewKey, "SlewPitchUp"},       {kSlew | 0xBD, SlewKey, "SlewPitchDown"},
+    {kSlew | 0x30, SlewKey, "SlewFreezePitch"},   {kSlew | 0x20, SlewKey, "SlewLevel"},
+    {kSlew | 0x44, SlewKey, "SlewToggleText"},    {kSlew | 0x0C, SlewKey, "SlewFreeze"},
+    {kSlew | 0x65, SlewKey, "SlewFreeze"},        {kSlew | 0x22, SlewKey, "SlewYawRight"},
+    {kSlew | 0x63, SlewKey, "SlewYawRight"},      {kSlew | 0x23, SlewKey, "SlewYawLeft"},
+    {kSlew | 0x61, SlewKey, "SlewYawLeft"},       {kSlew | 0x26, SlewKey, "SlewMoveForwards"},
+    {kSlew | 0x68, SlewKey, "SlewMoveForwards"},  {kSlew | 0x28, SlewKey, "SlewMoveBackwards"},
+    {kSlew | 0x62, SlewKey, "SlewMoveBackwards"}, {kSlew | 0x27, SlewKey, "SlewMoveRight"},
+    {kSlew | 0x66, SlewKey, "SlewMoveRight"},     {kSlew | 0x25, SlewKey, "SlewMoveLeft"},
+    {kSlew | 0x64, SlewKey, "SlewMoveLeft"},      {kSlew | 0x24, SlewKey, "SlewBankLeft"},
+    {kSlew | 0x67, SlewKey, "SlewBankLeft"},      {kSlew | 0x21, SlewKey, "SlewBankRight"},
+    {kSlew | 0x69, SlewKey, "SlewBankRight"},
 };
 
 constexpr KeyBinding kGridSurveyKeys[] = {

@@ -49,18 +49,6 @@ void MouseCursor::ShowWait() { SetMouseCursor(741); }
 void MouseCursor::ShowArrow() { SetMouseCursor(631); }
 void ShowMouseCursor() {}
 
-// ---- Slew ----
-
-namespace {
-int gSlewActive = 0;
-}
-
-bool SlewControl::IsActive() { return gSlewActive != 0; }
-void SlewControl::SetActive(int on) {
-  gSlewActive = on ? 1 : 0;
-  NoteCall("SlewControl::SetActive(%d)", gSlewActive);
-}
-
 // ---- Full-screen overlay ----
 
 bool ScreenOverlay::IsActive() { return false; }

@@ -17,6 +17,7 @@
 #include "app/display/ScreenModes.h"
 #include "app/display/WindowLayout.h"
 #include "app/input/KeyMap.h"
+#include "app/input/Slew.h"
 #include "app/resources/ResourceSet.h"
 #include "app/sound/SoundSystem.h"
 #include "platform/base/WinTypes.h"
@@ -42,12 +43,7 @@ plat::Hcursor GetProgramCursor(uint16_t id);
 void ShowMouseCursor();
 
 // ---- Slew ----
-
-class SlewControl {
- public:
-  static bool IsActive();
-  static void SetActive(int on);
-};
+// app/input/Slew.h: SlewControl.
 
 // ---- Sound system ----
 // app/sound/SoundSystem.h: gSoundSystem, its voices and the tick duties.

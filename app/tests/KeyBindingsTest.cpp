@@ -101,7 +101,7 @@ TEST_F(KeyBindingsTest, DeveloperTablesDecideWhoTakesSharedKeys) {
       {true, kAlt | 0xC0, "DebugToggleDisplay", "DebugToggleDisplay"},
       {false, kAlt | 0xDC, "ReverseThrustRight", "ReverseThrustRight"},
       {true, kAlt | 0xDC, "DebugReReadOptions", "DebugReReadOptions"},
-      {false, kSlew | 0x26, "SlewMoveForwards", "SlewMoveForwards"},
+      {false, kSlew | 0x26, "SlewMoveForwards", nullptr},  // slew runs its own
       {false, 0x101, "CockpitView", "CockpitView"},
       {false, 0x76, "CockpitView", "CockpitView"},
   };
@@ -361,7 +361,8 @@ TEST_F(KeyBindingsTest, SlewVariantsComeFirstAndUnmatchedKeysFallThrough) {
   recorder_.runs.clear();
   EXPECT_EQ(KeyboardDispatch(0x26), 1);           // Up: the slew table's
   EXPECT_EQ(KeyboardDispatch(kShift | 0x76), 1);  // no slew variant: the plain binding
-  EXPECT_EQ(recorder_.runs, (std::vector<std::string>{"SlewMoveForwards", "TowerCamView"}));
+  EXPECT_EQ(SlewControl::GetRates().forward, 64);
+  EXPECT_EQ(recorder_.runs, std::vector<std::string>{"TowerCamView"});
   EXPECT_EQ(KeyboardDispatch(0x7A), 1);  // the map's slew line
   EXPECT_TRUE(gWorld.IsFrozen());
   SlewControl::SetActive(0);

@@ -22,7 +22,7 @@ constexpr uint32_t kJoyPovCentred = 65535;
 struct JoyCaps {
   uint16_t manufacturerId = 0;
   uint16_t productId = 0;
-  char name[32] = {};
+  char name[128] = {};  // the device's own name, cut
   uint32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0, zMin = 0, zMax = 0;
   uint32_t numButtons = 0;
   uint32_t periodMin = 0, periodMax = 0;

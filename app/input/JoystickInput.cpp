@@ -12,6 +12,7 @@
 #include "app/services/CockpitServices.h"
 #include "app/services/FlightInputServices.h"
 #include "platform/input/Input.h"
+#include "platform/kernel/System.h"
 
 int32_t gLastAileronDeflection = 0, gLastElevatorDeflection = 0, gLastRudderDeflection = 0;
 int32_t gCurrentAileronDeflection = 0;
@@ -63,6 +64,7 @@ void JoystickInput::OpenDevice(plat::Hwnd mainWindow) {
       isOpen_ = 1;
   }
   if (isOpen_) {
+    plat::DebugPrintf("Joystick: %u (%s) opened\n", deviceId_, caps_.name);
     LoadSettings();
     gJoystickPresent = true;
     InitForceFeedback(mainWindow);
@@ -99,6 +101,7 @@ void JoystickInput::LoadSettings() {
   deadZone_ = static_cast<uint32_t>(gSettings.GetInt(kSection, "DZone", 4096));
   if (deadZone_ > static_cast<uint32_t>(xRange_ / 4))
     deadZone_ = static_cast<uint32_t>(xRange_ / 4);
+  svc::FlightInput().SetJoystickHasThrottle(HasThrottleAxis());
   deadZoneMin_ = kDeadZoneMin;
   deadZoneMax_ = kDeadZoneMax;
 }

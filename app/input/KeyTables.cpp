@@ -45,6 +45,8 @@ void WeatherBriefing(const KeyBinding& entry) {
 void TogglePageFlipping(const KeyBinding&) { MainWindow::TogglePageFlipping(); }
 void GammaUp(const KeyBinding&) { gWorld.AdjustGamma(5); }
 void GammaDown(const KeyBinding&) { gWorld.AdjustGamma(-5); }
+void SelectJoystick(const KeyBinding&) { gWorld.SelectJoystick(); }
+void SelectKeyboard(const KeyBinding&) { gWorld.SelectKeyboard(); }
 void SlewKey(const KeyBinding& entry) { SlewControl::RunAction(entry.name); }
 void AltJoySlew(const KeyBinding&) { JoystickAltSlew(); }
 void NoFunction(const KeyBinding&) { plat::OutputDebugString("that key has been disabled\n"); }
@@ -271,8 +273,8 @@ constexpr KeyBinding kGeneralKeys[] = {
     {kShift | 0x46, Freeze, "Freeze"},
     {0x50, TogglePause, "Pause"},
     {0x13, TogglePause, "Pause"},
-    {kAlt | 0x4A, Forward, "Joystick"},
-    {kAlt | 0x4B, Forward, "Keyboard"},
+    {kAlt | 0x4A, SelectJoystick, "Joystick"},
+    {kAlt | 0x4B, SelectKeyboard, "Keyboard"},
     {kShift | 0x52, FrameRate, "FrameRate"},
     {kAlt | 0x58, PostCommand<CMD_SLEW>, "SlewMode"},
     {kAlt | 0x0D, PostCommand<CMD_FULL_SCREEN>, "ToggleDirect"},

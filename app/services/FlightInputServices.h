@@ -38,6 +38,9 @@ class FlightInputService {
   virtual int32_t GetAutopilotPitchGoal() { return 0; }
   // The engine-1 throttle lever's position taken by the engine.
   virtual void ApplyThrottle1() { NoteCall("PanelController::ApplyThrottle1()"); }
+  // Whether the joystick's throttle wheel moves the levers (the throttle keys then leave
+  // them alone).
+  virtual void SetJoystickHasThrottle(bool has) { (void)has; }
 
   // ---- Slew ----
   virtual FlightPose GetPose() { return pose_; }

@@ -7,6 +7,7 @@
 #include "app/SettingsFile.h"
 #include "app/input/JoystickInput.h"
 #include "app/input/KeyBindings.h"
+#include "app/input/KeyCommands.h"
 #include "app/input/Slew.h"
 #include "app/services/KeyActionServices.h"
 #include "app/services/ShellServices.h"
@@ -52,26 +53,26 @@ void AltJoySlew(const KeyBinding&) { JoystickAltSlew(); }
 void NoFunction(const KeyBinding&) { plat::OutputDebugString("that key has been disabled\n"); }
 
 constexpr KeyBinding kRadioAndAtcKeys[] = {
-    {kCtrl | 0x43, Forward, "AtcCloseTraffic"},
-    {kCtrl | 0x47, Forward, "AtcGoAround"},
-    {kCtrl | 0x4D, Forward, "AtcGoAround"},
-    {kCtrl | 0x51, Forward, "AtcCancel"},
-    {kCtrl | 0x52, Forward, "AtcRepeat"},
-    {kCtrl | 0x54, Forward, "AtcTouchAndGo"},
-    {kCtrl | 0x41, Forward, "AtcNewAltitude"},
-    {kCtrl | 0xBF, Forward, "AtcNewRunway"},
-    {kAlt | 0xC0, Forward, "AtcAutoTaxi"},
-    {kCtrl | 0x31, Forward, "Comm1"},
-    {kCtrl | 0x32, Forward, "Comm2"},
-    {kCtrl | 0x49, Forward, "ToggleIdent"},
-    {kCtrl | 0x56, Forward, "ToggleVFR"},
-    {kCtrl | 0x33, Forward, "Transponder"},
-    {kCtrl | 0x53, Forward, "CommFlipStandby"},
-    {kCtrl | 0xBD, Forward, "CommMHzDown"},
-    {kCtrl | 0xBB, Forward, "CommMHzUp"},
-    {kCtrl | 0xDB, Forward, "CommKHzDown"},
-    {kCtrl | 0xDD, Forward, "CommKHzUp"},
-    {kAlt | 0x42, Forward, "CyclePCL"},
+    {kCtrl | 0x43, keycmd::AtcCloseTraffic, "AtcCloseTraffic"},
+    {kCtrl | 0x47, keycmd::AtcGoAround, "AtcGoAround"},
+    {kCtrl | 0x4D, keycmd::AtcGoAround, "AtcGoAround"},
+    {kCtrl | 0x51, keycmd::AtcCancel, "AtcCancel"},
+    {kCtrl | 0x52, keycmd::AtcRepeat, "AtcRepeat"},
+    {kCtrl | 0x54, keycmd::AtcTouchAndGo, "AtcTouchAndGo"},
+    {kCtrl | 0x41, keycmd::AtcNewAltitude, "AtcNewAltitude"},
+    {kCtrl | 0xBF, keycmd::AtcNewRunway, "AtcNewRunway"},
+    {kAlt | 0xC0, keycmd::AtcAutoTaxi, "AtcAutoTaxi"},
+    {kCtrl | 0x31, keycmd::Comm1, "Comm1"},
+    {kCtrl | 0x32, keycmd::Comm2, "Comm2"},
+    {kCtrl | 0x49, keycmd::ToggleIdent, "ToggleIdent"},
+    {kCtrl | 0x56, keycmd::ToggleVfr, "ToggleVFR"},
+    {kCtrl | 0x33, keycmd::Transponder, "Transponder"},
+    {kCtrl | 0x53, keycmd::CommFlipStandby, "CommFlipStandby"},
+    {kCtrl | 0xBD, keycmd::CommMHzDown, "CommMHzDown"},
+    {kCtrl | 0xBB, keycmd::CommMHzUp, "CommMHzUp"},
+    {kCtrl | 0xDB, keycmd::CommKHzDown, "CommKHzDown"},
+    {kCtrl | 0xDD, keycmd::CommKHzUp, "CommKHzUp"},
+    {kAlt | 0x42, keycmd::CyclePcl, "CyclePCL"},
     {kShift | 0x73, PostCommand<CMD_ATC_COMMUNICATION>, "ATCComm"},
 };
 

@@ -11,6 +11,7 @@
 #include "navigation/ModePanels.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavRadios.h"
+#include "navigation/RadioHeadKeys.h"
 #include "resources/common/ids.h"
 #include "ui/MessageBox.h"
 
@@ -209,6 +210,8 @@ void InstallNavigationSubsystem() {
   svc::ServiceSlot<svc::NavigationService>::Set(&subsystem);
   static NavigationKeyActions keys(&svc::KeyActions());
   svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
+  static PanelRadioHeads heads;
+  svc::ServiceSlot<svc::RadioHeadService>::Set(&heads);
   static NavigationWorldMembers members(&svc::WorldMembers());
   svc::ServiceSlot<svc::WorldMemberService>::Set(&members);
 }

@@ -4,6 +4,7 @@
 #include "aircraft/flightmodel/EngineModel.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/services/CockpitServices.h"
+#include "app/services/NavigationServices.h"
 
 namespace {
 FlightModelState& State() { return gFlightModelState; }
@@ -45,3 +46,12 @@ void AircraftFlightInputs::SetPose(const svc::FlightPose& pose) {
 // The record's altitude is above the ground plane; the aircraft stands on it at its gear's
 // height.
 int32_t AircraftFlightInputs::GetGroundHeight() { return State().FMPHgt; }
+
+// What the compass takes off the heading, so that slew's level attitude points it at 0.
+uint16_t AircraftFlightInputs::GetMagneticVariation() {
+  return static_cast<uint16_t>(svc::Navigation().GetNavOutputs().magneticCorrection);
+}
+
+bool AircraftFlightInputs::WrapToSceneryArea(int32_t* x, int32_t* z) {
+  return svc::Navigation().WrapToSceneryArea(x, z);
+}

@@ -19,4 +19,6 @@ class AircraftFlightInputs : public svc::FlightInputService {
   svc::FlightPose GetPose() override;
   void SetPose(const svc::FlightPose& pose) override;
   int32_t GetGroundHeight() override;
+  uint16_t GetMagneticVariation() override;
+  bool WrapToSceneryArea(int32_t* x, int32_t* z) override;
 };

@@ -72,6 +72,10 @@ bool NavigationSubsystem::IsFlightPlanActive() { return gFlightPlan.IsActive(); 
 void NavigationSubsystem::SetFlightPlanActive(int on) { gFlightPlan.SetActive(on); }
 bool NavigationSubsystem::IsFlightPlanSaved() { return gFlightPlan.IsSaved(); }
 
+bool NavigationSubsystem::WrapToSceneryArea(int32_t* x, int32_t* z) {
+  return ::WrapToSceneryArea(x, z);
+}
+
 void NavigationSubsystem::WorldToLatLong(double* latitude, double* longitude, int32_t x,
                                          int32_t z) {
   ::WorldToLatLong(latitude, longitude, x, z);

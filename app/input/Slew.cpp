@@ -51,7 +51,7 @@ void SlewControl::SetActive(int on) {
   gSlew.active = on != 0;
   gSlew.joystickAltMode = false;
   StopMotion();
-  svc::NoteCall("SlewControl::SetActive(%d)", gSlew.active ? 1 : 0);
+  svc::NoteStep("SlewControl::SetActive(%d)", gSlew.active ? 1 : 0);
 }
 
 void SlewControl::StopMotion() { gSlew.rates = SlewRates{}; }

@@ -9,6 +9,7 @@
 #include "aircraft/FlightFile.h"
 #include "aircraft/SystemReliability.h"
 #include "aircraft/FlightControls.h"
+#include "aircraft/FlightInputs.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/SettingsFile.h"
 #include "app/services/NavigationServices.h"
@@ -222,6 +223,8 @@ void InstallAircraftSubsystem() {
   svc::ServiceSlot<svc::WorldMemberService>::Set(&members);
   static FlightControlKeyActions keys(&svc::KeyActions());
   svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
+  static AircraftFlightInputs inputs;
+  svc::ServiceSlot<svc::FlightInputService>::Set(&inputs);
   static AircraftSoundInputs sound(&svc::SoundInputs());
   svc::ServiceSlot<svc::SoundInputService>::Set(&sound);
   InstallFlightFile();

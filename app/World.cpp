@@ -10,6 +10,7 @@
 #include "app/Application.h"
 #include "app/InstallInfo.h"
 #include "app/display/GammaPalettes.h"
+#include "app/input/JoystickInput.h"
 #include "app/resources/ResourceSet.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/AtcServices.h"
@@ -49,9 +50,16 @@ SceneryGraphicsSettings& World::GetSceneryGraphics() {
 }
 
 void World::CreateMember(WorldMember member) {
-  // The palettes are the shell's own member.
+  // The palettes and the joystick are the shell's own members.
   if (member == WorldMember::GammaPalettes) {
     gammaPalettes = std::make_unique<GammaPalettes>();
+    members[static_cast<size_t>(member)] = true;
+    return;
+  }
+  if (member == WorldMember::Joystick) {
+    joystick = std::make_unique<JoystickInput>();
+    joystick->OpenDevice(mainWindow);
+    joystick->OpenControlPanel(mainWindow);
     members[static_cast<size_t>(member)] = true;
     return;
   }
@@ -63,6 +71,10 @@ void World::DestroyMember(WorldMember member) {
   if (!present) return;
   if (member == WorldMember::GammaPalettes) {
     gammaPalettes.reset();
+  } else if (member == WorldMember::Joystick) {
+    joystick->Shutdown();
+    joystick.reset();
+    joystickActive = 0;
   } else {
     svc::WorldMembers().Destroy(member);
   }
@@ -97,6 +109,9 @@ void World::Run(svc::WorldDuty duty) {
     case svc::WorldDuty::AtcOnRadioTuned:
       svc::Atc().OnRadioTuned();
       break;
+    case svc::WorldDuty::JoystickStep:
+      if (joystick) joystick->Step();
+      return;
     default:
       break;
   }
@@ -290,16 +305,19 @@ int World::AreEnginesLinked() const { return svc::FlightModel().GetEnginesLinked
 void World::SetEnginesLinked(int on) { svc::FlightModel().SetEnginesLinked(on); }
 
 void World::SelectJoystick() {
-  // Without a joystick member the device does not open, so it is not activated.
-  if (!HasMember(WorldMember::Joystick)) return;
-  NoteCall("JoystickInput::OpenDevice()");
-  joystickActive = 1;
+  if (!joystick) return;
+  if (!joystick->IsOpen()) joystick->OpenDevice(mainWindow);
+  // Without a device the keyboard stays the flight input.
+  if (joystick->IsOpen() && !joystick->IsActive()) joystick->Activate();
+  joystickActive = joystick->IsActive() ? 1 : 0;
 }
 
 void World::SelectKeyboard() {
-  if (joystickActive) NoteCall("JoystickInput::Deactivate()");
+  if (joystick) joystick->Deactivate();
   joystickActive = 0;
 }
+
+JoystickInput* World::GetJoystick() { return joystick.get(); }
 
 void World::RaiseControlNotice() {
   blinkActive = 1;

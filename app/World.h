@@ -17,6 +17,7 @@
 #include "platform/base/WinTypes.h"
 
 class GammaPalettes;
+class JoystickInput;
 class GFXBitmap;
 class GFXPalette;
 class VolumeRStream;
@@ -88,6 +89,8 @@ class World {
   int AreEnginesLinked() const;
   void SetEnginesLinked(int on);
   void SelectJoystick();
+  // The joystick between Init and Shutdown, else null.
+  JoystickInput* GetJoystick();
   void SelectKeyboard();
   bool IsJoystickActive() const { return joystickActive != 0; }
   float GetLightingFactor(int which) const { return lighting[which]; }
@@ -202,6 +205,7 @@ class World {
   // region's volumes, with their loose-file folders, while the world runs.
   std::unique_ptr<VolumeRStream> commonShapes, regionShapes;
   std::unique_ptr<GammaPalettes> gammaPalettes;
+  std::unique_ptr<JoystickInput> joystick;
   int panelBufferCount = 1;
   std::unique_ptr<GFXBitmap> loadingBitmap;
   GFXPalette* loadingPalette = nullptr;

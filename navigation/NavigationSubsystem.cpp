@@ -15,6 +15,7 @@
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavRadios.h"
 #include "navigation/RadioGauges.h"
+#include "navigation/RadioHeadKeys.h"
 #include "resources/common/ids.h"
 #include "ui/MessageBox.h"
 
@@ -74,6 +75,10 @@ bool WorldHasFlightPlan() { return gWorldHasFlightPlan; }
 bool NavigationSubsystem::IsFlightPlanActive() { return gFlightPlan.IsActive(); }
 void NavigationSubsystem::SetFlightPlanActive(int on) { gFlightPlan.SetActive(on); }
 bool NavigationSubsystem::IsFlightPlanSaved() { return gFlightPlan.IsSaved(); }
+
+bool NavigationSubsystem::WrapToSceneryArea(int32_t* x, int32_t* z) {
+  return ::WrapToSceneryArea(x, z);
+}
 
 void NavigationSubsystem::WorldToLatLong(double* latitude, double* longitude, int32_t x,
                                          int32_t z) {
@@ -238,6 +243,8 @@ void InstallNavigationSubsystem() {
   svc::ServiceSlot<svc::NavigationService>::Set(&subsystem);
   static NavigationKeyActions keys(&svc::KeyActions());
   svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
+  static PanelRadioHeads heads;
+  svc::ServiceSlot<svc::RadioHeadService>::Set(&heads);
   static NavigationWorldMembers members(&svc::WorldMembers());
   svc::ServiceSlot<svc::WorldMemberService>::Set(&members);
   // Arming the glideslope puts the mode panel's indicator out.

@@ -18,6 +18,7 @@ class NavigationSubsystem : public svc::NavigationService {
   const NavOutputs& GetNavOutputs() override;
   void SetMagneticCorrection(int16_t angle) override;
   void WorldToLatLong(double* latitude, double* longitude, int32_t x, int32_t z) override;
+  bool WrapToSceneryArea(int32_t* x, int32_t* z) override;
   void LatLongToWorld(int32_t& x, int32_t& z, double latitude, double longitude) override;
 
   // The world's plan. A named file loads into it whole or not at all; a failure tells the

@@ -193,6 +193,7 @@ void FlightModel::Step() {
   FlightModelState& fm = Fm();
   if (gFlightStepHold != 0) return;
   if (SlewControl::IsActive()) {
+    SlewControl::Update();
     EngineStep();
     gWorld.UpdateTerrainArea(0);
     return;

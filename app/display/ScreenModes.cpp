@@ -2,6 +2,7 @@
 
 #include "app/SettingsFile.h"
 #include "app/World.h"
+#include "app/input/JoystickInput.h"
 #include "app/display/WindowLayout.h"
 #include "app/input/KeyMap.h"
 #include "app/services/GraphicsServices.h"
@@ -461,6 +462,10 @@ void OnActivateApp(plat::Hwnd window, int active, uint32_t thread) {
   } else if (!gState.closing) {
     // The user may have edited the key maps while the program was in the background.
     LoadKeyboardMap();
+    if (JoystickInput* joystick = gWorld.GetJoystick()) {
+      joystick->LoadSettings();
+      joystick->InitForceFeedback(gState.mainWindow);
+    }
     if (gState.minimised && gState.mainWindow) {
       plat::SendMessage(gState.mainWindow, plat::kWmSysCommand, plat::kScRestore, 0);
     } else if (gState.pendingMode > kModeWindowed && gState.mode <= kModeWindowed) {

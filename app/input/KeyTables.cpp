@@ -5,7 +5,10 @@
 
 #include "app/Application.h"
 #include "app/SettingsFile.h"
+#include "app/input/JoystickInput.h"
 #include "app/input/KeyBindings.h"
+#include "app/input/KeyCommands.h"
+#include "app/input/Slew.h"
 #include "app/services/KeyActionServices.h"
 #include "app/services/ShellServices.h"
 #include "platform/kernel/System.h"
@@ -43,29 +46,33 @@ void WeatherBriefing(const KeyBinding& entry) {
 void TogglePageFlipping(const KeyBinding&) { MainWindow::TogglePageFlipping(); }
 void GammaUp(const KeyBinding&) { gWorld.AdjustGamma(5); }
 void GammaDown(const KeyBinding&) { gWorld.AdjustGamma(-5); }
+void SelectJoystick(const KeyBinding&) { gWorld.SelectJoystick(); }
+void SelectKeyboard(const KeyBinding&) { gWorld.SelectKeyboard(); }
+void SlewKey(const KeyBinding& entry) { SlewControl::RunAction(entry.name); }
+void AltJoySlew(const KeyBinding&) { JoystickAltSlew(); }
 void NoFunction(const KeyBinding&) { plat::OutputDebugString("that key has been disabled\n"); }
 
 constexpr KeyBinding kRadioAndAtcKeys[] = {
-    {kCtrl | 0x43, Forward, "AtcCloseTraffic"},
-    {kCtrl | 0x47, Forward, "AtcGoAround"},
-    {kCtrl | 0x4D, Forward, "AtcGoAround"},
-    {kCtrl | 0x51, Forward, "AtcCancel"},
-    {kCtrl | 0x52, Forward, "AtcRepeat"},
-    {kCtrl | 0x54, Forward, "AtcTouchAndGo"},
-    {kCtrl | 0x41, Forward, "AtcNewAltitude"},
-    {kCtrl | 0xBF, Forward, "AtcNewRunway"},
-    {kAlt | 0xC0, Forward, "AtcAutoTaxi"},
-    {kCtrl | 0x31, Forward, "Comm1"},
-    {kCtrl | 0x32, Forward, "Comm2"},
-    {kCtrl | 0x49, Forward, "ToggleIdent"},
-    {kCtrl | 0x56, Forward, "ToggleVFR"},
-    {kCtrl | 0x33, Forward, "Transponder"},
-    {kCtrl | 0x53, Forward, "CommFlipStandby"},
-    {kCtrl | 0xBD, Forward, "CommMHzDown"},
-    {kCtrl | 0xBB, Forward, "CommMHzUp"},
-    {kCtrl | 0xDB, Forward, "CommKHzDown"},
-    {kCtrl | 0xDD, Forward, "CommKHzUp"},
-    {kAlt | 0x42, Forward, "CyclePCL"},
+    {kCtrl | 0x43, keycmd::AtcCloseTraffic, "AtcCloseTraffic"},
+    {kCtrl | 0x47, keycmd::AtcGoAround, "AtcGoAround"},
+    {kCtrl | 0x4D, keycmd::AtcGoAround, "AtcGoAround"},
+    {kCtrl | 0x51, keycmd::AtcCancel, "AtcCancel"},
+    {kCtrl | 0x52, keycmd::AtcRepeat, "AtcRepeat"},
+    {kCtrl | 0x54, keycmd::AtcTouchAndGo, "AtcTouchAndGo"},
+    {kCtrl | 0x41, keycmd::AtcNewAltitude, "AtcNewAltitude"},
+    {kCtrl | 0xBF, keycmd::AtcNewRunway, "AtcNewRunway"},
+    {kAlt | 0xC0, keycmd::AtcAutoTaxi, "AtcAutoTaxi"},
+    {kCtrl | 0x31, keycmd::Comm1, "Comm1"},
+    {kCtrl | 0x32, keycmd::Comm2, "Comm2"},
+    {kCtrl | 0x49, keycmd::ToggleIdent, "ToggleIdent"},
+    {kCtrl | 0x56, keycmd::ToggleVfr, "ToggleVFR"},
+    {kCtrl | 0x33, keycmd::Transponder, "Transponder"},
+    {kCtrl | 0x53, keycmd::CommFlipStandby, "CommFlipStandby"},
+    {kCtrl | 0xBD, keycmd::CommMHzDown, "CommMHzDown"},
+    {kCtrl | 0xBB, keycmd::CommMHzUp, "CommMHzUp"},
+    {kCtrl | 0xDB, keycmd::CommKHzDown, "CommKHzDown"},
+    {kCtrl | 0xDD, keycmd::CommKHzUp, "CommKHzUp"},
+    {kAlt | 0x42, keycmd::CyclePcl, "CyclePCL"},
     {kShift | 0x73, PostCommand<CMD_ATC_COMMUNICATION>, "ATCComm"},
 };
 
@@ -148,7 +155,7 @@ constexpr KeyBinding kGpsKeys[] = {
 };
 
 constexpr KeyBinding kJoystickKeys[] = {
-    {kRepeat | kSlew | 0x101, Forward, "AltJoySlew"},
+    {kRepeat | kSlew | 0x101, AltJoySlew, "AltJoySlew"},
     {0x101, Forward, "CockpitView"},
     {0x102, Forward, "SkyCamView"},
     {kRepeat | 0x103, Forward, "TrimDown"},
@@ -242,19 +249,19 @@ constexpr KeyBinding kPanelKeys[] = {
 };
 
 constexpr KeyBinding kSlewKeys[] = {
-    {kSlew | 0x51, Forward, "SlewMoveUp"},        {kSlew | 0x41, Forward, "SlewMoveDown"},
-    {kSlew | 0xBB, Forward, "SlewPitchUp"},       {kSlew | 0xBD, Forward, "SlewPitchDown"},
-    {kSlew | 0x30, Forward, "SlewFreezePitch"},   {kSlew | 0x20, Forward, "SlewLevel"},
-    {kSlew | 0x44, Forward, "SlewToggleText"},    {kSlew | 0x0C, Forward, "SlewFreeze"},
-    {kSlew | 0x65, Forward, "SlewFreeze"},        {kSlew | 0x22, Forward, "SlewYawRight"},
-    {kSlew | 0x63, Forward, "SlewYawRight"},      {kSlew | 0x23, Forward, "SlewYawLeft"},
-    {kSlew | 0x61, Forward, "SlewYawLeft"},       {kSlew | 0x26, Forward, "SlewMoveForwards"},
-    {kSlew | 0x68, Forward, "SlewMoveForwards"},  {kSlew | 0x28, Forward, "SlewMoveBackwards"},
-    {kSlew | 0x62, Forward, "SlewMoveBackwards"}, {kSlew | 0x27, Forward, "SlewMoveRight"},
-    {kSlew | 0x66, Forward, "SlewMoveRight"},     {kSlew | 0x25, Forward, "SlewMoveLeft"},
-    {kSlew | 0x64, Forward, "SlewMoveLeft"},      {kSlew | 0x24, Forward, "SlewBankLeft"},
-    {kSlew | 0x67, Forward, "SlewBankLeft"},      {kSlew | 0x21, Forward, "SlewBankRight"},
-    {kSlew | 0x69, Forward, "SlewBankRight"},
+    {kSlew | 0x51, SlewKey, "SlewMoveUp"},        {kSlew | 0x41, SlewKey, "SlewMoveDown"},
+    {kSlew | 0xBB, SlewKey, "SlewPitchUp"},       {kSlew | 0xBD, SlewKey, "SlewPitchDown"},
+    {kSlew | 0x30, SlewKey, "SlewFreezePitch"},   {kSlew | 0x20, SlewKey, "SlewLevel"},
+    {kSlew | 0x44, SlewKey, "SlewToggleText"},    {kSlew | 0x0C, SlewKey, "SlewFreeze"},
+    {kSlew | 0x65, SlewKey, "SlewFreeze"},        {kSlew | 0x22, SlewKey, "SlewYawRight"},
+    {kSlew | 0x63, SlewKey, "SlewYawRight"},      {kSlew | 0x23, SlewKey, "SlewYawLeft"},
+    {kSlew | 0x61, SlewKey, "SlewYawLeft"},       {kSlew | 0x26, SlewKey, "SlewMoveForwards"},
+    {kSlew | 0x68, SlewKey, "SlewMoveForwards"},  {kSlew | 0x28, SlewKey, "SlewMoveBackwards"},
+    {kSlew | 0x62, SlewKey, "SlewMoveBackwards"}, {kSlew | 0x27, SlewKey, "SlewMoveRight"},
+    {kSlew | 0x66, SlewKey, "SlewMoveRight"},     {kSlew | 0x25, SlewKey, "SlewMoveLeft"},
+    {kSlew | 0x64, SlewKey, "SlewMoveLeft"},      {kSlew | 0x24, SlewKey, "SlewBankLeft"},
+    {kSlew | 0x67, SlewKey, "SlewBankLeft"},      {kSlew | 0x21, SlewKey, "SlewBankRight"},
+    {kSlew | 0x69, SlewKey, "SlewBankRight"},
 };
 
 constexpr KeyBinding kGridSurveyKeys[] = {
@@ -267,8 +274,8 @@ constexpr KeyBinding kGeneralKeys[] = {
     {kShift | 0x46, Freeze, "Freeze"},
     {0x50, TogglePause, "Pause"},
     {0x13, TogglePause, "Pause"},
-    {kAlt | 0x4A, Forward, "Joystick"},
-    {kAlt | 0x4B, Forward, "Keyboard"},
+    {kAlt | 0x4A, SelectJoystick, "Joystick"},
+    {kAlt | 0x4B, SelectKeyboard, "Keyboard"},
     {kShift | 0x52, FrameRate, "FrameRate"},
     {kAlt | 0x58, PostCommand<CMD_SLEW>, "SlewMode"},
     {kAlt | 0x0D, PostCommand<CMD_FULL_SCREEN>, "ToggleDirect"},

@@ -96,6 +96,13 @@ class NavigationService {
   // The map projection: degrees of latitude (north positive) and longitude (west positive)
   // of a world position; either output may be null. The default places everything at 0, 0.
   virtual void WorldToLatLong(double* latitude, double* longitude, int32_t x, int32_t z);
+  // Moves a position that left the scenery area inside it; true when it moved. Without the
+  // map projection nothing moves.
+  virtual bool WrapToSceneryArea(int32_t* x, int32_t* z) {
+    (void)x;
+    (void)z;
+    return false;
+  }
 };
 
 inline NavigationService& Navigation() { return ServiceSlot<NavigationService>::Get(); }

@@ -19,6 +19,7 @@
 #include "app/display/ScreenOverlay.h"
 #include "app/display/WindowLayout.h"
 #include "app/input/KeyMap.h"
+#include "app/input/Slew.h"
 #include "app/resources/ResourceSet.h"
 #include "app/sound/SoundSystem.h"
 #include "platform/base/WinTypes.h"
@@ -34,12 +35,7 @@
 // app/display/MouseCursor.h: MouseCursor, ShowMouseCursor, HideMouseCursor, SetMouseCursor.
 
 // ---- Slew ----
-
-class SlewControl {
- public:
-  static bool IsActive();
-  static void SetActive(int on);
-};
+// app/input/Slew.h: SlewControl.
 
 // ---- Sound system ----
 // app/sound/SoundSystem.h: gSoundSystem, its voices and the tick duties.

@@ -10,6 +10,7 @@
 #include "app/input/KeyNames.h"
 #include "app/input/KeyTables.h"
 #include "app/services/KeyActionServices.h"
+#include "app/services/KeyCommandServices.h"
 #include "app/services/ShellServices.h"
 #include "platform/backend/Headless.h"
 #include "platform/input/Input.h"
@@ -97,11 +98,11 @@ TEST_F(KeyBindingsTest, DeveloperTablesDecideWhoTakesSharedKeys) {
   const Case cases[] = {
       {false, kAlt | 0x71, "Restart", nullptr},  // Restart posts its command itself
       {true, kAlt | 0x71, "SearchPattern2", "SearchPattern2"},
-      {false, kAlt | 0xC0, "AtcAutoTaxi", "AtcAutoTaxi"},
+      {false, kAlt | 0xC0, "AtcAutoTaxi", nullptr},  // the key commands' own
       {true, kAlt | 0xC0, "DebugToggleDisplay", "DebugToggleDisplay"},
       {false, kAlt | 0xDC, "ReverseThrustRight", "ReverseThrustRight"},
       {true, kAlt | 0xDC, "DebugReReadOptions", "DebugReReadOptions"},
-      {false, kSlew | 0x26, "SlewMoveForwards", "SlewMoveForwards"},
+      {false, kSlew | 0x26, "SlewMoveForwards", nullptr},  // slew runs its own
       {false, 0x101, "CockpitView", "CockpitView"},
       {false, 0x76, "CockpitView", "CockpitView"},
   };
@@ -291,9 +292,11 @@ TEST_F(KeyBindingsTest, MappedActionsRunTheActionTheyName) {
     gKeyboardMap.ReadSection(file, "Default");
     recorder_.runs.clear();
     // The debug table holds AtcAutoTaxi's code first; the map still runs AtcAutoTaxi.
+    const int autoTaxi = svc::AtcKeys().GetAutoTaxi();
     EXPECT_EQ(KeyboardDispatch(kCtrl | 0x51), 1);
+    EXPECT_NE(svc::AtcKeys().GetAutoTaxi(), autoTaxi);
     EXPECT_EQ(KeyboardDispatch(kCtrl | 0x45), 1);
-    const std::vector<std::string> expected = {"AtcAutoTaxi", "ThrottleUp", "ToggleGear"};
+    const std::vector<std::string> expected = {"ThrottleUp", "ToggleGear"};
     EXPECT_EQ(recorder_.runs, expected);
     // A mapped key hides its default: x no longer toggles the avionics, and says so.
     std::vector<std::string> lines;
@@ -304,7 +307,7 @@ TEST_F(KeyBindingsTest, MappedActionsRunTheActionTheyName) {
         &lines);
     EXPECT_EQ(KeyboardDispatch(0x58), 1);
     plat::SetDebugSink(nullptr, nullptr);
-    EXPECT_EQ(recorder_.runs.size(), 3u);
+    EXPECT_EQ(recorder_.runs.size(), 2u);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "that key has been disabled\n");
   }
@@ -361,7 +364,8 @@ TEST_F(KeyBindingsTest, SlewVariantsComeFirstAndUnmatchedKeysFallThrough) {
   recorder_.runs.clear();
   EXPECT_EQ(KeyboardDispatch(0x26), 1);           // Up: the slew table's
   EXPECT_EQ(KeyboardDispatch(kShift | 0x76), 1);  // no slew variant: the plain binding
-  EXPECT_EQ(recorder_.runs, (std::vector<std::string>{"SlewMoveForwards", "TowerCamView"}));
+  EXPECT_EQ(SlewControl::GetRates().forward, 64);
+  EXPECT_EQ(recorder_.runs, std::vector<std::string>{"TowerCamView"});
   EXPECT_EQ(KeyboardDispatch(0x7A), 1);  // the map's slew line
   EXPECT_TRUE(gWorld.IsFrozen());
   SlewControl::SetActive(0);

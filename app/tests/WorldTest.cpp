@@ -149,9 +149,10 @@ class WorldTest : public testsupport::ScratchTest {
 TEST_F(WorldTest, InitAndShutdownBuildAndDeleteTheMembersInTheirOrderOnce) {
   gWorld.Init(nullptr);
   gWorld.Init(nullptr);
-  // The palettes are the shell's own member, built between the joystick and the polygon target.
+  // The joystick and the palettes are the shell's own members, built between the reliability
+  // model and the polygon target.
   const std::vector<std::string> built = {
-      "SystemReliability", "JoystickInput",   "PolygonTarget",
+      "SystemReliability", "PolygonTarget",
       "SunLight",          "LightSet",        "Sky",           "ExtensionHook",
       "Weather",           "CloudSet",        "PilotHandbook", "Airport",
       "ShapeCache",        "ArtifactManager", "Terrain",       "Aircraft",
@@ -168,7 +169,7 @@ TEST_F(WorldTest, InitAndShutdownBuildAndDeleteTheMembersInTheirOrderOnce) {
       "FlightPlan",      "CameraViews",   "AutopilotControl", "Aircraft",         "Terrain",
       "ArtifactManager", "ShapeCache",    "Airport",          "CloudSet",         "Weather",
       "ExtensionHook",   "Sky",           "PilotHandbook",    "LightSet",         "SunLight",
-      "PolygonTarget",   "JoystickInput",    "SystemReliability"};
+      "PolygonTarget",   "SystemReliability"};
   EXPECT_EQ(members.Only('-'), deleted);
   EXPECT_EQ(gWorld.GetGammaPalettes(), nullptr);
   EXPECT_EQ(gWorld.GetFramePacer(), nullptr);
@@ -469,7 +470,7 @@ TEST_F(WorldTest, PreferencesRoundTripAndTheLightingDefaultsRoundToTheNearestPer
   gWorld.SetSceneryGraphicsSetting(0, 42);
   gWorld.Shutdown();
   gSettings.PutInt("Aircraft", "swDirect", 75);
-  gSettings.PutInt("Joysticks", "Active", 1);  // no joystick member: keyboard stays
+  gSettings.PutInt("Joysticks", "Active", 1);  // no stick plugged in: keyboard stays
 
   gWorld.Reset();
   const testsupport::ScopedService<svc::WorldMemberService> none(nullptr);

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "app/SettingsFile.h"
+#include "app/input/KeyBindings.h"
+#include "app/input/KeyTables.h"
+#include "navigation/RadioGauges.h"
+#include "navigation/RadioHeadKeys.h"
 #include "navigation/tests/FakeNavEnvironment.h"
 
 namespace {
@@ -289,6 +293,41 @@ TEST_F(NavRadioHeadsTest, SectionRoundTripsAndRetunes) {
   EXPECT_EQ(gNavRadios.GetObs1(), 210);
   EXPECT_EQ(gNavRadios.GetReceivingBits(), nav_bits::kNav1 | nav_bits::kNav2);
   EXPECT_STREQ(gNavRadios.GetStation(1).ident, "OSI");
+}
+
+// The radio key commands on the panel's heads: Ctrl+2 selects COM2 alone (NAV1 and the HSI
+// card lose their selection), Ctrl+= wraps its standby MHz, Ctrl+S swaps it in; Ctrl+3 and
+// Ctrl+V set 1200, and a digit step turns the VFR button off again.
+TEST_F(NavRadioHeadsTest, RadioKeyCommandsTuneThePanelHeads) {
+  PanelRadioHeads heads;
+  svc::ServiceSlot<svc::RadioHeadService>::Set(&heads);
+  RegisterKeyBindingTables(false);
+  RadioPanel& p = gRadioPanel;
+  p.nav1Radio.Select();
+  p.headingCard.Select();
+  p.com2Radio.SetActiveWhole(18);
+  p.com2Radio.SetStandbyWhole(35);
+  DispatchKeyCommand(key::kCtrl | '2');
+  EXPECT_TRUE(p.com2Radio.IsSelected());
+  EXPECT_FALSE(p.nav1Radio.IsSelected());
+  EXPECT_FALSE(p.headingCard.IsSelected());
+  DispatchKeyCommand(key::kCtrl | 0xBB);
+  EXPECT_EQ(p.com2Radio.GetStandbyWhole(), 8);
+  EXPECT_TRUE(p.com2Radio.IsFrequencyChanged());
+  DispatchKeyCommand(key::kCtrl | 'S');
+  EXPECT_EQ(p.com2Radio.GetActiveWhole(), 8);
+  EXPECT_EQ(p.com2Radio.GetStandbyWhole(), 18);
+  DispatchKeyCommand(key::kCtrl | '3');
+  p.transponder.SetActiveWhole(45);
+  DispatchKeyCommand(key::kCtrl | 'V');
+  EXPECT_EQ(p.transponder.GetActiveWhole(), 12);
+  EXPECT_EQ(p.transponder.GetActiveFraction(), 0);
+  EXPECT_EQ(p.transponder.GetButton(radio_button::kVfr), 1);
+  DispatchKeyCommand(key::kCtrl | 0xDD);
+  EXPECT_EQ(p.transponder.GetActiveFraction(), 1);
+  EXPECT_EQ(p.transponder.GetButton(radio_button::kVfr), 0);
+  UnregisterKeyBindingTables();
+  svc::ServiceSlot<svc::RadioHeadService>::Set(nullptr);
 }
 
 }  // namespace

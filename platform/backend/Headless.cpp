@@ -87,6 +87,14 @@ class HeadlessHost : public HostBackend {
   void SetCursor(const HostCursor&) override {}
   void ShowCursor(bool) override {}
 
+  int JoystickSlots() override { return static_cast<int>(sticks_.size()); }
+  bool ReadJoystick(int slot, HostJoystick* out) override {
+    if (slot < 0 || slot >= JoystickSlots()) return false;
+    *out = sticks_[static_cast<size_t>(slot)];
+    return true;
+  }
+  std::vector<HostJoystick> sticks_;
+
   void Push(const HostEvent& e) { events_.push_back(e); }
   void ClearEvents() { events_.clear(); }
   const std::vector<uint32_t>& Pixels() const { return pixels_; }
@@ -330,10 +338,76 @@ int AdvanceAndPump(uint32_t ms) {
 
 void SetModalHook(ModalHook hook, void* context) { win::SetModalHook(hook, context); }
 
+namespace {
+HostJoystick* Stick(int slot) {
+  HeadlessHost* host = Host();
+  if (!host || slot < 0 || slot >= static_cast<int>(host->sticks_.size())) return nullptr;
+  return &host->sticks_[static_cast<size_t>(slot)];
+}
+}  // namespace
+
+int PlugJoystick(const char* name, int axes, int buttons, bool hat) {
+  HeadlessHost* host = Host();
+  if (!host || axes < 0 || axes > HostJoystick::kMaxAxes || buttons < 0 || buttons > 32) return -1;
+  HostJoystick stick;
+  stick.present = true;
+  stick.name = name ? name : "";
+  stick.axisCount = axes;
+  stick.buttonCount = buttons;
+  stick.hasHat = hat;
+  // A stick plugged in again takes the first slot a removed one left.
+  for (size_t i = 0; i < host->sticks_.size(); ++i) {
+    if (!host->sticks_[i].present) {
+      host->sticks_[i] = stick;
+      return static_cast<int>(i);
+    }
+  }
+  host->sticks_.push_back(stick);
+  return static_cast<int>(host->sticks_.size()) - 1;
+}
+
+bool UnplugJoystick(int slot) {
+  HostJoystick* stick = Stick(slot);
+  if (!stick || !stick->present) return false;
+  stick->present = false;
+  return true;
+}
+
+bool SetJoystickAxis(int slot, int axis, int32_t value) {
+  HostJoystick* stick = Stick(slot);
+  if (!stick || axis < 0 || axis >= stick->axisCount || value < -32768 || value > 32767)
+    return false;
+  stick->axes[axis] = value;
+  return true;
+}
+
+bool SetJoystickButtons(int slot, uint32_t buttons) {
+  HostJoystick* stick = Stick(slot);
+  if (!stick) return false;
+  stick->buttons = buttons;
+  return true;
+}
+
+bool SetJoystickButton(int slot, int button, bool down) {
+  HostJoystick* stick = Stick(slot);
+  if (!stick || button < 1 || button > stick->buttonCount) return false;
+  const uint32_t bit = 1u << (button - 1);
+  stick->buttons = down ? stick->buttons | bit : stick->buttons & ~bit;
+  return true;
+}
+
+bool SetJoystickHat(int slot, int32_t hundredths) {
+  HostJoystick* stick = Stick(slot);
+  if (!stick || !stick->hasHat || hundredths < -1 || hundredths >= 36000) return false;
+  stick->hat = hundredths;
+  return true;
+}
+
 void Reset() {
   win::SetModalHook(nullptr, nullptr);
   ShutdownWindowSystem();
   if (gHeadless) {
+    gHeadless->sticks_.clear();
     gHeadless->ClearEvents();
     gHeadless->ResetWindowState();
   }

@@ -40,6 +40,18 @@ void InjectHostLost();
 // The user restores the host window through the host's own means (a task bar).
 void InjectHostRestoredByUser();
 
+// Scripted joysticks. A plugged stick takes the first free slot (the slot of a removed one,
+// else a new one) and answers it, or -1 for counts out of range (at most 8 axes, 32
+// buttons). Axes are SDL's -32768 to 32767, starting centred; a hat is in hundredths of a
+// degree clockwise from forward, -1 centred. False for a slot, axis or button out of range.
+int PlugJoystick(const char* name, int axes, int buttons, bool hat);
+bool UnplugJoystick(int slot);
+bool SetJoystickAxis(int slot, int axis, int32_t value);
+bool SetJoystickButton(int slot, int button, bool down);
+// Every button at once, bits beyond the count included (bit n-1: button n).
+bool SetJoystickButtons(int slot, uint32_t buttons);
+bool SetJoystickHat(int slot, int32_t hundredths);
+
 // The host window as the back-end was told to keep it, on a host screen of this size.
 constexpr int kHostScreenWidth = 1280;
 constexpr int kHostScreenHeight = 1024;

@@ -20,6 +20,13 @@
 //   dialogs             the following steps answer modal dialogs as well
 //   display <code>      switch the display to code (0 DirectDraw, 1 window, 3 Direct3D,
 //                       4 Glide); a refused switch is logged, the run goes on
+//   stick plug <axes> <buttons> <hat 0|1> [name]
+//                       plug in a scripted joystick (the rest of the line is its name)
+//   stick unplug        pull the last plugged stick out (it keeps its slot)
+//   stick axis <n> <v>  set axis n of that stick to v, 0 to 65535 (32768 centred)
+//   stick press <n>     hold button n (1 to 32); stick release <n> lets it go
+//   stick hat <h>       the hat at h hundredths of a degree clockwise from forward, or
+//                       "centre"
 // Blank lines and lines starting with "#" are skipped. After the last step nothing more
 // arrives and the loop ends as any undriven headless run does.
 #include <algorithm>
@@ -133,6 +140,36 @@ bool RunPostStep(const char* argument) {
   return main && PostMessage(main, static_cast<uint32_t>(message), 0, 0);
 }
 
+int gStickSlot = -1;
+
+bool RunStickStep(const std::string& step, const char* what, const char* a, const char* b) {
+  long x = 0, y = 0;
+  if (!std::strcmp(what, "plug")) {
+    char hat[8] = {};
+    int consumed = 0;
+    if (std::sscanf(step.c_str(), "%*s %*s %ld %ld %7s %n", &x, &y, hat, &consumed) < 3)
+      return false;
+    if (std::strcmp(hat, "0") && std::strcmp(hat, "1")) return false;
+    gStickSlot = PlugJoystick(consumed > 0 ? step.c_str() + consumed : "", static_cast<int>(x),
+                              static_cast<int>(y), hat[0] == '1');
+    return gStickSlot >= 0;
+  }
+  if (!std::strcmp(what, "unplug")) return UnplugJoystick(gStickSlot);
+  if (!std::strcmp(what, "axis")) {
+    return ParseNumber(a, 7, &x) && ParseNumber(b, 65535, &y) &&
+           SetJoystickAxis(gStickSlot, static_cast<int>(x), static_cast<int32_t>(y - 32768));
+  }
+  if (!std::strcmp(what, "press") || !std::strcmp(what, "release")) {
+    return ParseNumber(a, 32, &x) &&
+           SetJoystickButton(gStickSlot, static_cast<int>(x), what[0] == 'p');
+  }
+  if (!std::strcmp(what, "hat")) {
+    if (!std::strcmp(a, "centre")) return SetJoystickHat(gStickSlot, -1);
+    return ParseNumber(a, 35999, &x) && SetJoystickHat(gStickSlot, static_cast<int32_t>(x));
+  }
+  return false;
+}
+
 void RunStep(const std::string& step) {
   char verb[16] = {}, a[256] = {}, b[32] = {}, c[32] = {};
   if (std::sscanf(step.c_str(), "%15s %255s %31s %31s", verb, a, b, c) < 1) return;
@@ -157,6 +194,8 @@ void RunStep(const std::string& step) {
     ok = gDisplaySwitch && ParseNumber(a, 5, &code);
     if (ok && !gDisplaySwitch(static_cast<int>(code)))
       DebugPrintf("headless script: display %ld was refused\n", code);
+  } else if (!std::strcmp(verb, "stick")) {
+    ok = RunStickStep(step, a, b, c);
   } else if (!std::strcmp(verb, kDialogsStep)) {
     gDriveDialogs = true;
     ok = true;
@@ -211,6 +250,7 @@ bool UseScriptFromEnvironment() {
   gDriveDialogs = false;
   gHoldTurns = 0;
   gHoldUntil = {};
+  gStickSlot = -1;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;

@@ -66,6 +66,21 @@ struct HostEvent {
   int screenY = 0;
 };
 
+// A joystick as the host sees it. Axes are -32768 to 32767; a device the host knows as a
+// game controller gives its left stick X and Y and right stick X and Y as axes 0 to 3.
+struct HostJoystick {
+  static constexpr int kMaxAxes = 8;
+  bool present = false;
+  bool controller = false;
+  std::string name;
+  int axisCount = 0;
+  int32_t axes[kMaxAxes] = {};
+  int buttonCount = 0;
+  uint32_t buttons = 0;  // bit n-1: button n, the first 32
+  bool hasHat = false;
+  int32_t hat = -1;  // hundredths of a degree clockwise from forward; -1 centred
+};
+
 // A cursor for the host to show: a system shape by its id, or a picture.
 struct HostCursor {
   uint16_t systemId = 0;
@@ -132,6 +147,15 @@ class HostBackend {
   // True when the host delivers typed characters with its key events (text input).
   virtual bool DeliversText() const { return false; }
   virtual void Beep() {}
+
+  // Joysticks: the number of slots (a removed device keeps its slot, not present) and one
+  // slot's state now; false for a slot beyond the count.
+  virtual int JoystickSlots() { return 0; }
+  virtual bool ReadJoystick(int slot, HostJoystick* out) {
+    (void)slot;
+    (void)out;
+    return false;
+  }
 
   // Audio. A host that plays sound calls pull from its own thread and sets *pulled; one
   // that does not (headless) leaves *pulled false and the sound device mixes by the clock.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend/HostFactory.h"
+#include "platform/backend/SdlJoystick.h"
 #include "platform/backend/SdlKeys.h"
 #include "platform/backend/SdlPresenter.h"
 #include "platform/backend/SdlX11.h"
@@ -50,6 +51,8 @@ class SdlHost : public HostBackend {
   }
 
   const char* Name() const override { return "sdl"; }
+  int JoystickSlots() override { return started_ ? joysticks_.Slots() : 0; }
+  bool ReadJoystick(int slot, HostJoystick* out) override { return joysticks_.Read(slot, out); }
   bool Started() const override { return started_; }
 
   bool Open(int width, int height) override {
@@ -476,6 +479,7 @@ class SdlHost : public HostBackend {
   }
 
   bool started_ = false;
+  SdlJoysticks joysticks_;
   uint32_t wakeEvent_ = static_cast<uint32_t>(-1);
   SDL_Window* window_ = nullptr;
   SdlPresenter presenter_;

@@ -1,0 +1,31 @@
+// SDL's joysticks as the host's joystick slots: opened on first use, each device keeping the
+// slot it first took, so a stick pulled out and plugged in again answers where it was.
+#pragma once
+
+#include <vector>
+
+#include "platform/backend/Host.h"
+
+struct _SDL_Joystick;
+struct _SDL_GameController;
+
+namespace plat {
+
+class SdlJoysticks {
+ public:
+  ~SdlJoysticks();
+  int Slots();
+  bool Read(int slot, HostJoystick* out);
+
+ private:
+  struct Slot {
+    int instance = -1;
+    _SDL_Joystick* joystick = nullptr;
+    _SDL_GameController* controller = nullptr;
+  };
+  void Refresh();
+  bool started_ = false;
+  std::vector<Slot> slots_;
+};
+
+}  // namespace plat

@@ -22,7 +22,10 @@ struct AtcAircraft {
   uint16_t heading = 0;         // fmHead
   uint16_t bank = 0;            // fmBank
   int32_t altitudeFeet = 0;
-  int32_t airspeed = 0;
+  int32_t airspeed = 0;       // knots
+  int32_t aboveGround = 0;    // height over the field in flight-model altitude units
+  int32_t verticalSpeed = 0;  // feet per minute
+  int32_t throttle = 32767;   // fmThrot
   bool onGround = true;
 };
 

@@ -12,6 +12,7 @@
 #include "atc/AtcState.h"
 #include "atc/AtcVoice.h"
 #include "atc/AtisBroadcast.h"
+#include "atc/CoPilot.h"
 #include "atc/Guidance.h"
 #include "navigation/FacilityDirectory.h"
 #include "navigation/FlightPlan.h"
@@ -76,6 +77,7 @@ void ActivateAtAirport() {
 }
 
 void FirstContact() {
+  if (!gAtc.atisTuned && HasFrequency(gAtc.atisFreq) && gCoPilot.radios) CoPilotTuneCom();
   if (!gAtc.atisHeard) return;
   AtcPilotState& p = gAtcPilot;
   p.spPos = 0;
@@ -92,30 +94,171 @@ void FirstContact() {
   }
 }
 
+// The co-pilot calls the facility when it is not yet tuned and the airport has one.
+bool TuneFor(int32_t tuned, const char* frequency) {
+  if (tuned || !HasFrequency(frequency) || !gCoPilot.radios) return false;
+  CoPilotTuneCom();
+  return true;
+}
+
+// Distances as truncated grid units: the limit itself still counts as within.
+bool RunwayPointWithin(int distance) {
+  const StepTarget& t = gAtc.targets[3];
+  return DistanceTo(t.x, t.z) <= distance;
+}
+
+// Leg 3 always holds the take-off; traffic on final only while it is close.
+bool RunwayClearOfTraffic(int finalDistance) {
+  return !IsLegOccupied(3) && (!IsLegOccupied(9) || NearestTrafficDistance() >= finalDistance);
+}
+
+void GroundTaxi() {
+  if (!IsSquawkSet() && gCoPilot.radios) AtcVoice::SetTransponderToSquawk();
+  if (!IsTargetReached()) {
+    if (!gAtc.autoTaxi) {
+      if (gCoPilot.advice && !gCoPilot.taxiAdviceSaid) gAtcVoice.SpeakAdvice(709);
+    } else if (!RunwayPointWithin(16400)) {
+      Reset();
+      return;
+    } else {
+      PlaceBesideRunway();
+    }
+    Hold(5000);
+  } else if (!IsSquawkSet()) {
+    Issue(0, kCmdSquawkReminder, 30000);
+  } else {
+    Issue(1, kCmdContactTower, 10000);
+  }
+}
+
 void GroundStep() {
   AtcPilotState& p = gAtcPilot;
+  const AtcGlobals& g = gAtc;
   const bool plan = IsPlanActive();
   if (!WaitElapsed()) {
-    if (plan && gAtc.clearTuned && p.spCom == kCmdFirstContact) p.spWait = 0;
+    if (plan && g.clearTuned && p.spCom == kCmdFirstContact) p.spWait = 0;
     return;
   }
-  if (plan && gAtc.clearTuned && p.spCom == kCmdFirstContact) {
+  const bool first = p.spCom == kCmdFirstContact, cleared = p.spCom == kCmdIfrClearance;
+  if (plan && g.clearTuned && first) {
     Issue(0, kCmdIfrClearance, 40000);
-  } else if (!gAtc.groundTuned) {
+  } else if (plan && first && HasFrequency(g.clearFreq) && TuneFor(g.clearTuned, g.clearFreq)) {
+  } else if (plan && first && !HasFrequency(g.clearFreq) && TuneFor(g.groundTuned, g.groundFreq)) {
+  } else if (!plan && TuneFor(g.groundTuned, g.groundFreq)) {
+  } else if (plan && cleared && TuneFor(g.groundTuned, g.groundFreq)) {
+  } else if (plan && cleared && !HasFrequency(g.groundFreq) && TuneFor(g.towerTuned, g.towerFreq)) {
+  } else if (!g.groundTuned) {
     Hold(5000);
-  } else if (p.spCom == kCmdFirstContact || p.spCom == kCmdIfrClearance) {
+  } else if (first || cleared) {
     Issue(0, kCmdTaxi, 20000);
   } else if (p.spCom == kCmdTaxi) {
-    if (!IsTargetReached()) {
-      Hold(5000);
-    } else if (!IsSquawkSet()) {
-      Issue(0, kCmdSquawkReminder, 30000);
-    } else {
-      Issue(1, kCmdContactTower, 10000);
-    }
+    GroundTaxi();
   } else if (p.spCom == kCmdSquawkReminder && IsSquawkSet()) {
     Issue(1, kCmdContactTower, 10000);
   }
+}
+
+void HoldShortStep() {
+  AtcPilotState& p = gAtcPilot;
+  if (!WaitElapsed()) return;
+  if (TuneFor(gAtc.towerTuned, gAtc.towerFreq)) return;
+  if (!IsTargetReached() || !gAtc.towerTuned) {
+    Hold(5000);
+  } else if (p.spCom == kCmdContactTower) {
+    Issue(1, kCmdReadyForDeparture, 5000);
+    gAtc.fac = kTower;
+  } else if (p.spCom == kCmdReadyForDeparture || p.spCom == kCmdHoldPosition) {
+    if (RunwayClearOfTraffic(6150)) {
+      Issue(2, kCmdClearedForTakeoff, 10000);
+    } else {
+      Issue(1, kCmdHoldForTraffic, 15000);
+    }
+  } else if (p.spCom == kCmdHoldForTraffic) {
+    if (RunwayClearOfTraffic(6150)) {
+      Issue(2, kCmdClearedForTakeoff, 10000);
+    } else {
+      Hold(5000);
+    }
+  }
+}
+
+void LineUpStep() {
+  AtcPilotState& p = gAtcPilot;
+  if (!WaitElapsed()) return;
+  if (!gAtc.towerTuned) {
+    Hold(5000);
+    return;
+  }
+  if (gAtc.autoTaxi) {
+    AutoTaxiToRunway();
+    if (!gAtc.atcOn) return;
+  }
+  if (!IsTargetReached() && !HasElapsed(p.spTick, 30000)) {
+    if (gCoPilot.advice && !gCoPilot.lineUpAdviceSaid) gAtcVoice.SpeakAdvice(710);
+    return;
+  }
+  if (gCoPilot.takeoff) gCoPilot.ArmTakeoffCallouts();
+  if (IsLegOccupied(9) && NearestTrafficDistance() < 4700) {
+    Issue(1, kCmdHoldPosition, 5000);
+  } else {
+    Issue(3, kCmdTurnOut, 5000);
+    if (IsPlanActive()) gFlightPlan.StampDepartureTime();
+  }
+}
+
+bool SpeedCallingType() {
+  const int type = Context().GetAircraftType();
+  return (type == 0 || type == 5) && gCoPilot.IsEnabled();
+}
+
+void ClimbOutStep() {
+  AtcPilotState& p = gAtcPilot;
+  if (gCoPilot.takeoff) gCoPilot.Advise();
+  if (!WaitElapsed() || !gAtc.towerTuned) return;
+  const AtcAircraft a = Context().GetAircraft();
+  if (a.onGround) {
+    if (IsLegOccupied(9) && NearestTrafficDistance() < 4500 && a.airspeed == 0) {
+      Issue(1, kCmdHoldPosition, 15000);
+    } else if (IsLegOccupied(9) && p.spCom != kCmdTrafficAdvisory) {
+      Issue(3, kCmdTrafficAdvisory, 10000);
+    } else if (SpeedCallingType()) {
+      TakeoffCallouts();
+    }
+    return;
+  }
+  if (SpeedCallingType()) ClimbCallouts();
+  if (RunwayPointWithin(12300)) return;
+  if (gAtc.reqClosed) {
+    EnterArrival();
+  } else {
+    Issue(4, kCmdContactDeparture, 10000);
+  }
+}
+
+void DepartureControlStep() {
+  if (!WaitElapsed()) return;
+  if (TuneFor(gAtc.departTuned, gAtc.departFreq) || !gAtc.departTuned) return;
+  gAtc.fac = kDepartureControl;
+  if (!IsPlanActive()) {
+    Issue(6, kCmdLeaving, 30000);
+    return;
+  }
+  gAtcPilot.spSeq = kEnroute;
+  NextWaypoint();
+  Issue(20, kCmdEnrouteStart, 15000);
+  gAtcPilot.spPropHead[0] = 0;
+}
+
+// The transponder back to the VFR code as the co-pilot would set it, then ATC ends.
+void LeavingStep() {
+  if (!WaitElapsed()) return;
+  if (gCoPilot.radios && gCoPilot.IsEnabled()) {
+    gNavRadios.ClearSelection();
+    gRadioPanel.transponder.Select();
+    gRadioPanel.transponder.SetActiveWhole(12);
+    gRadioPanel.transponder.SetActiveFraction(0);
+  }
+  Reset();
 }
 
 }  // namespace
@@ -168,6 +311,7 @@ void ClearDialogue(int keepAtis) {
   g.rwyAngle = g.RwyLen = 0;
   g.nonTwrdDept = 0;
   g.altitudeWatchOff = 1;
+  gCoPilot.ClearSaidOnce();
 }
 
 void Reset() {
@@ -187,6 +331,7 @@ void Reset() {
   g.vPilots = g.fac = g.atcCan = g.repMsg = g.missed = g.tandgo = g.reqClosed = 0;
   g.clearTuned = g.groundTuned = g.towerTuned = g.departTuned = g.approachTuned = 0;
   g.centerTuned = 0;
+  g.departureFlag = 1;
   g.atcOn = 0;
   gAtcVoice.Shutdown();
 }
@@ -393,7 +538,188 @@ void RunDeparturePass() {
     FirstContact();
     return;
   }
-  if (gAtcPilot.spPos == 0) GroundStep();
+  switch (gAtcPilot.spPos) {
+    case 0:
+      GroundStep();
+      break;
+    case 1:
+      HoldShortStep();
+      break;
+    case 2:
+      LineUpStep();
+      break;
+    case 3:
+      ClimbOutStep();
+      break;
+    case 4:
+      DepartureControlStep();
+      break;
+    case 6:
+      LeavingStep();
+      break;
+    default:
+      break;
+  }
+}
+
+void RunNonToweredDeparturePass() {
+  AtcPilotState& p = gAtcPilot;
+  AtcGlobals& g = gAtc;
+  if (p.spPos == 2) {
+    p.spPos = 3;
+    p.spCom = kCmdNone;
+    p.spWait = 10000;
+    p.spActive = 1;
+    p.spTick = Now();
+    if (gCoPilot.takeoff) gCoPilot.ArmTakeoffCallouts();
+    return;
+  }
+  if (p.spPos != 3) return;
+  if (gCoPilot.takeoff) gCoPilot.Advise();
+  if (!WaitElapsed()) return;
+  const AtcAircraft a = Context().GetAircraft();
+  if (a.onGround) {
+    g.departureFlag = 1;
+    if (SpeedCallingType()) TakeoffCallouts();
+    return;
+  }
+  if (g.departureFlag) {
+    if (IsPlanActive()) gFlightPlan.StampDepartureTime();
+    g.departureFlag = 0;
+  }
+  if (SpeedCallingType()) ClimbCallouts();
+  if (a.aboveGround <= 78000) return;
+  NextWaypoint();
+  p.spPropHead[0] = 0;
+  p.spSeq = kEnroute;
+  p.spCom = kCmdContactCenter;
+  p.spPos = 3;
+  g.fac = kCenter;
+  AtcVoice::PresetComStandby(g.centerFreq);
+}
+
+void CheckGroundStart() {
+  AtcPilotState& p = gAtcPilot;
+  AtcGlobals& g = gAtc;
+  const StepTarget& row = g.targets[3];
+  p.spDestX = static_cast<int32_t>(row.x);
+  p.spDestY = static_cast<int32_t>(row.z);
+  p.spVFlag = DefaultStepTarget(3).vectorFlag;
+  p.spDist = 90;
+  if (IsWithinDistance(row.x, row.z, 90)) {
+    g.atisHeard = 1;
+    p.spActive = 1;
+    if (HasFrequency(g.towerFreq)) {
+      AtcVoice::PresetComStandby(g.towerFreq);
+      if (gCoPilot.radios) CoPilotTuneCom();
+    }
+    p.spPos = 2;
+    p.spCom = kCmdNone;
+    p.spWait = 15000;
+    p.spTick = Now();
+    return;
+  }
+  const StepTarget& start = g.targets[0];
+  p.spDestX = static_cast<int32_t>(start.x);
+  p.spDestY = static_cast<int32_t>(start.z);
+  p.spVFlag = DefaultStepTarget(0).vectorFlag;
+  p.spDist = 20480;
+}
+
+// Onto the runway at its own height; the flight model's ground contact settles the wheels.
+void AutoTaxiToRunway() {
+  const AtcGlobals& g = gAtc;
+  if (!RunwayPointWithin(16400)) {
+    Reset();
+    return;
+  }
+  Context().PlaceAircraft(g.xRwy, g.zRwy, static_cast<int32_t>(g.RwyElev * 78.03),
+                          static_cast<uint16_t>(g.headRwy), true);
+}
+
+int IsLegOccupied(int16_t leg) {
+  const AtcGlobals& g = gAtc;
+  if (gAtcPilot.spPos == leg) return 1;
+  if (!g.listenVP && !g.seeVP) return 0;
+  for (const TrafficRecord& t : g.traffic)
+    if (t.vpPos == leg) return 1;
+  return 0;
+}
+
+int IsLegFree(int16_t leg) {
+  const AtcGlobals& g = gAtc;
+  if (gAtcPilot.spPos == leg) return 0;
+  if (!g.listenVP && !g.seeVP) return 1;
+  for (const TrafficRecord& t : g.traffic)
+    if (t.vpPos == leg) return 0;
+  return 1;
+}
+
+int NearestTrafficDistance() {
+  const double x = AircraftWorldX(), z = AircraftWorldZ();
+  int nearest = 0;
+  bool first = true;
+  for (const TrafficRecord& t : gAtc.traffic) {
+    const int d = static_cast<int>(std::hypot(x - t.vpPLocX, z - t.vpPLocY));
+    if (first || d < nearest) nearest = d;
+    first = false;
+  }
+  return nearest;
+}
+
+void EnterArrival() {
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  p.spSeq = kArrival;
+  g.atcCan = g.repMsg = g.missed = 0;
+  g.atisHeard = 1;
+  p.spActive = 1;
+  Issue(4, kCmdClosedTraffic, 10000);
+  p.spTHand = p.spTCon = 1;
+  g.reqClosed = 0;
+  p.spPropAlt = g.patAlt;
+}
+
+void EnterDeparture() {
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  p.spSeq = kDeparture;
+  g.atcCan = g.repMsg = g.missed = g.reqClosed = 0;
+  g.atisHeard = 1;
+  p.spActive = 1;
+  Issue(3, kCmdTouchAndGo, 10000);
+  g.tandgo = 0;
+}
+
+int NextWaypoint() {
+  if (!IsPlanActive()) return 0;
+  const int current = static_cast<int>(gFlightPlan.GetCurrentNode());
+  if (current + 1 >= gFlightPlan.GetNodeCount()) return 0;
+  AtcPilotState& p = gAtcPilot;
+  const AtcGlobals& g = gAtc;
+  const int n = current + 1;
+  const FlightPlanNode& node = gFlightPlan.GetNode(n);
+  p.spDestX = static_cast<int32_t>(node.x / kGridUnit + kWorldOffsetX + 0.5);
+  p.spDestY = static_cast<int32_t>(node.z / kGridUnit + kWorldOffsetZ + 0.5);
+  if (g.presetNav) {
+    char text[16];
+    const int key = node.frequency;
+    if (node.type == 2 || node.type == 4) {
+      std::snprintf(text, sizeof text, "%d.%02d", key / 100, key % 100);
+      PresetNavStandby(text);
+    } else if (node.type == 3 || node.type == 5) {
+      std::snprintf(text, sizeof text, "%04d", key);
+      PresetAdfStandby(text);
+    }
+  }
+  p.spVFlag = 1;
+  p.spDist = 3000;
+  if (current > 0 &&
+      ((g.centerTuned && g.fac == kCenter) || (g.departTuned && g.fac == kDepartureControl))) {
+    Issue(20, kCmdNextWaypoint, 10000);
+    p.spPropHead[0] = 0;
+  }
+  return 1;
 }
 
 void Update() {
@@ -403,7 +729,13 @@ void Update() {
     return;
   }
   if (!gAtc.vPilots && !gAtc.nonTwrdDept) ActivateAtAirport();
-  if (gAtcPilot.spSeq == kDeparture && !gAtc.nonTwrdDept) RunDeparturePass();
+  if (gAtcPilot.spSeq == kDeparture) {
+    if (gAtc.nonTwrdDept) {
+      RunNonToweredDeparturePass();
+    } else {
+      RunDeparturePass();
+    }
+  }
 }
 
 void ComText(int radio, char out[8]) {

@@ -1,10 +1,14 @@
 #include "atc/AtcVoice.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/services/AircraftServices.h"
+#include "atc/AtcContext.h"
+#include "atc/AtcController.h"
 #include "atc/AtcState.h"
+#include "atc/CoPilot.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/NavEnvironment.h"
 #include "navigation/RadioGauges.h"
@@ -143,6 +147,101 @@ void AtcVoice::SetTransponderToSquawk() {
 bool AtcVoice::HeadingOff(uint16_t reference, uint16_t low, uint16_t high) const {
   const uint16_t off = static_cast<uint16_t>(NavEnv().GetAircraft().heading - reference);
   return off > low && off < high;
+}
+
+// ---- Co-pilot ----
+
+void AtcVoice::SpeakAdvice(int16_t number) {
+  if (!gCoPilot.IsEnabled() || !EnsureOpen()) return;
+  atc::AtcPilotState& p = gAtcPilot;
+  const atc::AtcAircraft a = atc::Context().GetAircraft();
+  const Speaker co{0, kCoPilotChars};
+  switch (number) {
+    case 700:
+    case 701:
+      Say(co, {W(number == 700 ? 5300 : 5301), W(5303), W(kPause)}, false);
+      break;
+    case 702:
+      Say(co, {W(5302), W(5303), W(5307), Spell(p.spPropHead), W(kPause)}, false);
+      break;
+    case 703:
+    case 704:
+      Say(co, {W(number == 703 ? 5300 : 5301), W(5304), W(kPause)}, false);
+      break;
+    case 705:
+      Say(co, {W(5302), W(5304), W(5307), Feet(p.spPropAlt), W(kPause)}, false);
+      break;
+    case 706:
+    case 707:
+      Say(co, {W(number == 706 ? 5300 : 5301), W(5305), W(kPause)}, false);
+      break;
+    case 708: {
+      char knots[8];
+      std::snprintf(knots, sizeof knots, "%d", p.spPropAS);
+      Say(co, {W(5302), W(5305), W(5307), Spell(knots), W(5306), W(kPause)}, false);
+      break;
+    }
+    case 709:
+      Say(co, {W(5308), W(kPause)}, false);
+      gCoPilot.taxiAdviceSaid = 1;
+      break;
+    case 710:
+      Say(co, {W(5309), W(kPause)}, false);
+      gCoPilot.lineUpAdviceSaid = 1;
+      break;
+    case 711:
+      if (a.throttle < 30000) Enqueue(5310);
+      Say(co, {W(5336), W(kPause)}, false);
+      break;
+    case 712:
+      Say(co, {W(kPause), W(5311), W(kPause)}, false);
+      gCoPilot.patternAdviceSaid = 1;
+      p.spPropAS = 70;
+      p.spAirWait = 30000;
+      p.spAirTick = atc::Now();
+      break;
+    case 713:
+      Say(co, {W(kPause), W(5312), W(kPause)}, false);
+      p.spPropAS = 65;
+      p.spAirWait = 25000;
+      p.spAirTick = atc::Now();
+      break;
+    case 714:
+      Say(co, {W(5333), W(a.throttle < 15000 ? 5339 : 5335), W(kPause)}, false);
+      if (!p.spPropAS && p.spSeq == atc::kDeparture) {
+        Say(co, {W(5302), W(5305), W(5307), W(5334), W(5306)}, false);
+        p.spPropAS = 75;
+      } else if (!p.spPropAS && p.spSeq == atc::kArrival && p.spPos == 9) {
+        Enqueue(5312);
+        p.spPropAS = 65;
+      }
+      Enqueue(kPause);
+      p.spGenWait = p.spAirWait = 15000;
+      p.spGenTick = p.spAirTick = atc::Now();
+      p.lastAdvice = 714;
+      break;
+    case 715:
+      Say(co, {W(5301), W(5337), W(kPause)}, false);
+      p.spGenWait = 15000;
+      p.spGenTick = atc::Now();
+      p.lastAdvice = 715;
+      break;
+    default:
+      break;
+  }
+  speaking = 1;
+}
+
+void AtcVoice::SpeakCallout(int16_t number, uint32_t wait) {
+  atc::AtcPilotState& p = gAtcPilot;
+  if (!gCoPilot.IsEnabled() || !atc::HasElapsed(p.spGenTick, p.spGenWait)) return;
+  if (!EnsureOpen()) return;
+  Enqueue(static_cast<int16_t>(5300 + number));
+  Enqueue(kPause);
+  p.spGenWait = wait;
+  p.spGenTick = atc::Now();
+  p.lastAdvice = number;
+  speaking = 1;
 }
 
 // ---- Departure ----

@@ -33,6 +33,9 @@ class AtcVoice : public SpeechPlayer {
   // Headings 515, 516, 526 and altitudes 530, 531.
   void SpeakInstruction(int16_t command);
   void SpeakClicks();
+  // The co-pilot's advice 700 to 715 and call-outs (clip 5300 + n), only while it is on.
+  void SpeakAdvice(int16_t number);
+  void SpeakCallout(int16_t number, uint32_t wait);
   void SpeakAircraftType(int base, bool longForm);
 
   // Only while the option is on and the text is a frequency of the COM band "1xx.yy".

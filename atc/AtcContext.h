@@ -22,10 +22,14 @@ struct AtcAircraft {
   uint16_t heading = 0;         // fmHead
   uint16_t bank = 0;            // fmBank
   int32_t altitudeFeet = 0;
-  int32_t airspeed = 0;       // knots
-  int32_t aboveGround = 0;    // height over the field in flight-model altitude units
-  int32_t verticalSpeed = 0;  // feet per minute
-  int32_t throttle = 32767;   // fmThrot
+  int32_t airspeed = 0;        // knots
+  int32_t aboveGround = 0;     // height over the field in flight-model altitude units
+  int32_t verticalSpeed = 0;   // feet per minute
+  int32_t throttle = 32767;    // fmThrot
+  int32_t flaps = 0;           // fmFlaps
+  int32_t tach = 0;            // fmAdjustedTach
+  int32_t carbHeat = 0;        // the carburettor-heat control
+  bool engineRunning = false;  // fmEngines bit 0
   bool onGround = true;
 };
 

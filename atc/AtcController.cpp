@@ -261,6 +261,161 @@ void LeavingStep() {
   Reset();
 }
 
+// ---- Arrival ----
+
+void ArrivalFirstContact() {
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  if (!g.atisTuned && HasFrequency(g.atisFreq) && gCoPilot.radios) CoPilotTuneCom();
+  if (!g.atisHeard) return;
+  p.spPos = 0;
+  p.spCom = kCmdFirstContact;
+  p.spWait = HasFrequency(g.atisFreq) ? 40000 : 20000;
+  p.spTick = Now();
+  p.spActive = 1;
+  AtcVoice::PresetComStandby(HasFrequency(g.approachFreq) ? g.approachFreq : g.towerFreq);
+}
+
+void ApproachStep() {
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  if (!WaitElapsed()) {
+    if ((p.spCom == kCmdFirstContact && g.approachTuned) ||
+        (p.spCom == kCmdSquawkCode && IsSquawkSet()))
+      p.spWait = 0;
+    return;
+  }
+  if (p.spCom == kCmdFirstContact) {
+    if (TuneFor(g.approachTuned, g.approachFreq)) return;
+    if (!g.approachTuned) return;
+    Issue(0, kCmdSquawkCode, 60000);
+    p.spTHand = p.spTCon = 0;
+    p.spActive = 1;
+  } else if (p.spCom == kCmdSquawkCode) {
+    if (!HasFrequency(g.towerFreq)) {
+      Reset();
+      return;
+    }
+    if (!IsSquawkSet() && gCoPilot.radios) AtcVoice::SetTransponderToSquawk();
+    if (!IsSquawkSet()) {
+      Issue(0, kCmdSquawkAgain, 30000);
+    } else {
+      Issue(static_cast<int16_t>(NearestPatternEntry()), kCmdNone, 10000);
+    }
+  } else if (p.spCom == kCmdSquawkAgain && IsSquawkSet()) {
+    Issue(static_cast<int16_t>(NearestPatternEntry()), kCmdNone, 10000);
+  }
+}
+
+void EntryStep(int16_t step) {
+  if (IsTargetReached()) {
+    Issue(static_cast<int16_t>(step == 19 ? 12 : step + 1), kCmdNone, 10000);
+    return;
+  }
+  if (!TowerHandoff(step)) return;
+  switch (step) {
+    case 12:
+      if (IsLegFree(6)) Issue(6, kCmdJoinDownwind, 30000);
+      break;
+    case 13:
+      if (IsLegFree(8)) {
+        const uint16_t off = static_cast<uint16_t>(MagneticHeading() - gAtc.headRwy);
+        const bool near = off <= 18205 || off >= 65536 - 18205;
+        Issue(8, near ? kCmdEnterBase : kCmdJoinDownwind, 30000);
+      }
+      break;
+    case 14:
+      if (IsLegFree(8)) Issue(8, kCmdEnterBase, 30000);
+      break;
+    case 18:
+      if (IsLegFree(4) && IsLegFree(5)) Issue(5, kCmdNone, 10000);
+      break;
+    case 19:
+      if (IsLegFree(5) && IsLegFree(6)) Issue(6, kCmdDownwind, 30000);
+      break;
+    default:
+      break;
+  }
+}
+
+void PatternChecks() {
+  if (!gCoPilot.IsEnabled()) return;
+  CheckCarbHeat();
+  CheckFlapSpeed();
+}
+
+void SlowAdvice() {
+  const AtcPilotState& p = gAtcPilot;
+  if (Context().GetAircraft().airspeed < 60 && gCoPilot.advice &&
+      HasElapsed(p.spGenTick, p.spGenWait))
+    gAtcVoice.SpeakAdvice(714);
+}
+
+void BaseStep() {
+  const AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  const AtcAircraft a = Context().GetAircraft();
+  if (!g.towerTuned) {
+    if (gCoPilot.advice) {
+      if (!gCoPilot.patternAdviceSaid && a.airspeed > 79) gAtcVoice.SpeakAdvice(712);
+      CheckAirspeed();
+    }
+  } else if (p.spD2D < 15000) {
+    const uint16_t base = static_cast<uint16_t>(g.headRwy + (g.lHand ? 16384 : -16384));
+    const uint16_t off = static_cast<uint16_t>(a.heading - base);
+    if (off < 5461 || off > 65536 - 5461) {
+      const StepTarget& rwy = g.targets[3];
+      // From the aircraft towards the runway point (the delta the other way gives a radial).
+      const int32_t delta[2] = {static_cast<int32_t>(rwy.x - AircraftWorldX()),
+                                static_cast<int32_t>(rwy.z - AircraftWorldZ())};
+      const uint16_t toRunway = static_cast<uint16_t>(gNavRadios.BearingFromDelta(delta) -
+                                                      static_cast<uint16_t>(g.headRwy));
+      if (toRunway <= 1820 || toRunway >= 65536 - 1820) Issue(9, kCmdLandingClearance, 10000);
+    } else if (IsTargetReached()) {
+      Issue(9, kCmdLandingClearance, 10000);
+    }
+  } else if (IsTargetReached()) {
+    Issue(9, kCmdLandingClearance, 10000);
+  }
+  SlowAdvice();
+  PatternChecks();
+}
+
+void FinalStep() {
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  const AtcAircraft a = Context().GetAircraft();
+  if (WaitElapsed() && p.spCom == kCmdLandingClearance) {
+    if (a.onGround && g.towerTuned) {
+      Issue(10, kCmdRollOut, 20000);
+    } else if (g.tandgo) {
+      EnterDeparture();
+      if (!(IsPlanActive() && gFlightPlan.IsIfr())) p.spPropHead[0] = 0;
+      return;
+    }
+  }
+  if (a.aboveGround > 3900) {
+    SlowAdvice();
+    if (a.airspeed >= 72 && gCoPilot.advice && !p.HasFlags(flag::kCallout3)) {
+      gAtcVoice.SpeakAdvice(713);
+      p.SetFlags(flag::kCallout3);
+    }
+    if (gCoPilot.advice && p.spPropAS == 65) CheckAirspeed();
+  }
+  if (g.towerTuned && g.missed) {
+    Issue(4, kCmdGoAround, 10000);
+    p.spTHand = p.spTCon = 1;
+    g.missed = 0;
+  }
+}
+
+void RollOutStep() {
+  if (!WaitElapsed()) return;
+  if (TuneFor(gAtc.groundTuned, gAtc.groundFreq) || !gAtc.groundTuned) return;
+  Issue(11, kCmdTaxiToParking, 30000);
+  gAtc.fac = kGround;
+}
+
 }  // namespace
 
 uint32_t Now() { return Context().NowMs(); }
@@ -532,6 +687,122 @@ void RepeatLastMessage() {
   g.repMsg = 0;
 }
 
+void RunArrivalPass() {
+  AtcPilotState& p = gAtcPilot;
+  if (gAtc.repMsg) RepeatLastMessage();
+  if (!p.spActive) {
+    ArrivalFirstContact();
+    return;
+  }
+  const bool tower = gAtc.towerTuned != 0;
+  switch (p.spPos) {
+    case 0:
+      ApproachStep();
+      break;
+    case 4:
+      if (tower && IsTargetReached()) Issue(5, kCmdNone, 10000);
+      break;
+    case 5:
+      if (tower && IsTargetReached()) Issue(6, kCmdDownwind, 30000);
+      break;
+    case 6:
+      if (tower && IsTargetReached()) {
+        Issue(8, kCmdTurnBase, 30000);
+        p.spPropHead[0] = 0;
+      }
+      PatternChecks();
+      break;
+    case 8:
+      BaseStep();
+      break;
+    case 9:
+      FinalStep();
+      break;
+    case 10:
+      RollOutStep();
+      break;
+    case 11:
+      if (WaitElapsed()) {
+        Reset();
+        return;
+      }
+      break;
+    default:
+      if (p.spPos >= 12 && p.spPos <= 19) EntryStep(p.spPos);
+      break;
+  }
+  if (gAtc.atcOn) MonitorAltitude();
+}
+
+int NearestPatternEntry() {
+  int best = 12, bestDistance = 0;
+  for (int row = 12; row <= 19; ++row) {
+    const StepTarget& t = gAtc.targets[static_cast<size_t>(row)];
+    const int d = DistanceTo(t.x, t.z);
+    if (row == 12 || d < bestDistance) {
+      best = row;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+// The approach hands over at the first entry step whatever the distance: an aircraft that
+// reaches the square inside 41000 would otherwise circle it with approach for ever.
+int TowerHandoff(int16_t step) {
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  if (p.spTHand == 1 && p.spTCon == 1) return 1;
+  if (!HasFrequency(g.approachFreq)) {
+    if (p.spD2D < 15000) p.spTHand = p.spTCon = 1;
+  } else {
+    if (!p.spTHand && g.approachTuned) {
+      Issue(step, kCmdContactTower, 15000);
+      p.spTHand = 1;
+    }
+    if (WaitElapsed() && p.spTHand == 1) {
+      if (!TuneFor(g.towerTuned, g.towerFreq) && g.towerTuned && !p.spTCon) {
+        Issue(step, kCmdReadyForDeparture, 10000);
+        p.spTCon = 1;
+      }
+    }
+  }
+  if (p.spTHand == 1 && p.spTCon == 1) {
+    g.fac = kTower;
+    return 1;
+  }
+  return 0;
+}
+
+void RunEnroutePass() {
+  if (!IsPlanActive()) return;
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  if (g.repMsg) RepeatLastMessage();
+  if (WaitElapsed()) {
+    const StepTarget& rwy = g.targets[3];
+    const bool departure = g.departTuned && g.fac == kDepartureControl;
+    const bool center = g.centerTuned && g.fac == kCenter;
+    const int last = gFlightPlan.GetNodeCount() - 1;
+    const FlightPlanNode& node = gFlightPlan.GetNode(last);
+    const double lastX = std::trunc(node.x / kGridUnit + kWorldOffsetX + 0.5);
+    const double lastZ = std::trunc(node.z / kGridUnit + kWorldOffsetZ + 0.5);
+    if (g.fac == kCenter && TuneFor(g.centerTuned, g.centerFreq)) {
+    } else if (departure && DistanceTo(rwy.x, rwy.z) > 41000) {
+      Issue(20, kCmdContactCenter, 25000);
+      g.fac = kCenter;
+    } else if (p.spCom == kCmdContactCenter && g.centerTuned) {
+      Issue(20, kCmdCenterContact, 15000);
+    } else if ((center || departure) && DistanceTo(lastX, lastZ) <= 82000) {
+      ReadAirportRecordAt(last);
+      Issue(20, kCmdDestinationNear, 15000);
+      StartArrival();
+      return;
+    }
+  }
+  MonitorAltitude();
+}
+
 void RunDeparturePass() {
   if (gAtc.repMsg) RepeatLastMessage();
   if (!gAtcPilot.spActive) {
@@ -735,6 +1006,11 @@ void Update() {
     } else {
       RunDeparturePass();
     }
+  } else if (gAtcPilot.spSeq == kArrival) {
+    // Taxi to parking must end once the aircraft has stopped.
+    if (Context().GetAircraft().airspeed > 0 || gAtcPilot.spPos == 11) RunArrivalPass();
+  } else if (gAtcPilot.spSeq == kEnroute) {
+    RunEnroutePass();
   }
 }
 

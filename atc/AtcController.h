@@ -40,6 +40,12 @@ int NearestTrafficDistance();
 // Departure to arrival (closed traffic) and back (touch-and-go).
 void EnterArrival();
 void EnterDeparture();
+// The arrival from the first call through the entry square and the pattern to parking;
+// the en-route pass between the departure hand-off and the destination.
+void RunArrivalPass();
+void RunEnroutePass();
+int NearestPatternEntry();
+int TowerHandoff(int16_t step);
 // The flight plan's next node as the target, with the radios preset for it; 0 at the last.
 int NextWaypoint();
 

@@ -167,4 +167,22 @@ int CheckAirspeed() {
   return 1;
 }
 
+void CheckCarbHeat() {
+  AtcPilotState& p = gAtcPilot;
+  const AtcAircraft a = Context().GetAircraft();
+  if (Context().GetAircraftType() == 5 || !a.engineRunning || a.tach >= 1900 || a.carbHeat <= 0 ||
+      p.HasFlags(flag::kCallout4))
+    return;
+  if (gCoPilot.advice) gAtcVoice.SpeakCallout(40, 5000);
+  p.SetFlags(flag::kCallout4);
+}
+
+void CheckFlapSpeed() {
+  AtcPilotState& p = gAtcPilot;
+  const AtcAircraft a = Context().GetAircraft();
+  if (!a.flaps || a.airspeed <= 90 || p.HasFlags(flag::kCallout1)) return;
+  if (gCoPilot.advice) gAtcVoice.SpeakCallout(41, 10000);
+  p.SetFlags(flag::kCallout1);
+}
+
 }  // namespace atc

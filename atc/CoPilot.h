@@ -54,5 +54,7 @@ void TakeoffCallouts();
 void ClimbCallouts();
 int CheckAltitude();
 int CheckAirspeed();
+void CheckCarbHeat();
+void CheckFlapSpeed();
 
 }  // namespace atc

@@ -97,6 +97,9 @@ void World::Run(svc::WorldDuty duty) {
     case svc::WorldDuty::AtcOnRadioTuned:
       svc::Atc().OnRadioTuned();
       break;
+    case svc::WorldDuty::AtcMoveTraffic:
+      svc::Atc().MoveTraffic();
+      break;
     default:
       break;
   }

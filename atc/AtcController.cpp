@@ -13,6 +13,7 @@
 #include "atc/AtcVoice.h"
 #include "atc/AtisBroadcast.h"
 #include "atc/CoPilot.h"
+#include "atc/PatternTraffic.h"
 #include "atc/Guidance.h"
 #include "navigation/FacilityDirectory.h"
 #include "navigation/FlightPlan.h"
@@ -488,6 +489,7 @@ void Reset() {
   g.centerTuned = 0;
   g.departureFlag = 1;
   g.atcOn = 0;
+  for (VirtualPilot& v : gVirtualPilots) v.RemoveArtifact();
   gAtcVoice.Shutdown();
 }
 
@@ -518,6 +520,14 @@ void ChoosePhase(int fromRadio) {
     p.spActive = 1;
     g.fac = kTower;
     if (!g.nonTwrdDept) AtcVoice::PresetComStandby(g.towerFreq);
+    // The traffic keeps out of the way of a start on the runway or in the pattern.
+    for (VirtualPilot& v : gVirtualPilots) {
+      if (g.startPos == 3) {
+        v.PlaceOnDepartureLegs();
+      } else {
+        v.PlaceForStart(g.startPos);
+      }
+    }
   }
   struct StartStep {
     int32_t startPos;
@@ -582,6 +592,7 @@ void Start(int fromRadio) {
     return;
   }
   AssignSquawk();
+  StartTraffic();
   ChoosePhase(fromRadio);
   gAtcPilot.ClearFlags();
   g.atcOn = 1;
@@ -603,6 +614,7 @@ void StartDeparture() {
   g.nonTwrdDept = HasFrequency(g.towerFreq) ? 0 : 1;
   PositionAircraft();
   AssignSquawk();
+  StartTraffic();
   ChoosePhase(0);
   CopyText(g.centerFreq, kCenterFrequency);
   gAtcPilot.ClearFlags();
@@ -621,6 +633,7 @@ void StartArrival() {
   SetUpPattern();
   AssignSquawk();
   g.startPos = 25;
+  StartTraffic();
   ChoosePhase(0);
   CopyText(g.centerFreq, kCenterFrequency);
   const int selected = std::clamp<int>(g.selRwy, 0, kRunwayEntries - 1);
@@ -878,6 +891,8 @@ void CheckGroundStart() {
   p.spVFlag = DefaultStepTarget(3).vectorFlag;
   p.spDist = 90;
   if (IsWithinDistance(row.x, row.z, 90)) {
+    if (HasFrequency(g.towerFreq))
+      for (VirtualPilot& v : gVirtualPilots) v.PlaceOnDepartureLegs();
     g.atisHeard = 1;
     p.spActive = 1;
     if (HasFrequency(g.towerFreq)) {
@@ -1000,6 +1015,10 @@ void Update() {
     return;
   }
   if (!gAtc.vPilots && !gAtc.nonTwrdDept) ActivateAtAirport();
+  if (gAtc.vPilots) {
+    UpdateVirtualPilot(0);
+    UpdateVirtualPilot(1);
+  }
   if (gAtcPilot.spSeq == kDeparture) {
     if (gAtc.nonTwrdDept) {
       RunNonToweredDeparturePass();

@@ -22,6 +22,8 @@ class AtcSubsystem : public svc::AtcService {
   bool LoadState(const SettingsFile& file) override;
   bool SaveState(const SettingsFile& file) override;
   bool LoadCoPilot(const SettingsFile& file) override;
+  void ResetTraffic() override;
+  void MoveTraffic() override;
   bool SaveCoPilot(const SettingsFile& file) override;
   void OnRadioTuned() override;
 

@@ -244,6 +244,49 @@ void AtcVoice::SpeakCallout(int16_t number, uint32_t wait) {
   speaking = 1;
 }
 
+// ---- Pattern traffic ----
+
+void AtcVoice::SpeakTrafficCall(const atc::TrafficRecord& record, int model) {
+  if (!gAtc.listenVP || !EnsureOpen()) return;
+  const int v = 100 * record.vpVoice;
+  const Speaker tower = Controller(gAtc.towerNum);
+  // The traffic pilot's clips are absolute, offset only by his own voice.
+  const Speaker traffic{0, 0};
+  const int callSign = 9000 + v + model;
+  const int named = 4050 + model;
+  const bool left = gAtc.lHand != 0;
+  const char* rwy = gAtc.toRwy;
+  switch (record.vpCom) {
+    case 7:
+      Say(traffic, {W(9050 + v), W(callSign), W(9051 + v)});
+      Say(tower, {W(named), W(2018)});
+      break;
+    case 10:
+      Say(tower, {W(named), W(left ? 2015 : 2019), Rwy(rwy)});
+      Say(traffic, {W(callSign)});
+      break;
+    case 11:
+      Say(tower, {W(named), W(left ? 2016 : 2009), Rwy(rwy), W(2017)});
+      Say(traffic, {W(callSign)});
+      break;
+    case 12:
+      Say(tower, {W(named), W(left ? 2011 : 2008), W(2026), Rwy(rwy)});
+      Say(traffic, {W(callSign)});
+      break;
+    case 13:
+      Say(tower, {W(named), W(2021), Rwy(rwy)});
+      Say(traffic, {W(callSign)});
+      break;
+    case 16:
+      Say(tower, {W(named), W(2020)});
+      Say(traffic, {W(callSign)});
+      break;
+    default:
+      break;
+  }
+  speaking = 1;
+}
+
 // ---- Departure ----
 
 void AtcVoice::SpeakDepartureCommand(int16_t command) {

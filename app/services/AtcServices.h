@@ -31,6 +31,8 @@ class AtcService {
   virtual void PositionAircraft();
   virtual void StartDeparture();
   virtual void ResetTraffic();
+  // AtcController::MoveTraffic, every 3rd tick while not slewing.
+  virtual void MoveTraffic() {}
   // [ATCComm] of a saved flight.
   virtual bool LoadState(const SettingsFile& file);
   virtual bool SaveState(const SettingsFile& file);

@@ -143,6 +143,23 @@ const Clip kCoPilotPhrases[] = {
     {5343, "turn right heading", Voice::CoPilot},
 };
 
+// The pattern traffic: the tower naming each model, the traffic pilots' call signs and their
+// two phrases.
+const Clip kTrafficPhrases[] = {
+    {4050, "Skyhawk two one bravo", Voice::Controller},
+    {4051, "Skyhawk four seven charlie", Voice::Controller},
+    {4052, "Skyhawk niner three delta", Voice::Controller},
+    {4053, "Skyhawk six two echo", Voice::Controller},
+    {4054, "Skyhawk one eight foxtrot", Voice::Controller},
+    {9000, "Skyhawk two one bravo", Voice::Pilot},
+    {9001, "Skyhawk four seven charlie", Voice::Pilot},
+    {9002, "Skyhawk niner three delta", Voice::Pilot},
+    {9003, "Skyhawk six two echo", Voice::Pilot},
+    {9004, "Skyhawk one eight foxtrot", Voice::Pilot},
+    {9050, "tower", Voice::Pilot},
+    {9051, "on the upwind, closed traffic", Voice::Pilot},
+};
+
 const Clip kPhrases[] = {
     {501, "taxi to", Voice::Controller},
     {502, "contact tower", Voice::Controller},
@@ -406,6 +423,7 @@ bool EmitSpeech(Context& context) {
   clips.insert(clips.end(), coPilot.begin(), coPilot.end());
   clips.insert(clips.end(), std::begin(kPhrases), std::end(kPhrases));
   clips.insert(clips.end(), std::begin(kCoPilotPhrases), std::end(kCoPilotPhrases));
+  clips.insert(clips.end(), std::begin(kTrafficPhrases), std::end(kTrafficPhrases));
   struct Made {
     u32 number;
     std::vector<u8> samples;

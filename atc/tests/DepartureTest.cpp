@@ -9,6 +9,7 @@
 #include "atc/Guidance.h"
 #include "atc/tests/ScriptedContext.h"
 #include "atc/tests/SpeechFixture.h"
+#include "navigation/FlightPlan.h"
 #include "navigation/RadioGauges.h"
 
 namespace {
@@ -94,6 +95,25 @@ TEST_F(DepartureTest, ATowerDepartureWithoutPlanRunsFromFirstCallToTheResetAt120
   EXPECT_EQ(gAtc.atcOn, 0);
   EXPECT_EQ(gRadioPanel.transponder.GetActiveWhole(), 12);
   EXPECT_EQ(gRadioPanel.transponder.GetActiveFraction(), 0);
+}
+
+TEST_F(DepartureTest, WithAPlanTheClearanceComesFirstAndCutsTheFirstWait) {
+  gFlightPlan.Clear();
+  gFlightPlan.InsertNode(plannode::kAirport, "KOAK", 0);
+  gFlightPlan.InsertNode(plannode::kAirport, "KSFO", 1);
+  gFlightPlan.SetActive(1);
+  CopyText(gAtc.clearFreq, "119.00");
+  std::vector<int> issued;
+  Pass(&issued);
+  gAtc.clearTuned = 1;
+  Pass(&issued, 1000);  // well inside the first contact's 40 s: the wait is cut
+  EXPECT_EQ(gAtcPilot.spWait, 0u);
+  Pass(&issued, 0);
+  gAtc.groundTuned = 1;
+  Pass(&issued);
+  gFlightPlan.Clear();
+  gFlightPlan.SetActive(0);
+  EXPECT_EQ(issued, (std::vector<int>{500, 537, 501}));
 }
 
 TEST_F(DepartureTest, TrafficOnTheTakeoffLegAlwaysHoldsAndOnFinalOnlyWhenClose) {

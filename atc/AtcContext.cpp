@@ -26,6 +26,7 @@ AtcAircraft AtcContext::GetAircraft() {
   const svc::FlightReadout r = svc::FlightModel().GetReadout();
   a.airspeed = r.airspeed;
   a.verticalSpeed = r.verticalSpeed;
+  a.brakeSet = r.leftBrake != 0 || r.rightBrake != 0;
   a.aboveGround =
       static_cast<int32_t>(static_cast<double>(s.y) + s.terrainOffset - gAtc.RwyElev * 78.03);
   a.onGround = svc::FlightModel().IsOnGround() != 0;

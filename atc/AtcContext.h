@@ -30,6 +30,7 @@ struct AtcAircraft {
   int32_t tach = 0;            // fmAdjustedTach
   int32_t carbHeat = 0;        // the carburettor-heat control
   bool engineRunning = false;  // fmEngines bit 0
+  bool brakeSet = false;       // the left or right wheel brake
   bool onGround = true;
 };
 

@@ -190,6 +190,7 @@ void AtcVoice::SpeakAdvice(int16_t number) {
       gCoPilot.lineUpAdviceSaid = 1;
       break;
     case 711:
+      if (a.brakeSet) Say(co, {W(5329), W(5331), W(kPause)}, false);
       if (a.throttle < 30000) Enqueue(5310);
       Say(co, {W(5336), W(kPause)}, false);
       break;
@@ -650,6 +651,17 @@ void AtcVoice::SpeakInstruction(int16_t command) {
       return;
   }
   const bool altitude = command == 530 || command == 531;
+  // Between the waypoints of a VFR plan the co-pilot reads the headings out.
+  const int node = static_cast<int>(gFlightPlan.GetCurrentNode());
+  if (!altitude && PlanActive() && !gFlightPlan.IsIfr() && node > 0 &&
+      node < gFlightPlan.GetNodeCount() - 1 && gCoPilot.IsEnabled() && gCoPilot.advice) {
+    const Speaker co{0, kCoPilotChars};
+    const int lead = command == 515 ? 5338 : command == 516 ? 5343 : 5342;
+    Say(co, {W(lead), W(kCoPilotChars + word), Spell(gAtcPilot.spPropHead)}, false);
+    Enqueue(kPause);
+    speaking = 1;
+    return;
+  }
   const Speaker c = Controller(voice);
   const Speaker p = Pilot();
   // Each turn ends in a single pause, not the click pair.

@@ -10,6 +10,7 @@
 #include "atc/CoPilot.h"
 #include "atc/tests/ScriptedContext.h"
 #include "atc/tests/SpeechFixture.h"
+#include "navigation/FlightPlan.h"
 #include "navigation/NavEnvironment.h"
 #include "navigation/RadioGauges.h"
 
@@ -74,6 +75,30 @@ TEST_F(CoPilotTest, EveryCoPilotClipIsInTheSpeechSet) {
     EXPECT_FALSE(ClipSamples(gLanguageResources, clip).empty()) << clip;
   for (int clip : {6201, 6211, 6237, 6249})
     EXPECT_FALSE(ClipSamples(gLanguageResources, clip).empty()) << clip;
+}
+
+TEST_F(CoPilotTest, BetweenTheWaypointsOfAVfrPlanTheCoPilotReadsTheHeading) {
+  gFlightPlan.Clear();
+  gFlightPlan.InsertNode(plannode::kAirport, "KOAK", 0);
+  gFlightPlan.InsertNode(plannode::kVor, "OAK", 1);
+  gFlightPlan.InsertNode(plannode::kAirport, "KSFO", 2);
+  gFlightPlan.SetActive(1);
+  CopyText(gAtcPilot.spPropHead, "270");
+  struct Case {
+    int node, advice;
+    int first;
+  } const cases[] = {{1, 1, 5338}, {0, 1, 0}, {2, 1, 0}, {1, 0, 0}};
+  for (const Case& c : cases) {
+    gFlightPlan.SetCurrentNode(c.node);
+    gCoPilot.advice = c.advice;
+    gAtcVoice.ClearQueue();
+    gAtcVoice.SpeakInstruction(515);
+    const std::vector<int> q = Queued(gAtcVoice);
+    ASSERT_FALSE(q.empty());
+    EXPECT_EQ(q[0] == 5338, c.first == 5338) << c.node << " " << c.advice;
+  }
+  gFlightPlan.Clear();
+  gFlightPlan.SetActive(0);
 }
 
 TEST_F(CoPilotTest, TypesWithoutKnownSpeedsMakeNoSpeedOrRotateCalls) {

@@ -135,12 +135,12 @@ const Clip kCoPilotPhrases[] = {
     {5335, "lower the nose", Voice::CoPilot},
     {5336, "we are cleared, begin the take off roll", Voice::CoPilot},
     {5337, "descent, we should be climbing", Voice::CoPilot},
-    {5338, "turn left heading", Voice::CoPilot},
+    {5338, "for the next waypoint", Voice::CoPilot},
     {5339, "add power", Voice::CoPilot},
     {5340, "carburettor heat on", Voice::CoPilot},
     {5341, "too fast for the flaps", Voice::CoPilot},
-    {5342, "fly heading", Voice::CoPilot},
-    {5343, "turn right heading", Voice::CoPilot},
+    {5342, "to stay on course", Voice::CoPilot},
+    {5343, "toward the next waypoint", Voice::CoPilot},
 };
 
 // The pattern traffic: the tower naming each model, the traffic pilots' call signs and their

@@ -83,6 +83,7 @@ TEST_F(CoPilotTest, BetweenTheWaypointsOfAVfrPlanTheCoPilotReadsTheHeading) {
   gFlightPlan.InsertNode(plannode::kVor, "OAK", 1);
   gFlightPlan.InsertNode(plannode::kAirport, "KSFO", 2);
   gFlightPlan.SetActive(1);
+  gFlightPlan.SetIFR(0);
   CopyText(gAtcPilot.spPropHead, "270");
   struct Case {
     int node, advice;

@@ -138,6 +138,26 @@ TEST_F(DepartureTest, TrafficOnTheTakeoffLegAlwaysHoldsAndOnFinalOnlyWhenClose) 
   }
 }
 
+TEST_F(DepartureTest, ClosedTrafficStaysInThePatternPast12300) {
+  gAtc.towerTuned = 1;
+  gAtc.reqClosed = 1;
+  gAtc.patAlt = 1200;
+  gAtcPilot.spActive = 1;
+  world.context.aircraft.onGround = false;
+  At(3, 12000);
+  Issue(3, kCmdTurnOut, 0);
+  std::vector<int> issued;
+  Pass(&issued);
+  EXPECT_EQ(gAtcPilot.spSeq, kDeparture);
+  At(3, 12310);
+  Pass(&issued);
+  EXPECT_EQ(gAtcPilot.spSeq, kArrival);
+  EXPECT_EQ(gAtcPilot.spPos, 4);
+  EXPECT_EQ(gAtcPilot.spCom, kCmdClosedTraffic);
+  EXPECT_EQ(gAtcPilot.spPropAlt, 1200);
+  EXPECT_EQ(gAtc.reqClosed, 0);
+}
+
 TEST_F(DepartureTest, AutoTaxiPlacesOnTheRunwayWithinItsLimitAndResetsBeyond) {
   gAtc.autoTaxi = 1;
   gAtc.RwyElev = 500;

@@ -112,6 +112,9 @@ void World::Run(svc::WorldDuty duty) {
     case svc::WorldDuty::JoystickStep:
       if (joystick) joystick->Step();
       return;
+    case svc::WorldDuty::AtcMoveTraffic:
+      svc::Atc().MoveTraffic();
+      break;
     default:
       break;
   }

@@ -23,7 +23,12 @@ AtcAircraft AtcContext::GetAircraft() {
   a.z = s.z;
   a.heading = s.heading;
   a.altitudeFeet = static_cast<int32_t>((static_cast<double>(s.y) + s.terrainOffset) / 78.03);
-  a.airspeed = svc::FlightModel().GetReadout().airspeed;
+  const svc::FlightReadout r = svc::FlightModel().GetReadout();
+  a.airspeed = r.airspeed;
+  a.verticalSpeed = r.verticalSpeed;
+  a.brakeSet = r.leftBrake != 0 || r.rightBrake != 0;
+  a.aboveGround =
+      static_cast<int32_t>(static_cast<double>(s.y) + s.terrainOffset - gAtc.RwyElev * 78.03);
   a.onGround = svc::FlightModel().IsOnGround() != 0;
   return a;
 }

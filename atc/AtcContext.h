@@ -22,7 +22,15 @@ struct AtcAircraft {
   uint16_t heading = 0;         // fmHead
   uint16_t bank = 0;            // fmBank
   int32_t altitudeFeet = 0;
-  int32_t airspeed = 0;
+  int32_t airspeed = 0;        // knots
+  int32_t aboveGround = 0;     // height over the field in flight-model altitude units
+  int32_t verticalSpeed = 0;   // feet per minute
+  int32_t throttle = 32767;    // fmThrot
+  int32_t flaps = 0;           // fmFlaps
+  int32_t tach = 0;            // fmAdjustedTach
+  int32_t carbHeat = 0;        // the carburettor-heat control
+  bool engineRunning = false;  // fmEngines bit 0
+  bool brakeSet = false;       // the left or right wheel brake
   bool onGround = true;
 };
 
@@ -63,6 +71,18 @@ class AtcContext {
   // Puts the aircraft at a flight-model position, altitude and heading.
   virtual void PlaceAircraft(int32_t x, int32_t z, int32_t altitude, uint16_t heading,
                              bool clearTerrainOffset);
+  // The pattern traffic drawn in the scenery: a handle (-1 when it cannot be drawn), its
+  // place in grid units and height, its attitude in radians, and its removal. The scenery
+  // offers no aircraft artifacts yet, so by default nothing is drawn.
+  virtual int AddTrafficAircraft(const char* shape) {
+    (void)shape;
+    return -1;
+  }
+  virtual void MoveTrafficAircraft(int handle, double x, double z, double height, double pitch,
+                                   double bank, double heading) {
+    (void)handle, (void)x, (void)z, (void)height, (void)pitch, (void)bank, (void)heading;
+  }
+  virtual void RemoveTrafficAircraft(int handle) { (void)handle; }
 };
 
 inline AtcContext& Context() { return svc::ServiceSlot<AtcContext>::Get(); }

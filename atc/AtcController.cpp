@@ -12,6 +12,8 @@
 #include "atc/AtcState.h"
 #include "atc/AtcVoice.h"
 #include "atc/AtisBroadcast.h"
+#include "atc/CoPilot.h"
+#include "atc/PatternTraffic.h"
 #include "atc/Guidance.h"
 #include "navigation/FacilityDirectory.h"
 #include "navigation/FlightPlan.h"
@@ -76,6 +78,7 @@ void ActivateAtAirport() {
 }
 
 void FirstContact() {
+  if (!gAtc.atisTuned && HasFrequency(gAtc.atisFreq) && gCoPilot.radios) CoPilotTuneCom();
   if (!gAtc.atisHeard) return;
   AtcPilotState& p = gAtcPilot;
   p.spPos = 0;
@@ -92,30 +95,326 @@ void FirstContact() {
   }
 }
 
+// The co-pilot calls the facility when it is not yet tuned and the airport has one.
+bool TuneFor(int32_t tuned, const char* frequency) {
+  if (tuned || !HasFrequency(frequency) || !gCoPilot.radios) return false;
+  CoPilotTuneCom();
+  return true;
+}
+
+// Distances as truncated grid units: the limit itself still counts as within.
+bool RunwayPointWithin(int distance) {
+  const StepTarget& t = gAtc.targets[3];
+  return DistanceTo(t.x, t.z) <= distance;
+}
+
+// Leg 3 always holds the take-off; traffic on final only while it is close.
+bool RunwayClearOfTraffic(int finalDistance) {
+  return !IsLegOccupied(3) && (!IsLegOccupied(9) || NearestTrafficDistance() >= finalDistance);
+}
+
+void GroundTaxi() {
+  if (!IsSquawkSet() && gCoPilot.radios) AtcVoice::SetTransponderToSquawk();
+  if (!IsTargetReached()) {
+    if (!gAtc.autoTaxi) {
+      if (gCoPilot.advice && !gCoPilot.taxiAdviceSaid) gAtcVoice.SpeakAdvice(709);
+    } else if (!RunwayPointWithin(16400)) {
+      Reset();
+      return;
+    } else {
+      PlaceBesideRunway();
+    }
+    Hold(5000);
+  } else if (!IsSquawkSet()) {
+    Issue(0, kCmdSquawkReminder, 30000);
+  } else {
+    Issue(1, kCmdContactTower, 10000);
+  }
+}
+
 void GroundStep() {
   AtcPilotState& p = gAtcPilot;
+  const AtcGlobals& g = gAtc;
   const bool plan = IsPlanActive();
   if (!WaitElapsed()) {
-    if (plan && gAtc.clearTuned && p.spCom == kCmdFirstContact) p.spWait = 0;
+    if (plan && g.clearTuned && p.spCom == kCmdFirstContact) p.spWait = 0;
     return;
   }
-  if (plan && gAtc.clearTuned && p.spCom == kCmdFirstContact) {
+  const bool first = p.spCom == kCmdFirstContact, cleared = p.spCom == kCmdIfrClearance;
+  if (plan && g.clearTuned && first) {
     Issue(0, kCmdIfrClearance, 40000);
-  } else if (!gAtc.groundTuned) {
+  } else if (plan && first && HasFrequency(g.clearFreq) && TuneFor(g.clearTuned, g.clearFreq)) {
+  } else if (plan && first && !HasFrequency(g.clearFreq) && TuneFor(g.groundTuned, g.groundFreq)) {
+  } else if (!plan && TuneFor(g.groundTuned, g.groundFreq)) {
+  } else if (plan && cleared && TuneFor(g.groundTuned, g.groundFreq)) {
+  } else if (plan && cleared && !HasFrequency(g.groundFreq) && TuneFor(g.towerTuned, g.towerFreq)) {
+  } else if (!g.groundTuned) {
     Hold(5000);
-  } else if (p.spCom == kCmdFirstContact || p.spCom == kCmdIfrClearance) {
+  } else if (first || cleared) {
     Issue(0, kCmdTaxi, 20000);
   } else if (p.spCom == kCmdTaxi) {
-    if (!IsTargetReached()) {
-      Hold(5000);
-    } else if (!IsSquawkSet()) {
-      Issue(0, kCmdSquawkReminder, 30000);
-    } else {
-      Issue(1, kCmdContactTower, 10000);
-    }
+    GroundTaxi();
   } else if (p.spCom == kCmdSquawkReminder && IsSquawkSet()) {
     Issue(1, kCmdContactTower, 10000);
   }
+}
+
+void HoldShortStep() {
+  AtcPilotState& p = gAtcPilot;
+  if (!WaitElapsed()) return;
+  if (TuneFor(gAtc.towerTuned, gAtc.towerFreq)) return;
+  if (!IsTargetReached() || !gAtc.towerTuned) {
+    Hold(5000);
+  } else if (p.spCom == kCmdContactTower) {
+    Issue(1, kCmdReadyForDeparture, 5000);
+    gAtc.fac = kTower;
+  } else if (p.spCom == kCmdReadyForDeparture || p.spCom == kCmdHoldPosition) {
+    if (RunwayClearOfTraffic(6150)) {
+      Issue(2, kCmdClearedForTakeoff, 10000);
+    } else {
+      Issue(1, kCmdHoldForTraffic, 15000);
+    }
+  } else if (p.spCom == kCmdHoldForTraffic) {
+    if (RunwayClearOfTraffic(6150)) {
+      Issue(2, kCmdClearedForTakeoff, 10000);
+    } else {
+      Hold(5000);
+    }
+  }
+}
+
+void LineUpStep() {
+  AtcPilotState& p = gAtcPilot;
+  if (!WaitElapsed()) return;
+  if (!gAtc.towerTuned) {
+    Hold(5000);
+    return;
+  }
+  if (gAtc.autoTaxi) {
+    AutoTaxiToRunway();
+    if (!gAtc.atcOn) return;
+  }
+  if (!IsTargetReached() && !HasElapsed(p.spTick, 30000)) {
+    if (gCoPilot.advice && !gCoPilot.lineUpAdviceSaid) gAtcVoice.SpeakAdvice(710);
+    return;
+  }
+  if (gCoPilot.takeoff) gCoPilot.ArmTakeoffCallouts();
+  if (IsLegOccupied(9) && NearestTrafficDistance() < 4700) {
+    Issue(1, kCmdHoldPosition, 5000);
+  } else {
+    Issue(3, kCmdTurnOut, 5000);
+    if (IsPlanActive()) gFlightPlan.StampDepartureTime();
+  }
+}
+
+bool SpeedCallingType() {
+  const int type = Context().GetAircraftType();
+  return (type == 0 || type == 5) && gCoPilot.IsEnabled();
+}
+
+void ClimbOutStep() {
+  AtcPilotState& p = gAtcPilot;
+  if (gCoPilot.takeoff) gCoPilot.Advise();
+  if (!WaitElapsed() || !gAtc.towerTuned) return;
+  const AtcAircraft a = Context().GetAircraft();
+  if (a.onGround) {
+    if (IsLegOccupied(9) && NearestTrafficDistance() < 4500 && a.airspeed == 0) {
+      Issue(1, kCmdHoldPosition, 15000);
+    } else if (IsLegOccupied(9) && p.spCom != kCmdTrafficAdvisory) {
+      Issue(3, kCmdTrafficAdvisory, 10000);
+    } else if (SpeedCallingType()) {
+      TakeoffCallouts();
+    }
+    return;
+  }
+  if (SpeedCallingType()) ClimbCallouts();
+  if (RunwayPointWithin(12300)) return;
+  if (gAtc.reqClosed) {
+    EnterArrival();
+  } else {
+    Issue(4, kCmdContactDeparture, 10000);
+  }
+}
+
+void DepartureControlStep() {
+  if (!WaitElapsed()) return;
+  if (TuneFor(gAtc.departTuned, gAtc.departFreq) || !gAtc.departTuned) return;
+  gAtc.fac = kDepartureControl;
+  if (!IsPlanActive()) {
+    Issue(6, kCmdLeaving, 30000);
+    return;
+  }
+  gAtcPilot.spSeq = kEnroute;
+  NextWaypoint();
+  Issue(20, kCmdEnrouteStart, 15000);
+  gAtcPilot.spPropHead[0] = 0;
+}
+
+// The transponder back to the VFR code as the co-pilot would set it, then ATC ends.
+void LeavingStep() {
+  if (!WaitElapsed()) return;
+  if (gCoPilot.radios && gCoPilot.IsEnabled()) {
+    gNavRadios.ClearSelection();
+    gRadioPanel.transponder.Select();
+    gRadioPanel.transponder.SetActiveWhole(12);
+    gRadioPanel.transponder.SetActiveFraction(0);
+  }
+  Reset();
+}
+
+// ---- Arrival ----
+
+void ArrivalFirstContact() {
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  if (!g.atisTuned && HasFrequency(g.atisFreq) && gCoPilot.radios) CoPilotTuneCom();
+  if (!g.atisHeard) return;
+  p.spPos = 0;
+  p.spCom = kCmdFirstContact;
+  p.spWait = HasFrequency(g.atisFreq) ? 40000 : 20000;
+  p.spTick = Now();
+  p.spActive = 1;
+  AtcVoice::PresetComStandby(HasFrequency(g.approachFreq) ? g.approachFreq : g.towerFreq);
+}
+
+void ApproachStep() {
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  if (!WaitElapsed()) {
+    if ((p.spCom == kCmdFirstContact && g.approachTuned) ||
+        (p.spCom == kCmdSquawkCode && IsSquawkSet()))
+      p.spWait = 0;
+    return;
+  }
+  if (p.spCom == kCmdFirstContact) {
+    if (TuneFor(g.approachTuned, g.approachFreq)) return;
+    if (!g.approachTuned) return;
+    Issue(0, kCmdSquawkCode, 60000);
+    p.spTHand = p.spTCon = 0;
+    p.spActive = 1;
+  } else if (p.spCom == kCmdSquawkCode) {
+    if (!HasFrequency(g.towerFreq)) {
+      Reset();
+      return;
+    }
+    if (!IsSquawkSet() && gCoPilot.radios) AtcVoice::SetTransponderToSquawk();
+    if (!IsSquawkSet()) {
+      Issue(0, kCmdSquawkAgain, 30000);
+    } else {
+      Issue(static_cast<int16_t>(NearestPatternEntry()), kCmdNone, 10000);
+    }
+  } else if (p.spCom == kCmdSquawkAgain && IsSquawkSet()) {
+    Issue(static_cast<int16_t>(NearestPatternEntry()), kCmdNone, 10000);
+  }
+}
+
+void EntryStep(int16_t step) {
+  if (IsTargetReached()) {
+    Issue(static_cast<int16_t>(step == 19 ? 12 : step + 1), kCmdNone, 10000);
+    return;
+  }
+  if (!TowerHandoff(step)) return;
+  switch (step) {
+    case 12:
+      if (IsLegFree(6)) Issue(6, kCmdJoinDownwind, 30000);
+      break;
+    case 13:
+      if (IsLegFree(8)) {
+        const uint16_t off = static_cast<uint16_t>(MagneticHeading() - gAtc.headRwy);
+        const bool near = off <= 18205 || off >= 65536 - 18205;
+        Issue(8, near ? kCmdEnterBase : kCmdJoinDownwind, 30000);
+      }
+      break;
+    case 14:
+      if (IsLegFree(8)) Issue(8, kCmdEnterBase, 30000);
+      break;
+    case 18:
+      if (IsLegFree(4) && IsLegFree(5)) Issue(5, kCmdNone, 10000);
+      break;
+    case 19:
+      if (IsLegFree(5) && IsLegFree(6)) Issue(6, kCmdDownwind, 30000);
+      break;
+    default:
+      break;
+  }
+}
+
+void PatternChecks() {
+  if (!gCoPilot.IsEnabled()) return;
+  CheckCarbHeat();
+  CheckFlapSpeed();
+}
+
+void SlowAdvice() {
+  const AtcPilotState& p = gAtcPilot;
+  if (Context().GetAircraft().airspeed < 60 && gCoPilot.advice &&
+      HasElapsed(p.spGenTick, p.spGenWait))
+    gAtcVoice.SpeakAdvice(714);
+}
+
+void BaseStep() {
+  const AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  const AtcAircraft a = Context().GetAircraft();
+  if (!g.towerTuned) {
+    if (gCoPilot.advice) {
+      if (!gCoPilot.patternAdviceSaid && a.airspeed > 79) gAtcVoice.SpeakAdvice(712);
+      CheckAirspeed();
+    }
+  } else if (p.spD2D < 15000) {
+    const uint16_t base = static_cast<uint16_t>(g.headRwy + (g.lHand ? 16384 : -16384));
+    const uint16_t off = static_cast<uint16_t>(a.heading - base);
+    if (off < 5461 || off > 65536 - 5461) {
+      const StepTarget& rwy = g.targets[3];
+      // From the aircraft towards the runway point (the delta the other way gives a radial).
+      const int32_t delta[2] = {static_cast<int32_t>(rwy.x - AircraftWorldX()),
+                                static_cast<int32_t>(rwy.z - AircraftWorldZ())};
+      const uint16_t toRunway = static_cast<uint16_t>(gNavRadios.BearingFromDelta(delta) -
+                                                      static_cast<uint16_t>(g.headRwy));
+      if (toRunway <= 1820 || toRunway >= 65536 - 1820) Issue(9, kCmdLandingClearance, 10000);
+    } else if (IsTargetReached()) {
+      Issue(9, kCmdLandingClearance, 10000);
+    }
+  } else if (IsTargetReached()) {
+    Issue(9, kCmdLandingClearance, 10000);
+  }
+  SlowAdvice();
+  PatternChecks();
+}
+
+void FinalStep() {
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  const AtcAircraft a = Context().GetAircraft();
+  if (WaitElapsed() && p.spCom == kCmdLandingClearance) {
+    if (a.onGround && g.towerTuned) {
+      Issue(10, kCmdRollOut, 20000);
+    } else if (g.tandgo) {
+      EnterDeparture();
+      if (!(IsPlanActive() && gFlightPlan.IsIfr())) p.spPropHead[0] = 0;
+      return;
+    }
+  }
+  if (a.aboveGround > 3900) {
+    SlowAdvice();
+    if (a.airspeed >= 72 && gCoPilot.advice && !p.HasFlags(flag::kCallout3)) {
+      gAtcVoice.SpeakAdvice(713);
+      p.SetFlags(flag::kCallout3);
+    }
+    if (gCoPilot.advice && p.spPropAS == 65) CheckAirspeed();
+  }
+  if (g.towerTuned && g.missed) {
+    Issue(4, kCmdGoAround, 10000);
+    p.spTHand = p.spTCon = 1;
+    g.missed = 0;
+  }
+}
+
+void RollOutStep() {
+  if (!WaitElapsed()) return;
+  if (TuneFor(gAtc.groundTuned, gAtc.groundFreq) || !gAtc.groundTuned) return;
+  Issue(11, kCmdTaxiToParking, 30000);
+  gAtc.fac = kGround;
 }
 
 }  // namespace
@@ -168,6 +467,7 @@ void ClearDialogue(int keepAtis) {
   g.rwyAngle = g.RwyLen = 0;
   g.nonTwrdDept = 0;
   g.altitudeWatchOff = 1;
+  gCoPilot.ClearSaidOnce();
 }
 
 void Reset() {
@@ -187,7 +487,9 @@ void Reset() {
   g.vPilots = g.fac = g.atcCan = g.repMsg = g.missed = g.tandgo = g.reqClosed = 0;
   g.clearTuned = g.groundTuned = g.towerTuned = g.departTuned = g.approachTuned = 0;
   g.centerTuned = 0;
+  g.departureFlag = 1;
   g.atcOn = 0;
+  for (VirtualPilot& v : gVirtualPilots) v.RemoveArtifact();
   gAtcVoice.Shutdown();
 }
 
@@ -218,6 +520,14 @@ void ChoosePhase(int fromRadio) {
     p.spActive = 1;
     g.fac = kTower;
     if (!g.nonTwrdDept) AtcVoice::PresetComStandby(g.towerFreq);
+    // The traffic keeps out of the way of a start on the runway or in the pattern.
+    for (VirtualPilot& v : gVirtualPilots) {
+      if (g.startPos == 3) {
+        v.PlaceOnDepartureLegs();
+      } else {
+        v.PlaceForStart(g.startPos);
+      }
+    }
   }
   struct StartStep {
     int32_t startPos;
@@ -282,6 +592,7 @@ void Start(int fromRadio) {
     return;
   }
   AssignSquawk();
+  StartTraffic();
   ChoosePhase(fromRadio);
   gAtcPilot.ClearFlags();
   g.atcOn = 1;
@@ -303,6 +614,7 @@ void StartDeparture() {
   g.nonTwrdDept = HasFrequency(g.towerFreq) ? 0 : 1;
   PositionAircraft();
   AssignSquawk();
+  StartTraffic();
   ChoosePhase(0);
   CopyText(g.centerFreq, kCenterFrequency);
   gAtcPilot.ClearFlags();
@@ -321,6 +633,7 @@ void StartArrival() {
   SetUpPattern();
   AssignSquawk();
   g.startPos = 25;
+  StartTraffic();
   ChoosePhase(0);
   CopyText(g.centerFreq, kCenterFrequency);
   const int selected = std::clamp<int>(g.selRwy, 0, kRunwayEntries - 1);
@@ -387,13 +700,312 @@ void RepeatLastMessage() {
   g.repMsg = 0;
 }
 
+void RunArrivalPass() {
+  AtcPilotState& p = gAtcPilot;
+  if (gAtc.repMsg) RepeatLastMessage();
+  if (!p.spActive) {
+    ArrivalFirstContact();
+    return;
+  }
+  const bool tower = gAtc.towerTuned != 0;
+  switch (p.spPos) {
+    case 0:
+      ApproachStep();
+      break;
+    case 4:
+      if (tower && IsTargetReached()) Issue(5, kCmdNone, 10000);
+      break;
+    case 5:
+      if (tower && IsTargetReached()) Issue(6, kCmdDownwind, 30000);
+      break;
+    case 6:
+      if (tower && IsTargetReached()) {
+        Issue(8, kCmdTurnBase, 30000);
+        p.spPropHead[0] = 0;
+      }
+      PatternChecks();
+      break;
+    case 8:
+      BaseStep();
+      break;
+    case 9:
+      FinalStep();
+      break;
+    case 10:
+      RollOutStep();
+      break;
+    case 11:
+      if (WaitElapsed()) {
+        Reset();
+        return;
+      }
+      break;
+    default:
+      if (p.spPos >= 12 && p.spPos <= 19) EntryStep(p.spPos);
+      break;
+  }
+  if (gAtc.atcOn) MonitorAltitude();
+}
+
+int NearestPatternEntry() {
+  int best = 12, bestDistance = 0;
+  for (int row = 12; row <= 19; ++row) {
+    const StepTarget& t = gAtc.targets[static_cast<size_t>(row)];
+    const int d = DistanceTo(t.x, t.z);
+    if (row == 12 || d < bestDistance) {
+      best = row;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+// The approach hands over at the first entry step whatever the distance: an aircraft that
+// reaches the square inside 41000 would otherwise circle it with approach for ever.
+int TowerHandoff(int16_t step) {
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  if (p.spTHand == 1 && p.spTCon == 1) return 1;
+  if (!HasFrequency(g.approachFreq)) {
+    if (p.spD2D < 15000) p.spTHand = p.spTCon = 1;
+  } else {
+    if (!p.spTHand && g.approachTuned) {
+      Issue(step, kCmdContactTower, 15000);
+      p.spTHand = 1;
+    }
+    if (WaitElapsed() && p.spTHand == 1) {
+      if (!TuneFor(g.towerTuned, g.towerFreq) && g.towerTuned && !p.spTCon) {
+        Issue(step, kCmdReadyForDeparture, 10000);
+        p.spTCon = 1;
+      }
+    }
+  }
+  if (p.spTHand == 1 && p.spTCon == 1) {
+    g.fac = kTower;
+    return 1;
+  }
+  return 0;
+}
+
+void RunEnroutePass() {
+  if (!IsPlanActive()) return;
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  if (g.repMsg) RepeatLastMessage();
+  if (WaitElapsed()) {
+    const StepTarget& rwy = g.targets[3];
+    const bool departure = g.departTuned && g.fac == kDepartureControl;
+    const bool center = g.centerTuned && g.fac == kCenter;
+    const int last = gFlightPlan.GetNodeCount() - 1;
+    const FlightPlanNode& node = gFlightPlan.GetNode(last);
+    const double lastX = std::trunc(node.x / kGridUnit + kWorldOffsetX + 0.5);
+    const double lastZ = std::trunc(node.z / kGridUnit + kWorldOffsetZ + 0.5);
+    if (g.fac == kCenter && TuneFor(g.centerTuned, g.centerFreq)) {
+    } else if (departure && DistanceTo(rwy.x, rwy.z) > 41000) {
+      Issue(20, kCmdContactCenter, 25000);
+      g.fac = kCenter;
+    } else if (p.spCom == kCmdContactCenter && g.centerTuned) {
+      Issue(20, kCmdCenterContact, 15000);
+    } else if ((center || departure) && DistanceTo(lastX, lastZ) <= 82000) {
+      ReadAirportRecordAt(last);
+      Issue(20, kCmdDestinationNear, 15000);
+      StartArrival();
+      return;
+    }
+  }
+  MonitorAltitude();
+}
+
 void RunDeparturePass() {
   if (gAtc.repMsg) RepeatLastMessage();
   if (!gAtcPilot.spActive) {
     FirstContact();
     return;
   }
-  if (gAtcPilot.spPos == 0) GroundStep();
+  switch (gAtcPilot.spPos) {
+    case 0:
+      GroundStep();
+      break;
+    case 1:
+      HoldShortStep();
+      break;
+    case 2:
+      LineUpStep();
+      break;
+    case 3:
+      ClimbOutStep();
+      break;
+    case 4:
+      DepartureControlStep();
+      break;
+    case 6:
+      LeavingStep();
+      break;
+    default:
+      break;
+  }
+}
+
+void RunNonToweredDeparturePass() {
+  AtcPilotState& p = gAtcPilot;
+  AtcGlobals& g = gAtc;
+  if (p.spPos == 2) {
+    p.spPos = 3;
+    p.spCom = kCmdNone;
+    p.spWait = 10000;
+    p.spActive = 1;
+    p.spTick = Now();
+    if (gCoPilot.takeoff) gCoPilot.ArmTakeoffCallouts();
+    return;
+  }
+  if (p.spPos != 3) return;
+  if (gCoPilot.takeoff) gCoPilot.Advise();
+  if (!WaitElapsed()) return;
+  const AtcAircraft a = Context().GetAircraft();
+  if (a.onGround) {
+    g.departureFlag = 1;
+    if (SpeedCallingType()) TakeoffCallouts();
+    return;
+  }
+  if (g.departureFlag) {
+    if (IsPlanActive()) gFlightPlan.StampDepartureTime();
+    g.departureFlag = 0;
+  }
+  if (SpeedCallingType()) ClimbCallouts();
+  if (a.aboveGround <= 78000) return;
+  NextWaypoint();
+  p.spPropHead[0] = 0;
+  p.spSeq = kEnroute;
+  p.spCom = kCmdContactCenter;
+  p.spPos = 3;
+  g.fac = kCenter;
+  AtcVoice::PresetComStandby(g.centerFreq);
+}
+
+void CheckGroundStart() {
+  AtcPilotState& p = gAtcPilot;
+  AtcGlobals& g = gAtc;
+  const StepTarget& row = g.targets[3];
+  p.spDestX = static_cast<int32_t>(row.x);
+  p.spDestY = static_cast<int32_t>(row.z);
+  p.spVFlag = DefaultStepTarget(3).vectorFlag;
+  p.spDist = 90;
+  if (IsWithinDistance(row.x, row.z, 90)) {
+    if (HasFrequency(g.towerFreq))
+      for (VirtualPilot& v : gVirtualPilots) v.PlaceOnDepartureLegs();
+    g.atisHeard = 1;
+    p.spActive = 1;
+    if (HasFrequency(g.towerFreq)) {
+      AtcVoice::PresetComStandby(g.towerFreq);
+      if (gCoPilot.radios) CoPilotTuneCom();
+    }
+    p.spPos = 2;
+    p.spCom = kCmdNone;
+    p.spWait = 15000;
+    p.spTick = Now();
+    return;
+  }
+  const StepTarget& start = g.targets[0];
+  p.spDestX = static_cast<int32_t>(start.x);
+  p.spDestY = static_cast<int32_t>(start.z);
+  p.spVFlag = DefaultStepTarget(0).vectorFlag;
+  p.spDist = 20480;
+}
+
+// Onto the runway at its own height; the flight model's ground contact settles the wheels.
+void AutoTaxiToRunway() {
+  const AtcGlobals& g = gAtc;
+  if (!RunwayPointWithin(16400)) {
+    Reset();
+    return;
+  }
+  Context().PlaceAircraft(g.xRwy, g.zRwy, static_cast<int32_t>(g.RwyElev * 78.03),
+                          static_cast<uint16_t>(g.headRwy), true);
+}
+
+int IsLegOccupied(int16_t leg) {
+  const AtcGlobals& g = gAtc;
+  if (gAtcPilot.spPos == leg) return 1;
+  if (!g.listenVP && !g.seeVP) return 0;
+  for (const TrafficRecord& t : g.traffic)
+    if (t.vpPos == leg) return 1;
+  return 0;
+}
+
+int IsLegFree(int16_t leg) {
+  const AtcGlobals& g = gAtc;
+  if (gAtcPilot.spPos == leg) return 0;
+  if (!g.listenVP && !g.seeVP) return 1;
+  for (const TrafficRecord& t : g.traffic)
+    if (t.vpPos == leg) return 0;
+  return 1;
+}
+
+int NearestTrafficDistance() {
+  const double x = AircraftWorldX(), z = AircraftWorldZ();
+  int nearest = 0;
+  bool first = true;
+  for (const TrafficRecord& t : gAtc.traffic) {
+    const int d = static_cast<int>(std::hypot(x - t.vpPLocX, z - t.vpPLocY));
+    if (first || d < nearest) nearest = d;
+    first = false;
+  }
+  return nearest;
+}
+
+void EnterArrival() {
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  p.spSeq = kArrival;
+  g.atcCan = g.repMsg = g.missed = 0;
+  g.atisHeard = 1;
+  p.spActive = 1;
+  Issue(4, kCmdClosedTraffic, 10000);
+  p.spTHand = p.spTCon = 1;
+  g.reqClosed = 0;
+  p.spPropAlt = g.patAlt;
+}
+
+void EnterDeparture() {
+  AtcGlobals& g = gAtc;
+  AtcPilotState& p = gAtcPilot;
+  p.spSeq = kDeparture;
+  g.atcCan = g.repMsg = g.missed = g.reqClosed = 0;
+  g.atisHeard = 1;
+  p.spActive = 1;
+  Issue(3, kCmdTouchAndGo, 10000);
+  g.tandgo = 0;
+}
+
+int NextWaypoint() {
+  if (!IsPlanActive()) return 0;
+  const int current = static_cast<int>(gFlightPlan.GetCurrentNode());
+  if (current + 1 >= gFlightPlan.GetNodeCount()) return 0;
+  AtcPilotState& p = gAtcPilot;
+  const AtcGlobals& g = gAtc;
+  const int n = current + 1;
+  const FlightPlanNode& node = gFlightPlan.GetNode(n);
+  p.spDestX = static_cast<int32_t>(node.x / kGridUnit + kWorldOffsetX + 0.5);
+  p.spDestY = static_cast<int32_t>(node.z / kGridUnit + kWorldOffsetZ + 0.5);
+  if (g.presetNav) {
+    char text[16];
+    const int key = node.frequency;
+    if (node.type == 2 || node.type == 4) {
+      std::snprintf(text, sizeof text, "%d.%02d", key / 100, key % 100);
+      PresetNavStandby(text);
+    } else if (node.type == 3 || node.type == 5) {
+      std::snprintf(text, sizeof text, "%04d", key);
+      PresetAdfStandby(text);
+    }
+  }
+  p.spVFlag = 1;
+  p.spDist = 3000;
+  if (current > 0 &&
+      ((g.centerTuned && g.fac == kCenter) || (g.departTuned && g.fac == kDepartureControl))) {
+    Issue(20, kCmdNextWaypoint, 10000);
+    p.spPropHead[0] = 0;
+  }
+  return 1;
 }
 
 void Update() {
@@ -403,7 +1015,22 @@ void Update() {
     return;
   }
   if (!gAtc.vPilots && !gAtc.nonTwrdDept) ActivateAtAirport();
-  if (gAtcPilot.spSeq == kDeparture && !gAtc.nonTwrdDept) RunDeparturePass();
+  if (gAtc.vPilots) {
+    UpdateVirtualPilot(0);
+    UpdateVirtualPilot(1);
+  }
+  if (gAtcPilot.spSeq == kDeparture) {
+    if (gAtc.nonTwrdDept) {
+      RunNonToweredDeparturePass();
+    } else {
+      RunDeparturePass();
+    }
+  } else if (gAtcPilot.spSeq == kArrival) {
+    // Taxi to parking must end once the aircraft has stopped.
+    if (Context().GetAircraft().airspeed > 0 || gAtcPilot.spPos == 11) RunArrivalPass();
+  } else if (gAtcPilot.spSeq == kEnroute) {
+    RunEnroutePass();
+  }
 }
 
 void ComText(int radio, char out[8]) {

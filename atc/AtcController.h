@@ -27,9 +27,27 @@ void ClearDialogue(int keepAtis);
 void RepeatLastMessage();
 bool IsFacilityTuned();
 void OnRadioTuned();
-// The towered departure pass as far as the taxi clearance: first contact, the IFR
-// clearance, the taxi clearance and the squawk reminder of step 0.
+// The towered departure from the first call to the hand-off; the short pass of an airport
+// without tower; the start on the runway of a dialogue begun as an arrival.
 void RunDeparturePass();
+void RunNonToweredDeparturePass();
+void CheckGroundStart();
+void AutoTaxiToRunway();
+// The pattern legs as the controller sees them (the aircraft's own step counts as taken).
+int IsLegOccupied(int16_t leg);
+int IsLegFree(int16_t leg);
+int NearestTrafficDistance();
+// Departure to arrival (closed traffic) and back (touch-and-go).
+void EnterArrival();
+void EnterDeparture();
+// The arrival from the first call through the entry square and the pattern to parking;
+// the en-route pass between the departure hand-off and the destination.
+void RunArrivalPass();
+void RunEnroutePass();
+int NearestPatternEntry();
+int TowerHandoff(int16_t step);
+// The flight plan's next node as the target, with the radios preset for it; 0 at the last.
+int NextWaypoint();
 
 // The texts of the two COM radios as the tuning handler reads them ("000.00" when the
 // audio panel does not let the radio through or the radios have no power).

@@ -23,11 +23,27 @@ enum Command : int16_t {
   kCmdTurnOut = 507,
   kCmdContactDeparture = 508,
   kCmdLeaving = 509,
+  kCmdTurnBase = 511,
   kCmdLandingClearance = 512,
+  kCmdRollOut = 517,
+  kCmdTaxiToParking = 518,
+  kCmdDownwind = 519,
+  kCmdJoinDownwind = 520,
+  kCmdEnterBase = 521,
+  kCmdSquawkCode = 523,
+  kCmdClosedTraffic = 528,
+  kCmdTouchAndGo = 529,
   kCmdSquawkReminder = 524,
+  kCmdSquawkAgain = 525,
+  kCmdGoAround = 527,
   kCmdHoldPosition = 532,
   kCmdTrafficAdvisory = 533,
+  kCmdEnrouteStart = 534,
+  kCmdNextWaypoint = 535,
+  kCmdDestinationNear = 536,
   kCmdIfrClearance = 537,
+  kCmdContactCenter = 538,
+  kCmdCenterContact = 539,
 };
 
 enum Phase : int32_t { kDeparture = 0, kArrival = 1, kEnroute = 2 };
@@ -128,6 +144,7 @@ struct AtcGlobals {
   int32_t xRwy = 0, zRwy = 0, headRwy = 0, lenRwy = 0, elev = 0, patAlt = 0, ceilAlt = 0,
           finalLen = 0, initAlt = 0;
   int32_t vPilots = 0, nonTwrdDept = 0, airportIndex = 0;
+  int32_t departureFlag = 1;  // the non-towered pass: airborne not yet seen since the ground
   int32_t selRwy = 0, numOfRwys = 0, pickedRwy = 0, takeRwyNum = 0, startPos = 0;
   double rwyAngle = 0, RwyLen = 0, RwyElev = 0;
   std::array<RunwayEntry, kRunwayEntries> runways{};

@@ -5,6 +5,8 @@
 #include "app/sound/SoundSystem.h"
 #include "atc/AtcController.h"
 #include "atc/AtcState.h"
+#include "atc/CoPilot.h"
+#include "atc/PatternTraffic.h"
 #include "atc/AirportData.h"
 #include "atc/AtcVoice.h"
 #include "atc/AtisBroadcast.h"
@@ -26,6 +28,12 @@ void AtcSubsystem::StartDeparture() { atc::StartDeparture(); }
 void AtcSubsystem::PositionAircraft() { atc::PositionAircraft(); }
 bool AtcSubsystem::LoadState(const SettingsFile& file) { return atc::LoadState(file); }
 bool AtcSubsystem::SaveState(const SettingsFile& file) { return atc::SaveState(file); }
+void AtcSubsystem::ResetTraffic() { atc::ResetTraffic(); }
+void AtcSubsystem::MoveTraffic() {
+  if (atc::gAtc.vPilots && (atc::gAtc.seeVP || atc::gAtc.listenVP)) atc::MoveTraffic();
+}
+bool AtcSubsystem::LoadCoPilot(const SettingsFile& file) { return gCoPilot.LoadSettings(file); }
+bool AtcSubsystem::SaveCoPilot(const SettingsFile& file) { return gCoPilot.SaveSettings(file); }
 void AtcSubsystem::OnRadioTuned() { atc::OnRadioTuned(); }
 
 // The beacon player feeds from the common set, the ATC voice from the language set; a

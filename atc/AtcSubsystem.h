@@ -21,6 +21,10 @@ class AtcSubsystem : public svc::AtcService {
   void PositionAircraft() override;
   bool LoadState(const SettingsFile& file) override;
   bool SaveState(const SettingsFile& file) override;
+  bool LoadCoPilot(const SettingsFile& file) override;
+  void ResetTraffic() override;
+  void MoveTraffic() override;
+  bool SaveCoPilot(const SettingsFile& file) override;
   void OnRadioTuned() override;
 
   void PumpSpeech() override;

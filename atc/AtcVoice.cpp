@@ -1,10 +1,14 @@
 #include "atc/AtcVoice.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/services/AircraftServices.h"
+#include "atc/AtcContext.h"
+#include "atc/AtcController.h"
 #include "atc/AtcState.h"
+#include "atc/CoPilot.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/NavEnvironment.h"
 #include "navigation/RadioGauges.h"
@@ -143,6 +147,145 @@ void AtcVoice::SetTransponderToSquawk() {
 bool AtcVoice::HeadingOff(uint16_t reference, uint16_t low, uint16_t high) const {
   const uint16_t off = static_cast<uint16_t>(NavEnv().GetAircraft().heading - reference);
   return off > low && off < high;
+}
+
+// ---- Co-pilot ----
+
+void AtcVoice::SpeakAdvice(int16_t number) {
+  if (!gCoPilot.IsEnabled() || !EnsureOpen()) return;
+  atc::AtcPilotState& p = gAtcPilot;
+  const atc::AtcAircraft a = atc::Context().GetAircraft();
+  const Speaker co{0, kCoPilotChars};
+  switch (number) {
+    case 700:
+    case 701:
+      Say(co, {W(number == 700 ? 5300 : 5301), W(5303), W(kPause)}, false);
+      break;
+    case 702:
+      Say(co, {W(5302), W(5303), W(5307), Spell(p.spPropHead), W(kPause)}, false);
+      break;
+    case 703:
+    case 704:
+      Say(co, {W(number == 703 ? 5300 : 5301), W(5304), W(kPause)}, false);
+      break;
+    case 705:
+      Say(co, {W(5302), W(5304), W(5307), Feet(p.spPropAlt), W(kPause)}, false);
+      break;
+    case 706:
+    case 707:
+      Say(co, {W(number == 706 ? 5300 : 5301), W(5305), W(kPause)}, false);
+      break;
+    case 708: {
+      char knots[8];
+      std::snprintf(knots, sizeof knots, "%d", p.spPropAS);
+      Say(co, {W(5302), W(5305), W(5307), Spell(knots), W(5306), W(kPause)}, false);
+      break;
+    }
+    case 709:
+      Say(co, {W(5308), W(kPause)}, false);
+      gCoPilot.taxiAdviceSaid = 1;
+      break;
+    case 710:
+      Say(co, {W(5309), W(kPause)}, false);
+      gCoPilot.lineUpAdviceSaid = 1;
+      break;
+    case 711:
+      if (a.brakeSet) Say(co, {W(5329), W(5331), W(kPause)}, false);
+      if (a.throttle < 30000) Enqueue(5310);
+      Say(co, {W(5336), W(kPause)}, false);
+      break;
+    case 712:
+      Say(co, {W(kPause), W(5311), W(kPause)}, false);
+      gCoPilot.patternAdviceSaid = 1;
+      p.spPropAS = 70;
+      p.spAirWait = 30000;
+      p.spAirTick = atc::Now();
+      break;
+    case 713:
+      Say(co, {W(kPause), W(5312), W(kPause)}, false);
+      p.spPropAS = 65;
+      p.spAirWait = 25000;
+      p.spAirTick = atc::Now();
+      break;
+    case 714:
+      Say(co, {W(5333), W(a.throttle < 15000 ? 5339 : 5335), W(kPause)}, false);
+      if (!p.spPropAS && p.spSeq == atc::kDeparture) {
+        Say(co, {W(5302), W(5305), W(5307), W(5334), W(5306)}, false);
+        p.spPropAS = 75;
+      } else if (!p.spPropAS && p.spSeq == atc::kArrival && p.spPos == 9) {
+        Enqueue(5312);
+        p.spPropAS = 65;
+      }
+      Enqueue(kPause);
+      p.spGenWait = p.spAirWait = 15000;
+      p.spGenTick = p.spAirTick = atc::Now();
+      p.lastAdvice = 714;
+      break;
+    case 715:
+      Say(co, {W(5301), W(5337), W(kPause)}, false);
+      p.spGenWait = 15000;
+      p.spGenTick = atc::Now();
+      p.lastAdvice = 715;
+      break;
+    default:
+      break;
+  }
+  speaking = 1;
+}
+
+void AtcVoice::SpeakCallout(int16_t number, uint32_t wait) {
+  atc::AtcPilotState& p = gAtcPilot;
+  if (!gCoPilot.IsEnabled() || !atc::HasElapsed(p.spGenTick, p.spGenWait)) return;
+  if (!EnsureOpen()) return;
+  Enqueue(static_cast<int16_t>(5300 + number));
+  Enqueue(kPause);
+  p.spGenWait = wait;
+  p.spGenTick = atc::Now();
+  p.lastAdvice = number;
+  speaking = 1;
+}
+
+// ---- Pattern traffic ----
+
+void AtcVoice::SpeakTrafficCall(const atc::TrafficRecord& record, int model) {
+  if (!gAtc.listenVP || !EnsureOpen()) return;
+  const int v = 100 * record.vpVoice;
+  const Speaker tower = Controller(gAtc.towerNum);
+  // The traffic pilot's clips are absolute, offset only by his own voice.
+  const Speaker traffic{0, 0};
+  const int callSign = 9000 + v + model;
+  const int named = 4050 + model;
+  const bool left = gAtc.lHand != 0;
+  const char* rwy = gAtc.toRwy;
+  switch (record.vpCom) {
+    case 7:
+      Say(traffic, {W(9050 + v), W(callSign), W(9051 + v)});
+      Say(tower, {W(named), W(2018)});
+      break;
+    case 10:
+      Say(tower, {W(named), W(left ? 2015 : 2019), Rwy(rwy)});
+      Say(traffic, {W(callSign)});
+      break;
+    case 11:
+      Say(tower, {W(named), W(left ? 2016 : 2009), Rwy(rwy), W(2017)});
+      Say(traffic, {W(callSign)});
+      break;
+    case 12:
+      Say(tower, {W(named), W(left ? 2011 : 2008), W(2026), Rwy(rwy)});
+      Say(traffic, {W(callSign)});
+      break;
+    case 13:
+      Say(tower, {W(named), W(2021), Rwy(rwy)});
+      Say(traffic, {W(callSign)});
+      break;
+    case 16:
+      Say(tower, {W(named), W(2020)});
+      Say(traffic, {W(callSign)});
+      break;
+    default:
+      break;
+  }
+  speaking = 1;
 }
 
 // ---- Departure ----
@@ -508,6 +651,17 @@ void AtcVoice::SpeakInstruction(int16_t command) {
       return;
   }
   const bool altitude = command == 530 || command == 531;
+  // Between the waypoints of a VFR plan the co-pilot reads the headings out.
+  const int node = static_cast<int>(gFlightPlan.GetCurrentNode());
+  if (!altitude && PlanActive() && !gFlightPlan.IsIfr() && node > 0 &&
+      node < gFlightPlan.GetNodeCount() - 1 && gCoPilot.IsEnabled() && gCoPilot.advice) {
+    const Speaker co{0, kCoPilotChars};
+    const int lead = command == 515 ? 5338 : command == 516 ? 5343 : 5342;
+    Say(co, {W(lead), W(kCoPilotChars + word), Spell(gAtcPilot.spPropHead)}, false);
+    Enqueue(kPause);
+    speaking = 1;
+    return;
+  }
   const Speaker c = Controller(voice);
   const Speaker p = Pilot();
   // Each turn ends in a single pause, not the click pair.

@@ -31,9 +31,20 @@ class AtcService {
   virtual void PositionAircraft();
   virtual void StartDeparture();
   virtual void ResetTraffic();
+  // AtcController::MoveTraffic, every 3rd tick while not slewing.
+  virtual void MoveTraffic() {}
   // [ATCComm] of a saved flight.
   virtual bool LoadState(const SettingsFile& file);
   virtual bool SaveState(const SettingsFile& file);
+  // [CoPilot]: the co-pilot's options.
+  virtual bool LoadCoPilot(const SettingsFile& file) {
+    (void)file;
+    return true;
+  }
+  virtual bool SaveCoPilot(const SettingsFile& file) {
+    (void)file;
+    return true;
+  }
   // A COM radio's active frequency or the audio panel's COM selection changed.
   virtual void OnRadioTuned() {}
 

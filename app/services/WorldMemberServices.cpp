@@ -83,15 +83,17 @@ void WorldMemberService::Destroy(WorldMember member) {
   NoteCall("World::Destroy(%s)", WorldMemberName(member));
 }
 
-// [ATCComm] is air traffic control's, which has its own service.
+// [ATCComm] and [CoPilot] are air traffic control's, which has its own service.
 bool WorldMemberService::LoadSection(FlightSection section, const SettingsFile& file) {
   if (section == FlightSection::AtcComm) return Atc().LoadState(file);
+  if (section == FlightSection::CoPilot) return Atc().LoadCoPilot(file);
   NoteCall("World::LoadSection(%s)", FlightSectionName(section));
   return true;
 }
 
 bool WorldMemberService::SaveSection(FlightSection section, const SettingsFile& file) {
   if (section == FlightSection::AtcComm) return Atc().SaveState(file);
+  if (section == FlightSection::CoPilot) return Atc().SaveCoPilot(file);
   NoteCall("World::SaveSection(%s)", FlightSectionName(section));
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/Application.h"
+#include "dialogs/atc/AtcDialogs.h"
 #include "dialogs/pilot/LogbooksDialog.h"
 #include "dialogs/pilot/PilotDialogs.h"
 #include "platform/kernel/System.h"
@@ -20,6 +21,14 @@ intptr_t PilotSetupService::RunDialog(svc::SetupDialog dialog, plat::Hwnd parent
     case svc::SetupDialog::LogbooksDialog: {
       LogbooksDialog logbook;
       return logbook.DoModal(parent);
+    }
+    case svc::SetupDialog::ATCCommunicationDialog: {
+      ATCCommunicationDialog atc;
+      return atc.DoModal(parent);
+    }
+    case svc::SetupDialog::AirTrafficDialog: {
+      AirTrafficDialog traffic;
+      return traffic.DoModal(parent);
     }
     default:
       return next_->RunDialog(dialog, parent);

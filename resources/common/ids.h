@@ -354,3 +354,27 @@
 #define PAL_SELECT_PILOT 680
 #define PAL_LOGBOOK      723
 #define PAL_PILOT_STATUS 726
+
+// Palettes and backgrounds of the ATC dialogs.
+#define PAL_RADIO_COMM       621
+#define PAL_VIRTUAL_AIRSPACE 604
+
+// Controls of the ATC communication and air traffic dialogs.
+#define IDC_ATC_FULL_STOP      1532
+#define IDC_ATC_TOUCH_AND_GO   1534
+#define IDC_ATC_RIGHT_HAND     1577
+#define IDC_ATC_LEFT_HAND      1589
+#define IDC_ATC_CLOSED_TRAFFIC 1587
+#define IDC_ATC_LISTEN         1567
+#define IDC_ATC_AUTO_TAXI      1588
+#define IDC_ATC_PRESET_COM     1536
+#define IDC_ATC_ALTITUDE       1538
+#define IDC_ATC_EVALUATE       1603
+#define IDC_ATC_RUNWAYS        1630
+#define IDC_ATC_RUNWAY_PICK    1600
+#define IDC_ATC_MISSED         1575
+#define IDC_ATC_CANCEL_ATC     1580
+#define IDC_ATC_REPEAT         1601
+#define IDC_ATC_CLOSE          1817
+#define IDC_TRAFFIC_SEE        1536
+#define IDC_TRAFFIC_HEAR       1567

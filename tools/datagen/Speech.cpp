@@ -1,8 +1,8 @@
 // The word clips of air traffic control and the beacon tones. The clips are spoken at build
-// time by espeak-ng in two voices, a controller's and a pilot's, and turned into the speech
-// buffer's format (8-bit mono at 11025 a second); every language set gets the same clips,
-// since radio traffic keeps to English. The tones and the silences are synthesised here.
-// A clip that cannot be made fails the build.
+// time by espeak-ng in three voices, a controller's, a pilot's and the co-pilot's, and turned into
+// the speech buffer's format (8-bit mono at 11025 a second); every language set gets the same
+// clips, since radio traffic keeps to English. The tones and the silences are synthesised here. A
+// clip that cannot be made fails the build.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,7 +25,7 @@ constexpr const char* kSpeaker = "/usr/bin/espeak-ng";
 constexpr const char* kSpeakerData = "/usr/lib/x86_64-linux-gnu/espeak-ng-data";
 const char* const kLanguageSets[] = {"English", "French", "German", "Italian", "Spanish"};
 
-enum class Voice { Controller, Pilot };
+enum class Voice { Controller, Pilot, CoPilot };
 
 struct Clip {
   int number;
@@ -33,7 +33,8 @@ struct Clip {
   Voice voice;
 };
 
-// The character blocks of a speaker at base 4500 (controller) or 6000 (pilot): the layout
+// The character blocks of a speaker at base 4500 (controller), 6000 (pilot) or 6200
+// (co-pilot): the layout
 // the speech player reads (digits, letters, point, side words, thousands and hundreds, the
 // aircraft types, the closing word, the whole-megahertz numbers 118 to 135 and the
 // instruction words).
@@ -94,6 +95,71 @@ std::vector<Clip> CharacterBlock(int base, Voice voice) {
 }
 
 // The phrases, at voice number 0 of every controller and the pilot.
+// The co-pilot's advice and call-outs.
+const Clip kCoPilotPhrases[] = {
+    {5300, "check", Voice::CoPilot},
+    {5301, "watch your", Voice::CoPilot},
+    {5302, "correct your", Voice::CoPilot},
+    {5303, "heading", Voice::CoPilot},
+    {5304, "altitude", Voice::CoPilot},
+    {5305, "airspeed", Voice::CoPilot},
+    {5306, "knots", Voice::CoPilot},
+    {5307, "it should be", Voice::CoPilot},
+    {5308, "taxi to the hold short line of the runway", Voice::CoPilot},
+    {5309, "line up on the runway center line", Voice::CoPilot},
+    {5310, "apply full throttle", Voice::CoPilot},
+    {5311, "reduce power, slow to seventy knots for the pattern", Voice::CoPilot},
+    {5312, "hold sixty five knots on final", Voice::CoPilot},
+    {5313, "engine instruments in the green", Voice::CoPilot},
+    {5314, "airspeed alive", Voice::CoPilot},
+    {5315, "positive rate of climb", Voice::CoPilot},
+    {5316, "rotate", Voice::CoPilot},
+    {5317, "climbing out", Voice::CoPilot},
+    {5318, "pattern altitude", Voice::CoPilot},
+    {5319, "forty", Voice::CoPilot},
+    {5320, "fifty", Voice::CoPilot},
+    {5321, "sixty", Voice::CoPilot},
+    {5322, "seventy", Voice::CoPilot},
+    {5323, "eighty", Voice::CoPilot},
+    {5324, "ninety", Voice::CoPilot},
+    {5325, "one hundred", Voice::CoPilot},
+    {5326, "one hundred ten", Voice::CoPilot},
+    {5327, "one hundred twenty", Voice::CoPilot},
+    {5328, "add flaps", Voice::CoPilot},
+    {5329, "release the", Voice::CoPilot},
+    {5330, "parking", Voice::CoPilot},
+    {5331, "brakes", Voice::CoPilot},
+    {5332, "sixty knots, ease back on the yoke", Voice::CoPilot},
+    {5333, "airspeed is low", Voice::CoPilot},
+    {5334, "seventy five", Voice::CoPilot},
+    {5335, "lower the nose", Voice::CoPilot},
+    {5336, "we are cleared, begin the take off roll", Voice::CoPilot},
+    {5337, "descent, we should be climbing", Voice::CoPilot},
+    {5338, "for the next waypoint", Voice::CoPilot},
+    {5339, "add power", Voice::CoPilot},
+    {5340, "carburettor heat on", Voice::CoPilot},
+    {5341, "too fast for the flaps", Voice::CoPilot},
+    {5342, "to stay on course", Voice::CoPilot},
+    {5343, "toward the next waypoint", Voice::CoPilot},
+};
+
+// The pattern traffic: the tower naming each model, the traffic pilots' call signs and their
+// two phrases.
+const Clip kTrafficPhrases[] = {
+    {4050, "Skyhawk two one bravo", Voice::Controller},
+    {4051, "Skyhawk four seven charlie", Voice::Controller},
+    {4052, "Skyhawk niner three delta", Voice::Controller},
+    {4053, "Skyhawk six two echo", Voice::Controller},
+    {4054, "Skyhawk one eight foxtrot", Voice::Controller},
+    {9000, "Skyhawk two one bravo", Voice::Pilot},
+    {9001, "Skyhawk four seven charlie", Voice::Pilot},
+    {9002, "Skyhawk niner three delta", Voice::Pilot},
+    {9003, "Skyhawk six two echo", Voice::Pilot},
+    {9004, "Skyhawk one eight foxtrot", Voice::Pilot},
+    {9050, "tower", Voice::Pilot},
+    {9051, "on the upwind, closed traffic", Voice::Pilot},
+};
+
 const Clip kPhrases[] = {
     {501, "taxi to", Voice::Controller},
     {502, "contact tower", Voice::Controller},
@@ -217,7 +283,14 @@ const Clip kPhrases[] = {
 
 // The controller is a lower, quicker voice than the pilot's.
 std::string VoiceOptions(Voice voice) {
-  return voice == Voice::Controller ? "-v en-us -p 30 -s 175" : "-v en-gb -p 60 -s 160";
+  switch (voice) {
+    case Voice::Controller:
+      return "-v en-us -p 30 -s 175";
+    case Voice::Pilot:
+      return "-v en-gb -p 60 -s 160";
+    default:
+      return "-v en-us -p 75 -s 150";
+  }
 }
 
 // The samples of espeak-ng's 16-bit mono wave file, as -1..1 values at its own rate.
@@ -346,7 +419,11 @@ bool EmitSpeech(Context& context) {
   std::vector<Clip> clips = CharacterBlock(4500, Voice::Controller);
   const std::vector<Clip> pilot = CharacterBlock(6000, Voice::Pilot);
   clips.insert(clips.end(), pilot.begin(), pilot.end());
+  const std::vector<Clip> coPilot = CharacterBlock(6200, Voice::CoPilot);
+  clips.insert(clips.end(), coPilot.begin(), coPilot.end());
   clips.insert(clips.end(), std::begin(kPhrases), std::end(kPhrases));
+  clips.insert(clips.end(), std::begin(kCoPilotPhrases), std::end(kCoPilotPhrases));
+  clips.insert(clips.end(), std::begin(kTrafficPhrases), std::end(kTrafficPhrases));
   struct Made {
     u32 number;
     std::vector<u8> samples;

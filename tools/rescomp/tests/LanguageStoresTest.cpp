@@ -331,7 +331,10 @@ TEST(LanguageStoresTest, UkEnglishDiffersOnlyWhereBritishUsageDoes) {
     bool listed = (r.type.id == plat::kRtString && british.count(r.name.id) != 0) ||
                   (r.type.id == plat::kRtMenu && r.name.name == "SYSMENU") ||  // minimise
                   // The logbook's date fields in the day-first order.
-                  (r.type.id == plat::kRtDialog && r.name.name == "LOGBOOKS");
+                  (r.type.id == plat::kRtDialog && r.name.name == "LOGBOOKS") ||
+                  // The traffic pattern is the circuit.
+                  (r.type.id == plat::kRtDialog &&
+                   (r.name.name == "RadioComm" || r.name.name == "Virtual_Airspace"));
     EXPECT_EQ(same, !listed) << Describe(r);
   }
 }

@@ -1,5 +1,6 @@
 #include "aircraft/FlightInputs.h"
 
+#include "aircraft/Autopilot.h"
 #include "aircraft/FlightControls.h"
 #include "aircraft/flightmodel/EngineModel.h"
 #include "aircraft/flightmodel/FlightModelState.h"
@@ -55,3 +56,10 @@ uint16_t AircraftFlightInputs::GetMagneticVariation() {
 bool AircraftFlightInputs::WrapToSceneryArea(int32_t* x, int32_t* z) {
   return svc::Navigation().WrapToSceneryArea(x, z);
 }
+
+// A stick held still leaves the controls to the autopilot, and its pitch hold to the goal.
+bool AircraftFlightInputs::IsAutopilotEngaged() { return AutopilotControl::IsEngaged(); }
+bool AircraftFlightInputs::IsAutopilotAltitudeModeOn() {
+  return AutopilotControl::IsAltitudeModeOn();
+}
+int32_t AircraftFlightInputs::GetAutopilotPitchGoal() { return AutopilotControl::GetPitchGoal(); }

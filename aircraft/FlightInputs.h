@@ -21,4 +21,7 @@ class AircraftFlightInputs : public svc::FlightInputService {
   int32_t GetGroundHeight() override;
   uint16_t GetMagneticVariation() override;
   bool WrapToSceneryArea(int32_t* x, int32_t* z) override;
+  bool IsAutopilotEngaged() override;
+  bool IsAutopilotAltitudeModeOn() override;
+  int32_t GetAutopilotPitchGoal() override;
 };

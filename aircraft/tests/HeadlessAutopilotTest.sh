@@ -17,6 +17,8 @@ out_dir=$2
 rm -rf "$out_dir"
 mkdir -p "$out_dir/home"
 . "$(dirname "$0")/../../app/tests/HeadlessRun.sh"
+# Three minutes of flight draw a thousand frames: the sanitizer build needs more than a minute.
+run_seconds=240
 
 ticks() {  # ticks <n>: n ticks of the simulation, one frame each
   for _ in $(seq "$1"); do

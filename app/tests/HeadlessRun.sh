@@ -9,11 +9,13 @@ fail() {
   exit 1
 }
 
-# Runs the program from the output folder and fails unless it ends with 0.
+# Runs the program from the output folder and fails unless it ends with 0 within run_seconds
+# (60 unless the sourcing script sets more for a long flight).
 run_headless() {
   cd "$out_dir" || exit 1
   KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
-    timeout -s KILL 60 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
+    timeout -s KILL "${run_seconds:-60}" "$program_dir/kestro" >"$out_dir/stdout.txt" \
+    2>"$out_dir/stderr.txt"
   local code=$?
   [ "$code" -eq 0 ] || fail "kestro ended with $code"
   log="$out_dir/stderr.txt"

@@ -46,11 +46,12 @@ def yellow_digits(img):
 card, clip, before, after = (image(n) for n in ("title-card", "first-clip", "before-video", "after-video"))
 ok = title_card(card) and yellow_digits(card)
 ok = ok and not title_card(clip) and not title_card(before) and not title_card(after)
-# The clip over the main window: at its lower edge its instrument strip is grey, then the
-# main window's picture continues past 320 pixels.
-ok = ok and before.getpixel((500, 200)) == clip.getpixel((500, 200))
-ok = ok and after.getpixel((100, 100)) != card.getpixel((100, 100))
-ok = ok and after.getpixel((40, 100)) == before.getpixel((40, 100))
+# The clip over the main window: the main window's picture continues past its 320 pixels.
+ok = ok and before.getpixel((480, 300)) == clip.getpixel((480, 300))
+# After the last clip the main window's own picture is back where the clip stood (the view's
+# content moves on with the simulation, so only its being neither the card nor the clip).
+for point in ((40, 100), (100, 100)):
+    ok = ok and after.getpixel(point) not in (card.getpixel(point), clip.getpixel(point))
 sys.exit(0 if ok else 1)
 PY
 [ -s "$KESTRO_AUDIO_SINK" ] || fail "no sound was mixed"

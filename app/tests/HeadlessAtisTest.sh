@@ -41,15 +41,15 @@ ctrl() {
 export KESTRO_AUDIO_SINK="$out_dir/sound.wav"
 run_headless
 grep -q "Load Failed" "$log" && fail "a load failed: $(grep "Load Failed" "$log" | head -3)"
-# The ATIS starts ATC as a departure from the runway the wind picks; tuned to ground, the
+# The ATIS starts ATC, once, as a departure with Oakland's frequencies; tuned to ground, the
 # controller's first instruction is the taxi (command 501).
 expect_in_order "ATC: on, departure, take-off runway" "issues command 501, step 0"
 grep -q "^ATC: on, .*, ground 121.75, tower 118.30$" "$log" ||
   fail "ATC does not hold Oakland's frequencies: $(grep "^ATC: on," "$log")"
 [ "$(grep -c "^ATC: on," "$log")" = 1 ] || fail "ATC started more than once: $(grep "^ATC: on," "$log")"
 
-# Seconds of the mix: 0..4 before the tuning (about 4.6 s in), 8..19 the ATIS, 21..40
-# ground's first-contact wait, from 45 on the taxi instruction.
+# Seconds of the mix: 3..5 before the ATIS can start (tuned about 4.5 s in), 8..19 the ATIS,
+# 21..40 ground's first-contact wait, from 45 on the taxi instruction.
 /usr/bin/python3 - "$out_dir/sound.wav" <<'PY' || fail "the ATIS and ground are not heard as expected"
 import math, sys, wave
 w = wave.open(sys.argv[1])
@@ -61,9 +61,10 @@ rms = [math.sqrt(sum((b - 128) ** 2 for b in data[i * step:(i + 1) * step]) / st
        for i in range(len(data) // step)]
 print("rms per second:", " ".join(f"{r:.0f}" for r in rms))
 assert len(rms) >= 60, f"only {len(rms)} s mixed"
-engine = max(rms[2:4])
+# The start-up sound fades within the first seconds; the idling engine stays.
+engine = sorted(rms[2:6])[1]
 loud = lambda lo, hi: sum(r > engine + 3 for r in rms[lo:hi])
-assert loud(2, 4) == 0, "sound over the engine before the tuning"
+assert loud(3, 6) == 0, "sound over the engine before the tuning"
 assert loud(8, 20) >= 8, "the ATIS is not heard"
 assert loud(21, 40) == 0, "something is heard while ground waits"
 assert loud(44, len(rms)) >= 5, "ground's taxi instruction is not heard"

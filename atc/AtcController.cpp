@@ -425,6 +425,7 @@ bool HasElapsed(uint32_t stamp, uint32_t wait) { return Now() - stamp >= wait; }
 
 void Issue(int16_t step, int16_t command, uint32_t wait) {
   AtcPilotState& p = gAtcPilot;
+  plat::DebugPrintf("ATC: facility %d issues command %d, step %d\n", gAtc.fac, command, step);
   p.spPos = step;
   p.spCom = command;
   p.spWait = wait;
@@ -565,6 +566,18 @@ void ChoosePhase(int fromRadio) {
   p.spWait = 10000;
 }
 
+namespace {
+
+// Which dialogue began and where, for the debug log.
+void ReportStart() {
+  const AtcGlobals& g = gAtc;
+  plat::DebugPrintf("ATC: on, %s, take-off runway %s, landing runway %s, ground %s, tower %s\n",
+                    gAtcPilot.spSeq == kDeparture ? "departure" : "arrival", g.toRwy, g.lndRwy,
+                    g.groundFreq, g.towerFreq);
+}
+
+}  // namespace
+
 void Start(int fromRadio) {
   AtcGlobals& g = gAtc;
   if (g.startPos == 3 && IsPlanActive()) {
@@ -596,6 +609,7 @@ void Start(int fromRadio) {
   ChoosePhase(fromRadio);
   gAtcPilot.ClearFlags();
   g.atcOn = 1;
+  ReportStart();
 }
 
 void StartDeparture() {
@@ -619,6 +633,7 @@ void StartDeparture() {
   CopyText(g.centerFreq, kCenterFrequency);
   gAtcPilot.ClearFlags();
   g.atcOn = 1;
+  ReportStart();
 }
 
 void StartArrival() {
@@ -653,6 +668,7 @@ void StartArrival() {
     }
   }
   g.atcOn = 1;
+  ReportStart();
 }
 
 bool IsFacilityTuned() {

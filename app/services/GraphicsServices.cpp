@@ -1,5 +1,7 @@
 #include "app/services/GraphicsServices.h"
 
+#include "app/World.h"
+#include "app/services/CockpitServices.h"
 #include "graphics/GFXDisplay.h"
 #include "graphics/GFXSurface.h"
 #include "graphics/glide/FXSurface.h"
@@ -14,7 +16,13 @@ void SetDisplayWindow(plat::Hwnd window, plat::Hwnd second, int bufferCount, int
   InstallSoftwareDrawTables();
   InstallGlideDisplayBackEnd();
   ::SetDisplayWindow(window, second, bufferCount, memoryBuffer != 0);
-  plat::headless::SetDisplaySwitchHandler([](int code) { return SwitchDisplay(code, 1); });
+  // The new display's pages hold no panel yet: it is drawn again, as after the menu bar.
+  plat::headless::SetDisplaySwitchHandler([](int code) {
+    if (!SwitchDisplay(code, 1)) return false;
+    Cockpit().ResetFlags();
+    gWorld.ClearPanelDrawn();
+    return true;
+  });
 }
 
 void SetDisplayMode(int width, int height, int depth) { ::SetDisplayMode(width, height, depth); }

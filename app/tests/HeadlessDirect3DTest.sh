@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end switched to the Direct3D display and back: the
-# full-screen frames show on the host while code 3 is up, and the window's picture is the
-# same before and after. With the device reporting only a monochrome emulation device the
+# full-screen frames show on the host while code 3 is up, show the same scene as the window
+# at the same moment, and the window's picture is the same before and after. With the device reporting only a monochrome emulation device the
 # switch is refused and the window stays.
 #
 # usage: HeadlessDirect3DTest.sh <program folder> <script> <output folder>
@@ -36,6 +36,19 @@ if changed > before.size[0] * before.size[1] // 100:
 if ImageChops.difference(before, d3d).getbbox() is None:
     print("the Direct3D frame is the windowed desktop")
     sys.exit(1)
+# Saved at the same moment, the two show the same scene: the window's client area (inside a
+# 3-pixel frame, under the title and the menu bar) against the device's frame, in the cockpit
+# view and in the panel (the few rows of the edge between them are left out).
+width, height = before.size
+client = before.crop(((width - 640) // 2, height - 3 - 480, (width - 640) // 2 + 640, height - 3))
+for name, box in (("view", (0, 0, 640, 160)), ("panel", (0, 180, 640, 480))):
+    values = list(ImageChops.difference(client.crop(box), d3d.crop(box)).convert("L").getdata())
+    mean = sum(values) / len(values)
+    share = sum(1 for v in values if v > 24) / len(values)
+    print("%s: mean difference %.2f, %.1f%% of the pixels differ" % (name, mean, 100 * share))
+    if mean > 12 or share > 0.08:
+        print("the Direct3D frame's %s is not the window's" % name)
+        sys.exit(1)
 PY
   fail "the frames do not show the switch"
 

@@ -27,6 +27,11 @@ i32 gRelockCount = 0;
 RectI gRememberedClip(-1, -1, -1, -1);
 bool gBufferFailureLogged = false;
 
+bool SameRect(const RectI& a, const RectI& b) {
+  return a.Left() == b.Left() && a.Top() == b.Top() && a.Right() == b.Right() &&
+         a.Bottom() == b.Bottom();
+}
+
 void LogBufferFailureOnce() {
   if (gBufferFailureLogged) return;
   gBufferFailureLogged = true;
@@ -66,14 +71,42 @@ u32 Scaled(i32 intensity, u8 channel) {
 }
 
 // ---- The table's empty entries ----
-void NoPoint(GFXSurface*, const Point2I*, u32) {}
-void NoLine(GFXSurface*, const Point2I*, const Point2I*, u32) {}
 void NoRect(GFXSurface*, const RectI*, u32) {}
-void NoBitmap(GFXSurface*, GFXBitmap*, const Point2I*, u32) {}
-void NoBitmapRect(GFXSurface*, GFXBitmap*, const RectI*, const Point2I*, u32) {}
 void NoStretch(GFXSurface*, GFXBitmap*, const Point2I*, const Point2I*, u32) {}
 void NoReserved(GFXSurface*) {}
 i32 NoText(GFXSurface*, GFXFont*, const Point2I*, const char*) { return 0; }
+
+// Flat fills and bitmaps go through the software drawer into the locked 16-bit page, before
+// the frame's polygons are executed over them.
+template <class Draw>
+void DrawInSoftware(GFXSurface* page, Draw draw) {
+  page->AddLock();
+  GFXPixelFormat format;
+  if (GFXPalette* palette = page->GetPaletteObject(); palette && page->GetPixelFormat(&format))
+    palette->BuildColorTable16(format);
+  if (page->GetPixels()) draw();
+  page->ReleaseLock();
+}
+
+void D3DDrawPoint(GFXSurface* page, const Point2I* point, u32 colour) {
+  DrawInSoftware(page, [&] { SoftDrawPoint(page, point, colour); });
+}
+void D3DDrawLine(GFXSurface* page, const Point2I* from, const Point2I* to, u32 colour) {
+  DrawInSoftware(page, [&] { SoftDrawLine(page, from, to, colour); });
+}
+void D3DDrawRect(GFXSurface* page, const RectI* rect, u32 colour) {
+  DrawInSoftware(page, [&] { SoftDrawRect(page, rect, colour); });
+}
+void D3DFillRect(GFXSurface* page, const RectI* rect, u32 colour) {
+  DrawInSoftware(page, [&] { SoftFillRect(page, rect, colour); });
+}
+void D3DDrawBitmap(GFXSurface* page, GFXBitmap* bitmap, const Point2I* at, u32 flags) {
+  DrawInSoftware(page, [&] { SoftDrawBitmap(page, bitmap, at, flags); });
+}
+void D3DDrawBitmapRect(GFXSurface* page, GFXBitmap* bitmap, const RectI* source, const Point2I* at,
+                       u32 flags) {
+  DrawInSoftware(page, [&] { SoftDrawBitmapRect(page, bitmap, source, at, flags); });
+}
 i32 NoTextInRect(GFXSurface*, GFXFont*, const RectI*, const char*) { return 0; }
 
 }  // namespace
@@ -397,6 +430,14 @@ void D3DDrawPolygon(GFXSurface* page, GFXPolygon* polygon) {
   if ((copy.flags & PolyTextured) && !copy.texCoords) return;
   const i32 n = copy.vertexCount;
   if (n < 3) return;
+  // The camera sets its clip after the frame began: the device clips to the viewport, so the
+  // viewport follows the page's clip, after the polygons queued for the old one are drawn.
+  if (!SameRect(gRememberedClip, page->clipRect)) {
+    gExecuteBuffer->Flush();
+    CreateD3DViewport(&page->clipRect);
+    gRememberedClip = page->clipRect;
+    if (!gExecuteBuffer->IsLocked()) return;
+  }
   // Larger polygons go as fans of at most 12 vertices sharing the first.
   GFXPolyVertex* vertices[kMaxWorkingVertices];
   GFXPolyTexCoord* uvs[kMaxWorkingVertices];
@@ -425,11 +466,9 @@ void D3DBeginFrame(GFXSurface* page) {
   gRelockCount = TakeOffLocks(page);
   gUnlockedForFrame = gRelockCount > 0;
   const RectI& clip = page->clipRect;
-  if (gRememberedClip.Left() == -1 && gRememberedClip.Top() == -1 &&
-      gRememberedClip.Right() == -1 && gRememberedClip.Bottom() == -1) {
+  if (SameRect(gRememberedClip, RectI(-1, -1, -1, -1))) {
     gRememberedClip = clip;
-  } else if (gRememberedClip.Left() != clip.Left() || gRememberedClip.Top() != clip.Top() ||
-             gRememberedClip.Right() != clip.Right() || gRememberedClip.Bottom() != clip.Bottom()) {
+  } else if (!SameRect(gRememberedClip, clip)) {
     CreateD3DViewport(&clip);
     gRememberedClip = clip;
   }
@@ -467,9 +506,9 @@ void D3DClear(GFXSurface* page, u32 colour) {
 
 const GFXDrawTable* GetD3DDrawTable() {
   static const GFXDrawTable table = {
-      D3DClear, NoPoint,      NoLine,        SoftDrawEllipse, NoRect,     NoRect,
-      NoRect,   NoBitmap,     NoBitmapRect,  NoStretch,       NoReserved, D3DDrawPolygon,
-      NoText,   NoTextInRect, nullptr,       nullptr,         nullptr,    nullptr,
-      nullptr,  nullptr,      D3DBeginFrame, D3DEndFrame};
+      D3DClear,    D3DDrawPoint,  D3DDrawLine,       SoftDrawEllipse, NoRect,     D3DDrawRect,
+      D3DFillRect, D3DDrawBitmap, D3DDrawBitmapRect, NoStretch,       NoReserved, D3DDrawPolygon,
+      NoText,      NoTextInRect,  nullptr,           nullptr,         nullptr,    nullptr,
+      nullptr,     nullptr,       D3DBeginFrame,     D3DEndFrame};
   return &table;
 }

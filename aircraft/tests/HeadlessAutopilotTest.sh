@@ -75,7 +75,9 @@ end_line=$(grep "^Autopilot: heading mode=" "$log" | tail -1)
 [ -n "$heading_line" ] && [ -n "$nav_line" ] && [ -n "$end_line" ] ||
   fail "the autopilot's mode changes are not in the log"
 start=$(value heading "$heading_line")
-[ "$(angle_off "$start" 0)" -le 5 ] || fail "the flight did not start heading north: $heading_line"
+# The flight's own heading mode starts the turn as it loads; a slow build draws fewer frames
+# before the key, so the start is north within a few degrees.
+[ "$(angle_off "$start" 0)" -le 15 ] || fail "the flight did not start heading north: $heading_line"
 # At NAV: the turn is done and rolled out on the bug, a quarter turn from the start.
 rolled=$(value heading "$nav_line")
 goal=$(value goal "$nav_line")

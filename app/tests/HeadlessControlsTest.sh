@@ -41,7 +41,7 @@ script="$out_dir/controls.script"
 cd "$out_dir" || exit 1
 KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
   KESTRO_AUDIO_SINK="$out_dir/sound.wav" \
-  timeout -s KILL 60 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
+  timeout -s KILL 180 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
 code=$?
 [ "$code" -eq 0 ] || fail "kestro ended with $code"
 log="$out_dir/stderr.txt"

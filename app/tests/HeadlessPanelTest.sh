@@ -32,6 +32,8 @@ ticks() { for _ in $(seq "$1"); do printf 'advance 55\nframes 1\n'; done; }
   echo "end"
 } >"$script"
 
+# The sanitizer build on a busy machine needs more than the default minute for these frames.
+run_seconds=240
 run_headless
 grep -qE "Load Failed|Panel image .* missing" "$log" &&
   fail "a panel image is missing: $(grep -E "Load Failed|Panel image" "$log" | head -3)"

@@ -54,7 +54,6 @@ GridTextureCache::GridTextureCache(GridMaterialCache* materials, i32 count, i32 
     : GridCache(0, count - 1, size),
       materialCache(materials),
       levelBias(materials ? materials->GetLevelBias() : 0),
-      levelCount(count),
       windowSize(size) {
   const i32 spread = std::max(count - 1 - levelBias, 0);
   scratch.resize(static_cast<size_t>(1) << (2 * spread));

@@ -125,7 +125,6 @@ class GridTextureCache : public GridCache<GridTexturePtr> {
 
   GridMaterialCache* materialCache;
   i32 levelBias;
-  i32 levelCount;
   i32 windowSize;
   i32 textureSize = 0;
   std::vector<Source> scratch;

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The outside world on the headless back-end: the terrain out of the cockpit on the start-up
-# runway, then from the spot view (Alt+F7); then a start-up flight of the user's own, in the
-# air just west of the edge between two scenery areas and heading east: both areas are drawn,
-# and every frame of the flight shows the ground, on whichever side of the edge the aircraft
-# is (the flight model settles the aircraft across the edge in most runs; the window's shift
-# itself is the terrain unit tests' part).
+# runway, then from the spot view (Alt+F7), its ground textured; then a start-up flight of the
+# user's own, in the air just west of the edge between two scenery areas and heading east: both
+# areas are drawn, and every frame of the flight shows the ground, on whichever side of the edge
+# the aircraft is (the flight model settles the aircraft across the edge in most runs; the
+# window's shift itself is the terrain unit tests' part).
 #
 # usage: HeadlessSceneryTest.sh <program folder> <output folder>
 set -u
@@ -34,6 +34,22 @@ sys.exit(0 if all(sky(p) for p in top) and len(ground) > 40 else 1)
 PY
 }
 
+# The ground between the rows given is textured: three colours or more share it, each on a
+# twentieth of it at least (a square without its texture tile is one flat grey).
+check_textured() {
+  /usr/bin/python3 - "$1" "$2" "$3" <<'PY' || fail "$(basename "$1") shows flat ground"
+import sys
+from collections import Counter
+from PIL import Image
+image = Image.open(sys.argv[1]).convert("RGB")
+width = image.size[0]
+colours = Counter(image.getpixel((x, y)) for y in range(int(sys.argv[2]), int(sys.argv[3]), 3)
+                  for x in range(8, width - 8, 3))
+total = sum(colours.values())
+sys.exit(0 if sum(1 for n in colours.values() if n * 20 >= total) >= 3 else 1)
+PY
+}
+
 script="$out_dir/views.script"
 printf 'frames 5\nadvance 500\nframes 5\nsave cockpit.bmp\n' >"$script"
 printf 'down 0x12\nkey 0x76\nup 0x12\nframes 5\nadvance 500\nframes 5\nsave spot.bmp\nend\n' >>"$script"
@@ -43,6 +59,7 @@ for shot in cockpit spot; do
 done
 check_view "$out_dir/home/kestro/cockpit.bmp" 150 205
 check_view "$out_dir/home/kestro/spot.bmp" 150 470
+check_textured "$out_dir/home/kestro/spot.bmp" 330 470
 cmp -s "$out_dir/home/kestro/cockpit.bmp" "$out_dir/home/kestro/spot.bmp" &&
   fail "the spot view shows what the cockpit shows"
 grep -q "Loading:KtrCache" "$log" || fail "no terrain tile was loaded"

@@ -102,13 +102,19 @@ void GridRenderer::UpdateView(GridFile* grid, bool fill, bool wait) {
   GridBlock* root = grid ? grid->GetRootBlock() : nullptr;
   if (!root) return;
   const Point3F& eye = ranges->GetViewerPosition();
-  const Point2I anchor = grid->GetAnchor();
+  // The file is drawn in its own coordinates, whatever its origin: its cells reach the
+  // caches moved by the origin as well as the anchor, which the material cache takes off
+  // again to find the points of the placed file.
+  const Point2I anchor(grid->GetAnchor().x + grid->GetOrigin().x,
+                       grid->GetAnchor().y + grid->GetOrigin().y);
   const i32 shift0 = ShiftFor(grid, 0);
   const GridCellRef centre{(static_cast<i32>(std::floor(eye.x)) >> shift0) +
                                anchor.x * (1 << std::clamp(root->GetTopLevel(), 0, 20)),
                            (static_cast<i32>(std::floor(eye.y)) >> shift0) +
                                anchor.y * (1 << std::clamp(root->GetTopLevel(), 0, 20)),
                            0};
+  anchorCell = anchor;
+  anchorLevel = root->GetTopLevel();
   if (materialCache) materialCache->Recentre(centre);
   if (textureCache) textureCache->RecentreAll(centre);
   if (fill && materialCache && textureCache) {
@@ -434,6 +440,13 @@ void GridRenderer::DrawTriangle(const Record& r, const Corners& c, const i32 ord
   EmitClippedPolygon(poly);
 }
 
+// Records hold cells of the file; the caches count cells of the whole grid the file is
+// anchored in, as their centre does.
+GridCellRef GridRenderer::CacheCellOf(const Record& r) const {
+  const i32 k = std::clamp(anchorLevel - r.level, 0, 30);
+  return {r.x + anchorCell.x * (1 << k), r.y + anchorCell.y * (1 << k), r.level};
+}
+
 void GridRenderer::DrawSquare(const Record& r) {
   gGridMemoryBudget.CountSquare();
   ++stats.records;
@@ -521,7 +534,7 @@ void GridRenderer::DrawSquare(const Record& r) {
           break;
         }
       }
-      tiles[t] = textureCache->GetTexture({r.x, r.y, r.level}, minLevel, false, &tex[t]);
+      tiles[t] = textureCache->GetTexture(CacheCellOf(r), minLevel, false, &tex[t]);
       if (!tiles[t]) textured = false;
     }
     if (!textured) material = GetDefaultMaterial();

@@ -30,6 +30,11 @@ class GridRenderer {
   void SetDetailFactor(f32 a, f32 b, f32 c, f32 d, f32 e);
   void SetObjectCallback(GridObjectCallback callback);
   void SetPyramidMode(bool on) { pyramidMode = on; }
+  // The caches of the grid the next UpdateView is given.
+  void SetCaches(GridMaterialCache* materials, GridTextureCache* textures) {
+    materialCache = materials;
+    textureCache = textures;
+  }
 
   void PrepareFrame();
   void UpdateView(GridFile* file, bool fill, bool wait);
@@ -79,6 +84,7 @@ class GridRenderer {
   bool MakeCorners(i32 level, i32 x, i32 y, const i32 h[4], GridPoolVertex* out[4]);
   bool ShouldSplit(i32 level, GridPoolVertex* const corners[4]) const;
   void DrawSquare(const Record& record);
+  GridCellRef CacheCellOf(const Record& record) const;
   RKMaterial* MaterialOf(const Record& record, f32 distance) const;
   void DrawTriangle(const Record& r, const Corners& c, const i32 order[3], const i32 edges[2],
                     RKMaterial* material, GFXBitmap* texture, const GridTexCoords* tex,
@@ -89,6 +95,8 @@ class GridRenderer {
   GridVertexPool* pool;
   GridMaterialCache* materialCache;
   GridTextureCache* textureCache;
+  Point2I anchorCell{};  // the file's anchor, in squares of its top level
+  i32 anchorLevel = 0;
   GridObjectCallback objectCallback;
   f32 detailFactor;
   bool pyramidMode = true;

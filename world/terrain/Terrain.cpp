@@ -154,7 +154,19 @@ bool SceneryArea::Load() {
   return true;
 }
 
+GridMaterialCache* SceneryArea::GetMaterialCache() {
+  if (!materialCache) materialCache = std::make_unique<GridMaterialCache>(gGridLevelBias, 150, 5);
+  return materialCache.get();
+}
+
+GridTextureCache* SceneryArea::GetTextureCache() {
+  if (!textureCache) textureCache = std::make_unique<GridTextureCache>(GetMaterialCache(), 8, 9);
+  return textureCache.get();
+}
+
 void SceneryArea::Unload() {
+  textureCache.reset();
+  materialCache.reset();
   if (IsLoaded()) Close();
   loadedArea = 0;
 }
@@ -173,10 +185,7 @@ Terrain::Terrain() {
   ranges = std::make_unique<GridDetailRanges>();
   pool =
       std::make_unique<GridVertexPool>(gRegionVertexPoolSize ? gRegionVertexPoolSize : 1000, 500);
-  materials = std::make_unique<GridMaterialCache>(gGridLevelBias, 150, 5);
-  textures = std::make_unique<GridTextureCache>(materials.get(), 8, 9);
-  renderer =
-      std::make_unique<GridRenderer>(ranges.get(), pool.get(), materials.get(), textures.get());
+  renderer = std::make_unique<GridRenderer>(ranges.get(), pool.get(), nullptr, nullptr);
   renderer->SetDetailFactor(0.76355314f, 0.76355314f, 640.0f, 8.0f, 2.75f);
   gLowTerrain = gSettings.GetInt("Graphics", "LowTerrain", 0);
   // Material lists and textures are found through the sets' readers, which open on demand.
@@ -194,8 +203,6 @@ Terrain::~Terrain() {
   for (; volumesAdded > 0; --volumesAdded) gGridVolumes.RemoveLast();
   renderer.reset();
   pool.reset();
-  textures.reset();
-  materials.reset();
   ranges.reset();
 }
 
@@ -439,6 +446,8 @@ void Terrain::SetLevelThresholds(int32_t distance) {
   }
 }
 
+const GridRenderer::Stats& Terrain::GetRenderStats() const { return frameStats; }
+
 int32_t Terrain::GetViewDistance() const { return ranges->GetViewDistance(); }
 
 void Terrain::UpdateDetailDistance() {
@@ -527,9 +536,17 @@ void Terrain::Render() {
   order.push_back(viewerSlot);
   Matrix3F cameraToWorld = frameCamera->GetWorldToCamera();
   cameraToWorld.Inverse();
-  for (int slot : order) RenderArea(slot, cameraToWorld);
+  frameStats = GridRenderer::Stats();
+  for (int slot : order) {
+    RenderArea(slot, cameraToWorld);
+    const GridRenderer::Stats& pass = renderer->GetStats();
+    frameStats.records += pass.records;
+    frameStats.culled += pass.culled;
+    frameStats.textured += pass.textured;
+    frameStats.untextured += pass.untextured;
+  }
   refresh = 0;
-  const GridRenderer::Stats& stats = renderer->GetStats();
+  const GridRenderer::Stats& stats = frameStats;
   if (++framesDrawn == 1)
     plat::DebugPrintf("Terrain frame %d: %zu areas, %u squares, %u culled\n", framesDrawn,
                       order.size(), stats.records, stats.culled);
@@ -544,6 +561,7 @@ void Terrain::RenderArea(int slot, Matrix3F cameraToWorld) {
   ranges->UpdateWindows(*frameCamera, tileEye, frameTarget);
   ranges->SetLevelRange(ranges->GetFinestWindow(), gGridLevelBias + 4);
   renderer->PrepareFrame();
+  renderer->SetCaches(area->GetMaterialCache(), area->GetTextureCache());
   renderer->UpdateView(area, area->GetTextureDetail(), refresh != 0);
   renderer->Render();
 }

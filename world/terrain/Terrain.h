@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine3d/terrain/GridFile.h"
+#include "engine3d/terrain/GridRenderer.h"
 #include "foundation/Matrix.h"
 #include "foundation/Point.h"
 
@@ -48,6 +49,11 @@ class SceneryArea : public GridFile {
   uint8_t GetAreaId() const { return areaId; }
   bool GetTextureDetail() const { return textureDetail != 0; }
   const std::string& GetCachePath() const { return cachePath; }
+  // The areas are drawn one after the other every frame; caches shared between them would
+  // start over on each area, so every area keeps the materials and texture tiles of its own
+  // tile, made on its first draw.
+  GridMaterialCache* GetMaterialCache();
+  GridTextureCache* GetTextureCache();
 
  private:
   bool Extract(const char* tileName);
@@ -60,6 +66,8 @@ class SceneryArea : public GridFile {
   uint8_t loadedArea = 0;
   uint8_t textureDetail = 1;
   std::string cachePath;  // the copy this area wrote; empty when it wrote none
+  std::unique_ptr<GridMaterialCache> materialCache;
+  std::unique_ptr<GridTextureCache> textureCache;  // reads materialCache: goes first
 };
 
 class Terrain {
@@ -99,6 +107,8 @@ class Terrain {
   const GridHeightQuery* GetTerrainInfoAt(int32_t x, int32_t y) const;
 
   SceneryArea* GetSlot(int index) const { return areas[index].get(); }
+  // The squares of the last frame, all areas together.
+  const GridRenderer::Stats& GetRenderStats() const;
   SceneryArea* GetCurrentArea() const { return currentArea; }
   Point2I GetCurrentCell() const { return currentCell; }
   uint32_t GetEdgeFlags() const { return edgeFlags; }
@@ -131,9 +141,8 @@ class Terrain {
   std::array<std::unique_ptr<SceneryArea>, 9> areas;
   std::unique_ptr<GridDetailRanges> ranges;
   std::unique_ptr<GridVertexPool> pool;
-  std::unique_ptr<GridMaterialCache> materials;
-  std::unique_ptr<GridTextureCache> textures;
   std::unique_ptr<GridRenderer> renderer;
+  GridRenderer::Stats frameStats;
   uint8_t refresh = 1;
   uint32_t edgeFlags = 0;
   Point2I currentCell{-1, -1};

@@ -175,4 +175,26 @@ TEST_F(TerrainViewTest, AFrameThatDoesNotWaitComposesAtMostTwoTiles) {
   EXPECT_GT(scene.GetTextures().GetComposedCount() - before, 2u) << "waiting fills the rest";
 }
 
+// The program places every tile of its area window with an origin and an anchor, and draws
+// each in the tile's own coordinates: the textures must still come from the tile's materials.
+TEST_F(TerrainViewTest, APlacedTileIsTexturedAsAnUnplacedOne) {
+  Open("NA_05X01.KTR");
+  terrainview::Viewpoint view;
+  view.x = 960000;
+  view.y = 600000;
+  view.altitudeFeet = 1000;
+  view.pitch = -35;
+  ASSERT_TRUE(scene.Render(view, surface.get(), true, true));
+  const u32 unplaced = scene.GetStats().textured;
+  ASSERT_GT(unplaced, 0u);
+  const f32 ground = scene.GroundAt(view.x, view.y);
+  scene.GetGrid().SetOrigin(Point2I(-2, -6));
+  scene.GetGrid().SetAnchor(Point2I(6, 22));
+  // The height query now answers points of the placed tile: the eye stays where it was.
+  view.altitudeFeet += (ground - scene.GroundAt(view.x, view.y)) / 1.2890625;
+  ASSERT_TRUE(scene.Render(view, surface.get(), true, true));
+  EXPECT_EQ(scene.GetStats().textured, unplaced);
+  EXPECT_EQ(scene.GetStats().untextured, 0u);
+}
+
 }  // namespace

@@ -175,8 +175,10 @@ Terrain::Terrain() {
       std::make_unique<GridVertexPool>(gRegionVertexPoolSize ? gRegionVertexPoolSize : 1000, 500);
   materials = std::make_unique<GridMaterialCache>(gGridLevelBias, 150, 5);
   textures = std::make_unique<GridTextureCache>(materials.get(), 8, 9);
-  renderer =
-      std::make_unique<GridRenderer>(ranges.get(), pool.get(), materials.get(), textures.get());
+  renderer = std::make_unique<GridRenderer>(ranges.get(), nullptr, nullptr, nullptr);
+  renderer->SetVertexPool(pool.get());
+  renderer->SetMaterialCache(materials.get());
+  renderer->SetTextureCache(textures.get());
   renderer->SetDetailFactor(0.76355314f, 0.76355314f, 640.0f, 8.0f, 2.75f);
   gLowTerrain = gSettings.GetInt("Graphics", "LowTerrain", 0);
   // Material lists and textures are found through the sets' readers, which open on demand.
@@ -397,7 +399,7 @@ SceneryArea* Terrain::GetOrLoadArea(int dx, int dy) {
   auto area = std::make_unique<SceneryArea>(cell);
   ++loadCount;
   if (!area->Open(name, textureDetail != 0)) {
-    area->SetStub();
+    area->SetStub(1);
     if (!area->Open(kStubTile, textureDetail != 0)) return nullptr;
   }
   slot = std::move(area);
@@ -409,7 +411,7 @@ void Terrain::SetAreaOrigins() {
     for (int j = 0; j < 3; ++j)
       if (SceneryArea* area = areas[3 * i + j].get(); area && area->IsAreaLoaded()) {
         area->SetOrigin(Point2I(4 * i - 6, 4 * j - 6));
-        area->SetAnchor(Point2I(4 * currentCell.x + 2, 4 * currentCell.y + 2));
+        area->SetCellOffset(Point2I(4 * currentCell.x + 2, 4 * currentCell.y + 2));
       }
 }
 

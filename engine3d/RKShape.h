@@ -10,6 +10,7 @@
 // show the child of that frame.
 #pragma once
 
+#include <cassert>
 #include <memory>
 
 #include "engine3d/RKContext.h"
@@ -137,9 +138,10 @@ class RKShapeInstance : public RKRenderItem {
   RKShape* GetShape() const { return shape; }
   RKAnimationState* GetAnimationState() const { return animationState.get(); }
   i32 GetAnimatedNodeCount() const { return animationState ? animationState->GetNodeCount() : 0; }
-  // 0 without an animation state or for a node the shape does not have (debug builds assert
-  // the node against GetAnimatedNodeCount when there is a state).
+  // 0 without an animation state or for a node the shape does not have; callers check the
+  // node against GetAnimatedNodeCount first, and debug builds assert that they did.
   i32 GetNodeFrameCount(i32 node) const {
+    assert(animationState && "a sequence the shape does not have");
     return animationState ? animationState->GetFrameCount(node) : 0;
   }
   i32 GetSequenceLength(i32 sequence) const { return GetNodeFrameCount(sequence); }

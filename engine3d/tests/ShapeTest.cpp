@@ -210,7 +210,6 @@ TEST_F(ShapeTest, InstancesKeepTheirOwnAnimationState) {
   RKShapeInstance a(still.get(), 1);
   EXPECT_EQ(a.GetAnimationState(), nullptr);
   EXPECT_EQ(a.GetAnimatedNodeCount(), 0);
-  EXPECT_EQ(a.GetNodeFrameCount(0), 0);
   RKShapeInstance b(moving.get(), 1);
   ASSERT_NE(b.GetAnimationState(), nullptr);
   EXPECT_EQ(b.GetAnimatedNodeCount(), 2);
@@ -248,11 +247,12 @@ TEST_F(ShapeTest, NodeFrameCountsReadTheShapesTable) {
   for (i32 node : {-1, 4, 1000}) {
     EXPECT_DEBUG_DEATH(EXPECT_EQ(instance.GetNodeFrameCount(node), 0), "does not have") << node;
   }
-  // Without an animation state there is nothing to read: 0, and no state appears.
+  // Without an animation state there is no node at all; the count is 0 and asking is the
+  // same fault.
   std::unique_ptr<RKShape> still(ShapeOf({Square(1)}));
   RKShapeInstance plain(still.get(), 1);
   EXPECT_EQ(plain.GetAnimatedNodeCount(), 0);
-  EXPECT_EQ(plain.GetNodeFrameCount(0), 0);
+  EXPECT_DEBUG_DEATH(EXPECT_EQ(plain.GetNodeFrameCount(0), 0), "does not have");
   EXPECT_EQ(plain.GetAnimationState(), nullptr);
 }
 

@@ -25,6 +25,7 @@ TEST(GridDetailRanges, LevelDistancesChooseTheCoarsestDrawnLevel) {
   for (i32 i = 5; i < 10; ++i) EXPECT_EQ(ranges.GetLevel(i).outer, kGridDistanceUnset) << i;
   ranges.SetViewDistance(100000);
   EXPECT_EQ(ranges.GetCoarsestDrawn(), 5);
+  EXPECT_EQ(*ranges.GetLevelRange(), Point2I(0, 5));
   ranges.SetViewDistance(50000);
   EXPECT_EQ(ranges.GetCoarsestDrawn(), 3);
 }

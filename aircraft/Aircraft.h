@@ -107,6 +107,10 @@ class Aircraft {
   RKShapeInstance* GetShapeInstance() const { return instance_.get(); }
   ObjShadow* GetShadow() const { return shadow_; }
   float GetHeightOffset() const { return heightOffset_; }
+  // The same offset under the name the scenery and the debug keys use: the eye sits that far
+  // above the shape's origin.
+  float GetEyeHeight() const { return heightOffset_; }
+  void SetEyeHeight(float value) { heightOffset_ = value; }
   int GetPanelTop() const { return panelTop_; }
   int GetPanelY() const { return panelY_; }
   void SetPanelDrawn(int flag) { panelDrawn_ = flag; }

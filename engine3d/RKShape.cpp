@@ -1,5 +1,6 @@
 #include "engine3d/RKShape.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -64,6 +65,7 @@ RKAnimationState::RKAnimationState(u32 count_, const u32* frameCounts_)
 RKAnimationState::~RKAnimationState() = default;
 
 i32 RKAnimationState::GetFrameCount(i32 node) const {
+  assert(node >= 0 && static_cast<u32>(node) < count && "a sequence the shape does not have");
   if (node < 0 || static_cast<u32>(node) >= count) return 0;
   return static_cast<i32>(frameCounts[node]);
 }

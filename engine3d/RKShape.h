@@ -10,6 +10,7 @@
 // show the child of that frame.
 #pragma once
 
+#include <cassert>
 #include <memory>
 
 #include "engine3d/RKContext.h"
@@ -35,7 +36,8 @@ class RKAnimationState {
   static PoolAlloc& GetPool();
 
   i32 GetNodeCount() const { return static_cast<i32>(count); }
-  // The number of frames of a sequence; 0 for a sequence the shape does not have.
+  // The number of frames of a sequence; 0 for a sequence the shape does not have, which
+  // callers are expected to have ruled out against GetNodeCount (debug builds assert it).
   i32 GetFrameCount(i32 node) const;
   // The current frame of a sequence; 0 for a sequence the shape does not have.
   u32 GetFrame(i32 node) const;
@@ -136,8 +138,10 @@ class RKShapeInstance : public RKRenderItem {
   RKShape* GetShape() const { return shape; }
   RKAnimationState* GetAnimationState() const { return animationState.get(); }
   i32 GetAnimatedNodeCount() const { return animationState ? animationState->GetNodeCount() : 0; }
-  // 0 without an animation state or for a node the shape does not have.
+  // 0 without an animation state or for a node the shape does not have; callers check the
+  // node against GetAnimatedNodeCount first, and debug builds assert that they did.
   i32 GetNodeFrameCount(i32 node) const {
+    assert(animationState && "a sequence the shape does not have");
     return animationState ? animationState->GetFrameCount(node) : 0;
   }
   i32 GetSequenceLength(i32 sequence) const { return GetNodeFrameCount(sequence); }

@@ -31,6 +31,7 @@ TEST_F(AircraftTest, Type5LoadsItsRowShapeAndDefaults) {
   ASSERT_NE(aircraft.GetShape(), nullptr);
   ASSERT_NE(aircraft.GetShapeInstance(), nullptr);
   EXPECT_FLOAT_EQ(aircraft.GetHeightOffset(), 2.15075493f);
+  EXPECT_FLOAT_EQ(aircraft.GetEyeHeight(), 2.15075493f);
   EXPECT_FLOAT_EQ(objects.shadowSize, 20.0f);  // the shadow takes the shape's size
   EXPECT_EQ(objects.shadowKind, 0);
   for (int which = 0; which < 4; ++which) EXPECT_NE(aircraft.GetAnimation(which), nullptr);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine3d/RKCamera.h"
 #include "engine3d/terrain/GridClip.h"
+#include "foundation/Maths.h"
+#include "platform/kernel/System.h"
 
 GridDetailRanges::GridDetailRanges() = default;
 
@@ -32,10 +35,10 @@ void GridDetailRanges::SetLevelLimits(i32 count, const i32* limits) {
 void GridDetailRanges::SetViewDistance(i32 distance) {
   viewDistance = distance;
   if (levels[0].inner == kGridDistanceUnset) return;
-  drawnCoarsest = 0;
+  drawn.y = 0;
   for (i32 i = 0; i < kGridDetailLevels; ++i) {
     if (levels[i].outer >= distance) {
-      drawnCoarsest = i;
+      drawn.y = i;
       break;
     }
   }
@@ -44,7 +47,16 @@ void GridDetailRanges::SetViewDistance(i32 distance) {
 void GridDetailRanges::SetHazeRange(i32 n, i32 f) {
   hazeNear = n;
   hazeFar = f;
-  hazeScale = f > n ? 65535.0f / static_cast<f32>(f - n) : 0.0f;
+  if (f > n) {
+    hazeScale = 65535.0f / static_cast<f32>(static_cast<f64>(f) - static_cast<f64>(n));
+    return;
+  }
+  hazeScale = 0.0f;
+  static bool logged = false;
+  if (!logged) {
+    logged = true;
+    plat::DebugPrintf("GridDetailRanges: haze far %d is not beyond near %d; no haze\n", f, n);
+  }
 }
 
 void GridDetailRanges::SetParameters(i32 count, i32 n, i32 f) {
@@ -54,8 +66,8 @@ void GridDetailRanges::SetParameters(i32 count, i32 n, i32 f) {
 }
 
 void GridDetailRanges::SetLevelRange(i32 finest, i32 coarsest) {
-  drawnFinest = finest;
-  drawnCoarsest = coarsest;
+  drawn.x = finest;
+  drawn.y = coarsest;
   const i32 wf = finest, wc = std::max(coarsest, topLevel);
   if (wf != windowFinest || wc != windowCoarsest) {
     windowFinest = wf;
@@ -71,9 +83,18 @@ i32 GridDetailRanges::GetDetailSet(f32 m) const {
                           static_cast<f32>(detailFar - detailNear));
 }
 
-i32 GridDetailRanges::HazeFor(f32 distance) const {
-  const f32 h = std::round((distance - static_cast<f32>(hazeNear)) * hazeScale);
-  return h <= 0.0f ? 0 : (h >= 65535.0f ? 65535 : static_cast<i32>(h));
+i32 GridDetailRanges::ComputeHaze(f32 depth) const {
+  // The conversion below has no answer for these; a depth nobody can measure is far away.
+  if (std::isnan(depth) || depth == std::numeric_limits<f32>::infinity()) return 65535;
+  if (depth == -std::numeric_limits<f32>::infinity()) return 0;
+  const f32 d = static_cast<f32>((static_cast<f64>(depth) - static_cast<f64>(hazeNear)) *
+                                 static_cast<f64>(hazeScale));
+  // Beyond the i32 range the rounding saturates anyway; settle those before it.
+  if (d >= 65535.0f) return 65535;
+  if (d <= 0.0f) return 0;
+  i32 n = 0;
+  FloatToIntRound(&d, &n);
+  return n < 0 ? 0 : (n > 65535 ? 65535 : n);
 }
 
 void GridDetailRanges::UpdateViewerCells() {
@@ -140,11 +161,11 @@ void GridDetailRanges::UpdateWindows(const RKPerspectiveCamera& camera, const Po
   std::copy_n(camera.GetWindow(), 4, window);
   rectangleMode = 1;
   if (levels[0].limit != kGridDistanceUnset) {
-    drawnFinest = 0;
-    drawnCoarsest = std::max(drawnCoarsest, drawnFinest);
+    drawn.x = 0;
+    drawn.y = std::max(drawn.y, drawn.x);
   }
-  windowFinest = drawnFinest;
-  windowCoarsest = std::max(drawnCoarsest, topLevel);
+  windowFinest = drawn.x;
+  windowCoarsest = std::max(drawn.y, topLevel);
   UpdateViewerCells();
   for (auto& r : levels) r.spans.clear();
   const f32 d = static_cast<f32>(viewDistance), w = 0.41421357f * d;
@@ -176,9 +197,9 @@ void GridDetailRanges::UpdateWindows(const RKPerspectiveCamera& camera, const Po
 void GridDetailRanges::UpdateWindowsForRect(const RectI& rect, const Point3F& position) {
   viewer = position;
   rectangleMode = 0;
-  drawnCoarsest = std::max(topLevel, drawnFinest);
-  windowFinest = drawnFinest;
-  windowCoarsest = std::max(drawnCoarsest, topLevel);
+  drawn.y = std::max(topLevel, drawn.x);
+  windowFinest = drawn.x;
+  windowCoarsest = std::max(drawn.y, topLevel);
   UpdateViewerCells();
   for (auto& r : levels) r.spans.clear();
   const i32 finest = std::clamp(windowFinest, 0, kGridDetailLevels - 1);

@@ -46,10 +46,17 @@ class GridDetailRanges {
   GridDetailRanges();
 
   void SetGridInfo(i32 fileShift, i32 lowest, i32 highest, i32 finestLevel, i32 topLevel);
+  // The scenery's name for the same five figures, in the same order.
+  void SetGridExtent(i32 shift, i32 lowestHeight, i32 highestHeight, i32 lowestLevel,
+                     i32 highestLevel) {
+    SetGridInfo(shift, lowestHeight, highestHeight, lowestLevel, highestLevel);
+  }
   void SetLevelDistances(i32 count, const i32* distances);
   void SetLevelLimits(i32 count, const i32* limits);
   void SetViewDistance(i32 distance);
   void SetNearDistance(i32 value) { nearDistance = value; }
+  void SetNearDepth(i32 depth) { nearDistance = depth; }
+  // A far distance not beyond the near one leaves no haze at all (scale 0).
   void SetHazeRange(i32 nearValue, i32 farValue);
   void SetParameters(i32 count, i32 nearValue, i32 farValue);
   void SetLevelRange(i32 finest, i32 coarsest);
@@ -61,13 +68,19 @@ class GridDetailRanges {
   // view sees it: every level up to the grid's top is drawn.
   void UpdateWindowsForRect(const RectI& rect, const Point3F& position);
 
-  // The material detail set of a distance, and the haze level 0 to 65535 of one.
+  // The material detail set of a distance.
   i32 GetDetailSet(f32 distance) const;
-  i32 HazeFor(f32 distance) const;
+  // The haze level 0 to 65535 of a camera-space depth: 0 up to the haze near distance,
+  // 65535 from the far one on. A NaN depth counts as infinitely far.
+  i32 ComputeHaze(f32 depth) const;
+  i32 HazeFor(f32 distance) const { return ComputeHaze(distance); }
 
   const GridLevelRecord& GetLevel(i32 level) const { return levels[Clamp(level)]; }
-  i32 GetFinestDrawn() const { return drawnFinest; }
-  i32 GetCoarsestDrawn() const { return drawnCoarsest; }
+  i32 GetFinestDrawn() const { return drawn.x; }
+  i32 GetCoarsestDrawn() const { return drawn.y; }
+  // The drawn levels as one point (x finest, y coarsest), which the terrain object reads to
+  // request the next range.
+  Point2I* GetLevelRange() { return &drawn; }
   i32 GetFinestWindow() const { return windowFinest; }
   i32 GetCoarsestWindow() const { return windowCoarsest; }
   const Point3F& GetViewerPosition() const { return viewer; }
@@ -86,7 +99,7 @@ class GridDetailRanges {
   void DeriveCoarser(const GridLevelRecord& finer, GridLevelRecord& coarse) const;
 
   i32 windowFinest = 0, windowCoarsest = 0;
-  i32 drawnFinest = 0, drawnCoarsest = 0;
+  Point2I drawn{0, 0};  // finest, coarsest
   GridLevelRecord levels[kGridDetailLevels];
   Point3F viewer{0.0f, 0.0f, 0.0f};
   Point3F second{0.0f, 0.0f, 0.0f};

@@ -344,10 +344,10 @@ bool GridFile::Load(VolumeStream& source) {
   origin.Set(GridReadI32(head + 12), GridReadI32(head + 16));
   bounds.Set(GridReadI32(head + 20), GridReadI32(head + 24), GridReadI32(head + 28),
              GridReadI32(head + 32));
-  levelMin = static_cast<i32>(lowLevel);
-  levelMax = static_cast<i32>(highLevel);
-  heightMin = GridReadI32(head + 44);
-  heightMax = GridReadI32(head + 48);
+  levelRange.x = static_cast<i32>(lowLevel);
+  levelRange.y = static_cast<i32>(highLevel);
+  heightRange.x = GridReadI32(head + 44);
+  heightRange.y = GridReadI32(head + 48);
   if (fileShift < -kMaxShift || fileShift > kMaxShift || !blockList.Load(source)) return false;
   root = GetLinkedBlock(nullptr, kGridRootBlockId);
   if (!root) {
@@ -390,10 +390,10 @@ void GridFile::UpdateBounds() {
 }
 
 void GridFile::UpdateRanges() {
-  levelMin = INT32_MAX;
-  levelMax = INT32_MIN;
-  heightMin = INT32_MAX;
-  heightMax = INT32_MIN;
+  levelRange.x = INT32_MAX;
+  levelRange.y = INT32_MIN;
+  heightRange.x = INT32_MAX;
+  heightRange.y = INT32_MIN;
   for (i32 i = 0; i < blockList.GetCount(); ++i) {
     GridBlockEntry* entry = blockList.GetEntry(i);
     if (GridBlock* block = entry->block.get()) {
@@ -405,10 +405,10 @@ void GridFile::UpdateRanges() {
       entry->lowest = block->InheritsHeights() ? kGridNoLowest : block->GetLowest();
       entry->highest = block->InheritsHeights() ? kGridNoHighest : block->GetHighest();
     }
-    levelMin = std::min(levelMin, entry->finestLevel);
-    levelMax = std::max(levelMax, entry->topLevel);
-    heightMin = std::min(heightMin, entry->lowest);
-    heightMax = std::max(heightMax, entry->highest);
+    levelRange.x = std::min(levelRange.x, entry->finestLevel);
+    levelRange.y = std::max(levelRange.y, entry->topLevel);
+    heightRange.x = std::min(heightRange.x, entry->lowest);
+    heightRange.y = std::max(heightRange.y, entry->highest);
   }
 }
 

@@ -104,6 +104,9 @@ class GridBlock {
   bool InheritsMaterials() const { return inheritMaterials != 0; }
   const i32* GetHeightTable() const { return heights_; }
   i32* GetOwnHeightTable() { return ownHeights.get(); }
+  // The 256 heights the block's squares index, writable in place; null while the block
+  // shares its parent's table (or has none).
+  i32* GetValueTable() { return heights_ == ownHeights.get() ? ownHeights.get() : nullptr; }
   GridMaterialList* GetMaterialList() const { return materialList.Get(); }
 
  private:
@@ -146,12 +149,22 @@ class GridFile {
   Point2I GetOrigin() const { return origin; }
   void SetAnchor(Point2I a) { anchor = a; }
   Point2I GetAnchor() const { return anchor; }
+  // The scenery's name for the anchor: the area's cell offset in the grid of areas.
+  void SetCellOffset(const Point2I& offset) { anchor = offset; }
   i32 GetFileShift() const { return fileShift; }
+  // A square of level L covers 2^(shift + L) world units on a side.
+  i32 GetBaseShift() const { return fileShift; }
+  // The root block's own heights (null without a root or a table of its own); a caller
+  // that rescales them hands them back with SetRootHeightTable so the ranges follow.
+  i32* GetValueTable() { return root ? root->GetValueTable() : nullptr; }
   const RectI& GetBounds() const { return bounds; }
-  i32 GetFinestLevel() const { return levelMin; }
-  i32 GetTopLevel() const { return levelMax; }
-  i32 GetLowestHeight() const { return heightMin; }
-  i32 GetHighestHeight() const { return heightMax; }
+  i32 GetFinestLevel() const { return levelRange.x; }
+  i32 GetTopLevel() const { return levelRange.y; }
+  i32 GetLowestHeight() const { return heightRange.x; }
+  i32 GetHighestHeight() const { return heightRange.y; }
+  // x the lowest, y the highest, over all blocks.
+  Point2I* GetLevelRange() { return &levelRange; }
+  Point2I* GetHeightRange() { return &heightRange; }
   u32 GetCapacity() const { return capacity; }
   GridBlock* GetRootBlock() const { return root; }
   GridBlockList& GetBlockList() { return blockList; }
@@ -186,10 +199,8 @@ class GridFile {
   Point2I origin{0, 0};
   Point2I anchor{0, 0};
   RectI bounds{0, 0, 0, 0};
-  i32 levelMin = 0;
-  i32 levelMax = 0;
-  i32 heightMin = 0;
-  i32 heightMax = 0;
+  Point2I levelRange{0, 0};
+  Point2I heightRange{0, 0};
   u8 loaded = 0;
   VolumeRStream stream;
 };

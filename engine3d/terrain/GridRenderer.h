@@ -30,11 +30,13 @@ class GridRenderer {
   void SetDetailFactor(f32 a, f32 b, f32 c, f32 d, f32 e);
   void SetObjectCallback(GridObjectCallback callback);
   void SetPyramidMode(bool on) { pyramidMode = on; }
-  // The caches of the grid the next UpdateView is given.
-  void SetCaches(GridMaterialCache* materials, GridTextureCache* textures) {
-    materialCache = materials;
-    textureCache = textures;
-  }
+  // The terrain object hands over the helpers it made after constructing the renderer.
+  void SetVertexPool(GridVertexPool* vertexPool) { pool = vertexPool; }
+  void SetMaterialCache(GridMaterialCache* cache) { materialCache = cache; }
+  void SetTextureCache(GridTextureCache* cache) { textureCache = cache; }
+  GridVertexPool* GetVertexPool() const { return pool; }
+  GridMaterialCache* GetMaterialCache() const { return materialCache; }
+  GridTextureCache* GetTextureCache() const { return textureCache; }
 
   void PrepareFrame();
   void UpdateView(GridFile* file, bool fill, bool wait);

@@ -132,6 +132,11 @@ TEST_F(CameraTest, PlacementAndObjectTransform) {
   EXPECT_EQ(c.FaceOrientation(towards), kFaceFront);
   EXPECT_EQ(c.FaceOrientation(away), kFaceBack);
   EXPECT_EQ(c.FaceOrientation(edgeOn), kFaceFront);
+  // The block's matrix is the block itself: callers take the record's address as the
+  // object-to-camera matrix, and the matrix read through it is the one just composed.
+  Matrix3F* matrix = c.objectTransform.GetMatrix();
+  EXPECT_EQ(static_cast<void*>(matrix), static_cast<void*>(&c.objectTransform));
+  EXPECT_EQ(matrix->t, c.GetObjectToCamera().t);
   c.EndFrame();
 }
 

@@ -210,12 +210,10 @@ TEST_F(ShapeTest, InstancesKeepTheirOwnAnimationState) {
   RKShapeInstance a(still.get(), 1);
   EXPECT_EQ(a.GetAnimationState(), nullptr);
   EXPECT_EQ(a.GetAnimatedNodeCount(), 0);
-  EXPECT_EQ(a.GetNodeFrameCount(0), 0);
   RKShapeInstance b(moving.get(), 1);
   ASSERT_NE(b.GetAnimationState(), nullptr);
   EXPECT_EQ(b.GetAnimatedNodeCount(), 2);
   EXPECT_EQ(b.GetNodeFrameCount(1), 5);
-  EXPECT_EQ(b.GetNodeFrameCount(2), 0);
   EXPECT_EQ(b.GetAnimationState()->GetFrame(1), 0u);
   SetShapeNodeFrame(&b, 1, 4);
   SetShapeNodeFrame(&b, 7, 4);  // a node the shape does not have
@@ -231,6 +229,51 @@ TEST_F(ShapeTest, InstancesKeepTheirOwnAnimationState) {
   // Attaching another shape drops the state.
   b.SetShape(still.get());
   EXPECT_EQ(b.GetAnimationState(), nullptr);
+}
+
+TEST_F(ShapeTest, NodeFrameCountsReadTheShapesTable) {
+  std::unique_ptr<RKShape> shape(ShapeOf({Square(1)}, {1, 2, 3, 0}));
+  RKShapeInstance instance(shape.get(), 1);
+  const RKAnimationState* state = instance.GetAnimationState();
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(instance.GetAnimatedNodeCount(), 4);
+  const struct {
+    i32 node;
+    i32 frames;
+  } cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+  for (const auto& c : cases) EXPECT_EQ(instance.GetNodeFrameCount(c.node), c.frames) << c.node;
+  // Asking for a node the shape does not have is a caller's fault: debug builds stop on it,
+  // others answer 0 and read nothing past the table.
+  for (i32 node : {-1, 4, 1000}) {
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(instance.GetNodeFrameCount(node), 0), "does not have") << node;
+  }
+  // Without an animation state there is no node at all; the count is 0 and asking is the
+  // same fault.
+  std::unique_ptr<RKShape> still(ShapeOf({Square(1)}));
+  RKShapeInstance plain(still.get(), 1);
+  EXPECT_EQ(plain.GetAnimatedNodeCount(), 0);
+  EXPECT_DEBUG_DEATH(EXPECT_EQ(plain.GetNodeFrameCount(0), 0), "does not have");
+  EXPECT_EQ(plain.GetAnimationState(), nullptr);
+}
+
+TEST_F(ShapeTest, TheTransformIsRebuiltOnlyAfterAChange) {
+  std::unique_ptr<RKShape> shape(ShapeOf({Square(1)}));
+  RKShapeInstance instance(shape.get(), 1);
+  instance.SetPosition(Point3F(10.0f, 20.0f, 30.0f));
+  Matrix3F* first = instance.GetTransform();
+  EXPECT_EQ(first->t, Point3F(10.0f, 20.0f, 30.0f));
+  // A mark left in the matrix survives the next read only when that read rebuilds nothing.
+  first->t.Set(-1.0f, -2.0f, -3.0f);
+  Matrix3F* second = instance.GetTransform();
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(second->t, Point3F(-1.0f, -2.0f, -3.0f));
+  instance.SetPosition(Point3F(4.0f, 5.0f, 6.0f));
+  EXPECT_EQ(instance.GetTransform(), first);
+  EXPECT_EQ(first->t, Point3F(4.0f, 5.0f, 6.0f));
+  // A change of the angles alone rebuilds too.
+  first->t.Set(0.0f, 0.0f, 0.0f);
+  instance.SetRotation(EulerF(0.0f, 0.0f, 0.5f));
+  EXPECT_EQ(instance.GetTransform()->t, Point3F(4.0f, 5.0f, 6.0f));
 }
 
 // A part that records what it is asked to draw.

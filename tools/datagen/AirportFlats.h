@@ -1,6 +1,6 @@
-// Where the default terrain must be flat: one disc per airport of the default world, at
-// the airport's elevation. The terrain generator flattens the ground under each disc so
-// that runways, buildings and the aircraft stand on it.
+// Where the default terrain must be flat: one disc per airport of the world description, at
+// the airport's elevation and wide enough to hold all of its runways. The terrain generator
+// flattens the ground under each disc so that runways, buildings and the aircraft stand on it.
 #pragma once
 
 #include <vector>

@@ -6,6 +6,8 @@
 #include <functional>
 #include <limits>
 
+#include "tools/navdata/NavAidImages.h"
+
 namespace datagen {
 
 namespace {
@@ -157,10 +159,35 @@ Polygon PolygonOf(Region region, std::initializer_list<LatLon> points) {
   return p;
 }
 
+// Every airport's disc and the ground that blends into it lie in detail blocks, so that the
+// plain top squares around them never cut a disc short.
 void AddFlats(RegionModel* model) {
   for (const auto& a : AirportFlats(model->region)) {
     model->flats.push_back({UnitsOf(model->region, {a.latitude, a.longitude}),
                             UnitsOfMetres(a.radius), SceneryUnitsOfFeet(a.elevation)});
+  }
+  for (const Flat& f : model->flats) {
+    const double reach = f.radius + UnitsOfMetres(kFlatMargin + kFlatBlend);
+    const i64 x0 = static_cast<i64>(std::floor((f.centre.x - reach) / kQuarterUnits));
+    const i64 x1 = static_cast<i64>(std::floor((f.centre.x + reach) / kQuarterUnits));
+    const i64 y0 = static_cast<i64>(std::floor((f.centre.y - reach) / kQuarterUnits));
+    const i64 y1 = static_cast<i64>(std::floor((f.centre.y + reach) / kQuarterUnits));
+    for (i64 gy = y0; gy <= y1; ++gy) {
+      for (i64 gx = x0; gx <= x1; ++gx) {
+        const double nx = std::clamp(f.centre.x, static_cast<double>(gx * kQuarterUnits),
+                                     static_cast<double>((gx + 1) * kQuarterUnits));
+        const double ny = std::clamp(f.centre.y, static_cast<double>(gy * kQuarterUnits),
+                                     static_cast<double>((gy + 1) * kQuarterUnits));
+        if (std::hypot(nx - f.centre.x, ny - f.centre.y) >= reach) continue;
+        const DetailSquare q{static_cast<i32>(gx >> 2), static_cast<i32>(gy >> 2),
+                             static_cast<i32>(gx & 3), static_cast<i32>(gy & 3)};
+        const bool known =
+            std::any_of(model->details.begin(), model->details.end(), [&](const DetailSquare& d) {
+              return d.column == q.column && d.row == q.row && d.qx == q.qx && d.qy == q.qy;
+            });
+        if (!known) model->details.push_back(q);
+      }
+    }
   }
 }
 
@@ -465,17 +492,12 @@ std::vector<TerrainTile> RegionBuilder::Build() const {
 }  // namespace
 
 TilePoint TilePointOf(Region region, double latitude, double longitude) {
-  constexpr double n = 0.63049996, radius = 12452654.312, degree = 0.0174532925;
-  const double meridian = region == Region::Europe ? -90.0 : 0.0;
-  // The projection counts longitude positive to the west.
-  const double west = -longitude;
-  const double phi = latitude * degree;
-  const double conformal = std::atan(0.9932314 * std::sin(phi) / std::cos(phi));
-  const double rho =
-      radius * std::exp(n * std::log(std::fabs(std::tan((1.570796327 - conformal) / 2.0))));
-  const double theta = (89.5 - (west - meridian)) * n * degree;
-  const double x = (rho * std::sin(theta) / 256.0 - 352.19) * 65536.0;
-  const double z = ((7829278.0 - rho * std::cos(theta)) / 256.0 - 441.4926) * 65536.0;
+  // The program's own projection, so that the ground lies where the nav-aids, the runways and
+  // the chart put it. It gives world units of 1/256 metre, 100.584 to a scenery unit.
+  navdata::UseRegionProjection(region == Region::Europe ? worlddesc::Region::Europe
+                                                        : worlddesc::Region::NorthAmerica);
+  i32 x = 0, z = 0;
+  navdata::ProjectPoint({latitude, longitude}, &x, &z);
   const double ax = x / 100.584 + 9.0 * kAreaUnits, ay = z / 100.584 + 5.0 * kAreaUnits;
   TilePoint t;
   t.column = static_cast<i32>(std::floor(ax / kAreaUnits));

@@ -328,7 +328,8 @@ int Run(int argc, char** argv) {
     std::vector<std::pair<std::string, View>> images;
     if (sequenceNode >= 0) {
       RKShapeInstance probe(shape.get(), 1);
-      const i32 count = probe.GetNodeFrameCount(sequenceNode);
+      const i32 count =
+          sequenceNode < probe.GetAnimatedNodeCount() ? probe.GetNodeFrameCount(sequenceNode) : 0;
       if (count <= 0) {
         std::fprintf(stderr, "kestro_shapetool: the shape has no node %d\n", sequenceNode);
         result = 1;

@@ -185,7 +185,9 @@ Terrain::Terrain() {
   ranges = std::make_unique<GridDetailRanges>();
   pool =
       std::make_unique<GridVertexPool>(gRegionVertexPoolSize ? gRegionVertexPoolSize : 1000, 500);
-  renderer = std::make_unique<GridRenderer>(ranges.get(), pool.get(), nullptr, nullptr);
+  // The material and texture caches are the areas' own, handed over as each is drawn.
+  renderer = std::make_unique<GridRenderer>(ranges.get(), nullptr, nullptr, nullptr);
+  renderer->SetVertexPool(pool.get());
   renderer->SetDetailFactor(0.76355314f, 0.76355314f, 640.0f, 8.0f, 2.75f);
   gLowTerrain = gSettings.GetInt("Graphics", "LowTerrain", 0);
   // Material lists and textures are found through the sets' readers, which open on demand.
@@ -404,7 +406,7 @@ SceneryArea* Terrain::GetOrLoadArea(int dx, int dy) {
   auto area = std::make_unique<SceneryArea>(cell);
   ++loadCount;
   if (!area->Open(name, textureDetail != 0)) {
-    area->SetStub();
+    area->SetStub(1);
     if (!area->Open(kStubTile, textureDetail != 0)) return nullptr;
   }
   slot = std::move(area);
@@ -416,7 +418,7 @@ void Terrain::SetAreaOrigins() {
     for (int j = 0; j < 3; ++j)
       if (SceneryArea* area = areas[3 * i + j].get(); area && area->IsAreaLoaded()) {
         area->SetOrigin(Point2I(4 * i - 6, 4 * j - 6));
-        area->SetAnchor(Point2I(4 * currentCell.x + 2, 4 * currentCell.y + 2));
+        area->SetCellOffset(Point2I(4 * currentCell.x + 2, 4 * currentCell.y + 2));
       }
 }
 
@@ -561,7 +563,8 @@ void Terrain::RenderArea(int slot, Matrix3F cameraToWorld) {
   ranges->UpdateWindows(*frameCamera, tileEye, frameTarget);
   ranges->SetLevelRange(ranges->GetFinestWindow(), gGridLevelBias + 4);
   renderer->PrepareFrame();
-  renderer->SetCaches(area->GetMaterialCache(), area->GetTextureCache());
+  renderer->SetMaterialCache(area->GetMaterialCache());
+  renderer->SetTextureCache(area->GetTextureCache());
   renderer->UpdateView(area, area->GetTextureDetail(), refresh != 0);
   renderer->Render();
 }

@@ -43,8 +43,12 @@ class SceneryArea : public GridFile {
   bool Open(const char* tileName, bool textureDetail);
   void Unload();
   bool IsStub() const { return stub != 0; }
-  void SetStub() { stub = 1; }
+  SceneryArea* SetStub(uint32_t value) {
+    stub = value;
+    return this;
+  }
   bool IsAreaLoaded() const { return loadedArea != 0; }
+  // A copy: the area keeps its own cell whatever the caller does with it.
   Point2I GetCell() const { return cell; }
   uint8_t GetAreaId() const { return areaId; }
   bool GetTextureDetail() const { return textureDetail != 0; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/SettingsFile.h"
+#include "engine3d/RKCamera.h"
 #include "testsupport/ScratchFolder.h"
 #include "world/terrain/AreaGrids.h"
 #include "world/terrain/Terrain.h"
@@ -141,6 +142,11 @@ TEST_F(CameraViewsTest, ViewsSectionRoundTripsAndBadValuesFallBack) {
 
 TEST(CameraViewsCommandsTest, LookKeysTurnInsideAndMoveTheSkyCamOutside) {
   CameraViews views;
+  // The camera the world activates is the one the last set-up built.
+  views.SetupCamera();
+  RKCamera* camera = views.GetCamera();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_NE(dynamic_cast<RKPerspectiveCamera*>(camera), nullptr);
   EXPECT_TRUE(views.RunAction("LookLeft"));
   EXPECT_EQ(views.GetLookDirection(), 2);
   EXPECT_FALSE(views.IsInteriorForwardView());

@@ -119,6 +119,19 @@ TEST_F(TerrainAreasTest, LongMovesReloadAndMissingTilesAreTheStub) {
   EXPECT_EQ(gOutOfSceneryDeadline, 0u);
 }
 
+TEST(SceneryAreaTest, TheStubFlagAndTheCellAsTheTerrainUsesThem) {
+  SceneryArea area(Point2I(7, 3));
+  EXPECT_FALSE(area.IsStub());
+  EXPECT_EQ(area.SetStub(1), &area);
+  EXPECT_TRUE(area.IsStub());
+  EXPECT_EQ(area.SetStub(0), &area);
+  EXPECT_FALSE(area.IsStub());
+  Point2I cell = area.GetCell();
+  EXPECT_EQ(cell, Point2I(7, 3));
+  cell.Set(1, 1);
+  EXPECT_EQ(area.GetCell(), Point2I(7, 3));
+}
+
 TEST_F(TerrainAreasTest, LowTerrainGivesEveryAreaACopyOfItsOwnOfTheStub) {
   gLowTerrain = 1;
   PlaceAt(1.9, 5.9);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine3d/RKCamera.h"
 #include "engine3d/terrain/GridDetailRanges.h"
 #include "engine3d/terrain/GridFormat.h"
@@ -22,6 +25,7 @@ TEST(GridDetailRanges, LevelDistancesChooseTheCoarsestDrawnLevel) {
   for (i32 i = 5; i < 10; ++i) EXPECT_EQ(ranges.GetLevel(i).outer, kGridDistanceUnset) << i;
   ranges.SetViewDistance(100000);
   EXPECT_EQ(ranges.GetCoarsestDrawn(), 5);
+  EXPECT_EQ(*ranges.GetLevelRange(), Point2I(0, 5));
   ranges.SetViewDistance(50000);
   EXPECT_EQ(ranges.GetCoarsestDrawn(), 3);
 }
@@ -36,6 +40,45 @@ TEST(GridDetailRanges, HazeAndDetailSetsFollowTheDistance) {
   EXPECT_EQ(ranges.GetDetailSet(-1.0f), 0);
   EXPECT_EQ(ranges.GetDetailSet(50000.0f), 1);
   EXPECT_EQ(ranges.GetDetailSet(2e5f), 2);
+}
+
+TEST(GridDetailRanges, HazeLevelsOfTheTerrainsRange) {
+  GridDetailRanges ranges;
+  ranges.SetHazeRange(12000, 100000);
+  const f32 scale = 65535.0f / 88000.0f;
+  // Between the ends: the difference and product in double, the product as an f32, then
+  // rounded to the nearest integer.
+  auto between = [scale](f32 depth) {
+    const f32 d = static_cast<f32>((static_cast<f64>(depth) - 12000.0) * static_cast<f64>(scale));
+    return static_cast<i32>(std::nearbyint(d));
+  };
+  const f32 inf = std::numeric_limits<f32>::infinity();
+  const struct {
+    f32 depth;
+    i32 haze;  // -1: computed by between()
+  } cases[] = {{-5.0f, 0},     {0.0f, 0},          {12000.0f, 0},  {12000.5f, 0},
+               {12001.0f, 1},  {12002.0f, 1},      {56000.0f, -1}, {56000.67f, -1},
+               {99999.0f, -1}, {100000.0f, 65535}, {1e9f, 65535},  {3e38f, 65535},
+               {-3e38f, 0},    {inf, 65535},       {-inf, 0},      {std::nanf(""), 65535}};
+  for (const auto& c : cases) {
+    const i32 want = c.haze < 0 ? between(c.depth) : c.haze;
+    EXPECT_EQ(ranges.ComputeHaze(c.depth), want) << c.depth;
+    EXPECT_EQ(ranges.HazeFor(c.depth), want) << c.depth;
+  }
+  // Every depth in between stays in range and never falls as the depth grows.
+  i32 last = 0;
+  for (f32 depth = 11000.0f; depth < 101000.0f; depth += 7.25f) {
+    const i32 h = ranges.ComputeHaze(depth);
+    ASSERT_GE(h, last) << depth;
+    ASSERT_LE(h, 65535) << depth;
+    last = h;
+  }
+  // A far distance not beyond the near one gives no haze at any depth, the far end too.
+  for (i32 far : {12000, 11999}) {
+    ranges.SetHazeRange(12000, far);
+    for (f32 depth : {0.0f, 12000.0f, 1e9f})
+      EXPECT_EQ(ranges.ComputeHaze(depth), 0) << far << " " << depth;
+  }
 }
 
 // A camera over the origin looking north, level, at 1,000 units.

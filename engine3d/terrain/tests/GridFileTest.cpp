@@ -1,7 +1,9 @@
 #include <memory>
 
 #include "engine3d/RKMaterial.h"
+#include "engine3d/terrain/GridDetailRanges.h"
 #include "engine3d/terrain/GridMemoryBudget.h"
+#include "engine3d/terrain/GridRenderer.h"
 #include "engine3d/terrain/tests/GridTileFixture.h"
 #include "foundation/VolReader.h"
 #include "tools/rkauthor/RKAuthor.h"
@@ -43,6 +45,45 @@ TEST_F(GridTileTest, HeightsAndNormalsFollowTheSquaresAndTheirSplit) {
     EXPECT_FLOAT_EQ(q->normal.y, c.normal.y);
     EXPECT_FLOAT_EQ(q->normal.z, c.normal.z);
   }
+}
+
+TEST_F(GridTileTest, TheSceneryReachesTheFileThroughItsAccessors) {
+  GridFile grid;
+  EXPECT_EQ(grid.GetValueTable(), nullptr) << "nothing loaded";
+  ASSERT_TRUE(grid.Open(path.c_str()));
+  EXPECT_EQ(grid.GetBaseShift(), grid.GetFileShift());
+  EXPECT_EQ(grid.GetLevelRange()->x, grid.GetFinestLevel());
+  EXPECT_EQ(grid.GetLevelRange()->y, grid.GetTopLevel());
+  EXPECT_EQ(grid.GetHeightRange()->x, grid.GetLowestHeight());
+  EXPECT_EQ(grid.GetHeightRange()->y, grid.GetHighestHeight());
+  grid.SetCellOffset(Point2I(38, 22));
+  EXPECT_EQ(grid.GetAnchor(), Point2I(38, 22));
+  // The table is the block's own: doubling it in place doubles the ground.
+  i32* table = grid.GetValueTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table, grid.GetRootBlock()->GetHeightTable());
+  const f32 before = grid.GetHeightAt({8, 8})->height;
+  for (u32 i = 0; i < kGridMissingCorner; ++i) table[i] *= 2;
+  EXPECT_FLOAT_EQ(grid.GetHeightAt({8, 8})->height, 2.0f * before);
+  // Handed back, the file's height range follows.
+  const i32 highest = grid.GetHighestHeight();
+  grid.SetRootHeightTable(table);
+  EXPECT_EQ(grid.GetValueTable(), table);
+  EXPECT_EQ(grid.GetHighestHeight(), 2 * highest);
+}
+
+TEST(GridRendererTest, TheSettersReplaceTheHelpersTheRendererUses) {
+  GridDetailRanges ranges;
+  GridRenderer renderer(&ranges, nullptr, nullptr, nullptr);
+  GridVertexPool pool(10, 10);
+  GridMaterialCache materials(2, 8, 5);
+  GridTextureCache textures(&materials, 2, 3);
+  renderer.SetVertexPool(&pool);
+  renderer.SetMaterialCache(&materials);
+  renderer.SetTextureCache(&textures);
+  EXPECT_EQ(renderer.GetVertexPool(), &pool);
+  EXPECT_EQ(renderer.GetMaterialCache(), &materials);
+  EXPECT_EQ(renderer.GetTextureCache(), &textures);
 }
 
 TEST_F(GridTileTest, MaterialsComeFromTheBlockListAndStayInsideIt) {

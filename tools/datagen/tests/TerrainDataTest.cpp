@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,29 +77,40 @@ TEST_F(TerrainDataTest, RegionTilesFromTheVolumesAreWhatTheGeneratorMakes) {
 
 TEST_F(TerrainDataTest, EveryAirportStandsOnLevelGroundAtItsElevation) {
   for (const auto& rv : kRegions) {
+    std::map<std::pair<i32, i32>, std::unique_ptr<GridFile>> grids;
     for (const auto& tile : MakeRegionTiles(rv.region)) {
-      const std::string path = Extract(rv.volume, tile.name);
-      GridFile grid;
-      ASSERT_TRUE(grid.Open(path.c_str()));
-      for (const auto& a : AirportFlats(rv.region)) {
-        const TilePoint p = TilePointOf(rv.region, a.latitude, a.longitude);
-        if (p.column != tile.column || p.row != tile.row) continue;
-        SCOPED_TRACE(a.ident);
-        const i32 stored = StoredHeightFor(SceneryUnitsOfFeet(a.elevation));
-        // Across the disc, on both diagonals of its squares.
-        const double r = a.radius / (100.584 / 256.0);
-        for (const auto& [dx, dy] :
-             {std::pair{0.0, 0.0}, {r, 0.0}, {-r, 0.0}, {0.0, r}, {0.7 * r, -0.7 * r}}) {
-          GridSquareRef ref;
-          const Point2I at(static_cast<i32>(p.x + dx), static_cast<i32>(p.y + dy));
-          ASSERT_TRUE(grid.FindSquare(at, ref, 0));
-          const GridHeightQuery* q = grid.GetHeightAt(at);
-          EXPECT_FLOAT_EQ(q->height, static_cast<f32>(stored));
-          EXPECT_EQ(q->normal.x, 0.0f);
-          EXPECT_EQ(q->normal.y, 0.0f);
-          EXPECT_EQ(ref.square->material, kTerrainGrass);
-          EXPECT_NE(ref.square->corners[0], kGridMissingCorner);
-        }
+      auto grid = std::make_unique<GridFile>();
+      ASSERT_TRUE(grid->Open(Extract(rv.volume, tile.name).c_str())) << tile.name;
+      grids[{tile.column, tile.row}] = std::move(grid);
+    }
+    // Every airport of the world description, its disc wherever the tiles meet.
+    const std::vector<AirportFlat> flats = AirportFlats(rv.region);
+    ASSERT_FALSE(flats.empty());
+    for (const auto& a : flats) {
+      SCOPED_TRACE(a.ident);
+      const TilePoint p = TilePointOf(rv.region, a.latitude, a.longitude);
+      const i32 stored = StoredHeightFor(SceneryUnitsOfFeet(a.elevation));
+      // Across the disc, on both diagonals of its squares.
+      const double r = a.radius / (100.584 / 256.0);
+      for (const auto& [dx, dy] :
+           {std::pair{0.0, 0.0}, {r, 0.0}, {-r, 0.0}, {0.0, r}, {0.0, -r}, {0.7 * r, -0.7 * r}}) {
+        const double ux = p.column * static_cast<double>(kAreaUnits) + p.x + dx;
+        const double uy = p.row * static_cast<double>(kAreaUnits) + p.y + dy;
+        const i32 column = static_cast<i32>(std::floor(ux / kAreaUnits));
+        const i32 row = static_cast<i32>(std::floor(uy / kAreaUnits));
+        auto found = grids.find({column, row});
+        ASSERT_NE(found, grids.end()) << "no tile " << column << "," << row;
+        GridFile& grid = *found->second;
+        GridSquareRef ref;
+        const Point2I at(static_cast<i32>(ux - column * static_cast<double>(kAreaUnits)),
+                         static_cast<i32>(uy - row * static_cast<double>(kAreaUnits)));
+        ASSERT_TRUE(grid.FindSquare(at, ref, 0)) << dx << "," << dy;
+        const GridHeightQuery* q = grid.GetHeightAt(at);
+        EXPECT_FLOAT_EQ(q->height, static_cast<f32>(stored)) << dx << "," << dy;
+        EXPECT_EQ(q->normal.x, 0.0f);
+        EXPECT_EQ(q->normal.y, 0.0f);
+        EXPECT_EQ(ref.square->material, kTerrainGrass);
+        EXPECT_NE(ref.square->corners[0], kGridMissingCorner);
       }
     }
   }

@@ -41,12 +41,13 @@ if ImageChops.difference(before, d3d).getbbox() is None:
 # view and in the panel (the few rows of the edge between them are left out).
 width, height = before.size
 client = before.crop(((width - 640) // 2, height - 3 - 480, (width - 640) // 2 + 640, height - 3))
-for name, box in (("view", (0, 0, 640, 160)), ("panel", (0, 180, 640, 480))):
+for name, box, limit, part in (("view", (0, 0, 640, 160), 8, 0.03),
+                               ("panel", (0, 180, 640, 480), 12, 0.08)):
     values = list(ImageChops.difference(client.crop(box), d3d.crop(box)).convert("L").getdata())
     mean = sum(values) / len(values)
     share = sum(1 for v in values if v > 24) / len(values)
     print("%s: mean difference %.2f, %.1f%% of the pixels differ" % (name, mean, 100 * share))
-    if mean > 12 or share > 0.08:
+    if mean > limit or share > part:
         print("the Direct3D frame's %s is not the window's" % name)
         sys.exit(1)
 PY

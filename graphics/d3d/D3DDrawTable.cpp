@@ -71,15 +71,14 @@ u32 Scaled(i32 intensity, u8 channel) {
 }
 
 // ---- The table's empty entries ----
-void NoRect(GFXSurface*, const RectI*, u32) {}
-void NoStretch(GFXSurface*, GFXBitmap*, const Point2I*, const Point2I*, u32) {}
 void NoReserved(GFXSurface*) {}
-i32 NoText(GFXSurface*, GFXFont*, const Point2I*, const char*) { return 0; }
 
-// Flat fills and bitmaps go through the software drawer into the locked 16-bit page, before
-// the frame's polygons are executed over them.
+// Fills, bitmaps and text go through the software drawer into the locked 16-bit page. In a
+// frame the polygons queued so far are executed first, so that what is drawn later stays over
+// them, in the order the caller drew.
 template <class Draw>
 void DrawInSoftware(GFXSurface* page, Draw draw) {
+  if (gInScene && gExecuteBuffer && gExecuteBuffer->IsLocked()) gExecuteBuffer->Flush();
   page->AddLock();
   GFXPixelFormat format;
   if (GFXPalette* palette = page->GetPaletteObject(); palette && page->GetPixelFormat(&format))
@@ -107,7 +106,24 @@ void D3DDrawBitmapRect(GFXSurface* page, GFXBitmap* bitmap, const RectI* source,
                        u32 flags) {
   DrawInSoftware(page, [&] { SoftDrawBitmapRect(page, bitmap, source, at, flags); });
 }
-i32 NoTextInRect(GFXSurface*, GFXFont*, const RectI*, const char*) { return 0; }
+void D3DFillEllipse(GFXSurface* page, const RectI* rect, u32 colour) {
+  DrawInSoftware(page, [&] { SoftFillEllipse(page, rect, colour); });
+}
+void D3DStretchBitmap(GFXSurface* page, GFXBitmap* bitmap, const Point2I* corner,
+                      const Point2I* size, u32 flags) {
+  DrawInSoftware(page, [&] { SoftStretchBitmap(page, bitmap, corner, size, flags); });
+}
+// The panel's needles and windows are glyphs of image fonts.
+i32 D3DDrawText(GFXSurface* page, GFXFont* font, const Point2I* at, const char* text) {
+  i32 width = 0;
+  DrawInSoftware(page, [&] { width = SoftDrawText(page, font, at, text); });
+  return width;
+}
+i32 D3DDrawTextInRect(GFXSurface* page, GFXFont* font, const RectI* rect, const char* text) {
+  i32 height = 0;
+  DrawInSoftware(page, [&] { height = SoftDrawTextInRect(page, font, rect, text); });
+  return height;
+}
 
 }  // namespace
 
@@ -506,9 +522,10 @@ void D3DClear(GFXSurface* page, u32 colour) {
 
 const GFXDrawTable* GetD3DDrawTable() {
   static const GFXDrawTable table = {
-      D3DClear,    D3DDrawPoint,  D3DDrawLine,       SoftDrawEllipse, NoRect,     D3DDrawRect,
-      D3DFillRect, D3DDrawBitmap, D3DDrawBitmapRect, NoStretch,       NoReserved, D3DDrawPolygon,
-      NoText,      NoTextInRect,  nullptr,           nullptr,         nullptr,    nullptr,
-      nullptr,     nullptr,       D3DBeginFrame,     D3DEndFrame};
+      D3DClear,      D3DDrawPoint,   D3DDrawLine,   SoftDrawEllipse,   D3DFillEllipse,
+      D3DDrawRect,   D3DFillRect,    D3DDrawBitmap, D3DDrawBitmapRect, D3DStretchBitmap,
+      NoReserved,    D3DDrawPolygon, D3DDrawText,   D3DDrawTextInRect, nullptr,
+      nullptr,       nullptr,        nullptr,       nullptr,           nullptr,
+      D3DBeginFrame, D3DEndFrame};
   return &table;
 }

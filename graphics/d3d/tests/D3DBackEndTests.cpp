@@ -381,6 +381,19 @@ TEST_F(D3DBackEndTest, PolygonsAreDrawnFromACopyWithTrueColoursAndDepthAtTheFarE
     EXPECT_EQ(Pixel(page, p.x, p.y), Rgb565(palette.entries[50])) << p.x << "," << p.y;
   EXPECT_EQ(Pixel(page, 470, 300), 0u);
 
+  // A fill drawn after a polygon in the same frame stays over it; one drawn before lies under.
+  TestPolygon under({{300, 20, 1000, 1.0f}, {360, 20, 1000, 1.0f}, {300, 80, 1000, 1.0f}});
+  under.polygon.colour = 60;
+  D3DBeginFrame(page);
+  const RectI before(330, 30, 335, 35);
+  FillRectOnSurface(page, &before, 61);
+  D3DDrawPolygon(page, &under.polygon);
+  const RectI after(305, 25, 310, 30);
+  FillRectOnSurface(page, &after, 62);
+  D3DEndFrame(page);
+  EXPECT_EQ(Pixel(page, 307, 27), Rgb565(palette.entries[62]));
+  EXPECT_EQ(Pixel(page, 332, 32), Rgb565(palette.entries[60]));
+
   // ReleaseDirect3D takes the frame's buffer with the device.
   Close();
   EXPECT_EQ(GetD3DExecuteBuffer(), nullptr);

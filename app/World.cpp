@@ -14,6 +14,7 @@
 #include "app/resources/ResourceSet.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/AtcServices.h"
+#include "app/services/CockpitServices.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/SceneryServices.h"
 #include "app/services/ServiceLog.h"
@@ -246,6 +247,7 @@ void World::OnDisplaySwitched() {
 
 void World::SetPanelBufferCount(int count) {
   panelBufferCount = count < 1 ? 1 : count;
+  svc::Cockpit().SetPanelBufferCount(panelBufferCount);
   ClearPanelDrawn();
 }
 

@@ -13,6 +13,7 @@
 
 void CockpitSubsystem::ReleaseImages() { Panel172R::ReleaseImages(); }
 void CockpitSubsystem::ResetAllGauges() { Panel172R::ResetAllGauges(); }
+void CockpitSubsystem::SetPanelBufferCount(int count) { gPanelBufferCount = count < 1 ? 1 : count; }
 void CockpitSubsystem::LoadImages() { Panel172R::LoadImages(); }
 void CockpitSubsystem::InitController() {
   // The panel's top edge follows the view the aircraft loads into.

@@ -16,6 +16,7 @@ class CockpitSubsystem : public svc::CockpitService {
   void LoadImages() override;
   void InitController() override;
   void ResetFlags() override;
+  void SetPanelBufferCount(int count) override;
 };
 
 class CockpitMembers : public svc::ChainedWorldMembers {

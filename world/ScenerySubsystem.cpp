@@ -181,7 +181,16 @@ void SceneryMembers::PrepareScene() {
   const RectI& viewport = camera->GetViewport();
   const RectI sky(0, 0, std::min(viewport.lowerRight.x, surface->GetWidth() - 1),
                   std::min(viewport.lowerRight.y, surface->GetHeight() - 1));
-  FillRectOnSurface(surface, &sky, kSkyColour);
+  if (surface->GetKind() == GFXSurface::KindGlide) {
+    // The board's clear also sets the view's depths far: after a fill alone last frame's
+    // depths stay, and no face of the new frame passes them.
+    const RectI clip = surface->clipRect;
+    surface->SetClipRect(&sky);
+    ClearSurface(surface, kSkyColour);
+    surface->SetClipRect(&clip);
+  } else {
+    FillRectOnSurface(surface, &sky, kSkyColour);
+  }
   camera->Activate();
   frame->lights.BeginFrame();
   frame->open = true;

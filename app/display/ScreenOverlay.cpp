@@ -518,7 +518,8 @@ void ScreenOverlay::ShowMenuBar() {
   s.menuBar->ShowBar(true);
   s.menuOpen = true;
   s.snapshot.assign(size_t(kScreenWidth) * kScreenHeight, 0);
-  if (!surface->ReadRegion(0, 0, kScreenWidth, kScreenHeight, kScreenWidth * 2, s.snapshot.data()))
+  if (!surface->ReadFrontRegion(0, 0, kScreenWidth, kScreenHeight, kScreenWidth * 2,
+                                s.snapshot.data()))
     s.snapshot.clear();
   gWorld.PauseClock();
   s.clockPausedByMenu = true;

@@ -79,6 +79,7 @@ void CockpitService::ResetFlags() { NoteCall("PanelController::ResetFlags()"); }
 void CockpitService::StepWheel(PanelGaugeId gauge, int step, int limit) {
   NoteCall("PanelGauge::StepWheel(%s, %d, %d)", GaugeName(gauge), step, limit);
 }
+void CockpitService::SetPanelBufferCount(int count) { NoteCall("gPanelBufferCount = %d", count); }
 
 void CockpitService::InitStore() {
   if (stored_) return;

@@ -90,6 +90,8 @@ class CockpitService {
   virtual void LoadImages();
   virtual void InitController();
   virtual void ResetFlags();
+  // The number of back buffers the display cycles through, which every gauge draws into.
+  virtual void SetPanelBufferCount(int count);
   // A trim wheel turns one click forward (step 1) or back (-1), its position wrapping
   // within 0..limit (PanelGauge::StepWheelUp, PanelGauge::StepWheelDown).
   virtual void StepWheel(PanelGaugeId gauge, int step, int limit);

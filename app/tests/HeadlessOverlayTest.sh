@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end in the Glide mode: the mouse resting at the top
 # of the picture opens the overlay's menu bar (built from the main window's menu after
-# WM_INITMENU), a click opens a drop-down over the frozen picture, and a click on an item
-# runs its command.
+# WM_INITMENU), a click opens a drop-down over the frozen picture (the one on show, ground and
+# panel), and a click on an item runs its command.
 #
 # usage: HeadlessOverlayTest.sh <program folder> <script> <output folder>
 set -u
@@ -25,5 +25,18 @@ menu_grey=$(pixel menu.bmp 320 10)
 [ "$menu_grey" = "$(pixel world.bmp 320 10)" ] || fail "the bar is not the same over the drop-down"
 [ "$(pixel world.bmp 200 100)" = "$menu_grey" ] || fail "the World drop-down did not open"
 [ "$(pixel menu.bmp 200 100)" != "$menu_grey" ] || fail "a drop-down was open before the click"
+# The picture under the drop-down is the one on show when the bar opened: the ground in the
+# view, and the panel's right half as the screen showed it (but for needles that moved since).
+/usr/bin/python3 - "$home_dir/glide.bmp" "$home_dir/world.bmp" <<'PY' || fail "the frozen picture is not the one on show"
+import sys
+from PIL import Image, ImageChops
+shown, frozen = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+r, g, b = frozen.getpixel((450, 120))
+assert g > r and g > b, f"no ground in the frozen view: {(r, g, b)}"
+box = (400, 200, 640, 470)
+diff = ImageChops.difference(shown.crop(box), frozen.crop(box)).convert("L")
+changed = sum(1 for v in diff.getdata() if v > 24)
+assert changed * 100 < len(diff.getdata()) * 3, f"{changed} panel pixels differ"
+PY
 grep -q "DialogBox: no input can arrive" "$log" || fail "the Pause item's command did not run"
 echo "passed: the overlay's menu bar in $out_dir"

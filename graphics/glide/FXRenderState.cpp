@@ -10,6 +10,7 @@ f32 gGlideWScale = 1.0f;
 
 namespace {
 
+constexpr int kFrontBuffer = 0;
 constexpr int kBackBuffer = 1;
 constexpr int kAuxBuffer = 2;
 constexpr int kFogFromTable = 2;
@@ -207,6 +208,13 @@ void FXSurface::SelectLfbBuffer(bool auxiliary) {
 bool FXSurface::ReadRegion(i32 x, i32 y, i32 w, i32 h, i32 rowStride, void* destination) {
   if (x < 0 || y < 0 || w < 0 || h < 0 || rowStride < 0) return false;
   return gGlideApi.grLfbReadRegion(kBackBuffer, static_cast<u32>(x), static_cast<u32>(y),
+                                   static_cast<u32>(w), static_cast<u32>(h),
+                                   static_cast<u32>(rowStride), destination);
+}
+
+bool FXSurface::ReadFrontRegion(i32 x, i32 y, i32 w, i32 h, i32 rowStride, void* destination) {
+  if (x < 0 || y < 0 || w < 0 || h < 0 || rowStride < 0) return false;
+  return gGlideApi.grLfbReadRegion(kFrontBuffer, static_cast<u32>(x), static_cast<u32>(y),
                                    static_cast<u32>(w), static_cast<u32>(h),
                                    static_cast<u32>(rowStride), destination);
 }

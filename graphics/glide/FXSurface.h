@@ -117,6 +117,8 @@ class FXSurface : public GFXSurface {
   bool IsPanelDepthMaskOn() const { return panelDepthMask; }
   void SelectLfbBuffer(bool auxiliary);
   bool ReadRegion(i32 x, i32 y, i32 w, i32 h, i32 rowStride, void* destination);
+  // The picture on show, which the last swap put in front.
+  bool ReadFrontRegion(i32 x, i32 y, i32 w, i32 h, i32 rowStride, void* destination);
   bool ReadDepthRegion(i32 x, i32 y, i32 w, i32 h, i32 rowStride, void* destination);
   void WriteRegion(i32 x, i32 y, i32 w, i32 h, i32 rowStride, const void* source);
   void SetHints(u32 mask);

@@ -17,6 +17,7 @@ void CockpitSubsystem::LoadImages() { Panel172R::LoadImages(); }
 void CockpitSubsystem::InitController() {
   // The panel's top edge follows the view the aircraft loads into.
   if (Aircraft* aircraft = GetAircraft()) aircraft->UpdatePanelTop();
+  SyncControls(true);
   PanelController::Init();
 }
 void CockpitSubsystem::ResetFlags() { PanelController::ResetFlags(); }

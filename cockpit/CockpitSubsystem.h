@@ -16,6 +16,22 @@ class CockpitSubsystem : public svc::CockpitService {
   void LoadImages() override;
   void InitController() override;
   void ResetFlags() override;
+
+  // The levers and switches the flight controls move are mirrored into the panel's own
+  // objects, whose images and engine inputs follow them.
+  void SetPosition(svc::PanelGaugeId gauge, int16_t value) override;
+  void SetSwitch(svc::PanelGaugeId gauge, int value) override;
+  void ApplyThrottle2() override;
+  void ApplyMixture2() override;
+  void ApplyProp2() override;
+  int StopEngine1() override;
+  int StopLeftEngine() override;
+  int StopRightEngine() override;
+  void SetEngineAnimation(int engine) override;
+  void StartEngineAnimation(int engine) override;
+  // Copies the kept lever positions and switch states into the panel, or (toPanel false)
+  // the panel's into the kept ones after a saved flight set them.
+  void SyncControls(bool toPanel);
 };
 
 class CockpitMembers : public svc::ChainedWorldMembers {

@@ -70,7 +70,7 @@ std::string DescribePanelState() {
 
 void CockpitMembers::Destroy(svc::WorldMember member) {
   if (member == svc::WorldMember::Aircraft && GetAircraft())
-    plat::DebugPrintf("%s\n", DescribePanelState().c_str());
+    plat::DebugPrintf("%s\n%s\n", DescribePanelState().c_str(), DescribeInstruments().c_str());
   ChainedWorldMembers::Destroy(member);
 }
 

@@ -48,5 +48,7 @@ void DrawCockpitPanel();
 // What the flight instruments show, as one debug line; the world's shutdown writes it, so that
 // a scripted run shows where the needles stood.
 std::string DescribePanelState();
+// The same for the attitude indicator, heading card, engine gauges, levers and flaps.
+std::string DescribeInstruments();
 
 void InstallCockpitSubsystem();

@@ -1,7 +1,11 @@
 // The 172R layout's attitude indicator, heading card, engine gauges, lamps, levers, trim
 // wheel, flap indicator and switches, each at its place in the geometry table.
+#include <cstdio>
+#include <string>
+
 #include "cockpit/AttitudeHorizon.h"
 #include "cockpit/CardGauge.h"
+#include "cockpit/CockpitSubsystem.h"
 #include "cockpit/Panel172R.h"
 #include "cockpit/Panel172RGeometry.h"
 #include "cockpit/PanelController.h"
@@ -48,3 +52,16 @@ void LayoutInstruments(int b) {
 }
 
 }  // namespace Panel172R
+
+std::string DescribeInstruments() {
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "Instruments: tach=%d pitch=%d bank=%d card=%d bug=%d flaps=%d throttle=%d "
+                "mixture=%d oilp=%d oilt=%d fuel=%d,%d key=%d master=%d",
+                gTachometer1.value, static_cast<int16_t>(gAttitudeLayout.pitch),
+                gAttitudeLayout.bank, gHeadingCard.displayAngle, gHeadingCard.headingBug,
+                gFlapsIndicator.value, gThrottleLever1.displayValue, gMixtureLever1.displayValue,
+                gOilPressureGauge1.needle1, gOilTempGauge.needle1, gFuelGaugeLeft.needle1,
+                gFuelGaugeRight.needle1, gIgnitionSwitch.position, gMasterSwitch.switchState);
+  return line;
+}

@@ -90,6 +90,7 @@ std::vector<PanelGlyph> BankRing() {
     c.Ray(m, m, d, 40, 44, thick, kMark);
   }
   Triangle(c, m, m - 40, m - 4, m - 33, m + 4, m - 33, kYellow);
+  c.Ray(m, m, 0, 40, 43, 1, kYellow);
   std::vector<PanelGlyph> glyphs;
   AddTurnedSet(glyphs, c);
   return glyphs;

@@ -197,6 +197,8 @@ class PanelGauge {
   bool Unchanged(const int32_t* values, const int* rows, int count);
   void Restore(const RectI& rect, const Point2I& at) const;
   void DrawCover(int x, int y);
+  // The needle at value, its rectangle saved and value noted for this buffer.
+  void DrawSavedNeedle(GFXFont* needles, int x, int y);
   GFXPolyVertex* needleVertexList_[3] = {};
 };
 

@@ -209,13 +209,7 @@ void PanelGauge::DrawTachometer(GFXFont* needles, GFXBitmap* digits, int x, int 
       const Point2I at(x + 5 + 6 * i - 18, y + 6);
       DrawBitmapRectOnSurface(Screen(), digits, &source, &at, 0);
     }
-  Point2I size, hot;
-  NeedleRenderer::DrawNeedle(needles, x, y, &size, &hot, value);
-  if (!alwaysRedraw && size.x > 0) {
-    bgPos[b].Set(x - hot.x, y - hot.y);
-    SaveBackground(RectI(0, 0, size.x, size.y), &bgRect[b], bgPos[b]);
-    lastDrawn[0][b] = value;
-  }
+  DrawSavedNeedle(needles, x, y);
   dirty = 0;
 }
 

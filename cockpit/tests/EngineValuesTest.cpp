@@ -188,6 +188,40 @@ TEST_F(EngineValuesTest, FuelOilFlowAndExhaustValues) {
   EXPECT_EQ(gAttitudeGauge.value, 22);
 }
 
+TEST_F(EngineValuesTest, LoadMetersAndManifoldPressureByType) {
+  struct Case {
+    int type, engines, meter1, meter2;
+  } cases[] = {{5, 1, 0, 0},   {1, 1, 17, 0},  {1, 0, 12, 0}, {2, 1, 24, 17},
+               {2, 3, 24, 24}, {3, 2, 21, 30}, {4, 0, 12, 12}};
+  for (const Case& c : cases) {
+    Fm().FMEngines = static_cast<int8_t>(c.engines);
+    PanelController::UpdateLoadMeters(c.type);
+    EXPECT_EQ(gLoadMeter1.needle1, c.meter1) << c.type << " " << c.engines;
+    EXPECT_EQ(gLoadMeter2.needle1, c.meter2) << c.type << " " << c.engines;
+  }
+  gMasterSwitch.TurnOff();
+  PanelController::UpdateLoadMeters(2);
+  EXPECT_EQ(gLoadMeter1.needle1, 0);
+  gMasterSwitch.TurnOn();
+
+  Fm().FMEngines = 0;
+  PanelController::UpdateManifoldPressure(1);
+  EXPECT_EQ(gFuelFlowGauge1.value, 63 + 94 + 1);
+  Fm().FMEngines = 1;
+  Fm().FME1epr = 900;
+  PanelController::UpdateManifoldPressure(1);
+  EXPECT_EQ(gFuelFlowGauge1.value, 98);
+  Fm().FME1epr = 2000;
+  gManifoldPressure1 = 2000;
+  PanelController::UpdateManifoldPressure(1);
+  EXPECT_EQ(gFuelFlowGauge1.value, 32 + 94 + 1);
+  // Below 100 with the gear up the warning horn's flag comes on.
+  gGearLever.leverState = 1;
+  gManifoldPressure1 = 1000;
+  PanelController::UpdateManifoldPressure(1);
+  EXPECT_EQ(gGearLever.toggleState, 1);
+}
+
 int gScriptedRandom = 0;
 int ScriptedRandom() { return gScriptedRandom = (gScriptedRandom * 1103 + 12345) % 32768; }
 

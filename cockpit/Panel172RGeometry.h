@@ -115,4 +115,13 @@ constexpr int kKeyFrames = 5;
 constexpr int kKeyHeight = 31;
 constexpr int kHeadingBugRadius = 36;
 
+// Radio-stack lamps as layout offsets: the frequency decimal points, the lamp legends, the
+// DME mode legend's two images and the leading digit strokes (x, top; nine rows each).
+constexpr Spot kDecimalPoints[9] = {{534, 193}, {520, 251}, {553, 251}, {590, 251}, {623, 251},
+                                    {520, 289}, {553, 289}, {590, 289}, {623, 289}};
+constexpr Spot kLampLegends[4] = {{576, 327}, {577, 193}, {602, 193}, {543, 193}};
+constexpr Spot kDmeModeLegends[2] = {{543, 187}, {547, 187}};
+constexpr Spot kDigitStrokes[2] = {{569, 244}, {569, 282}};
+constexpr int kDigitStrokeLength = 9;
+
 }  // namespace panel172r

@@ -6,6 +6,7 @@
 
 #include "aircraft/Aircraft.h"
 #include "cockpit/NeedleRenderer.h"
+#include "cockpit/Panel172RGeometry.h"
 #include "cockpit/PanelController.h"
 #include "cockpit/PanelEngines.h"
 #include "cockpit/PanelGauge.h"
@@ -24,10 +25,6 @@ GFXSurface* Screen() { return GetDisplaySurface(0); }
 constexpr int kShadowColour = 73;
 constexpr int kLitColour = 29;
 constexpr int kDarkColour = 12;
-
-const Point2I kDecimalPoints[9] = {{534, 193}, {520, 251}, {553, 251}, {590, 251}, {623, 251},
-                                   {520, 289}, {553, 289}, {590, 289}, {623, 289}};
-const Point2I kLegends[4] = {{576, 327}, {577, 193}, {602, 193}, {543, 193}};
 
 void DrawGlyph(GFXFont* images, int index, int x, int y) {
   if (!images || index < 1 || index > 255 || !images->GetBitmap(index)) return;
@@ -125,14 +122,15 @@ void PanelGauge::DrawRadioLamps(GFXFont* images, int base) {
   const u32 colour = powered ? kLitColour : kDarkColour;
   const int firstLegend = powered ? 10 : 20;
   GFXSurface* screen = Screen();
+  namespace geo = panel172r;
   if (!gSwapPanel)
-    for (const Point2I& p : kDecimalPoints) {
+    for (const geo::Spot& p : geo::kDecimalPoints) {
       const Point2I at(p.x, p.y + base);
       DrawPointOnSurface(screen, &at, colour);
     }
   for (int i = 0; i < 4; ++i)
     if (i != 0 || !gSwapPanel)
-      DrawGlyph(images, firstLegend + i, kLegends[i].x, kLegends[i].y + base);
+      DrawGlyph(images, firstLegend + i, geo::kLampLegends[i].x, geo::kLampLegends[i].y + base);
   int first = 24, second = 24;
   if (powered) {
     const int n1 = gDmeIndicator.GetButton(1), hold = gDmeIndicator.GetButton(2);
@@ -140,10 +138,10 @@ void PanelGauge::DrawRadioLamps(GFXFont* images, int base) {
     if (n1 || (hold && gDmeHoldSource == 1)) first = 14;
     if (n2 || (hold && gDmeHoldSource == 2)) first = second = 14;
   }
-  DrawGlyph(images, first, 543, base + 187);
-  DrawGlyph(images, second, 547, base + 187);
-  for (int top : {244, 282}) {
-    const Point2I from(569, top + base), to(569, top + 9 + base);
+  DrawGlyph(images, first, geo::kDmeModeLegends[0].x, base + geo::kDmeModeLegends[0].y);
+  DrawGlyph(images, second, geo::kDmeModeLegends[1].x, base + geo::kDmeModeLegends[1].y);
+  for (const geo::Spot& s : geo::kDigitStrokes) {
+    const Point2I from(s.x, s.y + base), to(s.x, s.y + geo::kDigitStrokeLength + base);
     DrawLineOnSurface(screen, &from, &to, colour);
   }
   if (!alwaysRedraw) lastDrawn[0][bufferIndex] = 0;
@@ -152,7 +150,7 @@ void PanelGauge::DrawRadioLamps(GFXFont* images, int base) {
 
 void PanelGauge::DrawNavStandbyPoint(int base, int index) {
   if (!IsAvionicsPowered() || gSwapPanel || index < 0 || index >= 9) return;
-  const Point2I at(kDecimalPoints[index].x, kDecimalPoints[index].y + base);
+  const Point2I at(panel172r::kDecimalPoints[index].x, panel172r::kDecimalPoints[index].y + base);
   DrawPointOnSurface(Screen(), &at, showBearing > 0 ? kDarkColour : kLitColour);
 }
 

@@ -280,7 +280,9 @@ TEST_F(InstrumentDrawTest, FlapNotchesKeepInStepWithEveryBufferCount) {
 
 TEST_F(InstrumentDrawTest, RadioLampsLightOncePerBufferAfterAChange) {
   auto digits = MakeImages({{10, 3, 3, 0, 0, false, [](int, int) -> u8 { return 90; }},
-                            {20, 3, 3, 0, 0, false, [](int, int) -> u8 { return 91; }}});
+                            {14, 3, 3, 0, 0, false, [](int, int) -> u8 { return 92; }},
+                            {20, 3, 3, 0, 0, false, [](int, int) -> u8 { return 91; }},
+                            {24, 3, 3, 0, 0, false, [](int, int) -> u8 { return 93; }}});
   for (int buffers = 1; buffers <= 3; ++buffers) {
     PanelGauge lamps;
     lamps.Configure(buffers, 0);
@@ -296,6 +298,18 @@ TEST_F(InstrumentDrawTest, RadioLampsLightOncePerBufferAfterAChange) {
     lamps.DrawRadioLamps(digits.get(), 0);
     EXPECT_FALSE(Drew()) << buffers;
   }
+  // The DME's mode legend: N1 lights the first image, N2 (or HLD on NAV2) both.
+  PanelGauge dme;
+  dme.Configure(1, 0);
+  for (int n2 : {0, 1}) {
+    gDmeIndicator.button[0] = 1, gDmeIndicator.button[2] = n2;
+    dme.SetDirty(1);
+    Clear();
+    dme.DrawRadioLamps(digits.get(), 0);
+    EXPECT_EQ(Pixel(543, 185), 92) << n2;
+    EXPECT_EQ(Pixel(548, 185), n2 ? 92 : 93) << n2;
+  }
+  gDmeIndicator.button[0] = gDmeIndicator.button[2] = 0;
   PanelGauge lamps;
   lamps.Configure(1, 0);
   gAvionicsSwitch.TurnOff();

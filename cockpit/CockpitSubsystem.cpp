@@ -18,6 +18,7 @@ void CockpitSubsystem::LoadImages() { Panel172R::LoadImages(); }
 void CockpitSubsystem::InitController() {
   // The panel's top edge follows the view the aircraft loads into.
   if (Aircraft* aircraft = GetAircraft()) aircraft->UpdatePanelTop();
+  SyncControls(true);
   PanelController::Init();
 }
 void CockpitSubsystem::ResetFlags() { PanelController::ResetFlags(); }
@@ -70,7 +71,7 @@ std::string DescribePanelState() {
 
 void CockpitMembers::Destroy(svc::WorldMember member) {
   if (member == svc::WorldMember::Aircraft && GetAircraft())
-    plat::DebugPrintf("%s\n", DescribePanelState().c_str());
+    plat::DebugPrintf("%s\n%s\n", DescribePanelState().c_str(), DescribeInstruments().c_str());
   ChainedWorldMembers::Destroy(member);
 }
 

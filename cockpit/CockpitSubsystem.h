@@ -17,6 +17,22 @@ class CockpitSubsystem : public svc::CockpitService {
   void InitController() override;
   void ResetFlags() override;
   void SetPanelBufferCount(int count) override;
+
+  // The levers and switches the flight controls move are mirrored into the panel's own
+  // objects, whose images and engine inputs follow them.
+  void SetPosition(svc::PanelGaugeId gauge, int16_t value) override;
+  void SetSwitch(svc::PanelGaugeId gauge, int value) override;
+  void ApplyThrottle2() override;
+  void ApplyMixture2() override;
+  void ApplyProp2() override;
+  int StopEngine1() override;
+  int StopLeftEngine() override;
+  int StopRightEngine() override;
+  void SetEngineAnimation(int engine) override;
+  void StartEngineAnimation(int engine) override;
+  // Copies the kept lever positions and switch states into the panel, or (toPanel false)
+  // the panel's into the kept ones after a saved flight set them.
+  void SyncControls(bool toPanel);
 };
 
 class CockpitMembers : public svc::ChainedWorldMembers {
@@ -33,5 +49,7 @@ void DrawCockpitPanel();
 // What the flight instruments show, as one debug line; the world's shutdown writes it, so that
 // a scripted run shows where the needles stood.
 std::string DescribePanelState();
+// The same for the attitude indicator, heading card, engine gauges, levers and flaps.
+std::string DescribeInstruments();
 
 void InstallCockpitSubsystem();

@@ -5,6 +5,7 @@
 #include "aircraft/flightmodel/GroundContact.h"
 #include "app/resources/ResourceSet.h"
 #include "app/services/SceneryServices.h"
+#include "cockpit/CardGauge.h"
 #include "cockpit/Panel172RGeometry.h"
 #include "cockpit/PanelController.h"
 #include "cockpit/PanelGauge.h"
@@ -91,12 +92,14 @@ void ReleaseImages() {
 void ResetAllGauges() {
   gPanelBackgroundValid = 0;
   for (int i = 0; i < gPanelGaugeCount; ++i) gPanelGauges[i]->Configure(gPanelBufferCount, 0);
+  gHeadingCard.Configure(gPanelBufferCount, 0);
 }
 
 void Layout(int16_t base) {
   namespace g = panel172r;
   gPanelBaseY = base;
   const int b = base;
+  LayoutInstruments(b);
   if (Have({kNeedles}))
     gAirspeedGauge.DrawNeedleGauge(gFonts[kNeedles], g::kAirspeed.x, b + g::kAirspeed.y);
   if (Have({kTenThousandsNeedles, kFatNeedles, kNeedles, kAltimeterStrip, kLowAltitudeStrip}))

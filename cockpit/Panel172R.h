@@ -51,6 +51,8 @@ GFXBitmap* LoadPanelBitmap(const char* name, int transparent);
 GFXFont* LoadPanelFont(const char* name);
 void ResetAllGauges();
 void Layout(int16_t base);
+// The attitude indicator, heading card, engine gauges, lamps, levers and switches of Layout.
+void LayoutInstruments(int base);
 void DrawOverlays();
 
 }  // namespace Panel172R

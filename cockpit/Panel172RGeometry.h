@@ -86,4 +86,42 @@ constexpr int kNavCardSize = 71;
 constexpr int kHeadingCardSize = 85;
 constexpr int kCoverSize = 101;
 
+// Levers, switches, selectors and indicators of the lower panel, as layout offsets (x, dy).
+constexpr Spot kThrottleLever{296, 448};
+constexpr Spot kMixtureLever{356, 448};
+constexpr int kLeverTravel = 17;
+constexpr Spot kElevatorTrim{412, 427};
+constexpr Spot kFlapIndicator{462, 427};
+constexpr Spot kFuelSelector{11, 440};
+constexpr Spot kIgnitionKey{42, 435};
+constexpr Spot kMasterSwitch{86, 444};
+constexpr Spot kAvionicsSwitch{255, 444};
+// Pitot heat, strobes, beacon, navigation lights, taxi light, landing light, fuel pump.
+constexpr int kRockerX[7] = {100, 123, 143, 164, 185, 207, 229};
+constexpr int kRockerY = 446;
+// Bar gauges: fuel left and right, exhaust, fuel flow, oil temperature and pressure.
+constexpr int kBarGaugeDy[6] = {220, 246, 281, 315, 349, 383};
+constexpr int kBarBottomLength[6] = {10, 10, 9, 9, 9, 9};
+constexpr int kBarTopLength = 3;
+constexpr int kBarLow = 5;
+constexpr int kBarHigh = 37;
+// Frames of the selector, switch, key and flap bitmaps.
+constexpr int kFlapFrameWidth = 40;
+constexpr int kFlapFrameHeight = 39;
+constexpr int kSwitchBitmapWidth = 130;
+constexpr int kSwitchBitmapHeight = 36;
+constexpr int kKeyFrameWidth = 30;
+constexpr int kKeyFrames = 5;
+constexpr int kKeyHeight = 31;
+constexpr int kHeadingBugRadius = 36;
+
+// Radio-stack lamps as layout offsets: the frequency decimal points, the lamp legends, the
+// DME mode legend's two images and the leading digit strokes (x, top; nine rows each).
+constexpr Spot kDecimalPoints[9] = {{534, 193}, {520, 251}, {553, 251}, {590, 251}, {623, 251},
+                                    {520, 289}, {553, 289}, {590, 289}, {623, 289}};
+constexpr Spot kLampLegends[4] = {{576, 327}, {577, 193}, {602, 193}, {543, 193}};
+constexpr Spot kDmeModeLegends[2] = {{543, 187}, {547, 187}};
+constexpr Spot kDigitStrokes[2] = {{569, 244}, {569, 282}};
+constexpr int kDigitStrokeLength = 9;
+
 }  // namespace panel172r

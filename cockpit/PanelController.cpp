@@ -7,6 +7,8 @@
 #include "aircraft/FlightControls.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/SettingsFile.h"
+#include "cockpit/CardGauge.h"
+#include "cockpit/PanelEngines.h"
 #include "cockpit/PanelGauge.h"
 
 int32_t gSwapPanel = 0;
@@ -116,6 +118,10 @@ void Init() {
   gCarbHeatKnob.value = 1;
   gThrottleLever1.value = 2;
   gMixtureLever1.value = gMixtureLever2.value = 3;
+  gHeadingCard.SetCourse(360);
+  ApplyMixture1();
+  ApplyProp1();
+  ApplyThrottle1();
   const int type = AircraftType();
   if (type == 5) {
     gAttitudeLayout.centreX = 221;
@@ -137,6 +143,7 @@ void Init() {
     for (PanelGauge* g : {&gAirspeedGauge, &gAttitudeGauge, &gAltimeterGauge,
                           &gTurnCoordinatorGauge, &gVerticalSpeedGauge})
       g->hidden = 0;
+  if (type >= 1 && type <= 4) gHeadingCard.SetHidden(0);
   ResetFlags();
   ResetNavIndicators();
 }
@@ -172,6 +179,8 @@ void ResetFlags() {
     gRmiGauge.SetFrequencyChanged(1);
     gRmiGauge.SetDirty(1);
   }
+  gHeadingCard.SetDirty(1);
+  gAttitudeGauge.SetDirty(1);
   if (type == 4) gAngleOfAttackGauge.SetDirty(1);
   if (type >= 2 && type <= 4) gEgtGauge1.SetForceRedraw(1), gEgtGauge2.SetForceRedraw(1);
   if (type == 1 || type == 5) gEgtGauge1.SetForceRedraw(1);
@@ -190,6 +199,7 @@ void InvalidateAll(int start) {
     g->SetDirty(1);
   for (PanelGauge* g : {&gNav1Radio, &gNav2Radio, &gCom1Radio, &gCom2Radio, &gAdfRadio})
     g->SetFrequencyChanged(1);
+  gHeadingCard.SetDirty(1);
   const int type = AircraftType();
   if (type == 5 && !gMasterSwitch.IsOn())
     gFuelFlowGauge1.needle1 = gOilTempGauge.needle1 = gOilPressureGauge1.needle1 = 0;
@@ -209,8 +219,18 @@ void UpdateHeading(int type) {
   int deg = static_cast<int>(h / 182.04 + 0.5);
   if (deg == 0) deg = 360;
   gMagneticCompass.cardHeading = static_cast<int16_t>(deg);
-  if (type == 3 || type == 4)
+  gHeadingCard.cardHeading = static_cast<int16_t>(deg);
+  if (type == 0 || type == 5) {
+    int shown = deg;
+    const int course = gHeadingCard.GetCourse();
+    if (course != 360) shown = deg + course > 360 ? deg + course - 360 : deg + course;
+    gHeadingCard.displayAngle = static_cast<int16_t>(shown);
+  }
+  if (type == 3 || type == 4) {
     gRmiGauge.cardHeading = static_cast<int16_t>(((65536 - h) % 65536) / 182.04);
+    if (deg != gHeadingCard.GetDisplayHeading())
+      gHeadingCard.SetDisplayHeading(static_cast<int16_t>(deg));
+  }
 }
 
 void UpdateAltimeter(int type) {
@@ -277,13 +297,18 @@ void Update() {
   UpdateAltimeter(type);
   UpdateTurn();
   UpdateVerticalSpeed(type);
-  gFlapsIndicator.value = Fm().FMFlaps;
+  UpdateEngines(type);
+  UpdateFuelGauges(type);
+  // A saved flight's flap setting picks a frame of the indicator: keep it to the notches.
+  gFlapsIndicator.value = std::clamp<int>(Fm().FMFlaps, 0, 3);
+  UpdateEngineGroups(type);
 }
 
 void TickSecond() {
   gPanelBlinkPhase ^= 1;
   const int type = AircraftType();
   if (type == 0 || type == 1 || type == 5) gTachometer1.SetDirty(1);
+  TickEngines(type);
 }
 
 int LoadState(const SettingsFile& file) {

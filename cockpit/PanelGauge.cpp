@@ -147,8 +147,13 @@ void PanelGauge::DrawNeedleGauge(GFXFont* needles, int x, int y) {
     forceRedraw = dirty = 0;
     return;
   }
+  Restore(bgRect[bufferIndex], bgPos[bufferIndex]);
+  DrawSavedNeedle(needles, x, y);
+  forceRedraw = dirty = 0;
+}
+
+void PanelGauge::DrawSavedNeedle(GFXFont* needles, int x, int y) {
   const int b = bufferIndex;
-  Restore(bgRect[b], bgPos[b]);
   Point2I size, hot;
   NeedleRenderer::DrawNeedle(needles, x, y, &size, &hot, value);
   if (!alwaysRedraw && size.x > 0) {
@@ -156,7 +161,6 @@ void PanelGauge::DrawNeedleGauge(GFXFont* needles, int x, int y) {
     SaveBackground(RectI(0, 0, size.x, size.y), &bgRect[b], bgPos[b]);
     lastDrawn[0][b] = value;
   }
-  forceRedraw = dirty = 0;
 }
 
 // ---- Altimeter ----

@@ -14,6 +14,7 @@ class GFXBitmap;
 class GFXBitmapArray;
 class GFXFont;
 class GFXSurface;
+struct AttitudeLayout;
 
 // A vertex of the panel's lines and polygons.
 // A vertex of the panel's lines and polygons: screen x and y, z 1 and scale 1.0, in the
@@ -58,6 +59,30 @@ class PanelGauge {
   void DrawArrowNeedle(int x, int y, int length, int colour, int angle);
   void DrawMagneticCompass(GFXBitmap* strip, GFXBitmap* frame, int frameX, int frameY, int stripX,
                            int stripY);
+
+  // ---- Attitude, levers, flap indicator and lamps ----
+  void DrawAttitude(GFXFont* ladder, GFXFont* ring, const AttitudeLayout& layout);
+  void DrawLever(GFXFont* images, int x, int y, int travel);
+  void DrawFlapIndicator(GFXBitmap* bitmap, int x, int y);
+  void DrawBitmapFrame(GFXBitmap* bitmap, const RectI& source, const Point2I& at);
+  void DrawRadioLamps(GFXFont* images, int base);
+  void DrawNavStandbyPoint(int base, int index);
+  static void DrawBitmapAt(GFXBitmap* bitmap, int x, int y);
+
+  // ---- Engine gauges, switches and trim ----
+  void DrawBarGauge(int x, int y, int topLength, int bottomLength, int low, int high, int scheme);
+  void DrawTachometer(GFXFont* needles, GFXBitmap* digits, int x, int y);
+  void DrawSplitSwitch(GFXBitmap* bitmap, int x, int y, int kind, int scheme);
+  void DrawRockerSwitch(GFXBitmap* bitmap, int x, int y, int kind);
+  void DrawSelectorSwitch(GFXBitmap* bitmap, int x, int y, int kind, int scheme);
+  void DrawTrimIndicator(GFXFont* images, int x, int y, int tickColour);
+  // One step of needle1 on a 0 .. 360 dial, wrapping at the ends.
+  void Needle1Up() {
+    if (++needle1 > 360) needle1 = 0;
+  }
+  void Needle1Down() {
+    if (--needle1 < 0) needle1 = 360;
+  }
 
   // ---- Accessors ----
   void TurnOn() { switchState = 1; }
@@ -172,6 +197,8 @@ class PanelGauge {
   bool Unchanged(const int32_t* values, const int* rows, int count);
   void Restore(const RectI& rect, const Point2I& at) const;
   void DrawCover(int x, int y);
+  // The needle at value, its rectangle saved and value noted for this buffer.
+  void DrawSavedNeedle(GFXFont* needles, int x, int y);
   GFXPolyVertex* needleVertexList_[3] = {};
 };
 

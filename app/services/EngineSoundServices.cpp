@@ -57,6 +57,14 @@ int EngineSoundService::Tick() {
   return started;
 }
 
+void EngineSoundService::UpdateEngineTone(int voice, int16_t value, int16_t aircraftType,
+                                          int engineIndex) {
+  NoteCall("SoundVoice::UpdateEngineTone(%d, %d, %d, %d)", voice, value, aircraftType,
+           engineIndex);
+}
+int EngineSoundService::GetPhase(int) { return 0; }
+int EngineSoundService::GetSyncFlag(int) { return 0; }
+
 void EngineSoundService::ResetEngineSounds() {
   NoteCall("SoundSystem::ResetEngineSounds()");
   voices_ = {};

@@ -28,6 +28,11 @@ class EngineSoundService {
   // One sound tick (18.2 a second); the bits of the engines whose start completed in it
   // (bit 0 engine 1, bit 1 engine 2), which the caller sets in the flight model.
   virtual int Tick();
+  // The panel's engine tone for a running loop voice (2 or 4), and the phase and sync flags
+  // that hold the tone back while the twins' sounds are being brought into step.
+  virtual void UpdateEngineTone(int voice, int16_t value, int16_t aircraftType, int engineIndex);
+  virtual int GetPhase(int voice);
+  virtual int GetSyncFlag(int voice);
   // Clears every engine flag (the crash does this).
   virtual void ResetEngineSounds();
   // After a flight loads: the loops of the engines whose bits are set run.

@@ -362,6 +362,18 @@ void SoundSystem::RequestStop(int voice) {
   if (voice == 2 || voice == 4) voices[static_cast<size_t>(voice - 1)].stopping = 1;
 }
 
+void SoundSystem::UpdateEngineTone(int voice, int16_t value, int16_t aircraftType,
+                                   int engineIndex) {
+  if (IsEngineVoice(voice))
+    voices[static_cast<size_t>(voice - 1)].UpdateEngineTone(value, aircraftType, engineIndex);
+}
+int SoundSystem::GetPhase(int voice) {
+  return IsEngineVoice(voice) && voices[static_cast<size_t>(voice - 1)].phaseAligned ? 1 : 0;
+}
+int SoundSystem::GetSyncFlag(int voice) {
+  return IsEngineVoice(voice) && voices[static_cast<size_t>(voice - 1)].synchronised ? 1 : 0;
+}
+
 int SoundSystem::Tick() {
   startedBits = 0;
   ++harnessTicks;

@@ -123,6 +123,9 @@ class SoundSystem : public svc::EngineSoundService {
   void SetVoiceRunning(int voice, int on) override;
   void StartEngineSound(int engine) override;
   void RequestStop(int voice) override;
+  void UpdateEngineTone(int voice, int16_t value, int16_t aircraftType, int engineIndex) override;
+  int GetPhase(int voice) override;
+  int GetSyncFlag(int voice) override;
   // One simulation tick of sound where no frame driver runs the duties (the flight
   // harness): the start watch and the duties that fall on this tick.
   int Tick() override;

@@ -59,9 +59,15 @@ TEST(PanelArt, NeedleSetsPivotOnTheirHotSpotInPanelColours) {
       const Point2I hot = HotSpot(*font, k);
       EXPECT_EQ(hot.x, (glyph->width - 1) / 2) << name;
       EXPECT_EQ(hot.y, (glyph->height - 1) / 2) << name;
-      EXPECT_NE(*glyph->GetAddress(hot.x, hot.y), 0) << name << " has no hub at " << k;
       EXPECT_TRUE(PanelColours(*glyph)) << name << " " << k;
+      // The pitch ladder and the bank ring turn about the horizon's centre, which they
+      // leave clear; the needles have their hub there.
+      const bool needle = std::string(name) != "172text.pft" && std::string(name) != "172ring.pft";
+      if (needle) {
+        EXPECT_NE(*glyph->GetAddress(hot.x, hot.y), 0) << name << " has no hub at " << k;
+      }
     }
+    if (std::string(name) == "172text.pft") continue;
     // Image 91 points straight up, image 90 straight right.
     GFXBitmap* up = font->GetBitmap(91);
     const Point2I hot = HotSpot(*font, 91);
@@ -125,6 +131,31 @@ TEST(PanelArt, StripsAndThePanelBitmapFollowTheGauges) {
   auto cover = Font("172_misc.pft");
   ASSERT_TRUE(cover && cover->GetBitmap(19));
   EXPECT_GE(cover->GetBitmap(19)->width, 100);
+}
+
+TEST(PanelArt, TheLowerPanelFramesHoldEveryPositionTheControlsTake) {
+  struct Need {
+    const char* name;
+    int width, height;
+  } needs[] = {{"172Rflap.bmp", 160, 39},  // four notches of 40 by 39
+               {"172Rswtc.bmp", 129, 36},  // switches to the rocker's off frame at 128
+               {"172Rkey.bmp", 150, 31},   // five key positions of 30 by 31
+               {"172rpmnm.bmp", 10, 77}};  // ten digits in two columns
+  for (const Need& n : needs) {
+    auto b = Bitmap(n.name);
+    ASSERT_TRUE(b) << n.name;
+    EXPECT_GE(b->width, n.width) << n.name;
+    EXPECT_GE(b->height, n.height) << n.name;
+  }
+  // The selector's fuel frames and the rockers are opaque where the tables read them.
+  auto switches = Bitmap("172Rswtc.bmp");
+  for (int x : {32, 46, 80, 94, 96, 111, 113, 128}) EXPECT_NE(*switches->GetAddress(x, 5), 0) << x;
+  auto misc = Font("172Rmisc.pft");
+  ASSERT_TRUE(misc);
+  for (int code : {2, 3, 60, 61, 62, 63}) EXPECT_TRUE(misc->GetBitmap(code)) << code;
+  auto card = Font("R_hsicmp.pft");
+  ASSERT_TRUE(card && card->GetBitmap(145));
+  EXPECT_EQ(HotSpot(*card, 145).x, (card->GetBitmap(145)->width - 1) / 2);
 }
 
 }  // namespace

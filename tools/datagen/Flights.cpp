@@ -109,6 +109,13 @@ void SetStartTime() {
   gWorld.GetClock().SetLocalTime(time);
 }
 
+// A flight that starts with the engine running has fuel on both tanks and the master on.
+bool WriteRunningPanel(const SettingsFile& file) {
+  if (!gFlightModelState.FMEngines) return true;
+  return file.PutInt("Panel", "fuelSel", 2) && file.PutInt("Panel", "master", 1) &&
+         file.PutInt("Panel", "mixture", 31);
+}
+
 bool WriteFlight(const std::string& nativePath, int region, int type, const RunwayStart& runway,
                  const FlightState& state) {
   // The region's map projection places the runway.
@@ -122,7 +129,7 @@ bool WriteFlight(const std::string& nativePath, int region, int type, const Runw
   // The flight file's own key and the aircraft's, whose objects are not part of the writer
   // the generator links.
   bool ok = file.PutInt("World", "area", region) && file.PutInt("Aircraft", "type", type);
-  ok = gWorld.SaveSituation(file) && ok;
+  ok = gWorld.SaveSituation(file) && WriteRunningPanel(file) && ok;
   const SettingsFile back(ProgramStylePath(nativePath).c_str());
   if (!ok || !back.FileExisted() || back.GetInt("World", "area", -1) != region ||
       back.GetInt("Aircraft", "fmPosX", 0) != gFlightModelState.FMPosX ||
@@ -223,7 +230,7 @@ bool EmitUserFlights(Context& context, int region) {
     std::remove(path.c_str());
     const SettingsFile file(ProgramStylePath(path).c_str());
     bool ok = file.PutInt("World", "area", region) && file.PutInt("Aircraft", "type", 5);
-    ok = gWorld.SaveSituation(file) && ok;
+    ok = gWorld.SaveSituation(file) && WriteRunningPanel(file) && ok;
     if (!ok || !WriteSections(path, f.autopilot, f.failures)) return false;
   }
   return true;

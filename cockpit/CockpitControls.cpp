@@ -1,0 +1,129 @@
+// The cockpit service's lever, switch and engine entries over the panel's own objects.
+#include "aircraft/flightmodel/FlightModelState.h"
+#include "cockpit/CockpitSubsystem.h"
+#include "cockpit/PanelEngines.h"
+#include "cockpit/PanelGauge.h"
+
+namespace {
+
+using svc::PanelGaugeId;
+
+PanelGauge* GaugeOf(PanelGaugeId id) {
+  switch (id) {
+    case PanelGaugeId::FuelSelector1:
+      return &gFuelSelector;
+    case PanelGaugeId::FuelSelector2:
+      return &gFuelSelector2;
+    case PanelGaugeId::Ignition1:
+      return &gIgnitionSwitch;
+    case PanelGaugeId::Ignition2:
+      return &gIgnitionSwitch2;
+    case PanelGaugeId::FuelBoostLeft:
+      return &gFuelBoostLeftSwitch;
+    case PanelGaugeId::FuelBoostRight:
+      return &gFuelBoostRightSwitch;
+    case PanelGaugeId::ThrottleLever1:
+      return &gThrottleLever1;
+    case PanelGaugeId::ThrottleLever2:
+      return &gThrottleLever2;
+    case PanelGaugeId::MixtureLever1:
+      return &gMixtureLever1;
+    case PanelGaugeId::MixtureLever2:
+      return &gMixtureLever2;
+    case PanelGaugeId::PropLever1:
+      return &gPropLever1;
+    case PanelGaugeId::PropLever2:
+      return &gPropLever2;
+    case PanelGaugeId::MasterSwitch:
+      return &gMasterSwitch;
+    case PanelGaugeId::NavLightsSwitch:
+      return &gNavLightsSwitch;
+    case PanelGaugeId::StrobeSwitch:
+      return &gStrobeSwitch;
+    case PanelGaugeId::BeaconSwitch:
+      return &gBeaconSwitch;
+    case PanelGaugeId::TaxiLightSwitch:
+      return &gTaxiLightSwitch;
+    case PanelGaugeId::LandingLightSwitch:
+      return &gLandingLightSwitch;
+    case PanelGaugeId::PitotHeatSwitch:
+      return &gPitotHeatSwitch;
+    default:
+      return nullptr;
+  }
+}
+
+bool IsLever(PanelGaugeId id) {
+  return id >= PanelGaugeId::ThrottleLever1 && id <= PanelGaugeId::PropLever2;
+}
+
+// The lever's image and flight input follow its new position.
+void ApplyLever(PanelGaugeId id) {
+  switch (id) {
+    case PanelGaugeId::ThrottleLever1:
+      PanelController::ApplyThrottle1();
+      break;
+    case PanelGaugeId::MixtureLever1:
+      PanelController::ApplyMixture1();
+      break;
+    case PanelGaugeId::PropLever1:
+      PanelController::ApplyProp1();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void CockpitSubsystem::SetPosition(PanelGaugeId gauge, int16_t value) {
+  CockpitService::SetPosition(gauge, value);
+  if (PanelGauge* g = GaugeOf(gauge)) {
+    g->SetPosition(value);
+    ApplyLever(gauge);
+  }
+}
+
+void CockpitSubsystem::SetSwitch(PanelGaugeId gauge, int value) {
+  CockpitService::SetSwitch(gauge, value);
+  if (PanelGauge* g = GaugeOf(gauge)) g->SetSwitch(static_cast<int16_t>(value));
+}
+
+void CockpitSubsystem::SyncControls(bool toPanel) {
+  // A selector never set stands on both tanks, as the engine inputs without a panel have it.
+  const svc::EngineInputs rest;
+  for (int i = 0; i < static_cast<int>(PanelGaugeId::Count); ++i) {
+    const auto id = static_cast<PanelGaugeId>(i);
+    PanelGauge* g = GaugeOf(id);
+    if (!g) continue;
+    const bool lever = IsLever(id) || id == PanelGaugeId::FuelSelector1 ||
+                       id == PanelGaugeId::FuelSelector2 || id == PanelGaugeId::Ignition1 ||
+                       id == PanelGaugeId::Ignition2;
+    const bool selector = id == PanelGaugeId::FuelSelector1 || id == PanelGaugeId::FuelSelector2;
+    if (toPanel) {
+      if (selector && GetPosition(id) == 0)
+        g->position = rest.fuelSelector;
+      else if (lever)
+        g->position = GetPosition(id);
+      else
+        g->switchState = IsOn(id);
+    } else if (lever) {
+      CockpitService::SetPosition(id, g->position);
+    } else {
+      CockpitService::SetSwitch(id, g->switchState);
+    }
+  }
+}
+
+void CockpitSubsystem::ApplyThrottle2() { PanelController::ApplyThrottle2(); }
+void CockpitSubsystem::ApplyMixture2() { PanelController::ApplyMixture2(); }
+void CockpitSubsystem::ApplyProp2() { PanelController::ApplyProp2(); }
+int CockpitSubsystem::StopEngine1() { return PanelController::StopEngine1(); }
+int CockpitSubsystem::StopLeftEngine() { return PanelController::StopLeftEngine(); }
+int CockpitSubsystem::StopRightEngine() { return PanelController::StopRightEngine(); }
+void CockpitSubsystem::SetEngineAnimation(int engine) {
+  PanelController::SetEngineAnimation(engine);
+}
+void CockpitSubsystem::StartEngineAnimation(int engine) {
+  PanelController::StartEngineAnimation(engine);
+}

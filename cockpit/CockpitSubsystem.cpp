@@ -6,8 +6,11 @@
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/services/SceneryServices.h"
 #include "cockpit/Panel172R.h"
+#include "cockpit/PanelActions.h"
 #include "cockpit/PanelController.h"
 #include "cockpit/PanelGauge.h"
+#include "cockpit/PartialPanel.h"
+#include "cockpit/RadioStack.h"
 #include "graphics/GFXSurface.h"
 #include "platform/kernel/System.h"
 
@@ -20,6 +23,7 @@ void CockpitSubsystem::InitController() {
   PanelController::Init();
 }
 void CockpitSubsystem::ResetFlags() { PanelController::ResetFlags(); }
+void CockpitSubsystem::ColdAndDark() { PanelActions::RepairPlane(); }
 
 namespace {
 
@@ -85,6 +89,7 @@ void CockpitMembers::Run(svc::WorldDuty duty) {
       break;
     case svc::WorldDuty::PanelTickSlow:
       PanelController::TickSecond();
+      RadioStack::TickSecond();
       break;
     default:
       break;
@@ -92,8 +97,14 @@ void CockpitMembers::Run(svc::WorldDuty duty) {
 }
 
 bool CockpitMembers::LoadSection(svc::FlightSection section, const SettingsFile& file) {
+  if (section == svc::FlightSection::PartialPanel) return PartialPanel::Load(file) != 0;
   if (section != svc::FlightSection::Panel) return ChainedWorldMembers::LoadSection(section, file);
   return PanelController::LoadState(file) != 0;
+}
+
+bool CockpitMembers::SaveSection(svc::FlightSection section, const SettingsFile& file) {
+  if (section == svc::FlightSection::PartialPanel) return PartialPanel::Save(file);
+  return ChainedWorldMembers::SaveSection(section, file);
 }
 
 void InstallCockpitSubsystem() {
@@ -101,4 +112,6 @@ void InstallCockpitSubsystem() {
   svc::ServiceSlot<svc::CockpitService>::Set(&cockpit);
   static CockpitMembers members(&svc::WorldMembers());
   svc::ServiceSlot<svc::WorldMemberService>::Set(&members);
+  static PanelKeyActions keys(&svc::KeyActions());
+  svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
 }

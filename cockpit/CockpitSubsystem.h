@@ -16,6 +16,8 @@ class CockpitSubsystem : public svc::CockpitService {
   void LoadImages() override;
   void InitController() override;
   void ResetFlags() override;
+  // The repair after a crash, the same operation as the panel's repair key.
+  void ColdAndDark() override;
 };
 
 class CockpitMembers : public svc::ChainedWorldMembers {
@@ -24,6 +26,7 @@ class CockpitMembers : public svc::ChainedWorldMembers {
   void Destroy(svc::WorldMember member) override;
   void Run(svc::WorldDuty duty) override;
   bool LoadSection(svc::FlightSection section, const SettingsFile& file) override;
+  bool SaveSection(svc::FlightSection section, const SettingsFile& file) override;
 };
 
 // The frame's panel work: the full redraw a reset asks for, the layout and the overlays.

@@ -8,6 +8,7 @@
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/SettingsFile.h"
 #include "cockpit/PanelGauge.h"
+#include "cockpit/PartialPanel.h"
 
 int32_t gSwapPanel = 0;
 int32_t gPanelBufferCount = 1;
@@ -137,6 +138,7 @@ void Init() {
     for (PanelGauge* g : {&gAirspeedGauge, &gAttitudeGauge, &gAltimeterGauge,
                           &gTurnCoordinatorGauge, &gVerticalSpeedGauge})
       g->hidden = 0;
+  PartialPanel::ClearForType(type);
   ResetFlags();
   ResetNavIndicators();
 }

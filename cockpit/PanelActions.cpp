@@ -79,9 +79,22 @@ ClickSound SoundOf(Click click) {
   return {0, 0, 0};
 }
 
+namespace {
+
+constexpr int kEffectVoice = 5, kLastVoice = 6;
+
+void PlayOnVoice(int voice, const ClickSound& s, int32_t pan, int32_t volume) {
+  gSoundSystem.GetVoice(voice).Play(s.wave, pan, volume, 0, 0, s.priority, 0);
+}
+ClickPlayer gPlayer = PlayOnVoice;
+
+}  // namespace
+
+void SetClickPlayer(ClickPlayer player) { gPlayer = player ? player : PlayOnVoice; }
+
 void PlayClick(Click click, int32_t pan) {
   const ClickSound s = SoundOf(click);
-  gSoundSystem.GetEffectVoice().Play(s.wave, pan, s.volume, 0, 0, s.priority, 0);
+  gPlayer(kEffectVoice, s, pan, s.volume);
 }
 
 bool IsEngineStarting(int engine) {
@@ -113,7 +126,7 @@ void BusSound(bool up) {
   const ClickSound s = SoundOf(up ? Click::BusUp : Click::BusDown);
   const int32_t pan = turbine ? 2000 : 8000;
   const int32_t volume = up ? (turbine ? -2000 : -2600) : (turbine ? -2600 : -3000);
-  gSoundSystem.GetLastVoice().Play(s.wave, pan, volume, 0, 0, s.priority, 0);
+  gPlayer(kLastVoice, s, pan, volume);
 }
 
 void RaiseTo(PanelGauge& g, int16_t floor) {

@@ -59,6 +59,10 @@ struct ClickSound {
 };
 ClickSound SoundOf(Click click);
 void PlayClick(Click click, int32_t pan);
+// Where the clicks go: the sound system's effect voice (voice 5) and last voice (voice 6),
+// unless a test listens. Null puts the sound system back.
+using ClickPlayer = void (*)(int voice, const ClickSound& sound, int32_t pan, int32_t volume);
+void SetClickPlayer(ClickPlayer player);
 
 // Engine 1 (or 2) busy starting: its first voice runs and its second does not.
 bool IsEngineStarting(int engine);

@@ -43,6 +43,7 @@ namespace PanelActions {
 // One action of the key table.
 struct Action {
   const char* name;
+  int nameStringId;  // the name the key assignment lists show
   void (*run)();
 };
 constexpr int kActionCount = 38;

@@ -78,14 +78,17 @@ TEST_F(PanelActionsTest, KeyTableHoldsTheThirtyEightActionsByTheirKeys) {
                             0x4F,    0x57,    0x53,    0x51,    0x45,    0x4004F, 0x40057, 0x40053,
                             0x40051, 0x40045, 0x4004C, 0x4004D, 0x4004E, 0x40052};
   std::set<std::string> names;
+  std::set<int> strings;
   for (int i = 0; i < count; ++i) {
     EXPECT_EQ(keys[i].code, codes[i]) << keys[i].name;
     EXPECT_NE(keys[i].handler, nullptr) << keys[i].name;
     EXPECT_STREQ(keys[i].name, PanelActions::kActions[i].name);
     EXPECT_NE(PanelActions::kActions[i].run, nullptr) << keys[i].name;
     names.insert(keys[i].name);
+    strings.insert(PanelActions::kActions[i].nameStringId);
   }
   EXPECT_EQ(names.size(), static_cast<size_t>(count));
+  EXPECT_EQ(strings.size(), static_cast<size_t>(count));  // each action its own shown name
   EXPECT_FALSE(PanelActions::Run("NoSuchAction"));
 }
 

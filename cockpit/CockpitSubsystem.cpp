@@ -72,8 +72,10 @@ std::string DescribePanelState() {
 }
 
 void CockpitMembers::Destroy(svc::WorldMember member) {
-  if (member == svc::WorldMember::Aircraft && GetAircraft())
+  if (member == svc::WorldMember::Aircraft && GetAircraft()) {
     plat::DebugPrintf("%s\n", DescribePanelState().c_str());
+    plat::DebugPrintf("%s\n", PanelActions::DescribeSwitches().c_str());
+  }
   ChainedWorldMembers::Destroy(member);
 }
 

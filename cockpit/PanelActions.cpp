@@ -1,5 +1,6 @@
 #include "cockpit/PanelActions.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "aircraft/Aircraft.h"
@@ -656,6 +657,18 @@ void RepairPlane() {
   PanelController::ResetFlags();
   gCrashViewFlag = 0;
   Lights();
+}
+
+std::string DescribeSwitches() {
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "Panel switches: master=%d avionics=%d lights=%d%d%d%d%d pitot=%d ignition=%d "
+                "fuel=%d gear=%d crashed=%d crashView=%d onGround=%d",
+                gMasterSwitch.IsOn(), gAvionicsSwitch.IsOn(), gStrobeSwitch.IsOn(),
+                gBeaconSwitch.IsOn(), gNavLightsSwitch.IsOn(), gTaxiLightSwitch.IsOn(),
+                gLandingLightSwitch.IsOn(), gPitotHeatSwitch.IsOn(), gIgnitionSwitch.position,
+                gFuelSelector.position, Fm().FMGear, gAircraftCrashed, gCrashViewFlag, Fm().FMOTG);
+  return line;
 }
 
 }  // namespace PanelActions

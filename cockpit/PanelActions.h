@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/services/KeyActionServices.h"
 
@@ -97,6 +98,9 @@ void ToggleAvionicPower();
 // Puts a crashed aircraft back on the ground, stopped, cold and dark; nothing before the
 // crash picture has been drawn.
 void RepairPlane();
+
+// The masters, the lights, the ignition, the gear and the crash flags as one debug line.
+std::string DescribeSwitches();
 
 }  // namespace PanelActions
 

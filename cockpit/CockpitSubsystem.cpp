@@ -27,6 +27,48 @@ void CockpitSubsystem::ColdAndDark() { PanelActions::RepairPlane(); }
 
 namespace {
 
+PanelGauge* SwitchGauge(svc::PanelGaugeId gauge) {
+  using Id = svc::PanelGaugeId;
+  switch (gauge) {
+    case Id::MasterSwitch:
+      return &gMasterSwitch;
+    case Id::NavLightsSwitch:
+      return &gNavLightsSwitch;
+    case Id::StrobeSwitch:
+      return &gStrobeSwitch;
+    case Id::BeaconSwitch:
+      return &gBeaconSwitch;
+    case Id::TaxiLightSwitch:
+      return &gTaxiLightSwitch;
+    case Id::LandingLightSwitch:
+      return &gLandingLightSwitch;
+    case Id::PitotHeatSwitch:
+      return &gPitotHeatSwitch;
+    case Id::FuelBoostLeft:
+      return &gFuelBoostLeftSwitch;
+    case Id::FuelBoostRight:
+      return &gFuelBoostRightSwitch;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+int CockpitSubsystem::IsOn(svc::PanelGaugeId gauge) {
+  if (PanelGauge* g = SwitchGauge(gauge)) return g->IsOn();
+  return CockpitService::IsOn(gauge);
+}
+
+void CockpitSubsystem::SetSwitch(svc::PanelGaugeId gauge, int value) {
+  PanelGauge* g = SwitchGauge(gauge);
+  if (!g) return CockpitService::SetSwitch(gauge, value);
+  g->SetSwitch(static_cast<int16_t>(value != 0));
+  g->SetDirty(1);
+}
+
+namespace {
+
 // Redraws since the last reset; a reset asks for one full redraw per back buffer.
 int gFullRedraws = 0;
 

@@ -18,6 +18,9 @@ class CockpitSubsystem : public svc::CockpitService {
   void ResetFlags() override;
   // The repair after a crash, the same operation as the panel's repair key.
   void ColdAndDark() override;
+  // The panel's own switches answer for the masters, the lights, pitot heat and the pumps.
+  int IsOn(svc::PanelGaugeId gauge) override;
+  void SetSwitch(svc::PanelGaugeId gauge, int value) override;
 };
 
 class CockpitMembers : public svc::ChainedWorldMembers {

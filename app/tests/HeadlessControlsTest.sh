@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end flies from the keyboard: on the start-up flight's
-# runway the parking brake comes off (Alt+P), the throttle goes to full (Back), the flaps two
-# notches down (Numpad+), the elevator up (Down), the ailerons left (Left) and the rudder
-# right (.), and about twenty simulated seconds later the aircraft rolls with its engine
+# runway the parking brake comes off (Alt+P), the throttle goes to full (Back), the battery
+# master on (Z) for the electric flaps, the flaps two notches down (Numpad+), the elevator up
+# (Down), the ailerons left (Left) and the rudder right (.), and about twenty simulated seconds later the aircraft rolls with its engine
 # running, heard in the sound the program mixed. The world's shutdown writes the aircraft's
 # controls and motion as one line.
 #
@@ -26,6 +26,7 @@ script="$out_dir/controls.script"
   echo "frames 5"
   printf 'down 0x12\nkey P\nup 0x12\n'
   echo "key 0x08"
+  echo "key 0x5A"
   for _ in 1 2; do echo "key 0x6B"; done
   for _ in $(seq 10); do echo "key 0x28"; done
   for _ in 1 2 3; do echo "key 0x25"; done

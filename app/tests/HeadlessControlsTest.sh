@@ -3,8 +3,8 @@
 # runway the parking brake comes off (Alt+P), the throttle goes to full (Back), the battery
 # master on (Z) for the electric flaps, the flaps two notches down (Numpad+), the elevator up
 # (Down), the ailerons left (Left) and the rudder right (.), and about twenty simulated
-# seconds later the aircraft rolls with its engine running, heard in the sound the program mixed. The world's shutdown writes the aircraft's
-# controls and motion as one line.
+# seconds later the aircraft rolls with its engine running, heard in the sound the program
+# mixed. The world's shutdown writes the aircraft's controls and motion as one line.
 #
 # usage: HeadlessControlsTest.sh <program folder> <output folder>
 set -u

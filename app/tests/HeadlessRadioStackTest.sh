@@ -52,18 +52,16 @@ run_headless
 for shot in powered later off; do
   [ -s "$out_dir/home/kestro/$shot.bmp" ] || fail "$shot.bmp was not saved"
 done
-"$tool_dir/kestro_voltool" extract "$program_dir/Common.Vol" "$out_dir/font" pan172R.pft \
-  >/dev/null || fail "the panel font is not in the common set"
 
-/usr/bin/python3 - "$here" "$tool_dir/kestro_paneltext" "$out_dir/font/pan172R.pft" \
+/usr/bin/python3 - "$here" "$tool_dir" "$program_dir" "$out_dir/font" \
   "$out_dir/home/kestro" <<'PY' || fail "the radio stack does not show what was set"
 import sys
 sys.path.insert(0, sys.argv[1])
 from PIL import Image
 import RadioWindows as rw
 
-glyphs = rw.load_glyphs(sys.argv[2], sys.argv[3])
-shots = {n: Image.open("%s/%s.bmp" % (sys.argv[4], n)).convert("RGB")
+glyphs = rw.load_glyphs(sys.argv[2], sys.argv[3], sys.argv[4])
+shots = {n: Image.open("%s/%s.bmp" % (sys.argv[5], n)).convert("RGB")
          for n in ("powered", "later", "off")}
 # The layout's base line: the panel's top edge (171 at rest) less 157.
 base = 14

@@ -51,18 +51,16 @@ switches=$(grep "^Panel switches:" "$log" | tail -1)
 expected="master=0 avionics=0 lights=00000 pitot=0 ignition=0 fuel=0 gear=1 crashed=0 crashView=0 onGround=1"
 [ "${switches#Panel switches: }" = "$expected" ] || fail "not cold and dark: $switches"
 grep -q "^Aircraft: .* otg=1 engines=0 " "$log" || fail "not standing with the engine stopped"
-"$tool_dir/kestro_voltool" extract "$program_dir/Common.Vol" "$out_dir/font" pan172R.pft \
-  >/dev/null || fail "the panel font is not in the common set"
 
-/usr/bin/python3 - "$here" "$tool_dir/kestro_paneltext" "$out_dir/font/pan172R.pft" \
+/usr/bin/python3 - "$here" "$tool_dir" "$program_dir" "$out_dir/font" \
   "$out_dir/home/kestro" <<'PY' || fail "the repaired panel is not what was expected"
 import sys
 sys.path.insert(0, sys.argv[1])
 from PIL import Image
 import RadioWindows as rw
 
-glyphs = rw.load_glyphs(sys.argv[2], sys.argv[3])
-flying, crashed, repaired = (Image.open("%s/%s.bmp" % (sys.argv[4], n)).convert("RGB")
+glyphs = rw.load_glyphs(sys.argv[2], sys.argv[3], sys.argv[4])
+flying, crashed, repaired = (Image.open("%s/%s.bmp" % (sys.argv[5], n)).convert("RGB")
                              for n in ("flying", "crashed", "repaired"))
 ox, oy = rw.client_offset(repaired)
 panel = (ox, oy + 171, ox + 640, oy + 480)

@@ -4,14 +4,20 @@ The glyphs come from the panel font itself (through kestro_paneltext), so a wind
 the pilot sees it: each 6-pixel cell of the window is matched against the ink of every
 glyph, the ink being what differs from the cell's own background.
 """
+import os
 import subprocess
 
 CELL, HEIGHT = 6, 8
 
 
-def load_glyphs(tool, font):
-    lines = subprocess.run([tool, "glyphs", font], check=True, capture_output=True,
-                           text=True).stdout.splitlines()
+def load_glyphs(tool_dir, program_dir, scratch):
+    """The 6 by 8 glyphs of "pan172R.pft", taken from the program's common set."""
+    subprocess.run([os.path.join(tool_dir, "kestro_voltool"), "extract",
+                    os.path.join(program_dir, "Common.Vol"), scratch, "pan172R.pft"],
+                   check=True, capture_output=True)
+    font = os.path.join(scratch, "pan172R.pft")
+    lines = subprocess.run([os.path.join(tool_dir, "kestro_paneltext"), "glyphs", font],
+                           check=True, capture_output=True, text=True).stdout.splitlines()
     glyphs = {}
     for line in lines:
         code, width, height, rows = line.split()

@@ -20,8 +20,6 @@ xvfb_session
 export XDG_DATA_HOME=$home
 export SDL_AUDIODRIVER=dummy
 unset KESTRO_PLATFORM
-"$tool_dir/kestro_voltool" extract "$program_dir/Common.Vol" "$home/font" pan172R.pft \
-  >/dev/null || fail "the panel font is not in the common set"
 cd "$program_dir" || exit 1
 
 ./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
@@ -40,17 +38,17 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out_dir/radio-stack-window.png" ||
   fail "screenshot of the window"
 
-/usr/bin/python3 - "$here" "$tool_dir/kestro_paneltext" "$home/font/pan172R.pft" \
+/usr/bin/python3 - "$here" "$tool_dir" "$program_dir" "$home/font" \
   "$out_dir" <<'PY' || fail "the powered radio stack is not on the screen"
 import sys
 sys.path.insert(0, sys.argv[1])
 from PIL import Image
 import RadioWindows as rw
 
-glyphs = rw.load_glyphs(sys.argv[2], sys.argv[3])
-shot = Image.open(sys.argv[4] + "/radio-stack-window.png").convert("RGB")
+glyphs = rw.load_glyphs(sys.argv[2], sys.argv[3], sys.argv[4])
+shot = Image.open(sys.argv[5] + "/radio-stack-window.png").convert("RGB")
 ox, oy = rw.client_offset(shot)
-shot.crop((ox + 496, oy + 171, ox + 640, oy + 480)).save(sys.argv[4] + "/radio-stack.png")
+shot.crop((ox + 496, oy + 171, ox + 640, oy + 480)).save(sys.argv[5] + "/radio-stack.png")
 windows = {"com1": (503, 251, 5), "nav1": (573, 251, 5), "code": (610, 327, 4)}
 shown = {n: rw.read(shot, glyphs, x, 14 + dy, c) for n, (x, dy, c) in windows.items()}
 if not all(t.isdigit() for t in shown.values()):

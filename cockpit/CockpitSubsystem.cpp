@@ -23,7 +23,7 @@ void CockpitSubsystem::InitController() {
   PanelController::Init();
 }
 void CockpitSubsystem::ResetFlags() { PanelController::ResetFlags(); }
-void CockpitSubsystem::ColdAndDark() { PanelActions::RepairPlane(); }
+void CockpitSubsystem::ColdAndDark() { PanelController::ColdAndDark(); }
 
 namespace {
 

@@ -104,6 +104,11 @@ std::string DescribeSwitches();
 
 }  // namespace PanelActions
 
+namespace PanelController {
+// The panel controller's name of the repair: one operation.
+inline void ColdAndDark() { PanelActions::RepairPlane(); }
+}  // namespace PanelController
+
 // The panel's key actions ahead of the owners installed before.
 class PanelKeyActions : public svc::KeyActionService {
  public:

@@ -562,11 +562,19 @@ void IgnitionStartEngine2() {
   if (type >= 1 && type <= 4) Call(gHooks.updateLoadMeters);
 }
 
+namespace {
+void StoreNavGps() {
+  if (gHooks.storeNavGpsSelector)
+    gHooks.storeNavGpsSelector(gNavGpsSelector.GetButton(1), gNavGpsSelector.GetButton(2));
+}
+}  // namespace
+
 void PressGpsButton() {
   if (gNavGpsSelector.GetButton(1)) return;
   PlayClick(Click::PushButton, 8500);
   gNavGpsSelector.SetIndicator(1);
   gNavGpsSelector.SetButton(2, 0);
+  StoreNavGps();
   if (!gWorld.IsGpsShown()) svc::Scenery().ToggleGpsView();
   Call(gHooks.selectGpsNavigation);
 }
@@ -576,6 +584,7 @@ void PressNavButton() {
   PlayClick(Click::PushButton, 8500);
   gNavGpsSelector.SetIndicator(0);
   gNavGpsSelector.SetButton(2, 1);
+  StoreNavGps();
   if (gWorld.IsGpsShown()) svc::Scenery().ToggleGpsView();
 }
 

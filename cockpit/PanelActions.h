@@ -35,6 +35,8 @@ struct PanelActionHooks {
   void (*selectAdf)() = nullptr;
   void (*selectNav2)() = nullptr;
   void (*selectGpsNavigation)() = nullptr;
+  // The NAV/GPS selector's buttons pressed on the panel go back to the radios' record.
+  void (*storeNavGpsSelector)(int gps, int nav) = nullptr;
   void (*clearLateralMode)() = nullptr;
 };
 PanelActionHooks& GetPanelActionHooks();

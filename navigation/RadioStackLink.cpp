@@ -110,4 +110,8 @@ void InstallRadioStackLink() {
   actions.selectAdf = [] { gNavRadios.SelectAdf(); };
   actions.selectNav2 = [] { gNavRadios.SelectNav2(); };
   actions.clearLateralMode = [] { gAutopilotPanel.lateralMode = lateral::kNone; };
+  actions.storeNavGpsSelector = [](int gps, int nav) {
+    gRadioPanel.gpsNavSwitch.SetButton(1, gps);
+    gRadioPanel.gpsNavSwitch.SetButton(2, nav);
+  };
 }

@@ -95,6 +95,9 @@ class World {
   bool IsJoystickActive() const { return joystickActive != 0; }
   float GetLightingFactor(int which) const { return lighting[which]; }
   int GetClockTimerSeconds() const { return clockTimerSeconds; }
+  // The clock's elapsed timer, counted by the panel once a second while it runs.
+  int GetElapsedSeconds() const { return clockTimerSeconds; }
+  void SetElapsedSeconds(int seconds) { clockTimerSeconds = seconds; }
 
   // Nested pauses of the world's clock.
   void PauseClock() { clock.Pause(true); }

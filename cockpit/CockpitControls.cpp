@@ -84,9 +84,17 @@ void CockpitSubsystem::SetPosition(PanelGaugeId gauge, int16_t value) {
   }
 }
 
+// The panel's own switch answers from now on (IsOn reads it); the kept value follows for the
+// callers without a panel.
 void CockpitSubsystem::SetSwitch(PanelGaugeId gauge, int value) {
   CockpitService::SetSwitch(gauge, value);
-  if (PanelGauge* g = GaugeOf(gauge)) g->SetSwitch(static_cast<int16_t>(value));
+  if (PanelGauge* g = GaugeOf(gauge)) {
+    const bool onOff = !IsLever(gauge) && gauge != PanelGaugeId::FuelSelector1 &&
+                       gauge != PanelGaugeId::FuelSelector2 && gauge != PanelGaugeId::Ignition1 &&
+                       gauge != PanelGaugeId::Ignition2;
+    g->SetSwitch(static_cast<int16_t>(onOff ? value != 0 : value));
+    g->SetDirty(1);
+  }
 }
 
 void CockpitSubsystem::SyncControls(bool toPanel) {

@@ -6,8 +6,11 @@
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/services/SceneryServices.h"
 #include "cockpit/Panel172R.h"
+#include "cockpit/PanelActions.h"
 #include "cockpit/PanelController.h"
 #include "cockpit/PanelGauge.h"
+#include "cockpit/PartialPanel.h"
+#include "cockpit/RadioStack.h"
 #include "graphics/GFXSurface.h"
 #include "platform/kernel/System.h"
 
@@ -22,6 +25,43 @@ void CockpitSubsystem::InitController() {
   PanelController::Init();
 }
 void CockpitSubsystem::ResetFlags() { PanelController::ResetFlags(); }
+void CockpitSubsystem::ColdAndDark() { PanelController::ColdAndDark(); }
+
+namespace {
+
+PanelGauge* SwitchGauge(svc::PanelGaugeId gauge) {
+  using Id = svc::PanelGaugeId;
+  switch (gauge) {
+    case Id::MasterSwitch:
+      return &gMasterSwitch;
+    case Id::NavLightsSwitch:
+      return &gNavLightsSwitch;
+    case Id::StrobeSwitch:
+      return &gStrobeSwitch;
+    case Id::BeaconSwitch:
+      return &gBeaconSwitch;
+    case Id::TaxiLightSwitch:
+      return &gTaxiLightSwitch;
+    case Id::LandingLightSwitch:
+      return &gLandingLightSwitch;
+    case Id::PitotHeatSwitch:
+      return &gPitotHeatSwitch;
+    case Id::FuelBoostLeft:
+      return &gFuelBoostLeftSwitch;
+    case Id::FuelBoostRight:
+      return &gFuelBoostRightSwitch;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+int CockpitSubsystem::IsOn(svc::PanelGaugeId gauge) {
+  if (PanelGauge* g = SwitchGauge(gauge)) return g->IsOn();
+  return CockpitService::IsOn(gauge);
+}
+
 
 namespace {
 
@@ -70,8 +110,10 @@ std::string DescribePanelState() {
 }
 
 void CockpitMembers::Destroy(svc::WorldMember member) {
-  if (member == svc::WorldMember::Aircraft && GetAircraft())
+  if (member == svc::WorldMember::Aircraft && GetAircraft()) {
     plat::DebugPrintf("%s\n%s\n", DescribePanelState().c_str(), DescribeInstruments().c_str());
+    plat::DebugPrintf("%s\n", PanelActions::DescribeSwitches().c_str());
+  }
   ChainedWorldMembers::Destroy(member);
 }
 
@@ -87,6 +129,7 @@ void CockpitMembers::Run(svc::WorldDuty duty) {
       break;
     case svc::WorldDuty::PanelTickSlow:
       PanelController::TickSecond();
+      RadioStack::TickSecond();
       break;
     default:
       break;
@@ -94,8 +137,14 @@ void CockpitMembers::Run(svc::WorldDuty duty) {
 }
 
 bool CockpitMembers::LoadSection(svc::FlightSection section, const SettingsFile& file) {
+  if (section == svc::FlightSection::PartialPanel) return PartialPanel::Load(file) != 0;
   if (section != svc::FlightSection::Panel) return ChainedWorldMembers::LoadSection(section, file);
   return PanelController::LoadState(file) != 0;
+}
+
+bool CockpitMembers::SaveSection(svc::FlightSection section, const SettingsFile& file) {
+  if (section == svc::FlightSection::PartialPanel) return PartialPanel::Save(file);
+  return ChainedWorldMembers::SaveSection(section, file);
 }
 
 void InstallCockpitSubsystem() {
@@ -103,4 +152,6 @@ void InstallCockpitSubsystem() {
   svc::ServiceSlot<svc::CockpitService>::Set(&cockpit);
   static CockpitMembers members(&svc::WorldMembers());
   svc::ServiceSlot<svc::WorldMemberService>::Set(&members);
+  static PanelKeyActions keys(&svc::KeyActions());
+  svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
 }

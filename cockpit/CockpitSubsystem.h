@@ -33,6 +33,10 @@ class CockpitSubsystem : public svc::CockpitService {
   // Copies the kept lever positions and switch states into the panel, or (toPanel false)
   // the panel's into the kept ones after a saved flight set them.
   void SyncControls(bool toPanel);
+  // The repair after a crash, the same operation as the panel's repair key.
+  void ColdAndDark() override;
+  // The panel's own switches answer for the masters, the lights, pitot heat and the pumps.
+  int IsOn(svc::PanelGaugeId gauge) override;
 };
 
 class CockpitMembers : public svc::ChainedWorldMembers {
@@ -41,6 +45,7 @@ class CockpitMembers : public svc::ChainedWorldMembers {
   void Destroy(svc::WorldMember member) override;
   void Run(svc::WorldDuty duty) override;
   bool LoadSection(svc::FlightSection section, const SettingsFile& file) override;
+  bool SaveSection(svc::FlightSection section, const SettingsFile& file) override;
 };
 
 // The frame's panel work: the full redraw a reset asks for, the layout and the overlays.

@@ -9,6 +9,7 @@
 #include "cockpit/Panel172RGeometry.h"
 #include "cockpit/PanelController.h"
 #include "cockpit/PanelGauge.h"
+#include "cockpit/RadioStack.h"
 #include "graphics/GFXBitmap.h"
 #include "graphics/GFXFont.h"
 #include "graphics/GFXSurface.h"
@@ -100,6 +101,7 @@ void Layout(int16_t base) {
   gPanelBaseY = base;
   const int b = base;
   LayoutInstruments(b);
+  RadioStack::Layout(b);
   if (Have({kNeedles}))
     gAirspeedGauge.DrawNeedleGauge(gFonts[kNeedles], g::kAirspeed.x, b + g::kAirspeed.y);
   if (Have({kTenThousandsNeedles, kFatNeedles, kNeedles, kAltimeterStrip, kLowAltitudeStrip}))

@@ -123,5 +123,23 @@ constexpr Spot kLampLegends[4] = {{576, 327}, {577, 193}, {602, 193}, {543, 193}
 constexpr Spot kDmeModeLegends[2] = {{543, 187}, {547, 187}};
 constexpr Spot kDigitStrokes[2] = {{569, 244}, {569, 282}};
 constexpr int kDigitStrokeLength = 9;
+// The radio stack's digit windows: where the heads' text starts (x, and the layout dy of the
+// text's base line; the 8-row cells stand on it), the number of 6-pixel cells, and the legend
+// printed over the window.
+struct DigitWindow {
+  int x;
+  int dy;
+  int cells;
+  const char* legend;
+};
+constexpr int kDigitCell = 6;
+constexpr int kDigitHeight = 8;
+constexpr DigitWindow kRadioWindows[] = {
+    {523, 193, 3, "DME"}, {557, 193, 3, "KT"},   {588, 193, 2, "MIN"},  {503, 251, 5, "COM1"},
+    {536, 251, 5, ""},    {573, 251, 5, "NAV1"}, {606, 251, 5, ""},     {503, 289, 5, "COM2"},
+    {536, 289, 5, ""},    {573, 289, 5, "NAV2"}, {606, 289, 5, ""},     {505, 327, 4, "ADF"},
+    {538, 327, 4, ""},    {584, 327, 3, "ALT"},  {610, 327, 4, "XPDR"}, {590, 424, 8, ""},
+    {599, 448, 6, "OAT"},
+};
 
 }  // namespace panel172r

@@ -10,6 +10,7 @@
 #include "cockpit/CardGauge.h"
 #include "cockpit/PanelEngines.h"
 #include "cockpit/PanelGauge.h"
+#include "cockpit/PartialPanel.h"
 
 int32_t gSwapPanel = 0;
 int32_t gPanelBufferCount = 1;
@@ -144,6 +145,7 @@ void Init() {
                           &gTurnCoordinatorGauge, &gVerticalSpeedGauge})
       g->hidden = 0;
   if (type >= 1 && type <= 4) gHeadingCard.SetHidden(0);
+  PartialPanel::ClearForType(type);
   ResetFlags();
   ResetNavIndicators();
 }

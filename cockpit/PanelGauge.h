@@ -83,6 +83,36 @@ class PanelGauge {
   void Needle1Down() {
     if (--needle1 < 0) needle1 = 360;
   }
+  // ---- Radio stack, clock and autopilot heads ----
+  void DrawActiveFrequency(GFXFont* font, int x, int y, int gap, int hundreds, int radio);
+  void DrawStandbyFrequency(GFXFont* font, int x, int y, int gap, int hundreds);
+  void DrawPressLamp(int x, int y, int length, int offColour, int onColour, GFXFont* font,
+                     int digitsX, int digitsY, int gap, int hundreds);
+  void DrawLamp1(int x, int y, int length, int offColour, int onColour);
+  void DrawLamps2(int x1, int y1, int x2, int y2, int length, int offColour, int onColour);
+  void DrawLamps3(int x1, int y1, int x2, int y2, int x3, int y3, int length, int offColour,
+                  int onColour);
+  void DrawTransponderLamps(int x1, int y1, int x2, int y2, int length, int offColour,
+                            int onColour);
+  void DrawAltitudeReadout(GFXFont* font, int x, int y);
+  void DrawDmeHead(GFXFont* font, int baseY, int scheme);
+  void DrawAudioPanel(GFXBitmap* lamps, GFXFont* images, int x, int y, int scheme);
+  void DrawAutopilotHead(GFXBitmap* captions, int x, int y, int scheme);
+  void DrawNavGpsSelector(GFXBitmap* captions, int x, int y);
+  void DrawClock(GFXFont* font, int x, int y);
+  void DrawOutsideAirTemp(GFXFont* font, int x, int y, int scheme);
+  static double RoundValue(double v);
+  void DmeModeUp();
+  void DmeModeDown();
+  void SetActiveFromBcd(uint16_t bcd);
+  void SetButton3(int v) { button[2] = v, dirty = 1; }
+  void SetButton6(int v) { button[5] = v, dirty = 1; }
+  int GetButton1() const { return button[0]; }
+  int GetButton2() const { return button[1]; }
+  int16_t GetActiveWhole() const { return activeWhole; }
+  int16_t GetActiveFraction() const { return activeFraction; }
+  void SetStandbyWhole(int16_t v) { standbyWhole = v; }
+  void SetStandbyFraction(int16_t v) { standbyFraction = v, fineTune = v; }
 
   // ---- Accessors ----
   void TurnOn() { switchState = 1; }
@@ -199,6 +229,10 @@ class PanelGauge {
   void DrawCover(int x, int y);
   // The needle at value, its rectangle saved and value noted for this buffer.
   void DrawSavedNeedle(GFXFont* needles, int x, int y);
+  // The radio heads' redraw tests and their shared text.
+  bool OncePerBuffer();
+  void DrawFrequencyText(GFXFont* font, int x, int y, int gap, int hundreds, int whole,
+                         int fraction, bool powered);
   GFXPolyVertex* needleVertexList_[3] = {};
 };
 

@@ -16,8 +16,6 @@
 
 int32_t gDmeHoldSource = 1;
 
-bool IsAvionicsPowered() { return gMasterSwitch.IsOn() && gAvionicsSwitch.IsOn(); }
-
 namespace {
 
 GFXSurface* Screen() { return GetDisplaySurface(0); }

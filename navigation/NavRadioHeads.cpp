@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/SettingsFile.h"
+#include "cockpit/PanelGauge.h"
 #include "navigation/NavEnvironment.h"
 #include "navigation/NavRadios.h"
 
@@ -90,17 +91,16 @@ RadioGauge* NavRadios::FirstSelectedHead() {
 // ---- Knobs ----
 
 void NavRadios::StepDmeMode(int direction) {
+  // The panel's DME head steps N1, HOLD, N2 in the order the big knob turns them upward.
   RadioGauge& dme = gRadioPanel.dmeIndicator;
-  // N1, HOLD, N2 in the order the big knob turns them upward.
-  const int order[3] = {radio_button::kDmeN1, radio_button::kDmeHold, radio_button::kDmeN2};
-  int current = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (dme.GetButton(order[i])) current = i;
-  }
-  const int next = (current + direction + 3) % 3;
-  for (int i = 0; i < 3; ++i) dme.SetButton(order[i], i == next ? 1 : 0);
-  if (order[current] == radio_button::kDmeHold && order[next] != radio_button::kDmeHold)
-    holdLatch_ = 0;
+  const bool wasHold = dme.GetButton(radio_button::kDmeHold) != 0;
+  for (int n = 1; n <= 3; ++n) gDmeIndicator.button[n - 1] = dme.GetButton(n);
+  if (direction > 0)
+    gDmeIndicator.DmeModeUp();
+  else
+    gDmeIndicator.DmeModeDown();
+  for (int n = 1; n <= 3; ++n) dme.SetButton(n, gDmeIndicator.button[n - 1]);
+  if (wasHold && !dme.GetButton(radio_button::kDmeHold)) holdLatch_ = 0;
 }
 
 void NavRadios::DmeModeNext() { StepDmeMode(1); }

@@ -16,6 +16,7 @@
 #include "navigation/NavRadios.h"
 #include "navigation/RadioGauges.h"
 #include "navigation/RadioHeadKeys.h"
+#include "navigation/RadioStackLink.h"
 #include "resources/common/ids.h"
 #include "ui/MessageBox.h"
 
@@ -249,4 +250,5 @@ void InstallNavigationSubsystem() {
   svc::ServiceSlot<svc::WorldMemberService>::Set(&members);
   // Arming the glideslope puts the mode panel's indicator out.
   AutopilotControl::SetGlideslopeArmedHook([] { gRadioPanel.autopilotPanel.SetIndicator(0); });
+  InstallRadioStackLink();
 }

@@ -248,6 +248,15 @@ constexpr KeyBinding kPanelKeys[] = {
     {kAlt | 0x52, PostCommand<CMD_DIGITAL_READOUT>, "ToggleDigitalReadout"},
 };
 
+}  // namespace
+
+const KeyBinding* GetPanelKeyBindings(int* count) {
+  if (count) *count = static_cast<int>(sizeof kPanelKeys / sizeof kPanelKeys[0]);
+  return kPanelKeys;
+}
+
+namespace {
+
 constexpr KeyBinding kSlewKeys[] = {
     {kSlew | 0x51, SlewKey, "SlewMoveUp"},        {kSlew | 0x41, SlewKey, "SlewMoveDown"},
     {kSlew | 0xBB, SlewKey, "SlewPitchUp"},       {kSlew | 0xBD, SlewKey, "SlewPitchDown"},

@@ -14,3 +14,7 @@ void RegisterKeyBindingTables(bool developer);
 void UnregisterKeyBindingTables();
 // The [Debug] "KBEnable" setting of the program's settings file.
 bool IsDeveloperKeysEnabled();
+
+struct KeyBinding;
+// The panel's table of 38 entries, in its order; count gets the number of entries.
+const KeyBinding* GetPanelKeyBindings(int* count);

@@ -58,10 +58,31 @@ bool SoundVoice::ShouldPlay(int16_t wave, int loop) const {
   return svc::Aircraft().GetType() == 5 && (wave == kEngineStartWave || wave == kEngineStopWave);
 }
 
+void SoundVoice::PlaySilently(int16_t wave, int loop) {
+  silentWave_ = 0;
+  if (loop) return;
+  std::unique_ptr<CWave> image(gCommonResources.LoadWave(static_cast<u32>(wave)));
+  WaveFormat format{};
+  if (!image || !image->GetFormat(&format) || format.averageBytesPerSecond == 0) return;
+  const uint64_t ms = uint64_t(image->GetDataSize()) * 1000 / format.averageBytesPerSecond;
+  silentWave_ = wave;
+  silentEndMs_ = plat::TimeGetTime() + static_cast<uint32_t>(std::min<uint64_t>(ms, 60000));
+}
+
+bool SoundVoice::IsPlayingWave(int16_t wave) {
+  if (wave == 0) return false;
+  if (silentWave_ == wave && static_cast<int32_t>(silentEndMs_ - plat::TimeGetTime()) > 0)
+    return true;
+  return waveId == wave && IsPlaying();
+}
+
 int SoundVoice::Play(int16_t wave, int32_t pan, int32_t volume, uint32_t frequency, int loop,
                      int16_t newPriority, int) {
-  if (!SoundSystem::IsSoundUp()) return 1;
-  if (!ShouldPlay(wave, loop)) return 1;
+  if (!SoundSystem::IsSoundUp() || !ShouldPlay(wave, loop)) {
+    PlaySilently(wave, loop);
+    return 1;
+  }
+  silentWave_ = 0;
   if (buffer) {
     if (IsPlaying() && priority < newPriority) return 0;
     Stop();
@@ -105,6 +126,7 @@ int SoundVoice::Play(int16_t wave, int32_t pan, int32_t volume, uint32_t frequen
 }
 
 void SoundVoice::Stop() {
+  silentWave_ = 0;
   if (!SoundSystem::IsSoundUp()) return;
   if (buffer && IsPlaying()) buffer->Stop();
   waveId = 0;

@@ -26,6 +26,10 @@ class SoundVoice {
   void Release();
   void ReleaseIfFinished();
   bool IsPlaying();
+  // True while this voice sounds the wave. A wave that was not heard (sound down, the voice
+  // muted, an outside view) still counts as sounding for its own length, so that what waits
+  // on it (a panel lamp) behaves the same with or without an audio device.
+  bool IsPlayingWave(int16_t wave);
   void SetParams(int32_t pan, int32_t volume, uint32_t frequency);
   bool SetFrequency(uint32_t frequency);
   uint32_t GetFrequency();
@@ -69,6 +73,8 @@ class SoundVoice {
 
  private:
   bool ShouldPlay(int16_t wave, int loop) const;
+  // Notes a wave that plays unheard until its length has passed.
+  void PlaySilently(int16_t wave, int loop);
   void ApplyVolume();
 
   plat::DirectSoundBuffer* buffer = nullptr;
@@ -76,4 +82,6 @@ class SoundVoice {
   uint32_t dataSize = 0;
   int16_t waveId = 0;
   int16_t priority = 0;
+  int16_t silentWave_ = 0;
+  uint32_t silentEndMs_ = 0;
 };

@@ -14,6 +14,12 @@
 #include "cockpit/Panel172RGeometry.h"
 #include "tools/datagen/InstrumentArt.h"
 #include "tools/datagen/PanelCanvas.h"
+#include "graphics/GFXBitmap.h"
+#include "graphics/GFXFont.h"
+#include "tools/datagen/DataGen.h"
+#include "tools/datagen/GfxFiles.h"
+#include "tools/datagen/RadioStackArt.h"
+#include "tools/datagen/WorldPalette.h"
 
 namespace datagen {
 
@@ -127,11 +133,7 @@ Canvas PanelPicture() {
     c.Fill(geo::kBarGaugeX + 10, y + 5, geo::kBarGaugeX + 30, y + 7, kGreen);
   }
   // The radio stack with its dark digit windows.
-  c.Fill(geo::kRadioStack.left, geo::kRadioStack.top, geo::kRadioStack.right,
-         geo::kRadioStack.bottom, kDark);
-  for (int row = 0; row < 5; ++row)
-    c.Fill(geo::kRadioStack.left + 2, geo::kRadioStack.top + 6 + row * 38,
-           geo::kRadioStack.right - 2, geo::kRadioStack.top + 20 + row * 38, kFace);
+  DrawRadioStackFace(c.pixels, c.width, c.height);
   // The switch row and the lever slots.
   c.Fill(geo::kSwitchRow.left + 2, geo::kSwitchRow.top, geo::kSwitchRow.right,
          geo::kSwitchRow.top + 1, kBoardEdge);
@@ -323,9 +325,6 @@ bool EmitPanelArt(Context& context) {
        WriteBitmap(context, "172mini.bmp", CompassHousing()) &&
        WriteBitmap(context, "172rpmnm.bmp", HobbsStrip()) &&
        WriteBitmap(context, "172Rtop.bmp", Canvas(geo::kPanelWidth, 8, kDark)) &&
-       WriteBitmap(context, "172Rmixr.bmp",
-                   Blocks(18, 24, 9, wp::kPanelLampOn, wp::kPanelLampOff)) &&
-       WriteBitmap(context, "172Rauto.bmp", Blocks(26, 57, 13, wp::kPanelLampOn, kFace)) &&
        WriteBitmap(context, "172Rflap.bmp", Blocks(160, 39, 40, kMark, kFace)) &&
        WriteBitmap(context, "172Rswtc.bmp", Blocks(130, 24, 13, kMark, kFace)) &&
        WriteBitmap(context, "172Rkey.bmp", Blocks(150, 31, 30, kHub, kFace));

@@ -488,10 +488,8 @@ TEST_F(SoundSystemTest, APlayCursorFaultIsShownOnceAndLogged) {
   EXPECT_EQ(SoundSystem::DeviceErrorCount(SoundSystem::kErrorGetPosition), 20);
   EXPECT_EQ(SoundSystem::DeviceErrorCount(SoundSystem::kErrorSetPosition), 20);
   ASSERT_EQ(msgbox::Recorded().size(), 2u);
-  EXPECT_EQ(msgbox::Recorded()[0].text,
-            "Error from GetCurrentPosition in GetCurrentPlayPosition.");
-  EXPECT_EQ(msgbox::Recorded()[1].text,
-            "Error from SetCurrentPosition in SetNewPlayPosition.");
+  EXPECT_EQ(msgbox::Recorded()[0].text, "Error from GetCurrentPosition in GetCurrentPlayPosition.");
+  EXPECT_EQ(msgbox::Recorded()[1].text, "Error from SetCurrentPosition in SetNewPlayPosition.");
 }
 
 // A scripted engine start and take-off as the frame driver runs it, heard in the sink: the
@@ -673,6 +671,37 @@ TEST_F(SoundSystemTest, TwinLoopsSynchroniseInFourSteps) {
   EXPECT_EQ(left.GetCurrentPlayPosition(), right.GetCurrentPlayPosition());
   sound->UpdateEveryStep6();  // synchronised: nothing more
   EXPECT_EQ(left.GetFrequency(), 11010u);
+}
+
+}  // namespace
+
+namespace {
+
+// A click that is not heard still sounds for its own length, for what waits on it.
+class SilentClickTest : public SoundSystemTest {};
+
+TEST_F(SilentClickTest, AnUnheardClickCountsAsSoundingForItsLength) {
+  std::unique_ptr<CWave> wave(gCommonResources.LoadWave(10012));
+  ASSERT_NE(wave, nullptr);
+  WaveFormat format{};
+  ASSERT_TRUE(wave->GetFormat(&format));
+  const uint32_t ms = wave->GetDataSize() * 1000 / format.averageBytesPerSecond;
+  ASSERT_GT(ms, 10u);
+  for (const bool device : {false, true}) {
+    gSettings.PutInt("Sound", "Enabled", device ? 1 : 0);
+    sound->Init(nullptr);
+    SoundVoice& effect = sound->GetEffectVoice();
+    effect.SetMute(device ? 1 : 0);  // with a device, the muted voice is not played
+    EXPECT_EQ(effect.Play(10012, 0, -300, 0, 0, 100), 1);
+    EXPECT_TRUE(effect.IsPlayingWave(10012)) << device;
+    EXPECT_FALSE(effect.IsPlayingWave(10023)) << device;
+    plat::headless::AdvanceTime(ms - 5);
+    EXPECT_TRUE(effect.IsPlayingWave(10012)) << device;
+    plat::headless::AdvanceTime(10);
+    EXPECT_FALSE(effect.IsPlayingWave(10012)) << device;
+    effect.SetMute(0);
+    sound->Shutdown();
+  }
 }
 
 }  // namespace

@@ -323,7 +323,8 @@ TEST(LanguageStoresTest, UkEnglishDiffersOnlyWhereBritishUsageDoes) {
   auto uk = LoadStore("uResources");
   ASSERT_NE(english, nullptr);
   ASSERT_NE(uk, nullptr);
-  const std::set<uint16_t> british = {477, 480};
+  // 17216 and 17220: the key names with synchroniser and carburettor.
+  const std::set<uint16_t> british = {477, 480, 17216, 17220};
   for (const auto& r : english->Resources()) {
     const auto* mine = uk->Find(r.type, r.name);
     ASSERT_NE(mine, nullptr) << Describe(r);

@@ -203,8 +203,7 @@ class FacilityDirectory {
 
  private:
   // Position and latitude/longitude texts of a station page.
-  int ShowStationPosition(plat::Hwnd dialog, int32_t x, int32_t z, int latitudeId,
-                          int longitudeId);
+  int ShowStationPosition(plat::Hwnd dialog, int32_t x, int32_t z, int latitudeId, int longitudeId);
 
   int32_t currentRow_ = 0;
   int32_t rememberedRows_[facility::kListCount] = {};
@@ -245,4 +244,5 @@ extern int gSetupTuneAdf;
 // The facility dialogs live above navigation; they hand their runners in at start-up. A
 // runner missing leaves its run with nothing chosen.
 using FacilityDialogRunner = void (*)(plat::Hwnd parent, FacilityDirectory& directory);
-void SetFacilityDialogRunners(FacilityDialogRunner airportsWizard, FacilityDialogRunner navAidSheet);
+void SetFacilityDialogRunners(FacilityDialogRunner airportsWizard,
+                              FacilityDialogRunner navAidSheet);

@@ -62,7 +62,8 @@ bool SetText(plat::Hwnd dialog, int id, const char* text) {
 
 }  // namespace
 
-void SetFacilityDialogRunners(FacilityDialogRunner airportsWizard, FacilityDialogRunner navAidSheet) {
+void SetFacilityDialogRunners(FacilityDialogRunner airportsWizard,
+                              FacilityDialogRunner navAidSheet) {
   gAirportsWizardRunner = airportsWizard;
   gNavAidSheetRunner = navAidSheet;
 }
@@ -85,8 +86,8 @@ void FacilityDirectory::SetRememberedRow(int list, int32_t row) {
   if (list >= 0 && list < facility::kListCount) rememberedRows_[list] = row < 0 ? 0 : row;
 }
 
-int FacilityDirectory::ShowStationPosition(plat::Hwnd dialog, int32_t x, int32_t z,
-                                           int latitudeId, int longitudeId) {
+int FacilityDirectory::ShowStationPosition(plat::Hwnd dialog, int32_t x, int32_t z, int latitudeId,
+                                           int longitudeId) {
   selectedX_ = x;
   selectedZ_ = z;
   FormatLatLong(latitudeText_, longitudeText_, x, z);

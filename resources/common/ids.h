@@ -399,6 +399,11 @@
 #define BMP_WPT_SETUP            17555
 #define BMP_AIRPORTS_PAGE        17556
 #define BMP_RUNWAY_PAGE          17557
+#define BMP_AIRPORTS_WIZARD      17558
+#define IDC_SHEET_TAB_1          1900
+#define IDC_SHEET_TAB_2          1901
+#define IDC_SHEET_TAB_3          1902
+#define IDC_SHEET_TAB_4          1903
 // Information fields the directory fills.
 #define IDC_FAC_ELEVATION        1067
 #define IDC_FAC_AIRPORT_LAT      1307

@@ -8,6 +8,7 @@
 #include "app/services/ShellServices.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavEnvironment.h"
+#include "platform/kernel/System.h"
 
 NavRadios gNavRadios;
 uint16_t gGpsReferenceRadial = 0;
@@ -480,10 +481,16 @@ void NavRadios::MakeGlideslopeValid(int n) {
     return;
   }
   if (!HasHsi(type)) {
-    if (!p.nav1Cdi.IsGlideslopeValid()) p.nav1Cdi.SetGlideslopeValid(1);
+    if (!p.nav1Cdi.IsGlideslopeValid()) {
+      p.nav1Cdi.SetGlideslopeValid(1);
+      plat::DebugPrintf("NAV1 glideslope alive\n");
+    }
     return;
   }
-  if (!p.headingCard.IsGlideslopeValid()) p.headingCard.SetGlideslopeValid(1);
+  if (!p.headingCard.IsGlideslopeValid()) {
+    p.headingCard.SetGlideslopeValid(1);
+    plat::DebugPrintf("NAV1 glideslope alive\n");
+  }
   if (HasRmi(type) && !p.attitudeGauge.IsGlideslopeValid()) p.attitudeGauge.SetGlideslopeValid(1);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/controls/Edit.h"
 #include "platform/controls/ListBox.h"
 #include "platform/dialog/Dialog.h"
+#include "platform/kernel/System.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
 
@@ -50,8 +51,10 @@ void Check(plat::Hwnd window, int id, bool on) {
   plat::CheckDlgButton(window, id, on ? plat::kBstChecked : plat::kBstUnchecked);
 }
 
+// The search edit takes the keys, its text selected whole so that typing replaces it.
 void SelectAllText(plat::Hwnd window, int edit) {
   plat::SendDlgItemMessage(window, edit, plat::kEmSetSel, 0, -1);
+  plat::SetFocus(plat::GetDlgItem(window, edit));
 }
 
 // A sheet that ended runs no set-up of its pages; without a window nothing is posted.
@@ -416,11 +419,14 @@ void RunwaysPage::Apply() {
       plat::SendDlgItemMessage(w, IDC_FAC_START_CHOICE, plat::kCbGetCurSel, 0, 0);
   svc::Atc().SetStartPosition(StartPositionOfChoice(static_cast<int>(row)));
   const plat::Hwnd withAtc = plat::GetDlgItem(w, IDC_FAC_START_WITH_ATC);
-  atc::gAtc.enabledATC =
-      withAtc && plat::IsWindowEnabled(withAtc) &&
-              plat::IsDlgButtonChecked(w, IDC_FAC_START_WITH_ATC) == plat::kBstChecked
-          ? 1
-          : 0;
+  const bool atcOn = withAtc && plat::IsWindowEnabled(withAtc) &&
+                     plat::IsDlgButtonChecked(w, IDC_FAC_START_WITH_ATC) == plat::kBstChecked;
+  atc::gAtc.enabledATC = atcOn ? 1 : 0;
+  char runway[8];
+  FormatRunwayId(directory_->GetSelectedRunwayId(), runway, sizeof runway);
+  plat::DebugPrintf("Airports wizard: runway %s of %s, start %d, ATC %s\n", runway,
+                    directory_->GetCurrentEntry().name, svc::Atc().GetStartPosition(),
+                    atcOn ? "on" : "off");
 }
 
 plat::LResult RunwaysPage::OnCommand(int notifyCode, int id, plat::Hwnd control) {

@@ -18,6 +18,7 @@
 #include "platform/controls/Edit.h"
 #include "platform/controls/UpDown.h"
 #include "platform/dialog/Dialog.h"
+#include "platform/kernel/System.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
 
@@ -101,6 +102,8 @@ Placement PlaceFromPoint(int32_t x, int32_t z, int bearingDegrees, int distanceN
   p.z = static_cast<int32_t>(outZ);
   p.altitude = static_cast<int32_t>(altitudeFt / 3.28 * 256.0);
   p.heading = static_cast<uint16_t>(DegreesToAngle(headingDegrees) + correction);
+  p.fromX = x;
+  p.fromZ = z;
   return p;
 }
 
@@ -114,6 +117,8 @@ void StartFlightAt(const Placement& place) {
   fm.SetAltitude(place.altitude);
   fm.SetHeading(place.heading);
   gWorld.UpdateTerrainArea(1);
+  plat::DebugPrintf("Nav-aid set-up: aircraft at %d, %d from %d, %d, altitude %d, heading %u\n",
+                    place.x, place.z, place.fromX, place.fromZ, place.altitude, place.heading);
 }
 
 void IlsIdentFromItem(const char* item, char* ident, int size) {

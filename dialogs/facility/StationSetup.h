@@ -39,6 +39,7 @@ struct Placement {
   int32_t x = 0, z = 0;
   int32_t altitude = 0;
   uint16_t heading = 0;
+  int32_t fromX = 0, fromZ = 0;  // the point it was measured from
 };
 // distanceNm from the point on a magnetic bearing, at altitudeFt with a magnetic heading;
 // correction is the variation plus convergence at the point.

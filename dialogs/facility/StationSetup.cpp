@@ -91,9 +91,11 @@ int16_t MagneticCorrectionAt(int32_t, int32_t) {
   return svc::Navigation().GetNavOutputs().magneticCorrection;
 }
 
-Placement PlaceFromPoint(int32_t x, int32_t z, int bearingDegrees, int distanceNm, int altitudeFt,
-                         int headingDegrees, int16_t correction) {
-  const uint16_t bearing = static_cast<uint16_t>(DegreesToAngle(bearingDegrees) + correction);
+namespace {
+
+// bearing and correction are world angles.
+Placement PlaceFrom(int32_t x, int32_t z, uint16_t bearing, int distanceNm, int altitudeFt,
+                    int headingDegrees, int16_t correction) {
   double outX = 0.0, outZ = 0.0;
   atc::OffsetByHeading(x, z, AngleToDegrees(bearing), distanceNm * kWorldPerNauticalMile, &outX,
                        &outZ);
@@ -105,6 +107,22 @@ Placement PlaceFromPoint(int32_t x, int32_t z, int bearingDegrees, int distanceN
   p.fromX = x;
   p.fromZ = z;
   return p;
+}
+
+}  // namespace
+
+Placement PlaceOnRadial(int32_t x, int32_t z, int radial, int distanceNm, int altitudeFt,
+                        int headingDegrees) {
+  const int16_t correction = MagneticCorrectionAt(x, z);
+  return PlaceFrom(x, z, static_cast<uint16_t>(DegreesToAngle(radial) + correction), distanceNm,
+                   altitudeFt, headingDegrees, correction);
+}
+
+Placement PlaceOnApproach(int32_t x, int32_t z, int course, int distanceNm, int altitudeFt,
+                          int headingDegrees) {
+  const int16_t correction = MagneticCorrectionAt(x, z);
+  return PlaceFrom(x, z, static_cast<uint16_t>(DegreesToAngle(course) + correction + 0x8000),
+                   distanceNm, altitudeFt, headingDegrees, correction);
 }
 
 void StartFlightAt(const Placement& place) {
@@ -263,8 +281,7 @@ plat::LResult VorSetupDialog::OnCommand(int notifyCode, int id, plat::Hwnd contr
       const int radial =
           setup::LimitDegrees(plat::GetDlgItemInt(w, IDC_VORSET_RADIAL, nullptr, false));
       const int32_t x = directory_->GetVorX(), z = directory_->GetVorZ();
-      setup::StartFlightAt(setup::PlaceFromPoint(x, z, radial, distance_, altitude_, heading_,
-                                                 setup::MagneticCorrectionAt(x, z)));
+      setup::StartFlightAt(setup::PlaceOnRadial(x, z, radial, distance_, altitude_, heading_));
       // After the move: the receivers answer for the new place.
       directory_->ApplyVorSetup(w, gSetupTuneNav1 != 0, gSetupTuneNav2 != 0);
       gNavRadios.SyncObs();
@@ -330,8 +347,8 @@ plat::LResult NDBSetupDialog::OnCommand(int notifyCode, int id, plat::Hwnd contr
     case plat::kIdOk: {
       if (!directory_) return 1;
       const int32_t x = directory_->GetNdbX(), z = directory_->GetNdbZ();
-      setup::StartFlightAt(setup::PlaceFromPoint(x, z, course_, distance_, altitude_, heading_,
-                                                 setup::MagneticCorrectionAt(x, z)));
+      // The bearing from the beacon is a radial of it.
+      setup::StartFlightAt(setup::PlaceOnRadial(x, z, course_, distance_, altitude_, heading_));
       gSetupTuneAdf = Checked(w, IDC_NDBSET_TUNE_ADF) ? gSetupTuneAdf : 0;
       if (gSetupTuneAdf) {
         gRadioPanel.adfRadio.SetActiveFromBcd(directory_->GetNdbFrequency());
@@ -398,10 +415,7 @@ plat::LResult ILSSetupDialog::OnCommand(int notifyCode, int id, plat::Hwnd contr
           Checked(w, IDC_SETUP_SECOND_CHOICE) && (r->markers[2][0] != 0 || r->markers[2][1] != 0);
       const int32_t x = fromMarker ? r->markers[2][0] : r->referenceX;
       const int32_t z = fromMarker ? r->markers[2][1] : r->referenceZ;
-      // The aircraft lies on the approach side: the reciprocal of the course.
-      setup::StartFlightAt(setup::PlaceFromPoint(x, z, setup::WrapDegrees(course_ + 180), distance_,
-                                                 altitude_, heading_,
-                                                 setup::MagneticCorrectionAt(x, z)));
+      setup::StartFlightAt(setup::PlaceOnApproach(x, z, course_, distance_, altitude_, heading_));
       const int key = r->key;
       if (gSetupTuneNav1) gRadioPanel.nav1Radio.SetActiveFrequency(key);
       if (gSetupTuneNav2) gRadioPanel.nav2Radio.SetActiveFrequency(key);
@@ -444,9 +458,8 @@ plat::LResult WPTSetupDialog::OnCommand(int notifyCode, int id, plat::Hwnd contr
       if (!directory_) return 1;
       const int32_t x = directory_->GetIntersectionX(), z = directory_->GetIntersectionZ();
       // Flying the heading leads to the intersection.
-      setup::StartFlightAt(setup::PlaceFromPoint(x, z, setup::WrapDegrees(heading_ + 180),
-                                                 distance_, altitude_, heading_,
-                                                 setup::MagneticCorrectionAt(x, z)));
+      setup::StartFlightAt(setup::PlaceOnRadial(x, z, setup::WrapDegrees(heading_ + 180), distance_,
+                                                altitude_, heading_));
       gNavRadios.RetuneNav1AndNav2();
       Accept();
       return 1;

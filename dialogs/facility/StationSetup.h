@@ -41,10 +41,13 @@ struct Placement {
   uint16_t heading = 0;
   int32_t fromX = 0, fromZ = 0;  // the point it was measured from
 };
-// distanceNm from the point on a magnetic bearing, at altitudeFt with a magnetic heading;
-// correction is the variation plus convergence at the point.
-Placement PlaceFromPoint(int32_t x, int32_t z, int bearingDegrees, int distanceNm, int altitudeFt,
-                         int headingDegrees, int16_t correction);
+// distanceNm out from a station on its magnetic radial, at altitudeFt with a magnetic
+// heading; and out from a start point against a magnetic course (the approach side). The
+// variation and convergence at the point turn the magnetic angles into world angles.
+Placement PlaceOnRadial(int32_t x, int32_t z, int radial, int distanceNm, int altitudeFt,
+                        int headingDegrees);
+Placement PlaceOnApproach(int32_t x, int32_t z, int course, int distanceNm, int altitudeFt,
+                          int headingDegrees);
 // The en-route configuration of the aircraft type (the flight a restart reloads stays), the
 // aircraft moved to the placement and the scenery brought round it.
 void StartFlightAt(const Placement& place);

@@ -467,9 +467,11 @@ void NavRadios::ClearGlideslope(int n) {
   if (n == 2) {
     p.nav2Cdi.SetGlideslopeValid(0);
   } else if (n == 1) {
+    const bool wasValid = Nav1GlideslopeValid();
     if (!HasHsi(type)) p.nav1Cdi.SetGlideslopeValid(0);
     if (HasHsi(type)) p.headingCard.SetGlideslopeValid(0);
     if (HasRmi(type)) p.attitudeGauge.SetGlideslopeValid(0);
+    if (wasValid) plat::DebugPrintf("NAV1 glideslope lost\n");
   }
 }
 

@@ -48,7 +48,12 @@ deviation=$(last_autopilot | sed 's/.*nav1 deviation=//')
 [ "${deviation#-}" -le 10 ] || fail "the CDI is not centred: deviation $deviation"
 
 run NavAidsIls
-expect_in_order "Nav-aid set-up: aircraft at" "NAV1 glideslope alive"
+# The glideslope is alive at the end: its last change after the set-up made it so, or it
+# was alive already from the start-up flight's ILS and stayed so.
+gs_after=$(sed -n '/Nav-aid set-up: aircraft at/,$p' "$log" | grep "NAV1 glideslope" | tail -1)
+gs_last=$(grep "NAV1 glideslope" "$log" | tail -1)
+[ "$gs_last" = "NAV1 glideslope alive" ] && { [ -z "$gs_after" ] || [ "$gs_after" = "$gs_last" ]; } ||
+  fail "the glideslope is not alive on the localizer: ${gs_last:-never}"
 grep -q "Nav-aid set-up: .*altitude 156097" "$log" || fail "the aircraft is not at 2000 feet"
 [ "$(distance_nm)" = "0.00" ] || fail "the aircraft is $(distance_nm) NM from the outer marker"
 last_autopilot | grep -q "nav1 tofrom=3 " || fail "NAV1 carries no localizer: $(last_autopilot)"

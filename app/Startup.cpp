@@ -77,7 +77,8 @@ const char* CannedFlightName(int type, int position) {
                                            {"JetStop.Flt", "JetApr.Flt", "JetEnr.Flt"},
                                            {"172RStop.Flt", "172RApr.Flt", "172REnr.Flt"}};
   if (type < 0 || type > 5) type = 0;
-  const int column = position == 3 ? 0 : (position == 8 || position == 9) ? 1 : 2;
+  // A start at parking is a start on the ground, as on the runway.
+  const int column = position == 3 || position == 0 ? 0 : (position == 8 || position == 9) ? 1 : 2;
   return kNames[type][column];
 }
 

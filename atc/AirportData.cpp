@@ -386,6 +386,10 @@ void PositionAircraft() {
         g.startPos = 0;
       }
       break;
+    case 0:
+      // At parking: on the ground beside the runway, not above it.
+      PlaceBesideRunway();
+      break;
     case 6:
       PlaceAtRow(6, 80000, heading(32768));
       break;

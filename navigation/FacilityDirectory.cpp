@@ -58,6 +58,7 @@ bool ReadDirectoryRecordAt(const uint8_t* file, size_t size, uint32_t offset, ui
 
 void FacilityDirectory::Release() {
   runways_.clear();
+  runwayTable_.clear();
   image_.clear();
   image_.shrink_to_fit();
   entries_.clear();
@@ -224,7 +225,7 @@ void FacilityDirectory::FillListBox(plat::Hwnd dialog, int list) {
     if (entry >= 0 && static_cast<size_t>(entry) < entries_.size())
       map[static_cast<size_t>(row)] = static_cast<int32_t>(entry);
   }
-  const int remembered = rememberedRows[list];
+  const int remembered = rememberedRows_[list];
   plat::SendDlgItemMessage(dialog, control, plat::kLbSetCurSel,
                            static_cast<plat::WParam>(remembered), 0);
   plat::SendDlgItemMessage(dialog, control, plat::kLbSetTopIndex,

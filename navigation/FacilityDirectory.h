@@ -156,10 +156,61 @@ class FacilityDirectory {
   void SetSelectedLength(uint16_t v) { selectedLength_ = v; }
   void SetSelectedRunwayId(uint8_t v) { selectedRunwayId_ = v; }
 
-  int32_t currentRow = 0;
-  int32_t rememberedRows[facility::kListCount] = {};
+  // ---- Information pages and set-up actions of the facility dialogs ----
+  // The label strings, once per run (again while the language library is not there).
+  static void LoadStrings();
+  // Fill the page's fields for the entry; 1 when its detail cannot be read (the fields stay
+  // as they were), otherwise the last field update's result.
+  int ShowAirportInfo(plat::Hwnd dialog, uint32_t entry);
+  int ShowVorInfo(plat::Hwnd dialog, uint32_t entry);
+  int ShowNdbInfo(plat::Hwnd dialog, uint32_t entry);
+  int ShowIlsInfo(plat::Hwnd dialog, uint32_t entry);
+  int ShowWaypointInfo(plat::Hwnd dialog, uint32_t entry);
+  // The airport's runway list (and the runway table behind its rows); 1 on a failed read.
+  int FillRunwayList(plat::Hwnd dialog, uint32_t entry);
+  // The runway list's selected row becomes the selected position and the wizard's result;
+  // false, with nothing changed, when no row of the table is selected.
+  bool ChooseRunway(plat::Hwnd dialog);
+  // NAV1 and NAV2 (as ticked) to the VOR shown last; with the set-course box, NAV1's card
+  // and OBS to the course from the dialog's radial and inbound choice. Both receivers are
+  // re-tuned, so each one's receiving bit says whether a station answers now.
+  void ApplyVorSetup(plat::Hwnd dialog, bool nav1, bool nav2);
+  void AcceptNavAidSetup() { resultFlags_[0] = resultFlags_[1] = 1; }
+  // The course a radial gives: inbound adds 180; the result lies in 1 to 360.
+  static int CourseOfRadial(uint32_t radial, bool inbound);
+  // The runs for the main command handler: the airports wizard's result flag, and whether
+  // a nav-aid set-up was accepted. The directory is released afterwards.
+  int RunAirportsWizard(plat::Hwnd parent);
+  int RunNavAidDialog(plat::Hwnd parent);
+
+  struct RunwayChoice {
+    int32_t x = 0, z = 0;
+    uint32_t heading = 0;  // 16-bit angle
+    uint32_t length = 0;   // feet
+    uint8_t id = 0;
+  };
+  const std::vector<RunwayChoice>& GetRunwayTable() const { return runwayTable_; }
+  int GetChosenRunwayRow() const { return chosenRunwayRow_; }
+
+  // The list row last chosen on any facility page, each list's remembered row and the two
+  // result flags (0 the airports wizard's; both set when a nav-aid set-up is accepted).
+  int32_t GetCurrentRow() const { return currentRow_; }
+  void SetCurrentRow(int32_t row) { currentRow_ = row; }
+  int32_t GetRememberedRow(int list) const;
+  void SetRememberedRow(int list, int32_t row);
+  uint32_t GetResultFlag(int which) const { return resultFlags_[which & 1]; }
+  void SetResultFlag(int which, uint32_t value) { resultFlags_[which & 1] = value; }
 
  private:
+  // Position and latitude/longitude texts of a station page.
+  int ShowStationPosition(plat::Hwnd dialog, int32_t x, int32_t z, int latitudeId, int longitudeId);
+
+  int32_t currentRow_ = 0;
+  int32_t rememberedRows_[facility::kListCount] = {};
+  uint32_t resultFlags_[2] = {};
+  std::vector<RunwayChoice> runwayTable_;
+  int chosenRunwayRow_ = 0;
+
   void Report(plat::Hwnd parent, DirectoryError error, const char* name);
   int DecodeDetail(const uint8_t* block, size_t available, int list);
 
@@ -183,3 +234,15 @@ class FacilityDirectory {
 };
 
 extern FacilityDirectory gFacilityDirectory;
+
+// Whether a set-up or placement dialog tunes NAV1, NAV2 or the ADF to its station (1
+// tunes); the choices stand for the whole run.
+extern int gSetupTuneNav1;
+extern int gSetupTuneNav2;
+extern int gSetupTuneAdf;
+
+// The facility dialogs live above navigation; they hand their runners in at start-up. A
+// runner missing leaves its run with nothing chosen.
+using FacilityDialogRunner = void (*)(plat::Hwnd parent, FacilityDirectory& directory);
+void SetFacilityDialogRunners(FacilityDialogRunner airportsWizard,
+                              FacilityDialogRunner navAidSheet);

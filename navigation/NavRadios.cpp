@@ -8,6 +8,7 @@
 #include "app/services/ShellServices.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavEnvironment.h"
+#include "platform/kernel/System.h"
 
 NavRadios gNavRadios;
 uint16_t gGpsReferenceRadial = 0;
@@ -466,9 +467,11 @@ void NavRadios::ClearGlideslope(int n) {
   if (n == 2) {
     p.nav2Cdi.SetGlideslopeValid(0);
   } else if (n == 1) {
+    const bool wasValid = Nav1GlideslopeValid();
     if (!HasHsi(type)) p.nav1Cdi.SetGlideslopeValid(0);
     if (HasHsi(type)) p.headingCard.SetGlideslopeValid(0);
     if (HasRmi(type)) p.attitudeGauge.SetGlideslopeValid(0);
+    if (wasValid) plat::DebugPrintf("NAV1 glideslope lost\n");
   }
 }
 
@@ -480,10 +483,16 @@ void NavRadios::MakeGlideslopeValid(int n) {
     return;
   }
   if (!HasHsi(type)) {
-    if (!p.nav1Cdi.IsGlideslopeValid()) p.nav1Cdi.SetGlideslopeValid(1);
+    if (!p.nav1Cdi.IsGlideslopeValid()) {
+      p.nav1Cdi.SetGlideslopeValid(1);
+      plat::DebugPrintf("NAV1 glideslope alive\n");
+    }
     return;
   }
-  if (!p.headingCard.IsGlideslopeValid()) p.headingCard.SetGlideslopeValid(1);
+  if (!p.headingCard.IsGlideslopeValid()) {
+    p.headingCard.SetGlideslopeValid(1);
+    plat::DebugPrintf("NAV1 glideslope alive\n");
+  }
   if (HasRmi(type) && !p.attitudeGauge.IsGlideslopeValid()) p.attitudeGauge.SetGlideslopeValid(1);
 }
 

@@ -9,6 +9,7 @@
 #include "app/SettingsFile.h"
 #include "app/services/UiServices.h"
 #include "cockpit/PanelGauge.h"
+#include "navigation/FacilityDirectory.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/MapProjection.h"
 #include "navigation/ModePanels.h"
@@ -57,6 +58,14 @@ void NavigationSubsystem::LoadNavAidData() { gNavAidDatabase.LoadAll(); }
 void NavigationSubsystem::FreeNavAidData() { gNavAidDatabase.FreeAll(); }
 void NavigationSubsystem::RetuneNav1AndNav2() { gNavRadios.RetuneNav1AndNav2(); }
 const NavOutputs& NavigationSubsystem::GetNavOutputs() { return gNavRadios.GetOutputs(); }
+int NavigationSubsystem::RunAirportsWizard(plat::Hwnd window) {
+  return gFacilityDirectory.RunAirportsWizard(window);
+}
+
+int NavigationSubsystem::RunNavAidDialog(plat::Hwnd window) {
+  return gFacilityDirectory.RunNavAidDialog(window);
+}
+
 void NavigationSubsystem::SetMagneticCorrection(int16_t angle) {
   gNavRadios.GetOutputs().magneticCorrection = angle;
 }

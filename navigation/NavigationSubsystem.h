@@ -9,6 +9,9 @@
 
 class NavigationSubsystem : public svc::NavigationService {
  public:
+  // The facility dialogs over the region's directory.
+  int RunAirportsWizard(plat::Hwnd window) override;
+  int RunNavAidDialog(plat::Hwnd window) override;
   void SetRegion(int region) override;
   void LoadNavAidData() override;
   void FreeNavAidData() override;

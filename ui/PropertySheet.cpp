@@ -58,8 +58,10 @@ plat::LResult FakePropertyPage::PlacePage(plat::Hwnd window, plat::Point at) {
   // Dragging a page moves the sheet.
   SetDragTarget(plat::GetParent(window));
   FitToBackgroundOrSay();
-  plat::SetWindowPos(window, nullptr, at.x, at.y, 0, 0,
-                     plat::kSwpNoSize | plat::kSwpNoZOrder | plat::kSwpHideWindow);
+  // Over the sheet's own controls: its background picture covers the whole client area, and
+  // a page below it would neither show nor take the clicks.
+  plat::SetWindowPos(window, plat::kHwndTop, at.x, at.y, 0, 0,
+                     plat::kSwpNoSize | plat::kSwpNoActivate | plat::kSwpHideWindow);
   ReadWindowRect();
   return 1;
 }

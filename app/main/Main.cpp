@@ -7,6 +7,7 @@
 #include "app/DebugWindow.h"
 #include "atc/AtcSubsystem.h"
 #include "cockpit/CockpitSubsystem.h"
+#include "dialogs/facility/FacilityPages.h"
 #include "dialogs/pilot/PilotSetup.h"
 #include "navigation/NavigationSubsystem.h"
 #include "platform/backend/Headless.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   InstallNavigationSubsystem();
   InstallAtcSubsystem();
   InstallPilotRecords();
+  InstallFacilityDialogs();
   InstallWorldObjects();
   InstallAircraftSubsystem();
   InstallCockpitSubsystem();

@@ -563,7 +563,8 @@ TEST(Startup, PoolSizesCannedFlightsAndClockRates) {
     EXPECT_EQ(PoolBlocksFromSetting(stored), blocks) << stored;
   EXPECT_STREQ(CannedFlightName(5, 3), "172RStop.Flt");
   EXPECT_STREQ(CannedFlightName(4, 9), "JetApr.Flt");
-  EXPECT_STREQ(CannedFlightName(1, 0), "BonEnr.Flt");
+  EXPECT_STREQ(CannedFlightName(1, 0), "BonStop.Flt");  // at parking, on the ground
+  EXPECT_STREQ(CannedFlightName(1, 6), "BonEnr.Flt");
   EXPECT_EQ(StartupFlightName(0), "Flights\\USA\\startup.flt");
   for (auto [measured, snapped] : {std::pair{199, 200}, {1000, 1000}, {204, 200}, {1003, 1000}})
     EXPECT_EQ(SnapClockRate(measured), snapped) << measured;

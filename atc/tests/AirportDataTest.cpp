@@ -205,6 +205,18 @@ TEST_F(AirportDataTest, PositionAircraftForEachStart) {
     EXPECT_EQ(p.clearTerrainOffset, k.plan);
     EXPECT_EQ(gAtc.startPos, k.startPosAfter);
   }
+  // At parking: beside the runway on the ground, as a departure with a plan starts.
+  gFlightPlan.Clear();
+  gFlightPlan.SetActive(0);
+  c.placements.clear();
+  gAtc.startPos = 0;
+  PositionAircraft();
+  ASSERT_EQ(c.placements.size(), 1u);
+  EXPECT_NEAR(c.placements[0].x, fm(bx, 9437184.0), 1);
+  EXPECT_NEAR(c.placements[0].z, fm(bz, 5242880.0), 1);
+  EXPECT_EQ(c.placements[0].altitude, 0);
+  EXPECT_EQ(c.placements[0].heading, 32768);
+  EXPECT_EQ(gAtc.startPos, 0);
   // Right-hand traffic turns base the other way.
   gAtc.lHand = 0;
   gAtc.startPos = 8;

@@ -418,3 +418,93 @@
 #define IDS_KEY_TOGGLE_MAG_COMPASS           17235
 #define IDS_KEY_TOGGLE_NAV_OR_ADF          17236
 #define IDS_KEY_TOGGLE_DIGITAL_READOUT       17237
+// ---- Facility pages, the nav-aid set-up sheet and the airports wizard ----
+#define IDS_YES_MARK             54
+#define IDS_NO_MARK              55
+#define IDS_START_CHOICE_FIRST   15511  // 15511 to 15515: runway, parking, downwind, base, final
+#define IDS_PAGE_VORS            17500
+#define IDS_PAGE_NDBS            17501
+#define IDS_PAGE_ILS             17502
+#define IDS_PAGE_WAYPOINTS       17503
+#define IDS_PAGE_AIRPORTS        17504
+#define IDS_PAGE_RUNWAYS         17505
+#define PAL_NAVAID_SETUP         635
+#define PAL_AIRPORTS_WIZARD      568
+#define BMP_NAVAID_SHEET         17550
+#define BMP_NAVAID_PAGE          17551
+#define BMP_VOR_SETUP            17552
+#define BMP_NDB_SETUP            17553
+#define BMP_ILS_SETUP            17554
+#define BMP_WPT_SETUP            17555
+#define BMP_AIRPORTS_PAGE        17556
+#define BMP_RUNWAY_PAGE          17557
+#define BMP_AIRPORTS_WIZARD      17558
+#define IDC_SHEET_TAB_1          1900
+#define IDC_SHEET_TAB_2          1901
+#define IDC_SHEET_TAB_3          1902
+#define IDC_SHEET_TAB_4          1903
+// Information fields the directory fills.
+#define IDC_FAC_ELEVATION        1067
+#define IDC_FAC_AIRPORT_LAT      1307
+#define IDC_FAC_AIRPORT_LON      1308
+#define IDC_FAC_FREQ_COLUMN_1    1173
+#define IDC_FAC_FREQ_COLUMN_2    1181
+#define IDC_FAC_AIRPORT_TYPE     1790
+#define IDC_FAC_AIRPORT_MARKS    1791
+#define IDC_FAC_AIRPORT_LABEL    1837
+#define IDC_FAC_AIRPORT_FRAME    1831
+#define IDC_FAC_VOR_LAT          1168
+#define IDC_FAC_VOR_LON          1170
+#define IDC_FAC_VOR_FREQ         1501
+#define IDC_FAC_VOR_KIND         1659
+#define IDC_FAC_NDB_LAT          1284
+#define IDC_FAC_NDB_LON          1286
+#define IDC_FAC_NDB_FREQ         1505
+#define IDC_FAC_ILS_LAT          1288
+#define IDC_FAC_ILS_LON          1290
+#define IDC_FAC_ILS_FREQ         1509
+#define IDC_FAC_ILS_KIND         2026
+#define IDC_FAC_WPT_LAT          1857
+#define IDC_FAC_WPT_LON          1858
+#define IDC_FAC_RUNWAYS          1059
+// Lists, search edits and set-up commands of the pages.
+#define IDC_FAC_AIRPORT_LIST     1045
+#define IDC_FAC_AIRPORT_SEARCH   1479
+#define IDC_FAC_VOR_LIST         1487
+#define IDC_FAC_VOR_SEARCH       1489
+#define IDC_FAC_VOR_SETUP        1692
+#define IDC_FAC_VOR_NAV1         1693
+#define IDC_FAC_VOR_NAV2         1694
+#define IDC_FAC_NDB_LIST         1495
+#define IDC_FAC_NDB_SEARCH       1493
+#define IDC_FAC_NDB_SETUP        1759
+#define IDC_FAC_TUNE_FIRST       1587  // the NDB page's ADF, the ILS page's NAV1
+#define IDC_FAC_TUNE_SECOND      1588  // the ILS page's NAV2
+#define IDC_FAC_ILS_LIST         1485
+#define IDC_FAC_ILS_SEARCH       1483
+#define IDC_FAC_ILS_SETUP        1760
+#define IDC_FAC_WPT_LIST         1948
+#define IDC_FAC_WPT_SEARCH       1947
+#define IDC_FAC_WPT_SETUP        1863
+#define IDC_FAC_START_CHOICE     1958
+#define IDC_FAC_START_WITH_ATC   1567
+// Fields of the four station set-up dialogs.
+#define IDC_VORSET_INBOUND       1069
+#define IDC_VORSET_RADIAL        1780
+#define IDC_VORSET_RADIAL_SPIN   1781
+#define IDC_VORSET_DISTANCE      1782
+#define IDC_VORSET_ALTITUDE      1783
+#define IDC_VORSET_HEADING       1784
+#define IDC_VORSET_HEADING_SPIN  1785
+#define IDC_VORSET_OUTBOUND      1786
+#define IDC_VORSET_SET_OBS       1787
+#define IDC_SETUP_COURSE_SPIN    1529  // NDB bearing, ILS course
+#define IDC_SETUP_HEADING_SPIN   1530
+#define IDC_SETUP_FIRST_CHOICE   1532  // NDB inbound, ILS from the glideslope point
+#define IDC_SETUP_SECOND_CHOICE  1534  // NDB outbound, ILS from the outer marker
+#define IDC_SETUP_COURSE         1538  // NDB bearing, ILS course
+#define IDC_SETUP_HEADING        1540
+#define IDC_SETUP_ALTITUDE       1541
+#define IDC_SETUP_DISTANCE       1542
+#define IDC_NDBSET_TUNE_ADF      1567
+#define IDC_WPTSET_PLACE         1575

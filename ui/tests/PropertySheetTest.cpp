@@ -67,6 +67,8 @@ TEST_F(PropertySheetTest, AWizardGoesForwardAndBackKeepingItsPagesAndFinishesInO
     EXPECT_EQ(TextOf(plat::GetDlgItem(sheet, kIdcWizardNext)), Pack(kWizardNextString));
     EXPECT_TRUE(Shown(first));
     EXPECT_EQ(plat::GetParent(first.GetWindow()), sheet);
+    // Above the sheet's picture, which covers the whole client area.
+    EXPECT_EQ(plat::GetWindow(sheet, plat::kGwChild), first.GetWindow());
     EXPECT_EQ(ClientRectOf(sheet, kIdcBackground).left, 0);
     plat::SetDlgItemText(first.GetWindow(), kPageEdit, "typed");
     Press(sheet, kIdcWizardNext);

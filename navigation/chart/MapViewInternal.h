@@ -1,0 +1,28 @@
+// What the chart's drawing and interaction files share: an airport's facility-directory
+// detail read by its record's offset, and the frequency texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "navigation/FacilityDirectory.h"
+
+namespace chart {
+
+struct AirportDetail {
+  uint32_t detailOffset = 0;
+  std::string name;
+  AirportDetailHead head{};
+  std::vector<RunwayRecord> runways;
+};
+
+// Opens "flp.sms" in the region set, reads the directory record at the offset, its detail
+// head and (when asked) the runways; false when the file or the record is not there.
+bool ReadAirportDetail(uint32_t directoryOffset, AirportDetail* out, bool withRunways);
+// "ATIS 127.85" from a BCD word; with 25 kHz spacing a last digit other than 0 or 5 gets a 5.
+std::string AtisText(uint16_t bcd, bool quarterSpacing);
+// A MHz x 100 key as "%f" cut after six characters.
+std::string FrequencyText(int16_t key);
+
+}  // namespace chart

@@ -20,8 +20,8 @@ PlacementTarget PlaceFrom(int32_t x, int32_t z, uint16_t worldBearing, int dista
                           int altitudeFeet, int headingDegrees, uint16_t correction) {
   double outX = 0, outZ = 0;
   atc::OffsetByHeading(x, z, AngleToDegrees(worldBearing),
-                  static_cast<double>(distanceNm) * placement::kUnitsPerNauticalMile, &outX,
-                  &outZ);
+                       static_cast<double>(distanceNm) * placement::kUnitsPerNauticalMile, &outX,
+                       &outZ);
   PlacementTarget t;
   t.x = static_cast<int32_t>(outX);
   t.z = static_cast<int32_t>(outZ);
@@ -41,9 +41,7 @@ int AngleToDegrees(uint16_t angle) {
   return static_cast<int>(std::trunc(angle / kAngleUnitsPerDegree + 0.5));
 }
 
-int32_t FeetToAltitude(int feet) {
-  return static_cast<int32_t>(std::trunc(feet / 3.28 * 256.0));
-}
+int32_t FeetToAltitude(int feet) { return static_cast<int32_t>(std::trunc(feet / 3.28 * 256.0)); }
 
 int LimitField(int value, int low, int high) { return std::clamp(value, low, high); }
 
@@ -65,6 +63,5 @@ PlacementTarget PlaceOnApproach(int32_t startX, int32_t startZ, int course, int 
                                 int altitudeFeet, int headingDegrees) {
   const uint16_t correction = WorldCorrection(startX, startZ);
   const uint16_t bearing = static_cast<uint16_t>(DegreesToAngle(course) + correction + 0x8000);
-  return PlaceFrom(startX, startZ, bearing, distanceNm, altitudeFeet, headingDegrees,
-                   correction);
+  return PlaceFrom(startX, startZ, bearing, distanceNm, altitudeFeet, headingDegrees, correction);
 }

@@ -16,8 +16,8 @@ constexpr int kMaxApproachDistance = 28;
 struct PlacementTarget {
   int32_t x = 0;
   int32_t z = 0;
-  int32_t altitude = 0;   // the flight model's height units
-  uint16_t heading = 0;   // 16-bit world angle
+  int32_t altitude = 0;  // the flight model's height units
+  uint16_t heading = 0;  // 16-bit world angle
 };
 
 // degrees x 182.04 + 0.5, truncated to 16 bits; and back, angle / 182.04 + 0.5 truncated.

@@ -132,7 +132,8 @@ std::string PackOr(uint32_t id, const char* fallback) {
 
 // ---- PositionAircraftDialog ----
 
-PositionAircraftDialog::PositionAircraftDialog() : Dialog("PositionAircraft", PAL_POSITION_AIRCRAFT) {
+PositionAircraftDialog::PositionAircraftDialog()
+    : Dialog("PositionAircraft", PAL_POSITION_AIRCRAFT) {
   gMapView.SetCursor(0);
 }
 
@@ -152,9 +153,9 @@ void PositionAircraftDialog::CreateToolbar(plat::Hwnd window) {
   plat::SendMessage(toolbar_, plat::kTbButtonStructSize, sizeof(plat::TbButton), 0);
   const uintptr_t ex = static_cast<uintptr_t>(plat::GetWindowLongPtr(toolbar_, plat::kGwlExStyle));
   plat::SetWindowLongPtr(toolbar_, plat::kGwlExStyle, ex | plat::kWsExTransparent);
-  savedToolbarBrush_ = plat::SetClassLongPtr(
-      toolbar_, plat::kGclpHbrBackground,
-      reinterpret_cast<uintptr_t>(plat::GetStockObject(plat::kNullBrush)));
+  savedToolbarBrush_ =
+      plat::SetClassLongPtr(toolbar_, plat::kGclpHbrBackground,
+                            reinterpret_cast<uintptr_t>(plat::GetStockObject(plat::kNullBrush)));
   brushSaved_ = true;
   plat::TbAddBitmapRecord images;
   images.hInst = gApplication.resourceLibrary;
@@ -245,8 +246,8 @@ void PositionAircraftDialog::ChooseTool(int command) {
 }
 
 plat::LResult PositionAircraftDialog::OnCommand(int notifyCode, int id, plat::Hwnd control) {
-  static constexpr chart::Layer kCommandLayers[] = {chart::kAirports, chart::kVors,
-                                                    chart::kNdbs,     chart::kIls,
+  static constexpr chart::Layer kCommandLayers[] = {chart::kAirports,      chart::kVors,
+                                                    chart::kNdbs,          chart::kIls,
                                                     chart::kIntersections, chart::kAirways};
   if (id >= chart::kCmdAirports && id <= chart::kCmdAirways) {
     gMapView.ToggleLayer(kCommandLayers[id - chart::kCmdAirports]);
@@ -360,8 +361,10 @@ uint32_t MapEnrouteDialog::KindTextId(uint16_t flags) {
   else if (flags & station::kDme)
     column = 1;
   static constexpr uint32_t kIds[4][3] = {
-      {525, 521, 529}, {526, 522, 530}, {524, 520, 528}, {IDS_VOR_KIND_VORTAC, IDS_VOR_KIND_DME,
-                                                          IDS_VOR_KIND_PLAIN}};
+      {525, 521, 529},
+      {526, 522, 530},
+      {524, 520, 528},
+      {IDS_VOR_KIND_VORTAC, IDS_VOR_KIND_DME, IDS_VOR_KIND_PLAIN}};
   int row = 3;
   if (flags & station::kHighAltitude)
     row = 0;
@@ -529,10 +532,12 @@ plat::LResult MapApproachDialog::OnInitDialog(plat::Hwnd window) {
     plat::SetDlgItemText(window, IDC_MAP_IDENT, ident);
     plat::SetDlgItemText(window, IDC_MAP_KIND, KindText(ils.flags).c_str());
     plat::SetDlgItemText(window, IDC_MAP_FREQUENCY, FrequencyText(ils.key).c_str());
-    if (ils.markers[2][0] == 0 && ils.markers[2][1] == 0) Enable(window, IDC_MAP_FROM_MARKER, false);
+    if (ils.markers[2][0] == 0 && ils.markers[2][1] == 0)
+      Enable(window, IDC_MAP_FROM_MARKER, false);
     int16_t variation = 0, convergence = 0;
     GetMagneticVariation(ils.referenceX, ils.referenceZ, variation, convergence);
-    course_ = AngleToDegrees(static_cast<uint16_t>(ils.localizerCourse - (variation + convergence)));
+    course_ =
+        AngleToDegrees(static_cast<uint16_t>(ils.localizerCourse - (variation + convergence)));
     course_ = LimitField(course_ == 0 ? 360 : course_, 1, 360);
   }
   distance_ = 0;
@@ -553,7 +558,8 @@ plat::LResult MapApproachDialog::OnCommand(int notifyCode, int id, plat::Hwnd co
     case IDC_MAP_FROM_GLIDESLOPE:
     case IDC_MAP_FROM_MARKER:
       if (notifyCode == plat::kBnClicked) {
-        const int other = id == IDC_MAP_FROM_GLIDESLOPE ? IDC_MAP_FROM_MARKER : IDC_MAP_FROM_GLIDESLOPE;
+        const int other =
+            id == IDC_MAP_FROM_GLIDESLOPE ? IDC_MAP_FROM_MARKER : IDC_MAP_FROM_GLIDESLOPE;
         Check(w, other, !Checked(w, id));
       }
       return 1;

@@ -51,6 +51,11 @@ GdiChartCanvas::GdiChartCanvas(plat::Hwnd control, int width, int height)
   originalBrush_ = plat::GetCurrentObject(dc_, plat::kObjBrush);
   plat::SetBkMode(dc_, plat::kTransparent);
   if (control_) {
+    // The template's control is a plain static, so the skin has no picture of its own to
+    // put back over the chart; it shows the chart as its bitmap from here on.
+    const uint32_t style = static_cast<uint32_t>(plat::GetWindowLong(control_, plat::kGwlStyle));
+    plat::SetWindowLong(control_, plat::kGwlStyle,
+                        static_cast<int32_t>((style & ~plat::kSsTypeMask) | plat::kSsBitmap));
     previousImage_ = reinterpret_cast<plat::Hbitmap>(plat::SendMessage(
         control_, plat::kStmSetImage, plat::kImageBitmap, reinterpret_cast<plat::LParam>(bitmap_)));
   }

@@ -53,8 +53,8 @@ std::vector<int16_t> LoadMagTile(int tileX, int tileZ) { return LoadGrid(tileX, 
 std::vector<int16_t> LoadNorTile(int tileX, int tileZ) { return LoadGrid(tileX, tileZ, "nor"); }
 
 int16_t TileValue(uint32_t cellX, uint32_t cellZ, const std::vector<int16_t>& grid) {
-  const size_t index = (cellZ / chartgrid::kCellFeet) * chartgrid::kGridSide +
-                       cellX / chartgrid::kCellFeet;
+  const size_t index =
+      (cellZ / chartgrid::kCellFeet) * chartgrid::kGridSide + cellX / chartgrid::kCellFeet;
   return index < grid.size() ? grid[index] : int16_t{0};
 }
 

@@ -18,7 +18,7 @@ struct GridStep {
   int scale;     // F
   int multiple;  // M
 };
-constexpr GridStep kGridSteps[chart::kLevels] = {{1, 5},  {1, 5},   {1, 2},  {1, 1},
+constexpr GridStep kGridSteps[chart::kLevels] = {{1, 5},  {1, 5},  {1, 2},   {1, 1},
                                                  {10, 5}, {10, 1}, {100, 5}, {100, 1}};
 
 constexpr double kAngleUnitsPerDegree = 182.04;
@@ -55,17 +55,20 @@ void MapView::Draw() {
   LoadHemisphereLetters();
   canvas_->Clear();
   canvas_->SetFont(ChartFont::Label);
-  if (level_ == 0) SetEdges(spans_.frameNorth, spans_.frameSouth, spans_.frameWest, spans_.frameEast);
+  if (level_ == 0)
+    SetEdges(spans_.frameNorth, spans_.frameSouth, spans_.frameWest, spans_.frameEast);
   const GridStep step = kGridSteps[level_];
   int count = 0;
   for (int i = static_cast<int>(north_ * step.scale); i >= static_cast<int>(south_ * step.scale);
        --i)
-    if (i % step.multiple == 0) DrawParallel(south_, north_, static_cast<double>(i) / step.scale, count);
+    if (i % step.multiple == 0)
+      DrawParallel(south_, north_, static_cast<double>(i) / step.scale, count);
   if (!noCaptions_)
     for (int c = count; c < 8; ++c) host_->HideControl(chart::kLatitudeCaptions[c]);
   count = 0;
   for (int i = static_cast<int>(west_ * step.scale); i >= static_cast<int>(east_ * step.scale); --i)
-    if (i % step.multiple == 0) DrawMeridian(east_, west_, static_cast<double>(i) / step.scale, count);
+    if (i % step.multiple == 0)
+      DrawMeridian(east_, west_, static_cast<double>(i) / step.scale, count);
   if (!noCaptions_)
     for (int c = count; c < 12; ++c) host_->HideControl(chart::kLongitudeCaptions[c]);
   DrawOutlines();

@@ -29,7 +29,8 @@ void WindowMapHost::SetControlText(int id, const char* text) {
 }
 
 void WindowMapHost::InvalidateControl(int id) {
-  if (plat::Hwnd control = plat::GetDlgItem(dialog_, id)) plat::InvalidateRect(control, nullptr, true);
+  if (plat::Hwnd control = plat::GetDlgItem(dialog_, id))
+    plat::InvalidateRect(control, nullptr, true);
 }
 
 plat::Point WindowMapHost::ChartToDialog(plat::Point chart) {
@@ -69,7 +70,8 @@ bool WindowMapHost::SetChartCursor(int id) {
   plat::Hcursor cursor = id > 0 ? GetProgramCursor(static_cast<uint16_t>(id)) : nullptr;
   const bool found = id <= 0 || cursor != nullptr;
   if (!cursor) cursor = plat::LoadCursor(nullptr, plat::MakeIntResource(plat::kIdcArrow));
-  if (chart_) plat::SetClassLongPtr(chart_, plat::kGclpHCursor, reinterpret_cast<uintptr_t>(cursor));
+  if (chart_)
+    plat::SetClassLongPtr(chart_, plat::kGclpHCursor, reinterpret_cast<uintptr_t>(cursor));
   return found;
 }
 

@@ -35,8 +35,7 @@ class MapHost {
 };
 
 // The dialogs that the placement tools open live above navigation; they register here.
-using PlacementDialogRunner = intptr_t (*)(PlacementTool tool, int recordIndex,
-                                           plat::Hwnd parent);
+using PlacementDialogRunner = intptr_t (*)(PlacementTool tool, int recordIndex, plat::Hwnd parent);
 void SetPlacementDialogRunner(PlacementDialogRunner runner);
 PlacementDialogRunner GetPlacementDialogRunner();
 

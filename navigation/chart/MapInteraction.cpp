@@ -293,8 +293,8 @@ std::vector<std::string> MapView::FillRunwayList(int airportIndex, std::string* 
   if (!runways_.empty()) {
     const RunwayRecord& r = runways_.front();
     const uint32_t x = static_cast<uint32_t>(r.x), z = static_cast<uint32_t>(r.z);
-    plat::DebugPrintf("Runway %d: %x%x, %x%x, %d\n", r.id, x >> 16, x & 0xFFFF, z >> 16,
-                      z & 0xFFFF, r.heading);
+    plat::DebugPrintf("Runway %d: %x%x, %x%x, %d\n", r.id, x >> 16, x & 0xFFFF, z >> 16, z & 0xFFFF,
+                      r.heading);
   }
   if (airportName) *airportName = detail.name;
   for (const RunwayRecord& r : runways_) entries.push_back(FormatRunwayEntry(r));

@@ -233,8 +233,8 @@ void MapView::DrawAirports() {
         const plat::Size size = canvas_->TextExtent(ident.c_str());
         canvas_->Text(x - size.cx / 2, y + 5, ident.c_str());
         chart::AirportDetail detail;
-        if (layers_[chart::kFrequencies] && chart::ReadAirportDetail(r.directoryOffset, &detail, false) &&
-            detail.head.atis != 0)
+        if (layers_[chart::kFrequencies] &&
+            chart::ReadAirportDetail(r.directoryOffset, &detail, false) && detail.head.atis != 0)
           DrawSmallLabel(chart::AtisText(detail.head.atis, false).c_str(), x, y);
       }
       if (level_ >= 3) AddAirportMark(i, x - 15, y - 4, x + 15, y + 15);
@@ -257,7 +257,8 @@ void MapView::DrawAirportRunways(int index, const std::string& ident, bool lit) 
   for (size_t k = 0; k + 1 < detail.runways.size(); k += 2) {
     const RunwayRecord& a = detail.runways[k];
     const RunwayRecord& b = detail.runways[k + 1];
-    if (level_ == 7) canvas_->SetPen(lit ? chart::kHighlight : chart::kAirportColour, RunwayPenWidth(a.width));
+    if (level_ == 7)
+      canvas_->SetPen(lit ? chart::kHighlight : chart::kAirportColour, RunwayPenWidth(a.width));
     double lat = 0, lon = 0;
     plat::Point pa{0, 0}, pb{0, 0};
     WorldToLatLong(&lat, &lon, a.x, a.z);
@@ -337,9 +338,9 @@ void MapView::DrawIls() {
     } else {
       int16_t variation = 0, convergence = 0;
       GetMagneticVariation(wx, wz, variation, convergence);
-      const uint32_t a =
-          (static_cast<uint32_t>(static_cast<uint16_t>(r.localizerCourse)) - convergence + 0x18000u) %
-          65536u;
+      const uint32_t a = (static_cast<uint32_t>(static_cast<uint16_t>(r.localizerCourse)) -
+                          convergence + 0x18000u) %
+                         65536u;
       const int* lengths = kFeather[level_ - 5];
       plat::Point p[3];
       for (int k = 0; k < 3; ++k) {

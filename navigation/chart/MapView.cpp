@@ -14,17 +14,28 @@ MapView gMapView;
 
 namespace {
 
-constexpr ZoomSpanTable kNorthAmerica = {
-    {35.0, 14.583, 7.583, 3.5, 1.167, 0.292, 0.1167, 0.02918},
-    {60.0, 25.0, 13.0, 6.0, 2.0, 0.5, 0.2, 0.05},
-    50.0, 25.0, 125.0, 67.0,
-    55.0, 20.0, 125.0, 65.0};
+constexpr ZoomSpanTable kNorthAmerica = {{35.0, 14.583, 7.583, 3.5, 1.167, 0.292, 0.1167, 0.02918},
+                                         {60.0, 25.0, 13.0, 6.0, 2.0, 0.5, 0.2, 0.05},
+                                         50.0,
+                                         25.0,
+                                         125.0,
+                                         67.0,
+                                         55.0,
+                                         20.0,
+                                         125.0,
+                                         65.0};
 constexpr ZoomSpanTable kEurope = {
     {25.0, 10.416667, 5.4164286, 2.5, 0.833333, 0.208571, 0.083333, 0.02084286},
     {42.8571429, 17.8571429, 9.2853062, 4.2857173, 1.428571429, 0.35755029, 0.1428571429,
      0.0357306171},
-    59.5, 35.5, 17.3571429, -24.5,
-    60.0, 35.0, 17.8571429, -25.0};
+    59.5,
+    35.5,
+    17.3571429,
+    -24.5,
+    60.0,
+    35.0,
+    17.8571429,
+    -25.0};
 constexpr int kCaptionNumbers[chart::kLevels] = {4800, 2000, 1000, 500, 160, 40, 16, 4};
 
 double Clamp(double v, double maximum, double minimum) {
@@ -442,10 +453,10 @@ struct LayerButton {
   int command;
 };
 constexpr LayerButton kLayerButtons[] = {
-    {chart::kAirports, chart::kCmdAirports},   {chart::kVors, chart::kCmdVors},
-    {chart::kNdbs, chart::kCmdNdbs},           {chart::kIls, chart::kCmdIls},
-    {chart::kAirways, chart::kCmdAirways},     {chart::kIntersections, chart::kCmdIntersections},
-    {chart::kReserved, chart::kCmdReserved},   {chart::kFrequencies, chart::kCmdFrequencies}};
+    {chart::kAirports, chart::kCmdAirports}, {chart::kVors, chart::kCmdVors},
+    {chart::kNdbs, chart::kCmdNdbs},         {chart::kIls, chart::kCmdIls},
+    {chart::kAirways, chart::kCmdAirways},   {chart::kIntersections, chart::kCmdIntersections},
+    {chart::kReserved, chart::kCmdReserved}, {chart::kFrequencies, chart::kCmdFrequencies}};
 }  // namespace
 
 void MapView::PressLayerButtons() {
@@ -458,4 +469,6 @@ void MapView::ReleaseLayerButtons() {
     if (b.command != chart::kCmdFrequencies) host_->SetButtonChecked(b.command, false);
 }
 
-void MapView::ShowZoomLabel() { host_->SetControlText(chart::kZoomCaption, GetZoomCaption(level_)); }
+void MapView::ShowZoomLabel() {
+  host_->SetControlText(chart::kZoomCaption, GetZoomCaption(level_));
+}

@@ -62,8 +62,18 @@ constexpr int kCursorZoomIn = 800, kCursorZoomOut = 801, kCursorAddWaypoint = 80
               kCursorDeleteWaypoint = 803;
 
 // Layer flags, in their order.
-enum Layer { kAirports, kVors, kNdbs, kIls, kAirways, kIntersections, kReserved, kAircraft,
-             kFrequencies, kLayerCount };
+enum Layer {
+  kAirports,
+  kVors,
+  kNdbs,
+  kIls,
+  kAirways,
+  kIntersections,
+  kReserved,
+  kAircraft,
+  kFrequencies,
+  kLayerCount
+};
 
 // Palette indexes.
 constexpr int kBlack = 0;

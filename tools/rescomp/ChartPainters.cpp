@@ -23,7 +23,8 @@ class Pixels {
   Pixels(int width, int height, uint32_t fill)
       : width_(width), height_(height), rgb_(static_cast<size_t>(width * height), fill) {}
   void Set(int x, int y, uint32_t c) {
-    if (x >= 0 && y >= 0 && x < width_ && y < height_) rgb_[static_cast<size_t>(y * width_ + x)] = c;
+    if (x >= 0 && y >= 0 && x < width_ && y < height_)
+      rgb_[static_cast<size_t>(y * width_ + x)] = c;
   }
   void Line(int x0, int y0, int x1, int y1, uint32_t c) {
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
@@ -196,8 +197,7 @@ plat::StoreImage CursorOf(const Pixels& p, int hotX, int hotY) {
   for (int y = 0; y < p.Height(); ++y)
     for (int x = 0; x < p.Width(); ++x) {
       const uint32_t c = p.At(x, y);
-      image.pixels[static_cast<size_t>(y * p.Width() + x)] =
-          c == kFace ? 0u : 0xFF000000u | c;
+      image.pixels[static_cast<size_t>(y * p.Width() + x)] = c == kFace ? 0u : 0xFF000000u | c;
     }
   return image;
 }

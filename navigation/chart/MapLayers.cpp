@@ -183,7 +183,7 @@ void MapView::DrawWaypoints() {
   }
 }
 
-namespace {
+namespace chart {
 
 int RunwayPenWidth(uint16_t widthFeet) {
   static constexpr int kLimits[] = {56, 78, 100, 122, 145, 167, 189};
@@ -192,7 +192,7 @@ int RunwayPenWidth(uint16_t widthFeet) {
   return 9;
 }
 
-}  // namespace
+}  // namespace chart
 
 void MapView::DrawAirports() {
   const NavAidDatabase& db = gNavAidDatabase;
@@ -258,7 +258,7 @@ void MapView::DrawAirportRunways(int index, const std::string& ident, bool lit) 
     const RunwayRecord& a = detail.runways[k];
     const RunwayRecord& b = detail.runways[k + 1];
     if (level_ == 7)
-      canvas_->SetPen(lit ? chart::kHighlight : chart::kAirportColour, RunwayPenWidth(a.width));
+      canvas_->SetPen(lit ? chart::kHighlight : chart::kAirportColour, chart::RunwayPenWidth(a.width));
     double lat = 0, lon = 0;
     plat::Point pa{0, 0}, pb{0, 0};
     WorldToLatLong(&lat, &lon, a.x, a.z);
@@ -290,7 +290,7 @@ void MapView::DrawAirportRunways(int index, const std::string& ident, bool lit) 
                  textTop + size.cy);
 }
 
-namespace {
+namespace chart {
 const char* LocalizerCaption(uint16_t flags, char* text, size_t size) {
   const char* kind = "LOC";
   if (flags & station::kLda)
@@ -304,7 +304,7 @@ const char* LocalizerCaption(uint16_t flags, char* text, size_t size) {
                     : "");
   return text;
 }
-}  // namespace
+}  // namespace chart
 
 void MapView::DrawIls() {
   static constexpr int kFeather[3][3] = {{17, 15, 17}, {22, 20, 22}, {158, 150, 158}};
@@ -330,7 +330,7 @@ void MapView::DrawIls() {
       canvas_->Ellipse(x - 4, y - 4, x + 5, y + 5);
       canvas_->Text(x - size.cx / 2, y + 5, ident.c_str());
       char caption[8];
-      LocalizerCaption(r.flags, caption, sizeof caption);
+      chart::LocalizerCaption(r.flags, caption, sizeof caption);
       const plat::Size kind = canvas_->TextExtent(caption);
       canvas_->Text(x - kind.cx / 2, y - 16, caption);
       if (layers_[chart::kFrequencies]) DrawSmallLabel(chart::FrequencyText(r.key).c_str(), x, y);
@@ -372,11 +372,7 @@ void MapView::DrawIls() {
   }
 }
 
-namespace {
-struct AirwayLabel {
-  int x, y;
-  std::string text;
-};
+namespace chart {
 
 void AddAirwayLabel(std::vector<AirwayLabel>& labels, int x, int y, const char* text) {
   size_t i = 0;
@@ -394,14 +390,15 @@ void AddAirwayLabel(std::vector<AirwayLabel>& labels, int x, int y, const char* 
   }
   labels.insert(labels.begin() + static_cast<std::ptrdiff_t>(i), AirwayLabel{x, y, text});
 }
-}  // namespace
+
+}  // namespace chart
 
 void MapView::DrawAirways() {
   const NavAidDatabase& db = gNavAidDatabase;
   canvas_->SetPen(chart::kAirwayColour, 1);
   canvas_->SetTextColor(chart::kAirwayColour);
   canvas_->SetFont(ChartFont::Small);
-  std::vector<AirwayLabel> labels;
+  std::vector<chart::AirwayLabel> labels;
   for (int w = 0; w < db.GetAirwayCount(); ++w) {
     const AirwayRecord& airway = db.GetAirways()[w];
     char name[16];
@@ -416,13 +413,13 @@ void MapView::DrawAirways() {
         plat::Point a = previous, b = here;
         if (ClipLine(a, b)) {
           canvas_->Line(a.x, a.y, b.x, b.y);
-          if (level_ >= 5) AddAirwayLabel(labels, (a.x + b.x) / 2, (a.y + b.y) / 2, name);
+          if (level_ >= 5) chart::AddAirwayLabel(labels, (a.x + b.x) / 2, (a.y + b.y) / 2, name);
         }
       }
       previous = here;
     }
   }
-  for (const AirwayLabel& label : labels) {
+  for (const chart::AirwayLabel& label : labels) {
     const plat::Size size = canvas_->TextExtent(label.text.c_str());
     canvas_->Text(label.x - size.cx / 2, label.y - 3 - size.cy, label.text.c_str());
   }

@@ -121,6 +121,24 @@ void MapView::LoadOutlines(bool withWater) {
   detailedCoast_ = LoadOutline(outline::kDetailedCoast);
 }
 
+void MapView::SetOutline(OutlineKind kind, ChartOutline points) {
+  switch (kind) {
+    case OutlineKind::States:
+      states_ = std::move(points);
+      break;
+    case OutlineKind::CoarseCoast:
+      coarseCoast_ = std::move(points);
+      break;
+    case OutlineKind::Water:
+      water_ = std::move(points);
+      waterLoaded_ = true;
+      break;
+    case OutlineKind::DetailedCoast:
+      detailedCoast_ = std::move(points);
+      break;
+  }
+}
+
 void MapView::SetUpCommon(int width, int height) {
   Destroy();
   height_ = height;

@@ -283,6 +283,9 @@ class MapView {
   const std::vector<double>& GetRouteLatitudes() const { return routeLat_; }
   const std::vector<double>& GetRouteLongitudes() const { return routeLon_; }
   const ChartOutline& GetStates() const { return states_; }
+  // An outline in place of its file's (tests, and a host that has its own).
+  enum class OutlineKind { States, CoarseCoast, Water, DetailedCoast };
+  void SetOutline(OutlineKind kind, ChartOutline points);
   const ChartOutline& GetWater() const { return water_; }
   MapHost& Host() { return *host_; }
   bool IsSetUp() const { return canvas_ != nullptr; }

@@ -496,6 +496,11 @@ void MapEnrouteDialog::Place() {
     }
   }
   ApplyTarget(PlaceOnRadial(vor.x, vor.z, radial_, distance_, altitude_, heading_));
+  plat::DebugPrintf(
+      "En-route placement: VOR at %d, %d, radial %d, %d NM, NAV1 %d, NAV2 %d, "
+      "course %s\n",
+      vor.x, vor.z, radial_, distance_, gSetupTuneNav1, gSetupTuneNav2,
+      Checked(w, IDC_MAP_SET_OBS) ? "set" : "kept");
   gNavRadios.SyncObs();
 }
 

@@ -202,3 +202,31 @@ TEST_F(ChartFiles, GeneratedOutlinesLoadAndDamagedOnesStayEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartFiles, TheStartUpAirportDrawsItsRunwaysFromTheDirectory) {
+  FakeNavEnvironment env;
+  gNavAidDatabase.SetRegion(0);
+  gNavAidDatabase.LoadAll();
+  RecordingCanvas canvas;
+  RecordingHost host;
+  MapView view;
+  view.UseCanvas(&canvas);
+  view.UseHost(&host);
+  view.SetLayer(chart::kAirports, 1);
+  view.SetLevel(6);
+  view.Init();
+  view.SetEdges(37.72 + 0.1167 / 2, 37.72 - 0.1167 / 2, 122.22 + 0.1, 122.22 - 0.1);
+  view.Draw();
+  bool oakland = false;
+  for (const RectMark& m : view.GetAirportMarks()) {
+    printf("mark %s %d %d %d %d\n", m.ident, m.left, m.top, m.right, m.bottom);
+    oakland |= std::strcmp(m.ident, "KOAK") == 0;
+  }
+  EXPECT_TRUE(oakland);
+  view.Destroy();
+  gNavAidDatabase.FreeAll();
+}
+
+}  // namespace

@@ -206,6 +206,7 @@ TEST_F(ChartFiles, GeneratedOutlinesLoadAndDamagedOnesStayEmpty) {
 namespace {
 
 TEST_F(ChartFiles, TheStartUpAirportDrawsItsRunwaysFromTheDirectory) {
+  // The drawing reads the runways by the airport records' offsets into the directory.
   FakeNavEnvironment env;
   gNavAidDatabase.SetRegion(0);
   gNavAidDatabase.LoadAll();
@@ -220,10 +221,12 @@ TEST_F(ChartFiles, TheStartUpAirportDrawsItsRunwaysFromTheDirectory) {
   view.SetEdges(37.72 + 0.1167 / 2, 37.72 - 0.1167 / 2, 122.22 + 0.1, 122.22 - 0.1);
   view.Draw();
   bool oakland = false;
-  for (const RectMark& m : view.GetAirportMarks()) {
-    printf("mark %s %d %d %d %d\n", m.ident, m.left, m.top, m.right, m.bottom);
-    oakland |= std::strcmp(m.ident, "KOAK") == 0;
-  }
+  for (const RectMark& m : view.GetAirportMarks()) oakland |= std::strcmp(m.ident, "KOAK") == 0;
+  std::vector<int> widths;
+  for (const CanvasCall& c : canvas.Of("line"))
+    if (c.pen == chart::kAirportColour) widths.push_back(c.width);
+  EXPECT_GE(widths.size(), 4u);  // Oakland's four runways and its neighbours'
+  for (int w : widths) EXPECT_EQ(w, 2);  // below level 7 every runway is two pixels wide
   EXPECT_TRUE(oakland);
   view.Destroy();
   gNavAidDatabase.FreeAll();

@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "app/resources/ResourceSet.h"
+#include "app/services/UiServices.h"
 #include "navigation/MapProjection.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/chart/MagneticVariation.h"
 #include "navigation/chart/MapView.h"
 #include "navigation/chart/MapViewInternal.h"
 #include "platform/kernel/System.h"
+#include "resources/common/ids.h"
 
 namespace chart {
 
@@ -65,15 +67,7 @@ std::string FrequencyText(int16_t key) {
 }  // namespace chart
 
 void FormatAirwayName(char* text, size_t size, uint32_t designator) {
-  const char first = static_cast<char>((designator >> 24) & 0xFF);
-  const char second = static_cast<char>((designator >> 16) & 0xFF);
-  const int number = static_cast<int>(designator & 0xFFFF);
-  if (!first && !second)
-    std::snprintf(text, size, "V%d", number);
-  else if (first && second)
-    std::snprintf(text, size, "%c%c%d", first, second, number);
-  else
-    std::snprintf(text, size, "%c%d", first ? first : second, number);
+  FormatAirwayDesignator(designator, text, static_cast<int>(size));
 }
 
 namespace {
@@ -258,7 +252,8 @@ void MapView::DrawAirportRunways(int index, const std::string& ident, bool lit) 
     const RunwayRecord& a = detail.runways[k];
     const RunwayRecord& b = detail.runways[k + 1];
     if (level_ == 7)
-      canvas_->SetPen(lit ? chart::kHighlight : chart::kAirportColour, chart::RunwayPenWidth(a.width));
+      canvas_->SetPen(lit ? chart::kHighlight : chart::kAirportColour,
+                      chart::RunwayPenWidth(a.width));
     double lat = 0, lon = 0;
     plat::Point pa{0, 0}, pb{0, 0};
     WorldToLatLong(&lat, &lon, a.x, a.z);
@@ -292,16 +287,19 @@ void MapView::DrawAirportRunways(int index, const std::string& ident, bool lit) 
 
 namespace chart {
 const char* LocalizerCaption(uint16_t flags, char* text, size_t size) {
-  const char* kind = "LOC";
-  if (flags & station::kLda)
-    kind = "LDA";
-  else if (flags & station::kSdf)
-    kind = "SDF";
-  std::snprintf(text, size, "%s%s", kind,
-                (!(flags & (station::kLda | station::kSdf)) && (flags & station::kLocalizer) &&
-                 (flags & station::kGlideslope))
-                    ? "/GS"
-                    : "");
+  // The kind names of the facility directory's ILS list: LOC, LOC/GS, SDF and LDA.
+  struct Kind {
+    uint32_t id;
+    const char* fallback;
+  };
+  static constexpr Kind kLoc = {IDS_ILS_KIND_1 + 2, "LOC"}, kLocGs = {IDS_ILS_KIND_1 + 4, "LOC/GS"},
+                        kSdf = {IDS_ILS_KIND_1 + 5, "SDF"}, kLda = {IDS_ILS_KIND_1 + 6, "LDA"};
+  const Kind& kind = (flags & station::kLda)                                             ? kLda
+                     : (flags & station::kSdf)                                           ? kSdf
+                     : ((flags & station::kLocalizer) && (flags & station::kGlideslope)) ? kLocGs
+                                                                                         : kLoc;
+  const std::string name = svc::PackText(kind.id);
+  std::snprintf(text, size, "%s", name.empty() ? kind.fallback : name.c_str());
   return text;
 }
 }  // namespace chart

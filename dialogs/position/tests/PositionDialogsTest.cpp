@@ -131,7 +131,10 @@ class PositionDialogsTest : public testsupport::ScratchTest {
     env.aircraft.heading = static_cast<uint16_t>(90 * 182.04 + 0.5);
     LatLongToWorld(&env.aircraft.x, &env.aircraft.z, 37.72, 122.22);
     env.SetAltitudeFeet(3000);
-    LatLongToWorld(&vor.x, &vor.z, 37.72, 122.0);
+    int32_t x = 0, z = 0;  // the record is packed: its fields take no pointers
+    LatLongToWorld(&x, &z, 37.72, 122.0);
+    vor.x = x;
+    vor.z = z;
     std::memcpy(vor.ident, "OAK", 3);
     vor.key = 11580;
     vor.flags = station::kVorType | station::kHighAltitude | station::kDme;
@@ -202,7 +205,7 @@ TEST_F(PositionDialogsTest, EnrouteOkTunesNav1AndPlacesOnTheRadial) {
             1);
   EXPECT_EQ(gSetupTuneNav1, 1);
   EXPECT_EQ(gRadioPanel.nav1Radio.GetActiveValue(), 1580);  // the head keeps 15.80
-  EXPECT_EQ(gNavRadios.GetObs1(), 90);  // inbound on the 270 radial
+  EXPECT_EQ(gNavRadios.GetObs1(), 90);                      // inbound on the 270 radial
   EXPECT_EQ(gMapView.GetAircraftX(), vor.x - kFiveMiles);
   EXPECT_NEAR(gMapView.GetAircraftZ(), vor.z, 1);
   EXPECT_EQ(gMapView.GetAircraftHeading(), 16384);
@@ -213,7 +216,10 @@ TEST_F(PositionDialogsTest, ApproachStartsAtTheGlideslopeAndLimitsTheDistance) {
   std::memcpy(ils.ident, "IOAK", 4);
   ils.key = 10990;
   ils.flags = station::kIls | station::kLocalizer | station::kGlideslope;
-  LatLongToWorld(&ils.referenceX, &ils.referenceZ, 37.70, 122.23);
+  int32_t gx = 0, gz = 0;
+  LatLongToWorld(&gx, &gz, 37.70, 122.23);
+  ils.referenceX = gx;
+  ils.referenceZ = gz;
   ils.x = ils.referenceX + 100000;
   ils.z = ils.referenceZ;
   ils.localizerCourse = 16384;  // 090, no variation without grids

@@ -225,7 +225,7 @@ TEST_F(ChartFiles, TheStartUpAirportDrawsItsRunwaysFromTheDirectory) {
   std::vector<int> widths;
   for (const CanvasCall& c : canvas.Of("line"))
     if (c.pen == chart::kAirportColour) widths.push_back(c.width);
-  EXPECT_GE(widths.size(), 4u);  // Oakland's four runways and its neighbours'
+  EXPECT_GE(widths.size(), 4u);          // Oakland's four runways and its neighbours'
   for (int w : widths) EXPECT_EQ(w, 2);  // below level 7 every runway is two pixels wide
   EXPECT_TRUE(oakland);
   view.Destroy();

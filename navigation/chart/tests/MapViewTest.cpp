@@ -32,7 +32,10 @@ template <class Record>
 Record At(const char* ident, double lat, double lon) {
   Record r{};
   std::memcpy(r.ident, ident, std::min(std::strlen(ident), sizeof r.ident));
-  LatLongToWorld(&r.x, &r.z, lat, lon);
+  int32_t x = 0, z = 0;  // the records are packed: their fields take no pointers
+  LatLongToWorld(&x, &z, lat, lon);
+  r.x = x;
+  r.z = z;
   return r;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,21 @@ TEST_F(ChartFiles, TheStartUpAirportDrawsItsRunwaysFromTheDirectory) {
   EXPECT_GE(widths.size(), 4u);          // Oakland's four runways and its neighbours'
   for (int w : widths) EXPECT_EQ(w, 2);  // below level 7 every runway is two pixels wide
   EXPECT_TRUE(oakland);
+  // Oakland's ATIS on 128.50 under its symbol at level 4 and under its runways at level 7,
+  // where the runways take the pens of their widths.
+  view.SetLayer(chart::kFrequencies, 1);
+  for (int level : {4, 7}) {
+    const ZoomSpanTable& t = RegionSpanTable(0);
+    view.SetLevel(level);
+    view.SetEdges(37.72 + t.latSpan[level] / 2, 37.72 - t.latSpan[level] / 2,
+                  122.22 + t.lonSpan[level] / 2, 122.22 - t.lonSpan[level] / 2);
+    view.Draw();
+    EXPECT_TRUE(canvas.HasText("ATIS 128.50")) << level;
+  }
+  std::set<int> pens;
+  for (const CanvasCall& c : canvas.Of("line"))
+    if (c.pen == chart::kAirportColour) pens.insert(c.width);
+  EXPECT_GT(*pens.rbegin(), 2);
   view.Destroy();
   gNavAidDatabase.FreeAll();
 }

@@ -97,6 +97,8 @@ void SelectAircraft(plat::Hwnd window) {
 void PositionAircraft(plat::Hwnd window) {
   Modal(SetupDialog::PositionAircraftDialog, window);
   svc::MapPlacement place = svc::Navigation().GetMapPlacement();
+  plat::DebugPrintf("Position aircraft: placement %d at %d, %d, altitude %d, heading %u\n",
+                    place.kind, place.x, place.z, place.altitude, place.heading);
   if (place.kind <= 0) return;
   if (!ConfirmCloseFlightPlan(window, 0)) return;
   svc::Setup().HandbookClose();

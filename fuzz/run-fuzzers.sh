@@ -28,6 +28,7 @@ declare -A seeds=(
   [VideoClips]="avi"
   [HelpTexts]="bin"
   [HelpTopics]="hlp"
+  [ChartOutlines]="bin"
 )
 
 rm -rf "$work" "$artifacts"

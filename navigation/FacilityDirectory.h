@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "navigation/chart/SetupTuning.h"
 #include "platform/base/WinTypes.h"
 
 #pragma pack(push, 1)
@@ -234,12 +235,6 @@ class FacilityDirectory {
 };
 
 extern FacilityDirectory gFacilityDirectory;
-
-// Whether a set-up or placement dialog tunes NAV1, NAV2 or the ADF to its station (1
-// tunes); the choices stand for the whole run.
-extern int gSetupTuneNav1;
-extern int gSetupTuneNav2;
-extern int gSetupTuneAdf;
 
 // The facility dialogs live above navigation; they hand their runners in at start-up. A
 // runner missing leaves its run with nothing chosen.

@@ -15,10 +15,6 @@
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
 
-int gSetupTuneNav1 = 0;
-int gSetupTuneNav2 = 0;
-int gSetupTuneAdf = 0;
-
 namespace {
 
 FacilityDialogRunner gAirportsWizardRunner = nullptr;

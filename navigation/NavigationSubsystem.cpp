@@ -18,6 +18,7 @@
 #include "navigation/RadioGauges.h"
 #include "navigation/RadioHeadKeys.h"
 #include "navigation/RadioStackLink.h"
+#include "navigation/chart/MapView.h"
 #include "resources/common/ids.h"
 #include "ui/MessageBox.h"
 
@@ -52,6 +53,17 @@ void NavigationSubsystem::SetRegion(int region) {
   SetCentralMeridian(f.centralMeridian);
   SetSceneryAreaBounds(f.west, f.east, f.north, f.south);
   gNavAidDatabase.SetRegion(region);
+  gMapView.SetRegion(region);
+}
+
+svc::MapPlacement NavigationSubsystem::GetMapPlacement() {
+  svc::MapPlacement place;
+  place.kind = gMapView.GetPlacementKind();
+  place.x = gMapView.GetAircraftX();
+  place.z = gMapView.GetAircraftZ();
+  place.altitude = gMapView.GetAircraftAltitude();
+  place.heading = static_cast<uint16_t>(gMapView.GetAircraftHeading());
+  return place;
 }
 
 void NavigationSubsystem::LoadNavAidData() { gNavAidDatabase.LoadAll(); }

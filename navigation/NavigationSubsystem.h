@@ -32,6 +32,7 @@ class NavigationSubsystem : public svc::NavigationService {
   bool IsFlightPlanActive() override;
   void SetFlightPlanActive(int on) override;
   bool IsFlightPlanSaved() override;
+  svc::MapPlacement GetMapPlacement() override;
 };
 
 // Navigation's share of the world: the world's flight plan as a member (gFlightPlan is that

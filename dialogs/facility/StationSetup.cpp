@@ -1,4 +1,5 @@
 #include "dialogs/facility/StationSetup.h"
+#include "navigation/chart/MagneticVariation.h"
 
 #include <cmath>
 #include <cstring>
@@ -84,11 +85,11 @@ int AircraftMagneticHeading() {
   return WrapDegrees(AngleToDegrees(magnetic));
 }
 
-// The variation grids held are those of the aircraft's area, and the correction the world
-// refreshes every frame is the one at the aircraft: stations within the set-up distances
-// lie in or next to that area.
-int16_t MagneticCorrectionAt(int32_t, int32_t) {
-  return svc::Navigation().GetNavOutputs().magneticCorrection;
+// The chart's variation tiles answer for any point of the region, the station's own.
+int16_t MagneticCorrectionAt(int32_t x, int32_t z) {
+  int16_t variation = 0, convergence = 0;
+  GetMagneticVariation(x, z, variation, convergence);
+  return static_cast<int16_t>(variation + convergence);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "dialogs/atc/AtcDialogs.h"
 #include "dialogs/pilot/LogbooksDialog.h"
 #include "dialogs/pilot/PilotDialogs.h"
+#include "dialogs/position/PositionDialogs.h"
 #include "platform/kernel/System.h"
 
 intptr_t PilotSetupService::RunDialog(svc::SetupDialog dialog, plat::Hwnd parent) {
@@ -29,6 +30,10 @@ intptr_t PilotSetupService::RunDialog(svc::SetupDialog dialog, plat::Hwnd parent
     case svc::SetupDialog::AirTrafficDialog: {
       AirTrafficDialog traffic;
       return traffic.DoModal(parent);
+    }
+    case svc::SetupDialog::PositionAircraftDialog: {
+      PositionAircraftDialog position;
+      return position.DoModal(parent);
     }
     default:
       return next_->RunDialog(dialog, parent);
@@ -81,6 +86,7 @@ void PilotSetupService::SavePilot() {
 }
 
 void InstallPilotRecords() {
+  InstallPositionDialogs();
   static PilotSetupService service(&svc::Setup());
   svc::ServiceSlot<svc::SetupService>::Set(&service);
 }

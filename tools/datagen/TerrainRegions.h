@@ -52,6 +52,16 @@ struct TilePoint {
 };
 TilePoint TilePointOf(Region region, double latitude, double longitude);
 
+// The shores of the region's open water (bays and sea, North America) and the course of its
+// river (the Seine, Europe, upstream first), as the terrain shapes them; empty where the
+// region has none.
+struct LatLon {
+  double lat;
+  double lon;
+};
+std::vector<std::vector<LatLon>> RegionWaterShores(Region region);
+std::vector<LatLon> RegionRiverCourse(Region region);
+
 // Heights are stored so that the scenery area's two divisions by 1.2890625, truncated
 // after the second, give scenery units.
 i32 StoredHeightFor(i32 sceneryUnits);

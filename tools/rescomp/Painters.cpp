@@ -1,5 +1,6 @@
 #include "tools/rescomp/Painters.h"
 
+#include "tools/rescomp/ChartPainters.h"
 #include "tools/rescomp/DibWriter.h"
 
 #include <cmath>
@@ -274,6 +275,7 @@ bool PaintStatusMark(const std::vector<int64_t>& args, std::vector<uint8_t>* dib
 bool PaintCursor(const std::string& painter, const std::vector<int64_t>& args,
                  plat::StoreImage* out, std::string* error) {
   if (!NoArguments(args, painter, error)) return false;
+  if (PaintChartCursor(painter, out)) return true;
   if (painter == "arrow")
     *out = ArrowCursor();
   else if (painter == "wait")
@@ -310,6 +312,7 @@ bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args,
                  std::vector<uint8_t>* dib, std::string* error) {
   if (painter == "skin") return PaintSkinBitmap(args, dib, error);
   if (painter == "mark") return PaintStatusMark(args, dib, error);
+  if (painter == "maptools") return PaintMapToolbar(args, dib, error);
   if (painter != "panel") {
     *error = "no bitmap painter " + painter;
     return false;

@@ -29,6 +29,14 @@ class NavigationSubsystem : public svc::NavigationService {
   bool IsFlightPlanActive() override;
   void SetFlightPlanActive(int on) override;
   bool IsFlightPlanSaved() override;
+
+  // The GPS window.
+  bool GpsOnMouseMove(int x, int y) override;
+  bool GpsOnMouseDown(int x, int y) override;
+  bool GpsOnMouseUp(int x, int y) override;
+  bool GpsSetCursorForPosition(plat::Hwnd window, int hitCode, uint32_t message) override;
+  void ToggleGpsView() override;
+  bool GpsHitTest(int x, int y) override;
 };
 
 // Navigation's share of the world: the world's flight plan as a member (gFlightPlan is that

@@ -61,7 +61,7 @@ void NavigationSubsystem::LoadNavAidData() {
   gNavAidDatabase.LoadAll();
   gGPSReceiver.ForgetAirports();
   // "-te" anywhere on the command line, even inside a longer word, reduces the GPS menus.
-  gGPSReceiver.SetReducedMenus(gApplication.commandLine.find("-te") != std::string::npos);
+  gGPSReceiver.SetReducedMenus(gps::CommandLineReducesMenus(gApplication.commandLine.c_str()));
 }
 void NavigationSubsystem::FreeNavAidData() {
   // The shell's close: the GPS keeps its placement for the next run.

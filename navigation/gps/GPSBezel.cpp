@@ -85,7 +85,8 @@ bool GPSReceiver::MeasureBezel(const GFXBitmap* bitmap) {
     const int w1 = r.Run(x1, y, 1, 0);
     int x2 = x1 + w1;
     while (r.Inside(x2, y) && r.At(x2, y) == 0) ++x2;
-    if (!r.Inside(x2, y)) return false;  // no lit image beside the normal one
+    // The lit image lies beside the normal one, inside the frame.
+    if (x2 >= w - right) return false;
     const int w2 = r.Run(x2, y, 1, 0);
     const int hr = r.Run(x1, y, 0, 1);
     images[2 * row] = {x1, y, w1, hr};

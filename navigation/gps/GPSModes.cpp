@@ -317,7 +317,9 @@ void GPSReceiver::UpdateLegs() {
   }
   const int count = plan->GetNodeCount();
   const int current = std::clamp<int>(plan->GetCurrentNode(), 0, count - 1);
-  if (current == 0 && page != kEnroutePage)
+  // A plan's first leg starts on the en-route page; once on a leg page, the arrival test
+  // alone decides, or a plan of two nodes would swap pages 6 and 7 in every frame.
+  if (current == 0 && page != kEnroutePage && page != kArrivalPage)
     desired = kEnroutePage;
   else if (current >= count - 2)
     desired = kArrivalPage;

@@ -109,6 +109,10 @@ void FormatCrossTrack(double deviation, char* out, size_t size) {
                 static_cast<int>(std::fabs(deviation) + 0.05));
 }
 
+bool CommandLineReducesMenus(const char* commandLine) {
+  return commandLine && std::strstr(commandLine, "-te") != nullptr;
+}
+
 void ParseColour(const char* text, int* red, int* green, int* blue) {
   if (!text || !*text) return;
   *red = LeadingInt(text);
@@ -398,4 +402,9 @@ const gps::AirportDetail& GPSReceiver::AirportAt(int index) {
   if (index >= 0 && index < gNavAidDatabase.GetAirportCount())
     detail = ReadAirportFromDirectory(gNavAidDatabase.GetAirports()[index].directoryOffset);
   return airportCache_.emplace(index, std::move(detail)).first->second;
+}
+
+void GPSReceiver::SeedAirport(int index, gps::AirportDetail detail) {
+  AirportAt(index);  // settles the cache's owner first
+  airportCache_[index] = std::move(detail);
 }

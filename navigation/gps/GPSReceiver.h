@@ -105,6 +105,8 @@ void FormatCrossTrack(double deviation, char* out, size_t size);
 // the limit (step 0 the whole texts); measure gives a text's width.
 template <typename Measure>
 int ShortenLatLong(char* latitude, char* longitude, int limit, Measure&& measure);
+// Whether a command line asks for the reduced menus: "-te" anywhere, case-sensitive.
+bool CommandLineReducesMenus(const char* commandLine);
 // Parses an "r,g,b" colour text into the three parts, keeping what is missing.
 void ParseColour(const char* text, int* red, int* green, int* blue);
 // The entry of 1 to 255 nearest by the weighted distance; the first of equals wins.
@@ -320,6 +322,8 @@ class GPSReceiver {
   void RecordPosition(int index, int32_t* x, int32_t* z) const;
   // Drops the cached airport details (new nav-aid data or a new region).
   void ForgetAirports() { airportCache_.clear(); }
+  // Gives an airport its detail as if read from the region's directory (the tests' way).
+  void SeedAirport(int index, gps::AirportDetail detail);
 
  private:
   const gps::AirportDetail& AirportAt(int index);

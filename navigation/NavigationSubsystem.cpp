@@ -309,7 +309,6 @@ bool NavigationSubsystem::GpsSetCursorForPosition(plat::Hwnd window, int, uint32
 bool NavigationSubsystem::GpsHitTest(int x, int y) { return gGPSReceiver.HitTest(x, y); }
 
 void NavigationSubsystem::ToggleGpsView() {
-  svc::NoteCall("ToggleGpsView()");
   gWorld.FlipGpsShown();
   // Opened for type 0; the first update re-opens for the aircraft's own type.
   gGPSReceiver.Open(gGPSReceiver.IsOpen() ? -1 : 0);

@@ -312,7 +312,12 @@ void GPSReceiver::Update() {
   display->SetClipRect(&whole);
   const RectI source(0, 0, displayWidth - 1, displayHeight - 1);
   const Point2I at(displayX, displayY);
+  // The frame's drawers lock the display's pixels around their own work; the copy needs
+  // them as well.
+  const bool locked = display->GetPixels() != nullptr;
+  if (!locked) display->Lock();
   display->Blit(surface, &source, &at);
+  if (!locked) display->Unlock();
   display->SetClipRect(&saved);
 }
 

@@ -3,6 +3,7 @@
 // 172R, the course hand-over to NAV1 and the co-pilot with the waypoint alert.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/World.h"
 #include "app/display/MouseCursor.h"
@@ -15,6 +16,7 @@
 #include "navigation/RadioGauges.h"
 #include "navigation/gps/GPSReceiver.h"
 #include "platform/input/Input.h"
+#include "platform/kernel/System.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
 
@@ -302,7 +304,13 @@ void GPSReceiver::SetGpsCourse(double b) {
   if (!gWorld.HasActiveFlightPlan() || courseSet) return;
   gGpsReferenceRadial = static_cast<uint16_t>(static_cast<int64_t>((b + 180.0) * 182.04) & 0xFFFF);
   courseSet = 1;
-  if (svc::Atc().IsCoPilotCoursePending()) svc::Atc().SetCoPilotNavCourse(b);
+  if (svc::Atc().IsCoPilotCoursePending()) {
+    char line[64];
+    std::snprintf(line, sizeof line, "GPS: course %03d handed to the co-pilot\n",
+                  static_cast<int>(b + 0.5));
+    plat::OutputDebugString(line);
+    svc::Atc().SetCoPilotNavCourse(b);
+  }
 }
 
 void GPSReceiver::CoupleToActiveWaypoint() {

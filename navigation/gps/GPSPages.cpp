@@ -17,6 +17,7 @@
 #include "navigation/NavEnvironment.h"
 #include "navigation/gps/GPSReceiver.h"
 #include "navigation/gps/GpsText.h"
+#include "platform/kernel/System.h"
 
 using namespace gps;
 
@@ -285,7 +286,12 @@ void GPSReceiver::DrawNavigationPage() {
   const int32_t t = TenthsFromUnits(d);
   std::snprintf(distance, sizeof distance, GpsText(IDS_GPS_DISTANCE), t / 10, t % 10);
   if (aircraftType == 5) {
-    if (t < 5 && gWaypointAlertCount <= 0) gWaypointAlertCount = 10;
+    if (t < 5 && gWaypointAlertCount <= 0) {
+      gWaypointAlertCount = 10;
+      char line[64];
+      std::snprintf(line, sizeof line, "GPS: waypoint alert at %s\n", to.ident);
+      plat::OutputDebugString(line);
+    }
     SetGpsCourse(b);
   }
   char track[32], speed[32], ete[16];

@@ -12,6 +12,7 @@
 #include "app/World.h"
 #include "app/resources/ResourceSet.h"
 #include "app/services/NavigationServices.h"
+#include "cockpit/PanelController.h"
 #include "graphics/GFXBitmap.h"
 #include "graphics/GFXFont.h"
 #include "graphics/GFXMemSurface.h"
@@ -329,6 +330,7 @@ void GPSReceiver::SetPlacement(int x, int y, int w, int h) {
   if (x == displayX && y == displayY && w == displayWidth && h == displayHeight) return;
   // The cockpit behind the old place shows again.
   gWorld.ClearPanelDrawn();
+  gPanelBackgroundValid = 0;
   if (w != displayWidth || h != displayHeight) needsReopen = 1;
   displayX = x;
   displayY = y;

@@ -7,6 +7,7 @@
 //   down <vk>           hold a key; up <vk> releases it
 //   move <x> <y>        the mouse to a desktop position
 //   click <x> <y> [b]   press and release button b (0 left, 1 right) there
+//   mousedown <x> <y> [b], mouseup <x> <y> [b]   the two halves of a click, for drags
 //   command <id>        the main window's menu command id (a WM_COMMAND from a menu)
 //   post <message>      a private message of the program (from WM_USER up) to its main window
 //   advance <ms>        move the clock on by ms (the clock becomes manual; the simulation
@@ -97,6 +98,9 @@ bool RunMouseStep(const char* verb, const char* xs, const char* ys, const char* 
   if (*bs && !ParseNumber(bs, 1, &button)) return false;
   if (std::strcmp(verb, "move") == 0) {
     InjectMouseMove(static_cast<int>(x), static_cast<int>(y));
+  } else if (std::strcmp(verb, "mousedown") == 0 || std::strcmp(verb, "mouseup") == 0) {
+    InjectMouseMove(static_cast<int>(x), static_cast<int>(y));
+    InjectMouseButton(static_cast<int>(button), verb[5] == 'd');
   } else {
     InjectClick(static_cast<int>(x), static_cast<int>(y), static_cast<int>(button));
   }
@@ -176,7 +180,8 @@ void RunStep(const std::string& step) {
   bool ok = false;
   if (!std::strcmp(verb, "key") || !std::strcmp(verb, "down") || !std::strcmp(verb, "up")) {
     ok = RunKeyStep(verb, a);
-  } else if (!std::strcmp(verb, "move") || !std::strcmp(verb, "click")) {
+  } else if (!std::strcmp(verb, "move") || !std::strcmp(verb, "click") ||
+             !std::strcmp(verb, "mousedown") || !std::strcmp(verb, "mouseup")) {
     ok = RunMouseStep(verb, a, b, c);
   } else if (!std::strcmp(verb, "advance") || !std::strcmp(verb, "wait") ||
              !std::strcmp(verb, "frames")) {

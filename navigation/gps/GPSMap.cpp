@@ -224,17 +224,11 @@ void GPSReceiver::RedrawInto(GFXSurface* into) {
     int extra = 0;
     switch (page) {
       case 0:
-        DrawAirportPage();
-        extra = 72;
-        break;
       case 1:
-        DrawVorPage();
-        break;
       case 2:
-        DrawNdbPage();
-        break;
       case 3:
-        DrawIntersectionPage();
+        DrawPageOfType(page);
+        extra = page == 0 ? 72 : 0;
         break;
       case kPositionPage:
         DrawPositionPage();
@@ -318,11 +312,7 @@ void GPSReceiver::DrawAirports() {
     if (detail.head.atis) {
       std::snprintf(atis, sizeof atis, GpsText(IDS_GPS_ATIS_TEXT), detail.head.atis >> 8,
                     detail.head.atis & 0xFF);
-      const size_t n = std::strlen(atis);
-      if (n >= 11 && atis[10] != '5' && atis[10] != '0' && n + 1 < sizeof atis) {
-        atis[n] = '5';
-        atis[n + 1] = 0;
-      }
+      AppendQuarterDigit(atis, sizeof atis, 10);
     }
     int32_t y = label.y + 2;
     if (mode == kNearMode) y += DrawBearingLabel(label.x, y, a.x, a.z);

@@ -95,12 +95,7 @@ void GPSReceiver::DrawWaypointInfo(int32_t x, int32_t z, int32_t elevation, int3
     } else {
       std::snprintf(frequencyText, sizeof frequencyText, "%d.%02d", frequency / 100,
                     frequency % 100);
-      const size_t n = std::strlen(frequencyText);
-      if (n >= 6 && frequencyText[5] != '5' && frequencyText[5] != '0' &&
-          n + 1 < sizeof frequencyText) {
-        frequencyText[n] = '5';
-        frequencyText[n + 1] = 0;
-      }
+      AppendQuarterDigit(frequencyText, sizeof frequencyText, 5);
     }
   }
   if (menuOpen) {
@@ -309,11 +304,7 @@ void GPSReceiver::DrawNavigationPage() {
   } else {
     std::snprintf(frequency, sizeof frequency, "%d.%02d", to.frequency / 1000,
                   (to.frequency % 1000) / 10);
-    const size_t n = std::strlen(frequency);
-    if (n >= 6 && frequency[5] != '5' && frequency[5] != '0' && n + 1 < sizeof frequency) {
-      frequency[n] = '5';
-      frequency[n + 1] = 0;
-    }
+    AppendQuarterDigit(frequency, sizeof frequency, 5);
   }
   char altitude[32];
   if (to.elevation == -9999)

@@ -48,15 +48,15 @@ constexpr ColourDefault kColourDefaults[kColourCount] = {
 // The leading decimal integer of a text, 0 when it has none.
 int LeadingInt(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 10)); }
 
-// A 25 kHz channel shows its third decimal: "121.72" reads "121.725".
-void AppendQuarterDigit(char* out, size_t size) {
+}  // namespace
+
+void AppendQuarterDigit(char* out, size_t size, size_t at) {
   const size_t n = std::strlen(out);
-  if (n >= 6 && out[5] != '5' && out[5] != '0' && n + 1 < size) {
+  if (n > at && out[at] != '5' && out[at] != '0' && n + 1 < size) {
     out[n] = '5';
     out[n + 1] = 0;
   }
 }
-}  // namespace
 
 double DistanceUnits(int32_t fromX, int32_t fromZ, int32_t x, int32_t z) {
   const double dx = (static_cast<double>(x) - fromX) / 100.584;
@@ -81,7 +81,7 @@ void FormatBcdFrequency(uint16_t word, char* out, size_t size) {
   out[0] = 0;
   if (word == 0) return;
   std::snprintf(out, size, "1%02x.%02x", word >> 8, word & 0xFF);
-  AppendQuarterDigit(out, size);
+  AppendQuarterDigit(out, size, 5);
 }
 
 void FormatRunwayNumber(uint8_t id, char* out, size_t size) {

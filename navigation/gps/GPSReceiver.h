@@ -93,6 +93,9 @@ int32_t TenthsFromUnits(double d);
 // Degrees, 0 < b <= 360 after the magnetic correction m.
 double BearingDegrees(double dx, double dz, int16_t m);
 
+// A 25 kHz channel shows its third decimal: when the character at `at` (the hundredths) is
+// neither 5 nor 0 a 5 follows, so "121.72" reads "121.725".
+void AppendQuarterDigit(char* out, size_t size, size_t at);
 // "121.725": a BCD word as a frequency with its 25 kHz digit; empty for 0.
 void FormatBcdFrequency(uint16_t word, char* out, size_t size);
 // "9L", "18R", "4C", "36".

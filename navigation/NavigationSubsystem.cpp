@@ -314,3 +314,7 @@ void NavigationSubsystem::ToggleGpsView() {
   gGPSReceiver.Open(gGPSReceiver.IsOpen() ? -1 : 0);
   svc::Scenery().Apply();
 }
+void NavigationSubsystem::GpsReloadColours() {
+  if (gGPSReceiver.LoadColors(true)) gGPSReceiver.RequestRedraw();
+}
+void NavigationSubsystem::GpsFormatClock() { gGPSReceiver.FormatClock(); }

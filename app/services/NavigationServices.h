@@ -87,6 +87,12 @@ class NavigationService {
   virtual bool GpsOnMouseUp(int x, int y);
   virtual bool GpsSetCursorForPosition(plat::Hwnd window, int hitCode, uint32_t message);
   virtual void ToggleGpsView();
+  // The GPS's colours matched again (the program came back to the front) and its clock
+  // text taken now (the world pauses).
+  virtual void GpsReloadColours() {}
+  // Whether the GPS window is open (the menu's check mark reads it with the world's flag).
+  virtual bool GpsIsOpen() { return false; }
+  virtual void GpsFormatClock() {}
   // Whether a point of the main window lies on the open GPS window (the panel leaves it).
   virtual bool GpsHitTest(int x, int y) {
     (void)x;

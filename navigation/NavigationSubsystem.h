@@ -40,6 +40,7 @@ class NavigationSubsystem : public svc::NavigationService {
   bool GpsHitTest(int x, int y) override;
   void GpsReloadColours() override;
   bool GpsIsOpen() override { return gGPSReceiver.IsOpen(); }
+  void GpsSelectNavigationMode() override { gGPSReceiver.SelectNavigationMode(); }
   void GpsFormatClock() override;
 };
 

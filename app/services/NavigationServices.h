@@ -92,6 +92,8 @@ class NavigationService {
   virtual void GpsReloadColours() {}
   // Whether the GPS window is open (the menu's check mark reads it with the world's flag).
   virtual bool GpsIsOpen() { return false; }
+  // The GPS/NAV selector's GPS button: the GPS's navigation mode, as its NAV key.
+  virtual void GpsSelectNavigationMode() {}
   virtual void GpsFormatClock() {}
   // Whether a point of the main window lies on the open GPS window (the panel leaves it).
   virtual bool GpsHitTest(int x, int y) {

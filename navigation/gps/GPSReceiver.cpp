@@ -166,42 +166,19 @@ AirportDetail ReadAirportFromImage(const uint8_t* file, size_t size, uint32_t di
   return detail;
 }
 
-AirportDetail ReadAirportFromDirectory(uint32_t directoryOffset) {
-  AirportDetail detail;
-  if (!gRegionResources.OpenFile(facility::kFileName)) {
-    gRegionResources.CloseFile();
-    return detail;
-  }
-  // Every piece must read whole: an offset outside the file leaves the airport out.
-  uint8_t record[facility::kRecordBytes];
-  bool ok = directoryOffset <= 0x7FFFFFFFu &&
-            gRegionResources.Seek(static_cast<int32_t>(directoryOffset)) &&
-            gRegionResources.Read(record, 1, sizeof record) == sizeof record;
-  uint8_t kind = 0;
-  uint32_t detailOffset = 0;
-  char name[100];
-  ok = ok && ReadDirectoryRecordAt(record, sizeof record, 0, &kind, &detailOffset, name);
-  ok = ok && detailOffset <= 0x7FFFFFFFu &&
-       gRegionResources.Seek(static_cast<int32_t>(detailOffset)) &&
-       gRegionResources.Read(&detail.head, 1, sizeof detail.head) == sizeof detail.head;
-  if (ok) {
-    detail.runways.resize(detail.head.runwayCount);
-    for (RunwayRecord& r : detail.runways) {
-      if (gRegionResources.Read(&r, 1, sizeof r) != sizeof r) {
-        ok = false;
-        break;
-      }
+std::vector<uint8_t> LoadDirectoryImage() {
+  std::vector<uint8_t> image;
+  if (gRegionResources.OpenFile(facility::kFileName)) {
+    uint8_t chunk[8192];
+    // A directory is a few hundred kilobytes; anything past 64 MB is no directory.
+    while (image.size() < (64u << 20)) {
+      const uint32_t n = gRegionResources.Read(chunk, 1, sizeof chunk);
+      if (n == 0) break;
+      image.insert(image.end(), chunk, chunk + n);
     }
   }
   gRegionResources.CloseFile();
-  if (!ok) {
-    plat::OutputDebugString(
-        ("GPS: the airport record at " + std::to_string(directoryOffset) + " does not read\n")
-            .c_str());
-    detail = AirportDetail();
-  }
-  detail.ok = ok;
-  return detail;
+  return image;
 }
 
 }  // namespace gps
@@ -399,15 +376,27 @@ const gps::AirportDetail& GPSReceiver::AirportAt(int index) {
   // The heads and runways are read once per airport while the region's data stays.
   const void* owner = gNavAidDatabase.GetAirports();
   if (owner != airportCacheOwner_ || gNavAidDatabase.GetAirportCount() != airportCacheCount_) {
-    airportCache_.clear();
+    ForgetAirports();
     airportCacheOwner_ = owner;
     airportCacheCount_ = gNavAidDatabase.GetAirportCount();
   }
   auto it = airportCache_.find(index);
   if (it != airportCache_.end()) return it->second;
+  // The file is read once per region; each airport's detail is checked against it.
+  if (!directoryRead_) {
+    directoryImage_ = LoadDirectoryImage();
+    directoryRead_ = true;
+  }
   AirportDetail detail;
-  if (index >= 0 && index < gNavAidDatabase.GetAirportCount())
-    detail = ReadAirportFromDirectory(gNavAidDatabase.GetAirports()[index].directoryOffset);
+  if (index >= 0 && index < gNavAidDatabase.GetAirportCount()) {
+    const uint32_t offset = gNavAidDatabase.GetAirports()[index].directoryOffset;
+    detail = ReadAirportFromImage(directoryImage_.data(), directoryImage_.size(), offset);
+    if (!detail.ok && !directoryImage_.empty()) {
+      char line[96];
+      std::snprintf(line, sizeof line, "GPS: the airport record at %u does not read\n", offset);
+      plat::OutputDebugString(line);
+    }
+  }
   return airportCache_.emplace(index, std::move(detail)).first->second;
 }
 

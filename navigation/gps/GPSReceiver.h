@@ -137,14 +137,14 @@ bool ClipLine(GpsPoint& a, GpsPoint& b, int32_t width, int32_t height);
 
 // One airport's detail from "flp.sms": the directory record at its offset, the head and the
 // runways, all checked against what the file holds.
+// The whole "flp.sms" of the region through its resource set; empty when it does not read.
+std::vector<uint8_t> LoadDirectoryImage();
 struct AirportDetail {
   bool ok = false;
   AirportDetailHead head{};
   std::vector<RunwayRecord> runways;
 };
-// Reads it through the region's resource set.
-AirportDetail ReadAirportFromDirectory(uint32_t directoryOffset);
-// The same from a file image (the tests' and the fuzzer's way in).
+// Reads it from an image of the whole file; an offset or count outside it gives !ok.
 AirportDetail ReadAirportFromImage(const uint8_t* file, size_t size, uint32_t directoryOffset);
 }  // namespace gps
 
@@ -324,7 +324,11 @@ class GPSReceiver {
   const char* RecordIdent(int index) const;
   void RecordPosition(int index, int32_t* x, int32_t* z) const;
   // Drops the cached airport details (new nav-aid data or a new region).
-  void ForgetAirports() { airportCache_.clear(); }
+  void ForgetAirports() {
+    airportCache_.clear();
+    directoryImage_.clear();
+    directoryRead_ = false;
+  }
   // Gives an airport its detail as if read from the region's directory (the tests' way).
   void SeedAirport(int index, gps::AirportDetail detail);
 
@@ -347,6 +351,8 @@ class GPSReceiver {
   GFXPaletteEntry paletteCache_[256] = {};
   bool paletteCached_ = false;
   std::unordered_map<int, gps::AirportDetail> airportCache_;
+  std::vector<uint8_t> directoryImage_;
+  bool directoryRead_ = false;
   const void* airportCacheOwner_ = nullptr;
   int32_t airportCacheCount_ = 0;
 };

@@ -189,7 +189,8 @@ void OnLButtonDown(int x, int y) {
   mouse.y = y;
   mouse.pressY = y;
   mouse.panelTop = svc::Aircraft().GetPanelTop();
-  svc::Cockpit().PanelMouseOnClick();
+  // A press on the GPS window is the GPS's, not the panel's below it.
+  if (!svc::Navigation().GpsHitTest(x, y)) svc::Cockpit().PanelMouseOnClick();
   ShowMouseCursor();
   if (svc::Scenery().IsInteriorForwardView() && svc::Scenery().GetViewMode() <= 3 &&
       !svc::Setup().HandbookOnLButtonDown(x, y)) {
@@ -574,7 +575,7 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
       svc::Scenery().SetMode(id - CMD_VIEW_FULL_PANEL, 0);
       break;
     case CMD_GPS:
-      svc::Scenery().ToggleGpsView();
+      svc::Navigation().ToggleGpsView();
       break;
     case CMD_NONE:
       break;

@@ -284,6 +284,8 @@ void World::SetPaused(int on) {
   if (frozen) return;
   paused = static_cast<uint8_t>(on != 0);
   clock.SetUserPause(paused != 0);
+  // The GPS's position page keeps showing the time of the pause.
+  if (paused) svc::Navigation().GpsFormatClock();
 }
 
 void World::SetFrozen(int on) {

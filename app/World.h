@@ -79,6 +79,7 @@ class World {
   bool IsFrameRateShown() const { return frameRateShown != 0; }
   void ToggleFrameRateShown() { frameRateShown = !frameRateShown; }
   bool IsGpsShown() const { return gpsShown != 0; }
+  void FlipGpsShown() { gpsShown = !gpsShown; }
   bool GetAutoComplex() const { return autoComplex != 0; }
   int GetCopilotMode() const { return copilotMode; }
   void SetCopilotMode(int mode);

@@ -35,6 +35,9 @@ void AtcSubsystem::MoveTraffic() {
 bool AtcSubsystem::LoadCoPilot(const SettingsFile& file) { return gCoPilot.LoadSettings(file); }
 bool AtcSubsystem::SaveCoPilot(const SettingsFile& file) { return gCoPilot.SaveSettings(file); }
 void AtcSubsystem::OnRadioTuned() { atc::OnRadioTuned(); }
+void AtcSubsystem::SetCoPilotCoursePending(int on) { gCoPilot.SetCoursePending(on); }
+bool AtcSubsystem::IsCoPilotCoursePending() { return gCoPilot.IsCoursePending() == 1; }
+void AtcSubsystem::SetCoPilotNavCourse(double degrees) { gCoPilot.SetNavCourse(degrees); }
 
 // The beacon player feeds from the common set, the ATC voice from the language set; a
 // player whose pump fails (no buffer yet, a buffer lost for good) is opened afresh.

@@ -26,6 +26,9 @@ class AtcSubsystem : public svc::AtcService {
   void MoveTraffic() override;
   bool SaveCoPilot(const SettingsFile& file) override;
   void OnRadioTuned() override;
+  void SetCoPilotCoursePending(int on) override;
+  bool IsCoPilotCoursePending() override;
+  void SetCoPilotNavCourse(double degrees) override;
 
   void PumpSpeech() override;
   void UpdateAtcController() override;

@@ -26,6 +26,16 @@ bool CallsSpeeds(int type) { return type == 0 || type == 5; }
 
 CoPilot::CoPilot() { ClearSaidOnce(); }
 
+void CoPilot::SetNavCourse(double degrees) {
+  if (navigation) {
+    const int whole = static_cast<int>(degrees + 0.5);
+    gNavRadios.SetObs1Degrees(whole);
+    gNavRadios.StoreDegreesAsAngle();
+    gRadioPanel.nav1Cdi.SetCardHeading(static_cast<int16_t>(360 - whole));
+  }
+  coursePending = 0;
+}
+
 void CoPilot::ArmTakeoffCallouts() {
   armed = 1;
   for (int32_t& p : pending) p = 0;

@@ -21,6 +21,9 @@ class CoPilot {
   void SetHeadingPending(uint32_t on) { headingPending = on; }
   void SetCoursePending(int on) { coursePending = on; }
   int32_t IsCoursePending() const { return coursePending; }
+  // The GPS's bearing to a new leg's waypoint: with the navigation option NAV1's course
+  // and card take it; the pending flag clears either way.
+  void SetNavCourse(double degrees);
 
   void ArmTakeoffCallouts();
   // Every departure pass at the climb-out step while the take-off call-outs are wanted.

@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "app/World.h"
 #include "app/services/CockpitServices.h"
+#include "app/services/NavigationServices.h"
 #include "app/services/SceneryServices.h"
 #include "app/sound/SoundSystem.h"
 #include "cockpit/PanelController.h"
@@ -575,8 +576,8 @@ void PressGpsButton() {
   gNavGpsSelector.SetIndicator(1);
   gNavGpsSelector.SetButton(2, 0);
   StoreNavGps();
-  if (!gWorld.IsGpsShown()) svc::Scenery().ToggleGpsView();
-  Call(gHooks.selectGpsNavigation);
+  if (!gWorld.IsGpsShown()) svc::Navigation().ToggleGpsView();
+  svc::Navigation().GpsSelectNavigationMode();
 }
 
 void PressNavButton() {
@@ -585,7 +586,7 @@ void PressNavButton() {
   gNavGpsSelector.SetIndicator(0);
   gNavGpsSelector.SetButton(2, 1);
   StoreNavGps();
-  if (gWorld.IsGpsShown()) svc::Scenery().ToggleGpsView();
+  if (gWorld.IsGpsShown()) svc::Navigation().ToggleGpsView();
 }
 
 // ---- Masters ----

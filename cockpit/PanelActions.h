@@ -27,14 +27,13 @@ struct PanelActionHooks {
   void (*applyThrottle2)() = nullptr;
   void (*applyMixture2)() = nullptr;
   void (*applyProp2)() = nullptr;
-  // The radios: no head stays selected for tuning; the ADF or NAV2 selected; the GPS opened
-  // put into its navigation mode; the mode panel's lateral mode cleared.
+  // The radios: no head stays selected for tuning; the ADF or NAV2 selected; the mode
+  // panel's lateral mode cleared.
   void (*clearRadioSelection)() = nullptr;
   // The HSI's heading bug takes the tuning keys.
   void (*selectHeadingBug)() = nullptr;
   void (*selectAdf)() = nullptr;
   void (*selectNav2)() = nullptr;
-  void (*selectGpsNavigation)() = nullptr;
   // The NAV/GPS selector's buttons pressed on the panel go back to the radios' record.
   void (*storeNavGpsSelector)(int gps, int nav) = nullptr;
   void (*clearLateralMode)() = nullptr;

@@ -24,6 +24,7 @@ declare -A seeds=(
   [NavAidFiles]="vor ndb ils apt wpt vct"
   [TerrainTiles]="ktr"
   [FacilityDirectory]="sms"
+  [GpsData]="bmp sms"
   [PilotFiles]="plt"
   [VideoClips]="avi"
   [HelpTexts]="bin"

@@ -12,6 +12,7 @@ constexpr uint16_t kLocalizer = 0x0002;
 constexpr uint16_t kLda = 0x0004;
 constexpr uint16_t kSdf = 0x0008;
 constexpr uint16_t kIls = 0x0010;
+constexpr uint16_t kVortac = 0x0040;  // a VOR with a TACAN
 constexpr uint16_t kTerminal = 0x0100;
 constexpr uint16_t kLowAltitude = 0x0200;
 constexpr uint16_t kHighAltitude = 0x0400;

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "aircraft/Autopilot.h"
+#include "app/Application.h"
+#include "app/World.h"
+#include "app/services/SceneryServices.h"
 #include "app/SettingsFile.h"
 #include "app/services/UiServices.h"
 #include "cockpit/PanelGauge.h"
@@ -19,6 +22,8 @@
 #include "navigation/RadioHeadKeys.h"
 #include "navigation/RadioStackLink.h"
 #include "navigation/chart/MapView.h"
+#include "navigation/gps/GPSReceiver.h"
+#include "navigation/NavEnvironment.h"
 #include "resources/common/ids.h"
 #include "ui/MessageBox.h"
 
@@ -66,8 +71,18 @@ svc::MapPlacement NavigationSubsystem::GetMapPlacement() {
   return place;
 }
 
-void NavigationSubsystem::LoadNavAidData() { gNavAidDatabase.LoadAll(); }
-void NavigationSubsystem::FreeNavAidData() { gNavAidDatabase.FreeAll(); }
+void NavigationSubsystem::LoadNavAidData() {
+  gNavAidDatabase.LoadAll();
+  gGPSReceiver.ForgetAirports();
+  // "-te" anywhere on the command line, even inside a longer word, reduces the GPS menus.
+  gGPSReceiver.SetReducedMenus(gps::CommandLineReducesMenus(gApplication.commandLine.c_str()));
+}
+void NavigationSubsystem::FreeNavAidData() {
+  // The shell's close: the GPS keeps its placement for the next run.
+  if (gGPSReceiver.IsOpen()) gGPSReceiver.Close();
+  gGPSReceiver.ForgetAirports();
+  gNavAidDatabase.FreeAll();
+}
 void NavigationSubsystem::RetuneNav1AndNav2() { gNavRadios.RetuneNav1AndNav2(); }
 const NavOutputs& NavigationSubsystem::GetNavOutputs() { return gNavRadios.GetOutputs(); }
 int NavigationSubsystem::RunAirportsWizard(plat::Hwnd window) {
@@ -167,6 +182,15 @@ void NavigationWorldMembers::Run(svc::WorldDuty duty) {
     case svc::WorldDuty::NavRetuneStep:
       gAutopilotPanel.TickSlow();
       break;
+    case svc::WorldDuty::GpsUpdate:
+      // The picture belongs to the forward cockpit view only.
+      if (gGPSReceiver.IsOpen() && svc::Scenery().GetLookDirection() == 0 &&
+          svc::Scenery().GetViewMode() <= 3)
+        gGPSReceiver.Update();
+      return;
+    case svc::WorldDuty::AircraftTickSlow:
+      StepWaypointAlert(NavEnv().IsPowered());
+      break;
     default:
       break;
   }
@@ -255,8 +279,23 @@ bool RunPanelAction(const char* action) {
 
 }  // namespace
 
+// The GPS's keys act whether its window is open or not.
+bool RunGpsAction(const char* action) {
+  if (!action) return false;
+  if (std::strcmp(action, "GPSZoomIn") == 0) {
+    gGPSReceiver.ZoomIn();
+  } else if (std::strcmp(action, "GPSZoomOut") == 0) {
+    gGPSReceiver.ZoomOut();
+  } else if (std::strcmp(action, "ShowGPSDisplay") == 0) {
+    svc::Navigation().ToggleGpsView();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void NavigationKeyActions::Run(const char* action) {
-  if (gNavRadios.RunKeyAction(action) || RunPanelAction(action)) return;
+  if (gNavRadios.RunKeyAction(action) || RunPanelAction(action) || RunGpsAction(action)) return;
   if (next_) next_->Run(action);
 }
 
@@ -273,3 +312,32 @@ void InstallNavigationSubsystem() {
   AutopilotControl::SetGlideslopeArmedHook([] { gRadioPanel.autopilotPanel.SetIndicator(0); });
   InstallRadioStackLink();
 }
+
+bool NavigationSubsystem::GpsOnMouseMove(int x, int y) {
+  gGPSReceiver.OnMouseMove(x, y);
+  return gGPSReceiver.IsOpen();
+}
+bool NavigationSubsystem::GpsOnMouseDown(int x, int y) {
+  const bool hit = gGPSReceiver.HitTest(x, y);
+  gGPSReceiver.OnMouseDown(x, y);
+  return hit;
+}
+bool NavigationSubsystem::GpsOnMouseUp(int x, int y) {
+  gGPSReceiver.OnMouseUp(x, y);
+  return gGPSReceiver.IsOpen();
+}
+bool NavigationSubsystem::GpsSetCursorForPosition(plat::Hwnd window, int, uint32_t) {
+  return gGPSReceiver.SetCursorForPosition(window);
+}
+bool NavigationSubsystem::GpsHitTest(int x, int y) { return gGPSReceiver.HitTest(x, y); }
+
+void NavigationSubsystem::ToggleGpsView() {
+  gWorld.FlipGpsShown();
+  // Opened for type 0; the first update re-opens for the aircraft's own type.
+  gGPSReceiver.Open(gGPSReceiver.IsOpen() ? -1 : 0);
+  svc::Scenery().Apply();
+}
+void NavigationSubsystem::GpsReloadColours() {
+  if (gGPSReceiver.LoadColors(true)) gGPSReceiver.RequestRedraw();
+}
+void NavigationSubsystem::GpsFormatClock() { gGPSReceiver.FormatClock(); }

@@ -6,6 +6,7 @@
 #include "app/services/KeyActionServices.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/WorldMemberServices.h"
+#include "navigation/gps/GPSReceiver.h"
 
 class NavigationSubsystem : public svc::NavigationService {
  public:
@@ -33,6 +34,18 @@ class NavigationSubsystem : public svc::NavigationService {
   void SetFlightPlanActive(int on) override;
   bool IsFlightPlanSaved() override;
   svc::MapPlacement GetMapPlacement() override;
+
+  // The GPS window.
+  bool GpsOnMouseMove(int x, int y) override;
+  bool GpsOnMouseDown(int x, int y) override;
+  bool GpsOnMouseUp(int x, int y) override;
+  bool GpsSetCursorForPosition(plat::Hwnd window, int hitCode, uint32_t message) override;
+  void ToggleGpsView() override;
+  bool GpsHitTest(int x, int y) override;
+  void GpsReloadColours() override;
+  bool GpsIsOpen() override { return gGPSReceiver.IsOpen(); }
+  void GpsSelectNavigationMode() override { gGPSReceiver.SelectNavigationMode(); }
+  void GpsFormatClock() override;
 };
 
 // Navigation's share of the world: the world's flight plan as a member (gFlightPlan is that

@@ -6,6 +6,7 @@
 #include "app/display/WindowLayout.h"
 #include "app/input/KeyMap.h"
 #include "app/services/GraphicsServices.h"
+#include "app/services/NavigationServices.h"
 #include "app/services/ShellServices.h"
 #include "app/sound/SoundSystem.h"
 #include "graphics/GFXCDSSurface.h"
@@ -477,6 +478,7 @@ void OnActivateApp(plat::Hwnd window, int active, uint32_t thread) {
     }
     if (gState.mainWindow) gSoundSystem.Init(gState.mainWindow);
     if (!wasActive) gWorld.ResumeClock();
+    svc::Navigation().GpsReloadColours();
   }
   (void)window;
 }

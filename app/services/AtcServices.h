@@ -47,6 +47,11 @@ class AtcService {
   }
   // A COM radio's active frequency or the audio panel's COM selection changed.
   virtual void OnRadioTuned() {}
+  // The co-pilot's side of the GPS course: a new leg sets the pending flag, the next
+  // course hand-over passes the bearing in degrees. Without a co-pilot nothing is pending.
+  virtual void SetCoPilotCoursePending(int on) { (void)on; }
+  virtual bool IsCoPilotCoursePending() { return false; }
+  virtual void SetCoPilotNavCourse(double degrees) { (void)degrees; }
 
   // ---- The speech players, driven by the sound system ----
   virtual void PumpSpeech() {}

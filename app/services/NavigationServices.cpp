@@ -48,6 +48,7 @@ bool NavigationService::GpsOnMouseMove(int, int) { return false; }
 bool NavigationService::GpsOnMouseDown(int, int) { return false; }
 bool NavigationService::GpsOnMouseUp(int, int) { return false; }
 bool NavigationService::GpsSetCursorForPosition(plat::Hwnd, int, uint32_t) { return false; }
+void NavigationService::ToggleGpsView() { NoteCall("ToggleGpsView()"); }
 void NavigationService::FreeNavAidData() { NoteCall("FreeNavAidData()"); }
 
 void NavigationService::WorldToLatLong(double* latitude, double* longitude, int32_t x,

@@ -81,10 +81,26 @@ class NavigationService {
   virtual void LoadNavAidData();
   virtual MapPlacement GetMapPlacement();
 
+  // The GPS window: the main window's mouse and cursor handlers, the menu and key toggle.
   virtual bool GpsOnMouseMove(int x, int y);
   virtual bool GpsOnMouseDown(int x, int y);
   virtual bool GpsOnMouseUp(int x, int y);
   virtual bool GpsSetCursorForPosition(plat::Hwnd window, int hitCode, uint32_t message);
+  virtual void ToggleGpsView();
+  // The GPS's colours matched again (the program came back to the front) and its clock
+  // text taken now (the world pauses).
+  virtual void GpsReloadColours() {}
+  // Whether the GPS window is open (the menu's check mark reads it with the world's flag).
+  virtual bool GpsIsOpen() { return false; }
+  // The GPS/NAV selector's GPS button: the GPS's navigation mode, as its NAV key.
+  virtual void GpsSelectNavigationMode() {}
+  virtual void GpsFormatClock() {}
+  // Whether a point of the main window lies on the open GPS window (the panel leaves it).
+  virtual bool GpsHitTest(int x, int y) {
+    (void)x;
+    (void)y;
+    return false;
+  }
 
   // Latitude and longitude in degrees (longitude positive west) to the flight model's x and
   // z, by the scenery region's map projection.

@@ -25,7 +25,6 @@ void SceneryService::SetPanning(int on) {
   NoteCall("CameraViews::SetPanning(%d)", panning_);
 }
 void SceneryService::ToggleHandbookView() { NoteCall("ToggleHandbookView()"); }
-void SceneryService::ToggleGpsView() { NoteCall("ToggleGpsView()"); }
 void SceneryService::CheckAreaChange(int force) { NoteCall("Terrain::CheckAreaChange(%d)", force); }
 // Until the scenery's own set-up exists, the region reaches navigation's part of it.
 void SceneryService::SetSceneryRegion(int region) {

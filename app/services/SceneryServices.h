@@ -33,7 +33,6 @@ class SceneryService {
   virtual void SetPanning(int on);
 
   virtual void ToggleHandbookView();
-  virtual void ToggleGpsView();
   virtual void CheckAreaChange(int force);
   virtual void SetSceneryRegion(int region);
   // The grid survey tool's search state: 0 while idle.

@@ -12,6 +12,7 @@
 #include "atc/tests/SpeechFixture.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/NavEnvironment.h"
+#include "navigation/NavRadios.h"
 #include "navigation/RadioGauges.h"
 
 namespace {
@@ -157,6 +158,27 @@ TEST_F(CoPilotTest, COM1IsTunedOnlyWhenHeardPoweredAndQuiet) {
   }
   gSoundSystem.SetSoundMute(0);
   gAtcVoice.SetSpeaking(0);
+}
+
+// The GPS's course for a new leg: with the navigation option NAV1's course and card take
+// it; without, only the pending flag clears.
+TEST(CoPilotCourse, TheGpsCourseSetsNav1OnlyWithTheNavigationOption) {
+  gCoPilot = CoPilot();
+  gNavRadios.Reset();
+  gNavRadios.SetObs1Degrees(90);
+  gCoPilot.SetCoursePending(1);
+  gCoPilot.SetNavCourse(273.6);
+  EXPECT_EQ(gCoPilot.IsCoursePending(), 0);
+  EXPECT_EQ(gNavRadios.GetObs1(), 90);
+  gCoPilot.navigation = 1;
+  gCoPilot.SetCoursePending(1);
+  gCoPilot.SetNavCourse(273.6);
+  EXPECT_EQ(gCoPilot.IsCoursePending(), 0);
+  EXPECT_EQ(gNavRadios.GetObs1(), 274);
+  EXPECT_EQ(gRadioPanel.nav1Cdi.GetCardHeading(), 360 - 274);
+  gCoPilot = CoPilot();
+  gNavRadios.Reset();
+  gRadioPanel = RadioPanel();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 //   click <x> <y> [b]   press and release button b (0 left, 1 right) there
 //   press <x> <y> [b]   move there and hold button b down; release <x> <y> [b] lets it go
 //                       there (a drag is a press, moves and a release)
+//   mousedown <x> <y> [b], mouseup <x> <y> [b]   the same as press and release
 //   command <id>        the main window's menu command id (a WM_COMMAND from a menu)
 //   post <message>      a private message of the program (from WM_USER up) to its main window
 //   advance <ms>        move the clock on by ms (the clock becomes manual; the simulation
@@ -99,9 +100,11 @@ bool RunMouseStep(const char* verb, const char* xs, const char* ys, const char* 
   if (*bs && !ParseNumber(bs, 1, &button)) return false;
   if (std::strcmp(verb, "move") == 0) {
     InjectMouseMove(static_cast<int>(x), static_cast<int>(y));
-  } else if (std::strcmp(verb, "press") == 0 || std::strcmp(verb, "release") == 0) {
+  } else if (std::strcmp(verb, "press") == 0 || std::strcmp(verb, "release") == 0 ||
+             std::strcmp(verb, "mousedown") == 0 || std::strcmp(verb, "mouseup") == 0) {
     InjectMouseMove(static_cast<int>(x), static_cast<int>(y));
-    InjectMouseButton(static_cast<int>(button), std::strcmp(verb, "press") == 0);
+    InjectMouseButton(static_cast<int>(button),
+                      std::strcmp(verb, "press") == 0 || std::strcmp(verb, "mousedown") == 0);
   } else {
     InjectClick(static_cast<int>(x), static_cast<int>(y), static_cast<int>(button));
   }
@@ -182,7 +185,8 @@ void RunStep(const std::string& step) {
   if (!std::strcmp(verb, "key") || !std::strcmp(verb, "down") || !std::strcmp(verb, "up")) {
     ok = RunKeyStep(verb, a);
   } else if (!std::strcmp(verb, "move") || !std::strcmp(verb, "click") ||
-             !std::strcmp(verb, "press") || !std::strcmp(verb, "release")) {
+             !std::strcmp(verb, "press") || !std::strcmp(verb, "release") ||
+             !std::strcmp(verb, "mousedown") || !std::strcmp(verb, "mouseup")) {
     ok = RunMouseStep(verb, a, b, c);
   } else if (!std::strcmp(verb, "advance") || !std::strcmp(verb, "wait") ||
              !std::strcmp(verb, "frames")) {

@@ -74,8 +74,18 @@ Record StationRecord(const char* ident, int32_t key, const GeoPoint& at, int32_t
   return r;
 }
 
+// The stations of the default world that carry a TACAN beside the VOR.
+bool IsVortac(const char* ident) {
+  static const char* const kVortacs[] = {"OAK", "SAU", "PYE", "SGD", "ECA",
+                                         "SNS", "MOD", "PXN", "ENI", "SAC"};
+  for (const char* v : kVortacs)
+    if (std::strcmp(v, ident) == 0) return true;
+  return false;
+}
+
 uint16_t VorFlags(const Vor& vor) {
   uint16_t flags = station::kVorType;
+  if (IsVortac(vor.ident)) flags |= station::kVortac;
   if (vor.serviceClass == VorClass::High) flags |= station::kHighAltitude;
   if (vor.serviceClass == VorClass::Low) flags |= station::kLowAltitude;
   if (vor.serviceClass == VorClass::Terminal) flags |= station::kTerminal;

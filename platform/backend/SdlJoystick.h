@@ -2,6 +2,7 @@
 // slot it first took, so a stick pulled out and plugged in again answers where it was.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/backend/Host.h"
@@ -16,6 +17,8 @@ class SdlJoysticks {
   ~SdlJoysticks();
   int Slots();
   bool Read(int slot, HostJoystick* out);
+  // The slot's stick as a haptic device (SdlHaptic.cpp), or null.
+  std::unique_ptr<HostForceDevice> OpenForceDevice(int slot);
 
  private:
   struct Slot {
@@ -25,6 +28,7 @@ class SdlJoysticks {
   };
   void Refresh();
   bool started_ = false;
+  bool hapticStarted_ = false;
   std::vector<Slot> slots_;
 };
 

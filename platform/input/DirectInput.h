@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "platform/base/Guid.h"
 #include "platform/base/WinTypes.h"
 
 namespace plat {
@@ -45,14 +46,6 @@ constexpr bool DiSucceeded(DiResult r) { return r >= 0; }
 constexpr bool DiFailed(DiResult r) { return r < 0; }
 
 constexpr uint32_t kDirectInputVersion = 0x0500;
-
-struct Guid {
-  uint32_t data1 = 0;
-  uint16_t data2 = 0, data3 = 0;
-  uint8_t data4[8] = {};
-  bool operator==(const Guid& other) const = default;
-};
-static_assert(sizeof(Guid) == 16, "an identifier is 16 bytes");
 
 // The standard effects, the stick's own kinds and the second device interface.
 extern const Guid kGuidConstantForce, kGuidRampForce, kGuidSquare, kGuidSine, kGuidTriangle,

@@ -123,6 +123,8 @@ void ForceFeedback::Shutdown(bool releaseDriver) {
   delete gManager.device;
   gManager.device = nullptr;
   gManager.kind = kNoDevice;
+  // As at the start: a later Init enables what it opens.
+  gManager.enabled = false;
   if (releaseDriver) FFForceFX::ReleaseDriver();
 }
 

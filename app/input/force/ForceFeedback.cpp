@@ -7,6 +7,7 @@
 #include "app/input/force/FFForceFX.h"
 #include "app/input/force/FFSidewinder.h"
 #include "platform/input/DirectInput.h"
+#include "platform/kernel/System.h"
 
 namespace {
 
@@ -106,6 +107,9 @@ bool ForceFeedback::Init() {
       Enable();
     }
   }
+  if (gManager.device)
+    plat::DebugPrintf("Force feedback: %s stick\n",
+                      gManager.kind == kDirectInputDevice ? "DirectInput" : "stick-driver");
   return gManager.device != nullptr;
 }
 

@@ -29,9 +29,10 @@ def at(l): return int(l[0]) - start
 # The spring is the stick's first effect; its X coefficient over the take-off run.
 spring = [(at(l), int(re.search(r"coeff=(-?\d+)", " ".join(l)).group(1)))
           for l in lines if l[1] == "update" and l[3] == "0"]
-early = max(c for t, c in spring if 2000 <= t < 6000)
+# (The first second is the aircraft settling on its wheels.)
+early = max(c for t, c in spring if 1500 <= t < 2500)
 late = max(c for t, c in spring if 20000 <= t < 30000)
-assert late > early > 0, ("the spring did not stiffen with speed", early, late)
+assert 0 < early < late / 2, ("the spring did not stiffen with speed", early, late)
 # The fore-aft vibration is the seventh effect made (number 6): the buffet.
 buffet = [(at(l), l[1]) for l in lines if l[1] in ("run", "stop") and l[3] == "6"]
 stall = [t for t, op in buffet if op == "run" and 31000 <= t < 71000]

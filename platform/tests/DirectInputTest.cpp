@@ -17,6 +17,24 @@ int TakeAll(const DiDeviceInstance* instance, void* context) {
   return kDiEnumContinue;
 }
 
+// An effect record on both axes, polar, with its block.
+struct Record {
+  uint32_t axes[2] = {kDiJofsX, kDiJofsY};
+  int32_t directions[2] = {};
+  DiEffect e;
+  Record(int32_t direction, uint32_t duration, uint32_t gain, void* block, uint32_t size) {
+    directions[0] = direction;
+    e.dwFlags = kDiEffObjectOffsets | kDiEffPolar;
+    e.dwDuration = duration;
+    e.dwGain = gain;
+    e.cAxes = 2;
+    e.rgdwAxes = axes;
+    e.rglDirection = directions;
+    e.cbTypeSpecificParams = size;
+    e.lpvTypeSpecificParams = block;
+  }
+};
+
 class DirectInputTest : public testing::WindowTest {
  protected:
   void SetUp() override {
@@ -48,20 +66,10 @@ class DirectInputTest : public testing::WindowTest {
   }
   // A constant force of the given length (microseconds).
   DirectInputEffect* Constant(uint32_t duration, int32_t magnitude = 5000, uint32_t gain = 10000) {
-    uint32_t axes[2] = {kDiJofsX, kDiJofsY};
-    int32_t directions[2] = {9000, 0};
     DiConstantForce block{magnitude};
-    DiEffect e;
-    e.dwFlags = kDiEffObjectOffsets | kDiEffPolar;
-    e.dwDuration = duration;
-    e.dwGain = gain;
-    e.cAxes = 2;
-    e.rgdwAxes = axes;
-    e.rglDirection = directions;
-    e.cbTypeSpecificParams = sizeof block;
-    e.lpvTypeSpecificParams = &block;
+    Record r(9000, duration, gain, &block, sizeof block);
     DirectInputEffect* effect = nullptr;
-    EXPECT_EQ(device_->CreateEffect(kGuidConstantForce, &e, &effect, nullptr), kDiOk);
+    EXPECT_EQ(device_->CreateEffect(kGuidConstantForce, &r.e, &effect, nullptr), kDiOk);
     return effect;
   }
   Hinstance instance_ = nullptr;
@@ -152,25 +160,13 @@ TEST_F(DirectInputTest, EffectsNeedTheStickExclusivelyAndRoomOnIt) {
   Open(kDisclNonExclusive | kDisclBackground);
   // Made but not on the stick: it cannot play without exclusive use.
   DirectInputEffect* waiting = nullptr;
-  {
-    uint32_t axes[2] = {kDiJofsX, kDiJofsY};
-    int32_t directions[2] = {0, 0};
-    DiPeriodic block{10000, 0, 0, 100000};
-    DiEffect e;
-    e.dwFlags = kDiEffObjectOffsets | kDiEffPolar;
-    e.dwDuration = kDiInfinite;
-    e.dwGain = 10000;
-    e.cAxes = 2;
-    e.rgdwAxes = axes;
-    e.rglDirection = directions;
-    e.cbTypeSpecificParams = sizeof block;
-    e.lpvTypeSpecificParams = &block;
-    EXPECT_EQ(device_->CreateEffect(kGuidSine, &e, &waiting, nullptr), kDiDownloadSkipped);
-    e.cbTypeSpecificParams = 4;  // the wrong block for a wave
-    DirectInputEffect* bad = nullptr;
-    EXPECT_EQ(device_->CreateEffect(kGuidSine, &e, &bad, nullptr), kDiErrInvalidParam);
-    EXPECT_EQ(bad, nullptr);
-  }
+  DiPeriodic wave{10000, 0, 0, 100000};
+  Record periodic(0, kDiInfinite, 10000, &wave, sizeof wave);
+  EXPECT_EQ(device_->CreateEffect(kGuidSine, &periodic.e, &waiting, nullptr), kDiDownloadSkipped);
+  periodic.e.cbTypeSpecificParams = 4;  // the wrong block for a wave
+  DirectInputEffect* bad = nullptr;
+  EXPECT_EQ(device_->CreateEffect(kGuidSine, &periodic.e, &bad, nullptr), kDiErrInvalidParam);
+  EXPECT_EQ(bad, nullptr);
   EXPECT_EQ(waiting->Start(1, 0), kDiErrNotExclusiveAcquired);
   uint32_t state = 0;
   EXPECT_EQ(device_->GetForceFeedbackState(&state), kDiErrNotExclusiveAcquired);
@@ -179,18 +175,11 @@ TEST_F(DirectInputTest, EffectsNeedTheStickExclusivelyAndRoomOnIt) {
   device_->Acquire();
   ASSERT_EQ(waiting->Start(1, 0), kDiOk);
   // The stick holds one effect: the next does not fit.
-  uint32_t axes[2] = {kDiJofsX, kDiJofsY};
-  int32_t directions[2] = {0, 0};
   DiConstantForce block{1};
-  DiEffect e;
-  e.dwFlags = kDiEffObjectOffsets | kDiEffPolar;
-  e.cAxes = 2;
-  e.rgdwAxes = axes;
-  e.rglDirection = directions;
-  e.cbTypeSpecificParams = sizeof block;
-  e.lpvTypeSpecificParams = &block;
+  Record constant(0, kDiInfinite, 10000, &block, sizeof block);
   DirectInputEffect* more = nullptr;
-  EXPECT_EQ(device_->CreateEffect(kGuidConstantForce, &e, &more, nullptr), kDiErrDeviceFull);
+  EXPECT_EQ(device_->CreateEffect(kGuidConstantForce, &constant.e, &more, nullptr),
+            kDiErrDeviceFull);
   EXPECT_EQ(more, nullptr);
   waiting->Release();
 }

@@ -2,6 +2,9 @@
 // stick-driver stick over a recording driver built into the test.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "app/input/force/FFForceFX.h"
 #include "app/input/force/FFSidewinder.h"
 #include "app/input/force/tests/ForceTestSupport.h"
@@ -44,9 +47,12 @@ TEST_F(SidewinderTest, OpensWithItsSpringPlayingAndTheMotorsOff) {
 }
 
 TEST_F(SidewinderTest, TenEffectsAtMost) {
-  for (int i = 0; i < 7; ++i)
-    ASSERT_NE(stick_->CreateConstantForceEffect(FFSidewinder::kInfinite, 0, 100, 0, 0, 0, 0, -1),
-              nullptr);
+  std::vector<std::unique_ptr<FFEffect>> seven;
+  for (int i = 0; i < 7; ++i) {
+    seven.emplace_back(
+        stick_->CreateConstantForceEffect(FFSidewinder::kInfinite, 0, 100, 0, 0, 0, 0, -1));
+    ASSERT_NE(seven.back(), nullptr);
+  }
   stick_->SetButtonJolt(3, 50, 90, 0);
   stick_->SetButtonJolt(4, 50, 90, 5);
   stick_->SetVectorForce(40, 10);

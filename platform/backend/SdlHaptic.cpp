@@ -104,6 +104,10 @@ class SdlForceDevice : public HostForceDevice {
   ~SdlForceDevice() override { SDL_HapticClose(haptic_); }
   int Capacity() override { return std::max(SDL_HapticNumEffects(haptic_), 0); }
   int Create(const HostForceEffect& effect) override {
+    if (!(SDL_HapticQuery(haptic_) & SdlType(effect.kind))) {
+      DebugPrintf("SDL haptic: the stick plays no %s effect\n", HostForceKindName(effect.kind));
+      return -1;
+    }
     SDL_HapticEffect e = ToSdl(effect);
     const int id = SDL_HapticNewEffect(haptic_, &e);
     if (id < 0) DebugPrintf("SDL haptic: effect refused: %s\n", SDL_GetError());
@@ -139,9 +143,9 @@ class SdlForceDevice : public HostForceDevice {
 
 std::unique_ptr<HostForceDevice> SdlJoysticks::OpenForceDevice(int slot) {
   if (!hapticStarted_ || slot < 0 || slot >= static_cast<int>(slots_.size())) return nullptr;
-  SDL_Joystick* joystick = slots_[static_cast<size_t>(slot)].joystick;
-  if (!joystick || !SDL_JoystickGetAttached(joystick) || SDL_JoystickIsHaptic(joystick) != 1)
-    return nullptr;
+  const Slot& s = slots_[static_cast<size_t>(slot)];
+  SDL_Joystick* joystick = s.joystick;
+  if (!joystick || !s.haptic || !SDL_JoystickGetAttached(joystick)) return nullptr;
   SDL_Haptic* haptic = SDL_HapticOpenFromJoystick(joystick);
   if (!haptic) {
     DebugPrintf("SDL haptic: %s\n", SDL_GetError());

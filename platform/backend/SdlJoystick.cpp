@@ -67,6 +67,7 @@ void SdlJoysticks::Refresh() {
     fresh.joystick =
         fresh.controller ? SDL_GameControllerGetJoystick(fresh.controller) : SDL_JoystickOpen(i);
     if (!fresh.joystick) continue;
+    fresh.haptic = hapticStarted_ && SDL_JoystickIsHaptic(fresh.joystick) == 1;
     // A device that comes back takes the first slot left by a removed one.
     auto freed = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) {
       return s.joystick && !SDL_JoystickGetAttached(s.joystick);
@@ -112,7 +113,7 @@ bool SdlJoysticks::Read(int slot, HostJoystick* out) {
   for (int i = 0; i < out->buttonCount; ++i) {
     if (SDL_JoystickGetButton(s.joystick, i)) out->buttons |= 1u << i;
   }
-  out->forceFeedback = hapticStarted_ && SDL_JoystickIsHaptic(s.joystick) == 1;
+  out->forceFeedback = s.haptic;
   out->hasHat = SDL_JoystickNumHats(s.joystick) > 0;
   if (out->hasHat) out->hat = HatAngle(SDL_JoystickGetHat(s.joystick, 0));
   return true;

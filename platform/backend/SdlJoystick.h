@@ -25,6 +25,7 @@ class SdlJoysticks {
     int instance = -1;
     _SDL_Joystick* joystick = nullptr;
     _SDL_GameController* controller = nullptr;
+    bool haptic = false;  // asked once, when the stick is opened
   };
   void Refresh();
   bool started_ = false;

@@ -2,7 +2,9 @@
 
 #include "aircraft/Autopilot.h"
 #include "aircraft/FlightControls.h"
+#include "aircraft/flightmodel/AircraftParameterBlock.h"
 #include "aircraft/flightmodel/EngineModel.h"
+#include "aircraft/flightmodel/FlightModelStep.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/services/CockpitServices.h"
 #include "app/services/NavigationServices.h"
@@ -28,6 +30,23 @@ void AircraftFlightInputs::ApplyThrottle1() {
 }
 
 void AircraftFlightInputs::SetJoystickHasThrottle(bool has) { gJoystickHasThrottleAxis = has; }
+
+// The stick's forces: the speed ratio is taken against the speed the crash test also uses,
+// the gusts are the turbulence step's roll and vertical shakes.
+svc::FlightForces AircraftFlightInputs::GetForces() {
+  const FlightModelState& fm = State();
+  svc::FlightForces f;
+  f.indicatedAirspeed = fm.FMIAS;
+  f.maximumSpeed = gAircraftParameters.Signed(ParameterWord::kLandingSpeedTerm);
+  f.aileron = fm.FMAil;
+  f.aileronTrim = gAileronTrim;
+  f.elevator = fm.FMElv;
+  f.elevatorTrim = gElevatorTrim;
+  f.angleOfAttack = fm.FMAlpha;
+  f.turbulenceX = gGustShakeRoll;
+  f.turbulenceY = gGustShakeVertical;
+  return f;
+}
 
 svc::FlightPose AircraftFlightInputs::GetPose() {
   const FlightModelState& fm = State();

@@ -16,6 +16,7 @@ class AircraftFlightInputs : public svc::FlightInputService {
   uint16_t GetPitch() override;
   void ApplyThrottle1() override;
   void SetJoystickHasThrottle(bool has) override;
+  svc::FlightForces GetForces() override;
   svc::FlightPose GetPose() override;
   void SetPose(const svc::FlightPose& pose) override;
   int32_t GetGroundHeight() override;

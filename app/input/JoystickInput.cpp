@@ -167,9 +167,6 @@ void JoystickInput::SetDeadZone(int32_t percent) {
 }
 
 void JoystickInput::OpenControlPanel(plat::Hwnd) { gControlPanelSkipNext = false; }
-void JoystickInput::InitForceFeedback(plat::Hwnd) {}
-void JoystickInput::Shutdown() {}
-void JoystickInput::ApplyForces() {}
 
 void JoystickInput::Step() {
   if (isOpen_ && isActive_) Poll();

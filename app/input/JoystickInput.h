@@ -65,7 +65,9 @@ class JoystickInput {
   // The system's game-controller panel is not run here; the first call after start-up is
   // skipped in any case.
   void OpenControlPanel(plat::Hwnd mainWindow);
-  // Force feedback belongs to the force-feedback manager, which is not part of this build.
+  // Force feedback (JoystickForces.cpp): started once a stick opened and at every
+  // activation until a start succeeds for this stick, stopped at shutdown, and at every poll
+  // the springs, the stall buffet and the turbulence from the flight model.
   void InitForceFeedback(plat::Hwnd mainWindow);
   void Shutdown();
   void ApplyForces();
@@ -110,6 +112,22 @@ class JoystickInput {
   int32_t zSpan_ = 0, zTop_ = 0;
   int32_t rCentre_ = 0, rRange_ = 0;
 };
+
+// What the forces last sent were, and whether they go out again at the next poll.
+struct JoystickForceState {
+  bool active = false;   // the manager reported a device
+  bool started = false;  // a start succeeded for stickName
+  std::string stickName;
+  bool resend = false;
+  // Each as the integer part of value x 100; axis 0 the ailerons, 1 the elevator.
+  int32_t springStrength[2] = {}, springOffset[2] = {};
+  int32_t buffetLow = 0, buffetHigh = 0, buffetFrequency = 0;
+  int32_t turbulenceX = 0, turbulenceY = 0;
+};
+extern JoystickForceState gJoystickForces;
+
+// Called when the application is deactivated and at shutdown: the stick needs nothing then.
+void ReleaseJoystick();
 
 // The "AltJoySlew" action: the axes drive bank and pitch until the next poll.
 void JoystickAltSlew();

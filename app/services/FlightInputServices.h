@@ -17,6 +17,19 @@ struct FlightPose {
   uint16_t pitch = 0, bank = 0, heading = 0;
 };
 
+// What the stick's forces are made of, in the flight model's own units: the indicated
+// airspeed (16.16 fixed point), the aircraft's maximum-speed word, the aileron and
+// elevator values (fmAil, fmElv) with their trims, the angle of attack (a 16-bit angle) and
+// the two turbulence force components.
+struct FlightForces {
+  int32_t indicatedAirspeed = 0;
+  int16_t maximumSpeed = 0;
+  int16_t aileron = 0, aileronTrim = 0;
+  int16_t elevator = 0, elevatorTrim = 0;
+  int16_t angleOfAttack = 0;
+  float turbulenceX = 0, turbulenceY = 0;
+};
+
 class FlightInputService {
  public:
   virtual ~FlightInputService() = default;
@@ -41,6 +54,8 @@ class FlightInputService {
   // Whether the joystick's throttle wheel moves the levers (the throttle keys then leave
   // them alone).
   virtual void SetJoystickHasThrottle(bool has) { (void)has; }
+  // The forces' inputs: a parked aircraft, no speed, no deflection, no gusts.
+  virtual FlightForces GetForces() { return {}; }
 
   // ---- Slew ----
   virtual FlightPose GetPose() { return pose_; }

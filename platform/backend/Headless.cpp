@@ -93,6 +93,12 @@ class HeadlessHost : public HostBackend {
     *out = sticks_[static_cast<size_t>(slot)];
     return true;
   }
+  std::unique_ptr<HostForceDevice> OpenForceDevice(int slot) override {
+    if (slot < 0 || slot >= JoystickSlots()) return nullptr;
+    const HostJoystick& stick = sticks_[static_cast<size_t>(slot)];
+    if (!stick.present || !stick.forceFeedback) return nullptr;
+    return headless::OpenRecordingForceDevice(slot);
+  }
   std::vector<HostJoystick> sticks_;
 
   void Push(const HostEvent& e) { events_.push_back(e); }
@@ -346,7 +352,7 @@ HostJoystick* Stick(int slot) {
 }
 }  // namespace
 
-int PlugJoystick(const char* name, int axes, int buttons, bool hat) {
+int PlugJoystick(const char* name, int axes, int buttons, bool hat, bool forceFeedback) {
   HeadlessHost* host = Host();
   if (!host || axes < 0 || axes > HostJoystick::kMaxAxes || buttons < 0 || buttons > 32) return -1;
   HostJoystick stick;
@@ -355,6 +361,7 @@ int PlugJoystick(const char* name, int axes, int buttons, bool hat) {
   stick.axisCount = axes;
   stick.buttonCount = buttons;
   stick.hasHat = hat;
+  stick.forceFeedback = forceFeedback;
   // A stick plugged in again takes the first slot a removed one left.
   for (size_t i = 0; i < host->sticks_.size(); ++i) {
     if (!host->sticks_[i].present) {
@@ -411,6 +418,8 @@ void Reset() {
     gHeadless->ClearEvents();
     gHeadless->ResetWindowState();
   }
+  ClearForceRecord();
+  SetForceDeviceCapacity(16);
   UseRealClock();
 }
 

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "platform/backend/HostForce.h"
 
 #include "platform/window/Window.h"
 
@@ -44,13 +47,49 @@ void InjectHostRestoredByUser();
 // else a new one) and answers it, or -1 for counts out of range (at most 8 axes, 32
 // buttons). Axes are SDL's -32768 to 32767, starting centred; a hat is in hundredths of a
 // degree clockwise from forward, -1 centred. False for a slot, axis or button out of range.
-int PlugJoystick(const char* name, int axes, int buttons, bool hat);
+// A stick with force feedback records what its motors are told (below).
+int PlugJoystick(const char* name, int axes, int buttons, bool hat, bool forceFeedback = false);
 bool UnplugJoystick(int slot);
 bool SetJoystickAxis(int slot, int axis, int32_t value);
 bool SetJoystickButton(int slot, int button, bool down);
 // Every button at once, bits beyond the count included (bit n-1: button n).
 bool SetJoystickButtons(int slot, uint32_t buttons);
 bool SetJoystickHat(int slot, int32_t hundredths);
+
+// What the force-feedback sticks were told, in order, with the platform clock's time: a
+// device opened and closed, effects made, changed, run, stopped and destroyed, and the
+// device-wide commands. Each close of a device also writes the whole record as text to the
+// file KESTRO_FORCE_LOG names, one entry a line, so that a scripted run can be read back.
+struct ForceRecordEntry {
+  enum class Op {
+    Open,
+    Close,
+    Create,
+    Update,
+    Run,
+    Stop,
+    Destroy,
+    Pause,
+    Unpause,
+    StopAll,
+    Autocentre
+  };
+  uint32_t time = 0;
+  Op op = Op::Open;
+  int slot = -1;
+  int id = -1;             // the effect's number
+  uint32_t value = 0;      // iterations of a run, percent of the auto-centre
+  HostForceEffect effect;  // made or changed
+};
+const std::vector<ForceRecordEntry>& ForceRecord();
+void ClearForceRecord();
+// "<time> <op> <slot> ..." with the effect's fields by name.
+std::string FormatForceRecordEntry(const ForceRecordEntry& entry);
+bool SaveForceRecord(const char* path);
+// How many effects a force stick holds at once (16 at start and after Reset).
+void SetForceDeviceCapacity(int effects);
+// The record keeper's device for a slot (the headless host's OpenForceDevice).
+std::unique_ptr<HostForceDevice> OpenRecordingForceDevice(int slot);
 
 // The host window as the back-end was told to keep it, on a host screen of this size.
 constexpr int kHostScreenWidth = 1280;

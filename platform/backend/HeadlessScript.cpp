@@ -23,8 +23,9 @@
 //   dialogs             the following steps answer modal dialogs as well
 //   display <code>      switch the display to code (0 DirectDraw, 1 window, 3 Direct3D,
 //                       4 Glide); a refused switch is logged, the run goes on
-//   stick plug <axes> <buttons> <hat 0|1> [name]
-//                       plug in a scripted joystick (the rest of the line is its name)
+//   stick plug <axes> <buttons> <hat 0|1> [ff] [name]
+//                       plug in a scripted joystick (the rest of the line is its name);
+//                       "ff" gives it force feedback, whose record KESTRO_FORCE_LOG names
 //   stick unplug        pull the last plugged stick out (it keeps its slot)
 //   stick axis <n> <v>  set axis n of that stick to v, 0 to 65535 (32768 centred)
 //   stick press <n>     hold button n (1 to 32); stick release <n> lets it go
@@ -158,8 +159,10 @@ bool RunStickStep(const std::string& step, const char* what, const char* a, cons
     if (std::sscanf(step.c_str(), "%*s %*s %ld %ld %7s %n", &x, &y, hat, &consumed) < 3)
       return false;
     if (std::strcmp(hat, "0") && std::strcmp(hat, "1")) return false;
-    gStickSlot = PlugJoystick(consumed > 0 ? step.c_str() + consumed : "", static_cast<int>(x),
-                              static_cast<int>(y), hat[0] == '1');
+    const char* name = consumed > 0 ? step.c_str() + consumed : "";
+    const bool force = !std::strncmp(name, "ff", 2) && (name[2] == ' ' || name[2] == '\0');
+    if (force) name += name[2] ? 3 : 2;
+    gStickSlot = PlugJoystick(name, static_cast<int>(x), static_cast<int>(y), hat[0] == '1', force);
     return gStickSlot >= 0;
   }
   if (!std::strcmp(what, "unplug")) return UnplugJoystick(gStickSlot);

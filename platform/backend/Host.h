@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/backend/HostForce.h"
 #include "platform/base/WinTypes.h"
 
 namespace plat {
@@ -79,6 +80,7 @@ struct HostJoystick {
   uint32_t buttons = 0;  // bit n-1: button n, the first 32
   bool hasHat = false;
   int32_t hat = -1;  // hundredths of a degree clockwise from forward; -1 centred
+  bool forceFeedback = false;  // the stick has force motors the host can drive
 };
 
 // A cursor for the host to show: a system shape by its id, or a picture.
@@ -155,6 +157,12 @@ class HostBackend {
     (void)slot;
     (void)out;
     return false;
+  }
+  // The force motors of a slot's stick, or null when it has none (or the host cannot
+  // drive them). The device closes when the object goes.
+  virtual std::unique_ptr<HostForceDevice> OpenForceDevice(int slot) {
+    (void)slot;
+    return nullptr;
   }
 
   // Audio. A host that plays sound calls pull from its own thread and sets *pulled; one

@@ -53,6 +53,9 @@ class SdlHost : public HostBackend {
   const char* Name() const override { return "sdl"; }
   int JoystickSlots() override { return started_ ? joysticks_.Slots() : 0; }
   bool ReadJoystick(int slot, HostJoystick* out) override { return joysticks_.Read(slot, out); }
+  std::unique_ptr<HostForceDevice> OpenForceDevice(int slot) override {
+    return started_ ? joysticks_.OpenForceDevice(slot) : nullptr;
+  }
   bool Started() const override { return started_; }
 
   bool Open(int width, int height) override {

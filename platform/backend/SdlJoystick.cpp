@@ -41,6 +41,7 @@ SdlJoysticks::~SdlJoysticks() {
     else if (s.joystick)
       SDL_JoystickClose(s.joystick);
   }
+  if (hapticStarted_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
   if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
 }
 
@@ -48,6 +49,8 @@ void SdlJoysticks::Refresh() {
   if (!started_) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0) return;
     started_ = true;
+    // Force motors are a bonus: without the haptic subsystem the sticks still read.
+    hapticStarted_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
   }
   SDL_JoystickUpdate();
   SDL_GameControllerUpdate();
@@ -64,6 +67,7 @@ void SdlJoysticks::Refresh() {
     fresh.joystick =
         fresh.controller ? SDL_GameControllerGetJoystick(fresh.controller) : SDL_JoystickOpen(i);
     if (!fresh.joystick) continue;
+    fresh.haptic = hapticStarted_ && SDL_JoystickIsHaptic(fresh.joystick) == 1;
     // A device that comes back takes the first slot left by a removed one.
     auto freed = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) {
       return s.joystick && !SDL_JoystickGetAttached(s.joystick);
@@ -109,6 +113,7 @@ bool SdlJoysticks::Read(int slot, HostJoystick* out) {
   for (int i = 0; i < out->buttonCount; ++i) {
     if (SDL_JoystickGetButton(s.joystick, i)) out->buttons |= 1u << i;
   }
+  out->forceFeedback = s.haptic;
   out->hasHat = SDL_JoystickNumHats(s.joystick) > 0;
   if (out->hasHat) out->hat = HatAngle(SDL_JoystickGetHat(s.joystick, 0));
   return true;

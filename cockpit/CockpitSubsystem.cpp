@@ -20,6 +20,10 @@ void CockpitSubsystem::InitController() {
   PanelController::Init();
 }
 void CockpitSubsystem::ResetFlags() { PanelController::ResetFlags(); }
+void CockpitSubsystem::SetAltimeterSetting(int16_t setting) {
+  gAltimeterGauge.SetForceRedraw(1);
+  gAltimeterGauge.SetAltimeterSetting(setting);
+}
 
 namespace {
 

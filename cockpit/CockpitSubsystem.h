@@ -16,6 +16,7 @@ class CockpitSubsystem : public svc::CockpitService {
   void LoadImages() override;
   void InitController() override;
   void ResetFlags() override;
+  void SetAltimeterSetting(int16_t setting) override;
 };
 
 class CockpitMembers : public svc::ChainedWorldMembers {

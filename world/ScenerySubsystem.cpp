@@ -14,6 +14,8 @@
 #include "world/terrain/AreaGrids.h"
 #include "world/terrain/Terrain.h"
 #include "world/views/CameraViews.h"
+#include "world/weather/Sky.h"
+#include "world/weather/WeatherSubsystem.h"
 
 // ---- The scenery service ----
 
@@ -182,6 +184,11 @@ void SceneryMembers::PrepareScene() {
   const RectI sky(0, 0, std::min(viewport.lowerRight.x, surface->GetWidth() - 1),
                   std::min(viewport.lowerRight.y, surface->GetHeight() - 1));
   FillRectOnSurface(surface, &sky, kSkyColour);
+  // The sun of the last sky pass lights the scene.
+  if (const Sky* sky = GetSky()) {
+    const Point3F& light = sky->GetSunLightDirection();
+    frame->sun.SetDirection(light.x, light.y, light.z);
+  }
   camera->Activate();
   frame->lights.BeginFrame();
   frame->open = true;

@@ -90,6 +90,9 @@ class CockpitService {
   virtual void LoadImages();
   virtual void InitController();
   virtual void ResetFlags();
+  // The altimeter's Kollsman setting (hundredths of inHg), marked for redraw; the weather sets
+  // it with the barometric pressure.
+  virtual void SetAltimeterSetting(int16_t setting);
   // A trim wheel turns one click forward (step 1) or back (-1), its position wrapping
   // within 0..limit (PanelGauge::StepWheelUp, PanelGauge::StepWheelDown).
   virtual void StepWheel(PanelGaugeId gauge, int step, int limit);

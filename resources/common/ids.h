@@ -378,3 +378,8 @@
 #define IDC_ATC_CLOSE          1817
 #define IDC_TRAFFIC_SEE        1536
 #define IDC_TRAFFIC_HEAR       1567
+
+// The weather briefing's words: between direction and speed, calm, the flight-level prefix.
+#define IDS_WIND_AT           385
+#define IDS_WIND_CALM         386
+#define IDS_WIND_FLIGHT_LEVEL 387

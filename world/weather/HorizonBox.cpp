@@ -88,6 +88,21 @@ GFXPalette* TargetPalette() {
   return surface ? surface->GetPaletteObject() : nullptr;
 }
 
+i32 IntensityOf(const GFXPolyShade& s) { return (s.green >> 1) + (s.red >> 2) + (s.blue >> 2); }
+
+// An RGB device that modulates the palette colour by the vertex light is given the light
+// that makes it show what the palette's shading shows on the 8-bit surfaces, so that the
+// sky looks the same on either.
+void MatchPaletteShading(GFXPolyShade& s, const GFXPalette& palette, int colourIndex) {
+  const GFXPaletteEntry& base = palette.entries[colourIndex & 0xFF];
+  const GFXPaletteEntry& shaded =
+      palette.entries[palette.GetShadeRow(IntensityOf(s))[colourIndex & 0xFF]];
+  auto factor = [](int lit, int full) { return full ? std::min(65536, lit * 65536 / full) : 0; };
+  s.red = factor(shaded.red, base.red);
+  s.green = factor(shaded.green, base.green);
+  s.blue = factor(shaded.blue, base.blue);
+}
+
 }  // namespace
 
 HorizonBox::HorizonBox() {
@@ -188,6 +203,9 @@ void HorizonBox::DrawQuad(int quad, const Colour& lower, const Colour& upper, in
   GFXPolyVertex* vertexList[8];
   GFXPolyShade shades[8];
   GFXPolyShade* shadeList[8];
+  GFXSurface* surface = TargetSurface();
+  const GFXPalette* palette =
+      surface->GetKind() == GFXSurface::KindDirect3D ? TargetPalette() : nullptr;
   for (int i = 0; i < n; ++i) {
     RKProjectedPoint p;
     camera->ProjectPoint(out[i].p, &p);
@@ -196,7 +214,8 @@ void HorizonBox::DrawQuad(int quad, const Colour& lower, const Colour& upper, in
     shades[i].red = static_cast<i32>(out[i].c.red * 65536);
     shades[i].green = static_cast<i32>(out[i].c.green * 65536);
     shades[i].blue = static_cast<i32>(out[i].c.blue * 65536);
-    shades[i].shade = (shades[i].green >> 1) + (shades[i].red >> 2) + (shades[i].blue >> 2);
+    shades[i].shade = IntensityOf(shades[i]);
+    if (palette) MatchPaletteShading(shades[i], *palette, colourIndex);
     shadeList[i] = &shades[i];
   }
   GFXPolygon polygon;
@@ -207,7 +226,7 @@ void HorizonBox::DrawQuad(int quad, const Colour& lower, const Colour& upper, in
   const i32 bits = PolygonTarget::GetSubpixelBits(GetPolygonTarget());
   polygon.flags = flags | (bits ? PolySubpixel : 0u);
   polygon.subpixelBits = bits;
-  DrawPolygonOnSurface(TargetSurface(), &polygon);
+  DrawPolygonOnSurface(surface, &polygon);
   current->quadDrawn[quad] = true;
   ++current->quadsDrawn;
 }

@@ -173,7 +173,11 @@ void Weather::SetTemperatureF(int fahrenheit) {
 
 void Weather::SetTemperatureRaw(int16_t word) { gSurfaceTemperature = word; }
 
-int Weather::GetPressure() { return ((static_cast<int32_t>(gPressureWord) * 800) >> 16) + 2800; }
+// Rounded to the nearest hundredth, as the word was rounded when it was set: every pressure
+// the word holds reads back as it was set, and saving a flight again does not lower it.
+int Weather::GetPressure() {
+  return ((static_cast<int32_t>(gPressureWord) * 800 + 32768) >> 16) + 2800;
+}
 
 void Weather::SetPressure(int hundredths) {
   const int p = std::clamp(hundredths, kMinPressure, kMaxPressure);

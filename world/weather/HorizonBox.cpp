@@ -178,7 +178,7 @@ void HorizonBox::Draw(const Point3F& observer, float heading, int pass, int colo
   const Colour base = Base(palette, colourIndex);
   const Colour bright = Bright(base, daylight);
   DrawQuad(0, base, base, colourIndex, PolyGouraud);
-  const bool texture = gWorld.GetSceneryGraphicsSetting(Sky::kSkyTexture) != 0;
+  const bool texture = Sky::Setting(Sky::kSkyTexture) != 0;
   const unsigned flags = !imc && !texture && glide ? kGradientFlags : PolyGouraud;
   DrawQuad(1, base, bright, colourIndex, flags);
   if (!imc && texture) DrawCloudBand();

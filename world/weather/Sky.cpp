@@ -14,6 +14,16 @@
 #include "world/weather/Weather.h"
 #include "world/weather/WeatherSubsystem.h"
 
+namespace {
+Sky::SettingSource gSettingSource = nullptr;
+}  // namespace
+
+void Sky::SetSettingSource(SettingSource source) { gSettingSource = source; }
+
+int Sky::Setting(int id) {
+  return gSettingSource ? gSettingSource(id) : gWorld.GetSceneryGraphicsSetting(id);
+}
+
 Sky::Sky() {
   sun = std::make_unique<Sun>();
   moon = std::make_unique<Moon>();
@@ -54,8 +64,7 @@ void Sky::MoveObserver(const Point3F& eye) {
 void Sky::Update() {
   sunBrightness = sun->GetBrightness();
   moon->SetNight(starsPresent != 0);
-  const bool starsWanted =
-      sun->IsWellBelowHorizon() && gWorld.GetSceneryGraphicsSetting(kEnableStars) != 0;
+  const bool starsWanted = sun->IsWellBelowHorizon() && Setting(kEnableStars) != 0;
   if (starsWanted)
     CreateStars();
   else
@@ -91,15 +100,15 @@ void Sky::FreeStars() {
 }
 
 void Sky::ApplySettings() {
-  if (gWorld.GetSceneryGraphicsSetting(kEnableStars))
+  if (Setting(kEnableStars))
     CreateStars();
   else
     FreeStars();
-  if (gWorld.GetSceneryGraphicsSetting(kEnableSun))
+  if (Setting(kEnableSun))
     sun->Show();
   else
     sun->Hide();
-  if (gWorld.GetSceneryGraphicsSetting(kEnableMoon))
+  if (Setting(kEnableMoon))
     moon->Show();
   else
     moon->Hide();

@@ -27,6 +27,11 @@ class Sky {
   static constexpr int kEnableStars = 8;
   static constexpr int kSkyTexture = 9;
 
+  // Where the scenery graphics settings come from: the world's, unless a test gives its own.
+  using SettingSource = int (*)(int id);
+  static void SetSettingSource(SettingSource source);
+  static int Setting(int id);
+
   Sky();
   ~Sky();
   Sky(const Sky&) = delete;

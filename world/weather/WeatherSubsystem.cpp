@@ -1,12 +1,16 @@
 #include "world/weather/WeatherSubsystem.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "engine3d/RKCamera.h"
 #include "foundation/Matrix.h"
 #include "graphics/PolygonTarget.h"
+#include "platform/kernel/System.h"
+#include "world/weather/CelestialObject.h"
 #include "world/terrain/Terrain.h"
 #include "world/weather/Sky.h"
 #include "world/weather/Weather.h"
@@ -31,6 +35,47 @@ bool CameraPlace(Point3F* eye, float* heading) {
   return true;
 }
 
+// Once a simulated second, the debug log gets the view and where the bodies and the stars
+// were drawn: what a developer checks the sky against (and the end-to-end runs do).
+void LogSky() {
+  static long lastSecond = -1;
+  const long second = static_cast<long>(std::floor(CelestialObject::GetInstant()));
+  if (second == lastSecond) return;
+  lastSecond = second;
+  RKCamera* camera = GetCurrentCamera();
+  Point3F axes[3];
+  camera->TransformDirectionToCamera(Point3F(1, 0, 0), axes[0]);
+  camera->TransformDirectionToCamera(Point3F(0, 1, 0), axes[1]);
+  camera->TransformDirectionToCamera(Point3F(0, 0, 1), axes[2]);
+  RKProjectedPoint centre, corner;
+  camera->ProjectPoint(Point3F(0, 1, 0), &centre);
+  camera->ProjectPoint(Point3F(1, 1, 1), &corner);
+  const float unit = static_cast<float>(1 << PolygonTarget::GetSubpixelBits(GetPolygonTarget()));
+  plat::DebugPrintf(
+      "Sky view: x %.6f %.6f %.6f y %.6f %.6f %.6f z %.6f %.6f %.6f centre %.3f %.3f scale %.3f "
+      "%.3f place %.4f %.4f at %.0f\n",
+      axes[0].x, axes[0].y, axes[0].z, axes[1].x, axes[1].y, axes[1].z, axes[2].x, axes[2].y,
+      axes[2].z, centre.x / unit, centre.y / unit, (corner.x - centre.x) / unit,
+      (centre.y - corner.y) / unit, CelestialObject::GetLatitude(), CelestialObject::GetLongitude(),
+      CelestialObject::GetInstant());
+  int x = -1000, y = -1000, mx = -1000, my = -1000;
+  gSky->GetSun()->GetScreenPoint(&x, &y);
+  gSky->GetMoon()->GetScreenPoint(&mx, &my);
+  plat::DebugPrintf("Sky bodies: sun %.4f %.4f at %d %d moon %.4f %.4f phase %d at %d %d\n",
+                    gSky->GetSun()->GetAzimuth(), gSky->GetSun()->GetElevation(), x, y,
+                    gSky->GetMoon()->GetAzimuth(), gSky->GetMoon()->GetElevation(),
+                    gSky->GetMoon()->GetPhase(), mx, my);
+  if (!gSky->HasStars()) return;
+  std::string stars;
+  for (CelestialObject* object : CelestialObject::GetList()) {
+    if (object->GetBitmap() || !object->GetScreenPoint(&x, &y)) continue;
+    char one[40];
+    std::snprintf(one, sizeof one, " %d,%d,%d", x, y, object->GetSizeClass());
+    stars.append(one);
+  }
+  plat::DebugPrintf("Sky stars:%s\n", stars.c_str());
+}
+
 void DrawSky() {
   Point3F eye;
   float heading = 0;
@@ -38,6 +83,7 @@ void DrawSky() {
   gSky->MoveObserver(eye);
   // Until clouds exist every sky is clear.
   gSky->Draw(true, heading);
+  LogSky();
 }
 }  // namespace
 

@@ -66,6 +66,21 @@ int ClipNear(const ClipVertex* in, int n, float nearDistance, ClipVertex* out) {
   return count;
 }
 
+// The quad clipped at the near plane and projected into vertices and their list; the vertex
+// count, 0 when less than a triangle is left.
+int ClipAndProject(RKCamera* camera, const ClipVertex* in, ClipVertex* out, GFXPolyVertex* vertices,
+                   GFXPolyVertex** list) {
+  const int n = ClipNear(in, 4, std::max(camera->GetNearDistance(), 1.0f), out);
+  if (n < 3) return 0;
+  for (int i = 0; i < n; ++i) {
+    RKProjectedPoint p;
+    camera->ProjectPoint(out[i].p, &p);
+    vertices[i] = GFXPolyVertex(p.x, p.y, 0, p.invDepth);
+    list[i] = &vertices[i];
+  }
+  return n;
+}
+
 float Daylight() {
   Sky* sky = GetSky();
   return sky ? sky->GetDaylight() : 0.0f;
@@ -197,20 +212,16 @@ void HorizonBox::DrawQuad(int quad, const Colour& lower, const Colour& upper, in
   }
   current->upper[quad] = upper;
   current->lower[quad] = lower;
-  const int n = ClipNear(in, 4, std::max(camera->GetNearDistance(), 1.0f), out);
-  if (n < 3) return;
   GFXPolyVertex vertices[8];
   GFXPolyVertex* vertexList[8];
+  const int n = ClipAndProject(camera, in, out, vertices, vertexList);
+  if (n == 0) return;
   GFXPolyShade shades[8];
   GFXPolyShade* shadeList[8];
   GFXSurface* surface = TargetSurface();
   const GFXPalette* palette =
       surface->GetKind() == GFXSurface::KindDirect3D ? TargetPalette() : nullptr;
   for (int i = 0; i < n; ++i) {
-    RKProjectedPoint p;
-    camera->ProjectPoint(out[i].p, &p);
-    vertices[i] = GFXPolyVertex(p.x, p.y, 0, p.invDepth);
-    vertexList[i] = &vertices[i];
     shades[i].red = static_cast<i32>(out[i].c.red * 65536);
     shades[i].green = static_cast<i32>(out[i].c.green * 65536);
     shades[i].blue = static_cast<i32>(out[i].c.blue * 65536);
@@ -264,17 +275,13 @@ void HorizonBox::DrawCloudBand() {
     }
     ++current->bandPanels;
     if (!bandTexture) continue;
-    const int n = ClipNear(in, 4, std::max(camera->GetNearDistance(), 1.0f), out);
-    if (n < 3) continue;
     GFXPolyVertex vertices[8];
     GFXPolyVertex* vertexList[8];
+    const int n = ClipAndProject(camera, in, out, vertices, vertexList);
+    if (n == 0) continue;
     GFXPolyTexCoord tex[8];
     GFXPolyTexCoord* texList[8];
     for (int i = 0; i < n; ++i) {
-      RKProjectedPoint p;
-      camera->ProjectPoint(out[i].p, &p);
-      vertices[i] = GFXPolyVertex(p.x, p.y, 0, p.invDepth);
-      vertexList[i] = &vertices[i];
       tex[i].u = out[i].u;
       tex[i].v = out[i].v;
       texList[i] = &tex[i];

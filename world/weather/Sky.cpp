@@ -16,7 +16,15 @@
 
 namespace {
 Sky::SettingSource gSettingSource = nullptr;
+SkyClouds* gClouds = nullptr;
 }  // namespace
+
+void Sky::SetClouds(SkyClouds* clouds) { gClouds = clouds; }
+
+SkyClouds& Sky::GetClouds() {
+  static SkyClouds clear;
+  return gClouds ? *gClouds : clear;
+}
 
 void Sky::SetSettingSource(SettingSource source) { gSettingSource = source; }
 
@@ -141,6 +149,7 @@ void Sky::Draw(bool clear, float heading) {
   if (glide) glide->RestoreDepthFunction();
 }
 
-// Without a cloud set there is no hardware cloud pass; the sun's glare follows it when the
-// Glide surface draws one.
-void Sky::DrawHardware(const Point3F& eye) { (void)eye; }
+void Sky::DrawHardware(const Point3F& eye) {
+  GFXSurface* surface = PolygonTarget::GetSurface(GetPolygonTarget());
+  if (surface && surface->GetKind() == GFXSurface::KindGlide) GetClouds().DrawHardware(eye);
+}

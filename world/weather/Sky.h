@@ -15,6 +15,17 @@ class HorizonBox;
 class Moon;
 class Sun;
 
+// What the sky asks of the cloud set: whether any cloud layer exists (the horizon's first pass
+// takes the clear or the cloudy colour by it) and its pass on the Glide surface. The cloud set
+// installs its own through Sky::SetClouds; until then every sky is clear and there is no
+// hardware pass.
+class SkyClouds {
+ public:
+  virtual ~SkyClouds() = default;
+  virtual bool IsClear() { return true; }
+  virtual void DrawHardware(const Point3F& eye) { (void)eye; }
+};
+
 class Sky {
  public:
   static constexpr int kStarCount = 280;
@@ -31,6 +42,9 @@ class Sky {
   using SettingSource = int (*)(int id);
   static void SetSettingSource(SettingSource source);
   static int Setting(int id);
+  // Null puts the clear sky back. The clouds stay owned by the caller.
+  static void SetClouds(SkyClouds* clouds);
+  static SkyClouds& GetClouds();
 
   Sky();
   ~Sky();
@@ -52,7 +66,7 @@ class Sky {
   void AddElapsedTime(float seconds) { elapsed += seconds; }
   // clear: no cloud layer exists. heading: the view's forward angle (radians).
   void Draw(bool clear, float heading);
-  // The cloud set's hardware pass and the sun's lens flare on the Glide surface.
+  // The cloud set's pass on the Glide surface (from the frame's cloud and terrain duty).
   void DrawHardware(const Point3F& eye);
 
   Sun* GetSun() const { return sun.get(); }

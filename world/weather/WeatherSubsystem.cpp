@@ -81,8 +81,7 @@ void DrawSky() {
   float heading = 0;
   if (!gSky || !CameraPlace(&eye, &heading)) return;
   gSky->MoveObserver(eye);
-  // Until clouds exist every sky is clear.
-  gSky->Draw(true, heading);
+  gSky->Draw(Sky::GetClouds().IsClear(), heading);
   LogSky();
 }
 }  // namespace
@@ -150,6 +149,12 @@ void WeatherMembers::Run(svc::WorldDuty duty) {
     case svc::WorldDuty::PrepareScene:
       DrawSky();
       break;
+    case svc::WorldDuty::CloudsAndTerrain: {
+      Point3F eye;
+      float heading = 0;
+      if (gSky && CameraPlace(&eye, &heading)) gSky->DrawHardware(eye);
+      break;
+    }
     case svc::WorldDuty::WeatherEvaluate:
       if (gWeather) gWeather->Evaluate();
       break;

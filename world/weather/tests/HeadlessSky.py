@@ -24,6 +24,12 @@ def sun_place(utc, lat, lon):
     eps = math.radians(23.439 - 0.0000004 * n)
     ra = math.atan2(math.cos(eps) * math.sin(lam), math.cos(lam))
     dec = math.asin(math.sin(eps) * math.sin(lam))
+    return horizontal(ra, dec, utc, lat, lon)
+
+
+def horizontal(ra, dec, utc, lat, lon):
+    """Azimuth and elevation (degrees) of a right ascension and declination (radians)."""
+    n = julian(utc) - 2451545.0
     gmst = (18.697374558 + 24.06570982441908 * n) % 24 * 15
     h = math.radians(gmst + lon) - ra
     phi = math.radians(lat)
@@ -50,15 +56,8 @@ def moon_place(utc, lat, lon):
     eps = math.radians(23.439)
     ra = math.atan2(math.sin(lam) * math.cos(eps) - math.tan(beta) * math.sin(eps), math.cos(lam))
     dec = math.asin(math.sin(beta) * math.cos(eps) + math.cos(beta) * math.sin(eps) * math.sin(lam))
-    n = julian(utc) - 2451545.0
-    gmst = (18.697374558 + 24.06570982441908 * n) % 24 * 15
-    h = math.radians(gmst + lon) - ra
-    phi = math.radians(lat)
-    el = math.asin(math.sin(phi) * math.sin(dec) + math.cos(phi) * math.cos(dec) * math.cos(h))
-    az = math.atan2(-math.sin(h) * math.cos(dec),
-                    math.sin(dec) * math.cos(phi) - math.cos(dec) * math.sin(phi) * math.cos(h))
-    el -= math.radians(parallax) * math.cos(el)
-    return math.degrees(az) % 360, math.degrees(el)
+    az, el = horizontal(ra, dec, utc, lat, lon)
+    return az, el - parallax * math.cos(math.radians(el))
 
 
 def moonrise(lat, lon):

@@ -137,6 +137,10 @@ def flight(src, utc, heading):
             line = f"cur={int(utc)}"
         elif section == "[Aircraft]" and line.startswith("fmHead="):
             line = f"fmHead={head}"
+        elif section == "[Aircraft]" and line.startswith("fmPaused="):
+            # Paused, the clock and the aircraft hold still: the saved frame shows the sky
+            # of the instant the log gives, however slowly the frames come.
+            line = "fmPaused=1"
         print(line, end="\r\n")
 
 

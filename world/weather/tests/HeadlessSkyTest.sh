@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The sky of the real program on the headless back-end, at San Francisco and at Paris, by day
 # (the view turned to the low sun), at dusk (the sun 4 degrees down) and at night (the view
-# turned to the rising moon). The start-up flight in the user folder sets the time and the heading.
+# turned to the rising moon). The start-up flight in the user folder sets the time and the
+# heading, and holds the flight paused.
 # The frames are checked against the sun's place from the almanac's low-precision formulas and
 # against the camera the program logs: the day sky is blue and lighter toward the horizon and
 # the sun's disc lies where its azimuth and elevation project; the dusk zenith is darker than

@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/SimClock.h"
+#include "engine3d/RKCamera.h"
+#include "foundation/Matrix.h"
+#include "graphics/GFXMemSurface.h"
+#include "graphics/PolygonTarget.h"
+#include "graphics/raster/SoftDraw.h"
 #include "platform/kernel/System.h"
 #include "world/weather/CelestialObject.h"
 #include "world/weather/Ephemeris.h"
@@ -156,6 +165,60 @@ TEST(CelestialObjectTest, BrightnessCurveAndStarSizes) {
   const Point3F before = *star.GetPosition();
   star.GetPosition()->x += 1;
   EXPECT_EQ(star.GetPosition()->x, before.x + 1);
+}
+
+TEST(CelestialObjectTest, StarsArePointsBlocksAndPlusesAtTheirPixel) {
+  GFXMemSurface::SetDrawTable(GetSoftwareDrawTable());
+  std::unique_ptr<GFXMemSurface> surface(GFXMemSurface::Create(64, 64, 8));
+  ASSERT_NE(surface, nullptr);
+  static constexpr f32 kWindow[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
+  RKPerspectiveCamera camera(RectI(0, 0, 63, 63), kWindow, 1.0f, 1.0f, 0);
+  PolygonTarget target{};
+  InitPolygonTarget(&target, surface.get());
+  plat::SeedRandom(3);
+  CelestialObject star;
+  struct Case {
+    float magnitude;
+    std::vector<std::pair<int, int>> lit;  // around the projected point
+  };
+  const Case cases[] = {
+      {2.6f, {{0, 0}}},
+      {2.5f, {{0, 0}, {0, -1}, {1, 0}, {1, -1}}},
+      {1.0f, {{0, 0}, {0, -1}, {1, 0}, {-1, 0}, {0, 1}}},
+  };
+  for (const Case& c : cases) {
+    BeginPolygonTarget(&target);  // the surface's pixels exist while it is locked
+    std::memset(surface->GetPixelAddressXY(0, 0), 0, 64 * 64);
+    Matrix3F view;
+    view.Identity();
+    camera.SetViewTransform(view);
+    camera.Activate();
+    Matrix3F identity;
+    identity.Identity();
+    camera.SetObjectTransform(identity);
+    star.SetMagnitude(c.magnitude);
+    *star.GetPosition() = Point3F(0, 1000, 0);  // straight ahead
+    star.Draw();
+    camera.EndFrame();
+    int x = 0, y = 0;
+    ASSERT_TRUE(star.GetScreenPoint(&x, &y));
+    int count = 0;
+    for (int py = 0; py < 64; ++py)
+      for (int px = 0; px < 64; ++px) count += *surface->GetPixelAddressXY(px, py) == 230;
+    EXPECT_EQ(count, static_cast<int>(c.lit.size())) << c.magnitude;
+    for (const auto& [dx, dy] : c.lit)
+      EXPECT_EQ(*surface->GetPixelAddressXY(x + dx, y + dy), 230)
+          << c.magnitude << " " << dx << "," << dy;
+    EndPolygonTarget(&target);
+  }
+  // Behind the eye nothing is drawn.
+  BeginPolygonTarget(&target);
+  camera.Activate();
+  *star.GetPosition() = Point3F(0, -1000, 0);
+  star.Draw();
+  camera.EndFrame();
+  EndPolygonTarget(&target);
+  EXPECT_FALSE(star.GetScreenPoint(nullptr, nullptr));
 }
 
 TEST(CelestialObjectTest, RemovingTheUnheldLeavesTheSunAndTheMoon) {

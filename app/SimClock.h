@@ -96,6 +96,8 @@ class SimClock {
 
   // The clock's UTC second: simulated seconds plus the base.
   int32_t GetUtcSecond() const;
+  // The same instant with its milliseconds, for the sky's ephemeris.
+  double GetUtcInstant() const { return GetUtcSecond() + static_cast<double>(simMs % 1000u) / 1000.0; }
   int32_t GetBaseSeconds() const { return baseSeconds; }
 
  private:

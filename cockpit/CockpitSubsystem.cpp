@@ -62,6 +62,10 @@ int CockpitSubsystem::IsOn(svc::PanelGaugeId gauge) {
   return CockpitService::IsOn(gauge);
 }
 
+void CockpitSubsystem::SetAltimeterSetting(int16_t setting) {
+  gAltimeterGauge.SetForceRedraw(1);
+  gAltimeterGauge.SetAltimeterSetting(setting);
+}
 
 namespace {
 

@@ -37,6 +37,7 @@ class CockpitSubsystem : public svc::CockpitService {
   void ColdAndDark() override;
   // The panel's own switches answer for the masters, the lights, pitot heat and the pumps.
   int IsOn(svc::PanelGaugeId gauge) override;
+  void SetAltimeterSetting(int16_t setting) override;
 };
 
 class CockpitMembers : public svc::ChainedWorldMembers {

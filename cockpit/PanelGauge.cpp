@@ -10,7 +10,6 @@
 #include "graphics/GFXFont.h"
 #include "graphics/GFXSurface.h"
 
-constinit int16_t gPressureWord = 15729;
 constinit uint16_t gMagneticVariation = 0;
 
 GFXFont* gPanelCoverImages = nullptr;

@@ -4,6 +4,7 @@
 // only its own rectangle before drawing again.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/Point.h"
@@ -153,6 +154,9 @@ class PanelGauge {
   void SetToggleState(int v) { toggleState = v; }
   void ToggleToggleState() { toggleState ^= 1; }
   int16_t GetAltimeterSetting() const { return altimeterSetting; }
+  void SetAltimeterSetting(int16_t setting) {
+    altimeterSetting = std::clamp<int16_t>(setting, 2810, 3100);
+  }
   void AltimeterSettingDown() {
     if (altimeterSetting > 2810) --altimeterSetting;
   }

@@ -14,6 +14,8 @@
 #include "world/terrain/AreaGrids.h"
 #include "world/terrain/Terrain.h"
 #include "world/views/CameraViews.h"
+#include "world/weather/Sky.h"
+#include "world/weather/WeatherSubsystem.h"
 
 // ---- The scenery service ----
 
@@ -190,6 +192,11 @@ void SceneryMembers::PrepareScene() {
     surface->SetClipRect(&clip);
   } else {
     FillRectOnSurface(surface, &sky, kSkyColour);
+  }
+  // The sun of the last sky pass lights the scene.
+  if (const Sky* sky = GetSky()) {
+    const Point3F& light = sky->GetSunLightDirection();
+    frame->sun.SetDirection(light.x, light.y, light.z);
   }
   camera->Activate();
   frame->lights.BeginFrame();

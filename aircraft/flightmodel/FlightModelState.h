@@ -116,7 +116,14 @@ extern uint8_t gSimRateShift;    // the world's simulation-rate exponent, 0 to 4
 extern uint8_t gStallWarning;
 extern double gTurnRate;
 extern double gAverageVerticalSpeed;
-extern int16_t gWindDriftX, gWindDriftZ;
+// The wind at the aircraft in 1/256 metre per second along world x and z, which the weather's
+// evaluation writes every step.
+extern constinit int16_t gWindDriftX, gWindDriftZ;
+// The weather's two words: the surface temperature in 1/256 degree Celsius and the
+// barometric pressure p (hundredths of inHg) as (p - 2800) x 65536 / 800. Both read standard
+// air before the program starts, so the panel gauges built then take 29.92 from it.
+extern constinit int16_t gSurfaceTemperature;
+extern constinit int16_t gPressureWord;
 // The attitude integrator's goals.
 extern int16_t gPitchGoal, gBankGoal, gYawRateGoal, gRollRateGoal;
 // The tanks the fuel model drains; FMFuel1 and FMFuel2 are their truncated values.

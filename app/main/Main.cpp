@@ -15,6 +15,7 @@
 #include "platform/window/Window.h"
 #include "world/ScenerySubsystem.h"
 #include "world/WorldObjects.h"
+#include "world/weather/WeatherSubsystem.h"
 
 int main(int argc, char** argv) {
   if (!plat::InitPlatform(argc, argv)) return 1;
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
   InstallWorldObjects();
   InstallAircraftSubsystem();
   InstallCockpitSubsystem();
+  // Inside the scenery: the sky draws once the scenery has set up the frame's camera.
+  InstallWeatherSubsystem();
   InstallScenerySubsystem();
   InstallDebugKeys();
   plat::Hinstance instance = plat::LoadLibrary("kestro");

@@ -76,6 +76,9 @@ void CockpitService::StartupIndicators() { NoteCall("Panel::StartupIndicators()"
 void CockpitService::LoadImages() { NoteCall("Panel172R::LoadImages()"); }
 void CockpitService::InitController() { NoteCall("PanelController::Init()"); }
 void CockpitService::ResetFlags() { NoteCall("PanelController::ResetFlags()"); }
+void CockpitService::SetAltimeterSetting(int16_t setting) {
+  NoteCall("PanelGauge::SetAltimeterSetting(%d)", setting);
+}
 void CockpitService::StepWheel(PanelGaugeId gauge, int step, int limit) {
   NoteCall("PanelGauge::StepWheel(%s, %d, %d)", GaugeName(gauge), step, limit);
 }

@@ -92,6 +92,9 @@ class CockpitService {
   virtual void ResetFlags();
   // The number of back buffers the display cycles through, which every gauge draws into.
   virtual void SetPanelBufferCount(int count);
+  // The altimeter's Kollsman setting (hundredths of inHg), marked for redraw; the weather sets
+  // it with the barometric pressure.
+  virtual void SetAltimeterSetting(int16_t setting);
   // A trim wheel turns one click forward (step 1) or back (-1), its position wrapping
   // within 0..limit (PanelGauge::StepWheelUp, PanelGauge::StepWheelDown).
   virtual void StepWheel(PanelGaugeId gauge, int step, int limit);

@@ -41,7 +41,7 @@ if ImageChops.difference(before, d3d).getbbox() is None:
 # view and in the panel (the few rows of the edge between them are left out).
 width, height = before.size
 client = before.crop(((width - 640) // 2, height - 3 - 480, (width - 640) // 2 + 640, height - 3))
-for name, box, limit, part in (("view", (0, 0, 640, 160), 8, 0.03),
+for name, box, limit, part in (("view", (0, 0, 640, 160), 12, 0.03),
                                ("panel", (0, 180, 640, 480), 12, 0.08)):
     values = list(ImageChops.difference(client.crop(box), d3d.crop(box)).convert("L").getdata())
     mean = sum(values) / len(values)

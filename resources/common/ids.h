@@ -627,3 +627,7 @@
 #define IDS_GPS_LOC               17451
 #define IDS_GPS_GS                17452
 #define IDS_GPS_NO_ETE            17453
+// The weather briefing's words: between direction and speed, calm, the flight-level prefix.
+#define IDS_WIND_AT           385
+#define IDS_WIND_CALM         386
+#define IDS_WIND_FLIGHT_LEVEL 387

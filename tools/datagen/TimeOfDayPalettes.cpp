@@ -11,6 +11,7 @@
 
 #include "tools/datagen/DataGen.h"
 #include "tools/datagen/GfxFiles.h"
+#include "tools/datagen/SkyColours.h"
 #include "tools/datagen/WorldPalette.h"
 
 namespace datagen::palette {
@@ -50,7 +51,9 @@ GFXPalette* MakeTimeOfDayPalette(int index) {
   const GFXPaletteEntry* world = WorldColours();
   for (u32 i = 0; i < 256; ++i) {
     const bool changes = i >= kWorldFirst && i <= kWorldLast && !KeepsItsColour(i);
-    entries[i] = changes ? DarkenWorld(world[i], t) : world[i];
+    entries[i] = IsSkyEntry(i) ? SkyEntry(i, t, world[i])
+                 : changes     ? DarkenWorld(world[i], t)
+                               : world[i];
   }
   std::unique_ptr<GFXPalette> palette(GFXPalette::CreateFromEntries(entries));
   if (!palette || !BuildWorldTables(*palette) || !CheckChromaColours(*palette)) return nullptr;

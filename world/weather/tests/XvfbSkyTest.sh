@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The sky in the real window: under Xvfb with the SDL back-end, the start-up flight at San
+# Francisco by day, at dusk and at night (the times the headless sky test uses), each
+# screenshot of the window: the sky above the horizon is blue by day, darker at dusk and
+# near black at night.
+#
+# usage: XvfbSkyTest.sh <program folder> <output folder>
+# Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing.
+set -u
+
+program_dir=$1
+out_dir=$2
+mkdir -p "$out_dir"
+here=$(cd "$(dirname "$0")" && pwd)
+sky_py="$here/HeadlessSky.py"
+
+. "$here/../../../app/tests/XvfbSession.sh"
+xvfb_session
+
+export SDL_AUDIODRIVER=dummy
+unset KESTRO_PLATFORM
+cd "$program_dir" || exit 1
+
+# The start-up flight's place, as the headless runs log it.
+lat=37.7277
+lon=-122.2035
+read -r day_time day_heading <<<"$(/usr/bin/python3 "$sky_py" when "$lat" "$lon" 5)"
+read -r dusk_time dusk_heading <<<"$(/usr/bin/python3 "$sky_py" when "$lat" "$lon" -4)"
+read -r night_time night_heading <<<"$(/usr/bin/python3 "$sky_py" night-time "$lat" "$lon")"
+
+shot() {
+  local name=$1 time=$2 heading=$3
+  export XDG_DATA_HOME="$home/$name"
+  mkdir -p "$XDG_DATA_HOME/kestro/Flights/USA"
+  /usr/bin/python3 "$sky_py" flight "$program_dir/Flights/USA/startup.flt" "$time" "$heading" \
+    >"$XDG_DATA_HOME/kestro/Flights/USA/startup.flt" || fail "no flight for $name"
+  ./kestro >"$out_dir/sky-$name-stdout.txt" 2>"$out_dir/sky-$name-stderr.txt" &
+  kestro_pid=$!
+  local window
+  window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
+  [ -n "$window" ] || fail "$name: no window appeared"
+  sleep 3
+  import -window "$window" "$out_dir/sky-$name.png" || fail "$name: no screenshot"
+  kill "$kestro_pid" 2>/dev/null
+  wait "$kestro_pid" 2>/dev/null
+  kestro_pid=""
+}
+
+shot day "$day_time" "$day_heading"
+shot dusk "$dusk_time" "$dusk_heading"
+shot night "$night_time" "$night_heading"
+
+/usr/bin/python3 - "$out_dir" <<'PY' || fail "the window's sky does not follow the time of day"
+import sys
+from PIL import Image, ImageStat
+def sky(name):
+    image = Image.open(f"{sys.argv[1]}/sky-{name}.png").convert("RGB")
+    w, h = image.size
+    # Just under the caption and the menu: the top of the view, above any hill.
+    return ImageStat.Stat(image.crop((w // 8, h * 9 // 100, w * 7 // 8, h * 11 // 100))).mean
+day, dusk, night = sky("day"), sky("dusk"), sky("night")
+print("sky colour: day %s dusk %s night %s" % tuple(
+    "(%.0f, %.0f, %.0f)" % tuple(c) for c in (day, dusk, night)))
+lum = lambda c: 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]
+ok = day[2] > day[0] + 30 and lum(dusk) < lum(day) - 10 and lum(night) < 40
+sys.exit(0 if ok else 1)
+PY
+echo "passed: the window's sky by day, at dusk and at night; screenshots in $out_dir"
+exit 0

@@ -8,6 +8,7 @@
 #include "cockpit/Panel172R.h"
 #include "cockpit/PanelActions.h"
 #include "cockpit/PanelController.h"
+#include "cockpit/PanelEngines.h"
 #include "cockpit/PanelGauge.h"
 #include "cockpit/PartialPanel.h"
 #include "cockpit/RadioStack.h"
@@ -158,4 +159,16 @@ void InstallCockpitSubsystem() {
   svc::ServiceSlot<svc::WorldMemberService>::Set(&members);
   static PanelKeyActions keys(&svc::KeyActions());
   svc::ServiceSlot<svc::KeyActionService>::Set(&keys);
+  // The starters and the twins' levers of the panel's actions work the engine half.
+  PanelActionHooks& hooks = GetPanelActionHooks();
+  hooks.startEngine1 = PanelController::StartEngine1;
+  hooks.startLeftEngine = PanelController::StartLeftEngineHook;
+  hooks.startRightEngine = PanelController::StartRightEngineHook;
+  hooks.updateLoadMeters = [] {
+    const Aircraft* aircraft = GetAircraft();
+    PanelController::UpdateLoadMeters(aircraft ? aircraft->GetType() : 5);
+  };
+  hooks.applyThrottle2 = PanelController::ApplyThrottle2;
+  hooks.applyMixture2 = PanelController::ApplyMixture2;
+  hooks.applyProp2 = PanelController::ApplyProp2;
 }

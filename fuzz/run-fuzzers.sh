@@ -28,6 +28,7 @@ declare -A seeds=(
   [VideoClips]="avi"
   [HelpTexts]="bin"
   [HelpTopics]="hlp"
+  [SceneryTables]="tax"
 )
 
 rm -rf "$work" "$artifacts"

@@ -11,6 +11,7 @@
 #include "graphics/GFXPalette.h"
 #include "graphics/GFXSurface.h"
 #include "graphics/PolygonTarget.h"
+#include "world/artifacts/ArtifactManager.h"
 #include "world/terrain/AreaGrids.h"
 #include "world/terrain/Terrain.h"
 #include "world/views/CameraViews.h"
@@ -100,6 +101,9 @@ bool SceneryMembers::Create(svc::WorldMember member) {
       SetTerrain(std::move(terrain));
       return true;
     }
+    case svc::WorldMember::ArtifactManager:
+      SetArtifactManager(std::make_unique<ArtifactManager>());
+      return true;
     case svc::WorldMember::CameraViews:
       SetCameraViews(std::make_unique<CameraViews>());
       return true;
@@ -112,6 +116,9 @@ void SceneryMembers::Destroy(svc::WorldMember member) {
   switch (member) {
     case svc::WorldMember::Terrain:
       SetTerrain(nullptr);
+      break;
+    case svc::WorldMember::ArtifactManager:
+      SetArtifactManager(nullptr);
       break;
     case svc::WorldMember::CameraViews:
       SetCameraViews(nullptr);
@@ -186,6 +193,16 @@ void SceneryMembers::PrepareScene() {
   frame->lights.BeginFrame();
   frame->open = true;
   terrain->UpdateFrame(eye, Point3F(0.0f, 0.0f, 0.0f), camera);
+  if (ArtifactManager* artifacts = GetArtifactManager()) {
+    double absolute[3];
+    terrain->LocalToWorldPosition(eye, absolute);
+    artifacts->SetQueue({[terrain](const int32_t rect[4], Artifact* a) {
+                           terrain->QueueObjectInRect(rect, a);
+                         },
+                         nullptr, nullptr});
+    artifacts->SetViewpoint(Point3D(absolute[0], absolute[1], absolute[2]));
+    artifacts->Update(views->IsExternalView());
+  }
 }
 
 void SceneryMembers::FinishScene() {

@@ -353,7 +353,28 @@ bool WriteBuildingShapes(Context& context) {
   return true;
 }
 
+// The runway materials, the same on every surface for now: hard surfaces 0-2, soft 3-5,
+// designators 6, markings 7, taxiway 8, apron 9; three detail levels.
+bool WriteRunwayMaterials(Context& context) {
+  const uint32_t colours[10] = {wp::kAsphalt,        wp::kAsphalt,          wp::kAsphaltDark,
+                                wp::kGrassFirst + 6, wp::kGrassFirst + 6,   wp::kGrassFirst + 4,
+                                wp::kRunwayPaintWhite, wp::kRunwayPaintWhite, wp::kAsphaltDark,
+                                wp::kGreyFirst + 7};
+  for (const char* name : {"runway.rkm", "runways.rkm"}) {
+    rkauthor::MaterialListBuilder builder(10);
+    for (int level = 0; level < 3; ++level)
+      for (uint32_t c : colours) builder.Add(rkauthor::MakePaletteMaterial(c, kMaterialFlat));
+    std::unique_ptr<RKMaterialList> list(builder.Build());
+    if (!list || !rkauthor::SaveObjectFile(list.get(), context.SetPath("Common", name))) {
+      std::fprintf(stderr, "airports: %s could not be written\n", name);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool EmitAirportFiles(Context& context) {
+  if (!WriteRunwayMaterials(context)) return false;
   for (const RegionSet& set : kSets)
     if (!WriteRegion(context, set)) {
       std::fprintf(stderr, "airports: the %s tables could not be written\n", set.set);

@@ -120,8 +120,6 @@ std::vector<AirportPart::Triangle> AirportPart::Triangles() const {
   return out;
 }
 
-void AirportPart::Render(u32 code) { (void)code; }
-
 int NearPlaneClip(int code, ClipCorner out[4]) {
   // a = 0, b = 1, c = 2; a corner {x, x} stays, {x, y} is the crossing of edge x-y.
   static const ClipCorner kTable[7][4] = {

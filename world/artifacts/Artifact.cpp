@@ -119,7 +119,13 @@ ArtifactAirport::ArtifactAirport(const RwysAirportRecord* airportRecord, Point2I
   freeStanding = 0;
 }
 
-ArtifactAirport::~ArtifactAirport() = default;
+ArtifactAirport::~ArtifactAirport() {
+  // The runway shape was built for this airport alone.
+  RKShape* shape = GetShape();
+  delete instance;
+  instance = nullptr;
+  delete shape;
+}
 
 bool ArtifactAirport::Contains(const Point3D& p) const {
   const double dx = position.x + offset.x - p.x, dy = position.y + offset.y - p.y,

@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/services/WorldObjectServices.h"
+#include "engine3d/RKMaterial.h"
+#include "engine3d/RKShape.h"
 #include "foundation/PoolAlloc.h"
+#include "testsupport/ScopedService.h"
+#include "world/airports/RunwayShape.h"
 #include "world/artifacts/ArtifactManager.h"
 
 namespace {
@@ -283,6 +288,87 @@ TEST_F(ArtifactManagerTest, NearestTowerStopsBelowOneHundred) {
   EXPECT_EQ(manager->FindNearestTower(Point3D(2600.0 + 99.0, 1000.0, 10.0)), tower);
   EXPECT_EQ(manager->FindNearestTower(Point3D(2600.0 + 14999.0, 1000.0, 10.0)), tower);
   EXPECT_EQ(manager->FindNearestTower(Point3D(2600.0 + 15000.0, 1000.0, 10.0)), nullptr);
+}
+
+// Shapes by name from a fixed set, counting what is held, and shadows counted too.
+class FakeObjects : public svc::WorldObjectService {
+ public:
+  RKShape* AcquireShape(const char* name) override {
+    if (std::strcmp(name, "missing") == 0) return nullptr;
+    ++held;
+    return &shape;
+  }
+  void ReleaseShape(RKShape* s) override { held -= s == &shape; }
+  ObjShadow* CreateShadow(float, int) override { return nullptr; }
+  void DestroyShadow(ObjShadow*) override {}
+  RKShape shape;
+  int held = 0;
+};
+
+TEST_F(ArtifactManagerTest, TrafficIsQueuedWithinFiveThousandUnits) {
+  FakeObjects objects;
+  testsupport::ScopedService<svc::WorldObjectService> scoped(&objects);
+  EXPECT_EQ(manager->AddAircraft("missing"), nullptr);
+  ArtifactAircraft* a = manager->AddAircraft("cessna");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetAreaId(), kTrafficAreaId);
+  int queued = 0;
+  ArtifactQueue q;
+  q.atPosition = [&](const Point3D&, float, Artifact* art) { queued += art == a; };
+  manager->SetQueue(q);
+  const struct {
+    double distance;
+    int queued;
+  } cases[] = {{4999.0, 1}, {5000.0, 0}};
+  for (const auto& c : cases) {
+    queued = 0;
+    a->SetPosition(Point3D(500000.0, 500000.0, 100.0));
+    manager->SetViewpoint(Point3D(500000.0 + c.distance, 500000.0, 100.0));
+    manager->Update(false);
+    EXPECT_EQ(queued, c.queued) << c.distance;
+  }
+  // Near an airport it is its child for the frame, and leaves it the next.
+  LoadBoth(0);
+  a->SetPosition(Point3D(21000.0, 1000.0, 10.0));
+  manager->SetViewpoint(Point3D(21000.0, 1000.0, 10.0));
+  manager->Update(false);
+  EXPECT_FALSE(a->IsFreeStanding());
+  EXPECT_EQ(manager->GetAirports()[1]->GetChildren().back(), a);
+  manager->RemoveAircraftArtifacts();
+  for (Artifact* child : manager->GetAirports()[1]->GetChildren()) EXPECT_NE(child, a);
+  EXPECT_TRUE(manager->GetTraffic().empty());
+  EXPECT_EQ(objects.held, 0);
+}
+
+TEST_F(ArtifactManagerTest, TheSearchStopsAtATowerBelowOneHundred) {
+  BuildingRecord far, near;
+  far.x = 5090;
+  far.y = 1000;
+  std::strcpy(far.name, "tower");
+  far.areaId = kArea;
+  far.buildingClass = kTowerClass;
+  near = far;
+  near.x = 5010;
+  ArtifactManager m(RwysTables(), {far, near}, {});
+  m.LoadAreaTowers(kArea, flat);
+  ASSERT_EQ(m.GetTowers().size(), 2u);
+  // The first at 90 ends the search; the second, at 10, is not looked at.
+  EXPECT_EQ(m.FindNearestTower(Point3D(5000.0, 1000.0, 10.0)), m.GetTowers()[0]);
+}
+
+TEST(RunwayShapeBounds, TheFirstPartSetsTheSphereAndLaterOnesGrowIt) {
+  RwysAirportRecord a;
+  Airport::RunwayShape shape(a);
+  auto* first = new Airport::TaxiwayPart(TaxiwayMesh(), 0.0f);
+  shape.AppendChild(first);
+  shape.GrowSphere(Point3F(0, 0, 0), 100.0f);
+  EXPECT_FLOAT_EQ(shape.GetRadius(), 100.0f);
+  shape.AppendChild(new Airport::TaxiwayPart(TaxiwayMesh(), 0.0f));
+  shape.GrowSphere(Point3F(10, 0, 0), 20.0f);  // inside: unchanged
+  EXPECT_FLOAT_EQ(shape.GetRadius(), 100.0f);
+  shape.GrowSphere(Point3F(200, 0, 0), 50.0f);
+  EXPECT_FLOAT_EQ(shape.GetRadius(), 175.0f);
+  EXPECT_FLOAT_EQ(shape.GetCenter().x, 75.0f);
 }
 
 TEST(ArtifactAnim, DeletingDestructorReleasesTheBlockOnlyWithBitZero) {

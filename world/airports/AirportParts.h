@@ -60,6 +60,11 @@ class AirportPart : public RKPartBase {
   void AddQuad(int material, float xa, float xb, float ya, float yb, float sa, float sb, float ta,
                float tb);
   virtual int GetDrawVertexCount(bool night) const;
+  // The lights after the polygons, from the camera points and outside codes of this draw.
+  virtual void DrawLights(bool night, bool glide) {
+    (void)night;
+    (void)glide;
+  }
 
   const std::vector<Point3F>& GetVertices() const { return vertices; }
   const std::vector<Point2F>& GetTexCoords() const { return texCoords; }
@@ -103,6 +108,7 @@ class TaxiwayPart : public AirportPart {
   int GetDrawVertexCount(bool night) const override {
     return night ? static_cast<int>(vertices.size()) : counts[0];
   }
+  void DrawLights(bool night, bool glide) override;
   int GetFirstLight() const { return counts[1]; }
   int GetLightCount() const { return counts[2]; }
   // Blue, from the light level; alpha from the haze 0..65535, clamped to 255.
@@ -132,6 +138,7 @@ class SingleRunway : public AirportPart {
   int GetMiddleRepeat() const { return middleRepeat; }
   int GetSideIntervals() const { return sideIntervals; }
   float GetSideSpacing() const { return sideSpacing; }
+  void DrawLights(bool night, bool glide) override;
   // Colours the glide-slope lights for an eye in the part's frame.
   void ColourGlideSlopes(const Point3F& eye, bool glide);
   // The lights a frame shows: by day (or at level 0) only the glide-slope indicators.

@@ -1,5 +1,6 @@
 #include "world/airports/RunwayShape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -35,6 +36,7 @@ struct Work {
   std::vector<Point3F> camera;
   std::vector<GFXPolyVertex> screen;
   std::vector<int32_t> behind;
+  int count = 0;  // the vertices projected in the current draw
 };
 Work gWork;
 const int32_t kFullColour[3] = {kFullLight, kFullLight, kFullLight};
@@ -183,6 +185,72 @@ void AirportPart::Render(u32 code) {
     DrawFaceCorners(target, material, corners);
   }
   if (!anyBehind) PolygonTarget::SetRectClip(target, wasClipping);
+  gWork.count = n;
+  DrawLights(night, IsGlideSurface());
+}
+
+namespace {
+
+// Palette indices of the light colours (green, amber, red, white, strobe) and of the
+// taxiway's blue.
+constexpr uint8_t kLightIndex[5] = {219, 220, 221, 222, 11};
+constexpr uint8_t kTaxiwayBlueIndex = 203;
+
+// One light as a square of its colour about its screen point, its size the projection of
+// 0.75 ft at its depth, scaled, held to 1..16 pixels; nothing behind the near plane.
+void DrawLightSquare(int vertex, float scale, uint8_t index) {
+  if (vertex >= gWork.count || gWork.behind[static_cast<size_t>(vertex)]) return;
+  RKCamera* camera = GetCurrentCamera();
+  PolygonTarget* target = GetPolygonTarget();
+  GFXSurface* surface = target ? PolygonTarget::GetSurface(target) : nullptr;
+  if (!camera || !surface) return;
+  const Point3F& c = gWork.camera[static_cast<size_t>(vertex)];
+  const float size =
+      std::clamp(camera->ProjectSize(0.75f * kFeet, c.y + 100.0f) * scale, 1.0f, 16.0f);
+  const int s = static_cast<int>(size * GetLightIntensity());
+  const GFXPolyVertex& p = gWork.screen[static_cast<size_t>(vertex)];
+  const int bits = PolygonTarget::GetSubpixelBits(target);
+  const int x = p.x >> bits, y = p.y >> bits;
+  const int half = s >= 2 ? s / 2 : 0, extent = s >= 2 ? s : 1;
+  const RectI r(x - half, y - half, x - half + extent - 1, y - half + extent - 1);
+  if (r.upperLeft.x < 0 || r.upperLeft.y < 0 || r.lowerRight.x >= surface->GetWidth() ||
+      r.lowerRight.y >= surface->GetHeight())
+    return;
+  FillRectOnSurface(surface, &r, index);
+}
+
+}  // namespace
+
+void SingleRunway::DrawLights(bool nightLights, bool glide) {
+  RKCamera* camera = GetCurrentCamera();
+  if (!camera) return;
+  ColourGlideSlopes(camera->GetEyeInObject(), glide);
+  // The runway's +y as the camera sees it: pointing away, the viewer approaches the first end.
+  Point3F along;
+  camera->TransformDirectionToCamera(Point3F(placement.m10, placement.m11, 0.0f), along);
+  const bool showA = along.y > 0.0f;
+  const uint32_t phase = GetLightPhase();
+  auto draw = [&](const RunwayLight& l) {
+    if ((l.phaseMask & phase) == 0 || l.colour == kNoLight) return;
+    const bool glideLight = l.glideEntry != 0;
+    const float scale = glideLight ? 3.0f : l.colour == kStrobe ? 5.0f : 1.0f;
+    // On the Glide surface a glide-slope light's colour runs from red (0) to white (254).
+    const uint8_t colour = glideLight && glide ? (l.colour < 127 ? uint8_t{kRed} : uint8_t{kWhite}) : l.colour;
+    DrawLightSquare(static_cast<int>(l.vertex), scale,
+                    kLightIndex[colour > kStrobe ? uint8_t{kWhite} : colour]);
+  };
+  const std::vector<RunwayLight>& faced = showA ? faceA : faceB;
+  const size_t dayCount = static_cast<size_t>(showA ? counts[1] : counts[2]);
+  const size_t count = nightLights ? faced.size() : std::min(dayCount, faced.size());
+  for (size_t i = 0; i < count; ++i) draw(faced[i]);
+  if (nightLights)
+    for (const RunwayLight& l : omni) draw(l);
+}
+
+void TaxiwayPart::DrawLights(bool nightLights, bool glide) {
+  // Taxiway lights are the Glide surface's alone.
+  if (!glide || !nightLights || GetLightLevel() == 0) return;
+  for (int i = 0; i < counts[2]; ++i) DrawLightSquare(counts[1] + i, 1.0f, kTaxiwayBlueIndex);
 }
 
 // ---- The shape ----

@@ -174,14 +174,10 @@ void ArtifactManager::UnloadArea(uint8_t areaId) {
   AttachFreeStanding(towers);
 }
 
-void ArtifactManager::LoadArea(SceneryArea* area) {
+void ArtifactManager::LoadArea(SceneryArea* area, const HeightAt& height) {
   if (!area) return;
   const uint8_t id = area->GetAreaId();
   UnloadArea(id);
-  HeightAt height = [area](int32_t x, int32_t y) {
-    const GridHeightQuery* q = area->GetHeightAt(Point2I(x, y));
-    return q ? q->height : 0.0f;
-  };
   gRegionResources.EnsureOpen();
   LoadAreaAirports(id, height);
   LoadAreaBuildings(id, height, gWorld.GetSceneryGraphicsSetting(kBuildingDensitySetting));

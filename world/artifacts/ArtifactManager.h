@@ -52,7 +52,8 @@ class ArtifactManager {
   void LoadAreaTowers(uint8_t areaId, const HeightAt& height);
   void UnloadArea(uint8_t areaId);
   // The three loads of a scenery area, after unloading what it had.
-  void LoadArea(SceneryArea* area);
+  // height: the ground at a position inside the area.
+  void LoadArea(SceneryArea* area, const HeightAt& height);
   void UnloadArea(SceneryArea* area);
 
   void SetViewpoint(const Point3D& eye);

@@ -344,6 +344,20 @@ void Terrain::LoadGridFiles(Point2I cell, uint32_t flags) {
   currentArea = GetOrLoadArea(0, 0);
   SetAreaOrigins();
   refresh = 1;
+  LoadNewAreaArtifacts();
+}
+
+void Terrain::LoadNewAreaArtifacts() {
+  // The ground under an area's objects is asked once the window has placed the area.
+  ArtifactManager* artifacts = GetArtifactManager();
+  for (SceneryArea* area : newAreas) {
+    if (!artifacts) break;
+    const Point2I cell = area->GetCell();
+    artifacts->LoadArea(area, [this, cell](int32_t x, int32_t y) {
+      return GetTerrainInfoAt(cell.x * kAreaSize + x, cell.y * kAreaSize + y)->height;
+    });
+  }
+  newAreas.clear();
 }
 
 void Terrain::MoveAreaWindow(Point2I cell, uint32_t flags) {
@@ -393,6 +407,7 @@ void Terrain::ShiftAlongY(int i, int way) {
 
 void Terrain::ReleaseArea(int index) {
   if (areas[index].get() == currentArea) currentArea = nullptr;
+  newAreas.erase(std::remove(newAreas.begin(), newAreas.end(), areas[index].get()), newAreas.end());
   if (ArtifactManager* artifacts = GetArtifactManager()) artifacts->UnloadArea(areas[index].get());
   areas[index].reset();
 }
@@ -413,7 +428,7 @@ SceneryArea* Terrain::GetOrLoadArea(int dx, int dy) {
     if (!area->Open(kStubTile, textureDetail != 0)) return nullptr;
   }
   slot = std::move(area);
-  if (ArtifactManager* artifacts = GetArtifactManager()) artifacts->LoadArea(slot.get());
+  newAreas.push_back(slot.get());
   return slot.get();
 }
 

@@ -147,6 +147,7 @@ class Terrain {
   void FixAircraftHeight();
   void CheckOutOfScenery();
   void RenderArea(int slot, Matrix3F cameraToWorld);
+  void LoadNewAreaArtifacts();
 
   std::array<std::unique_ptr<SceneryArea>, 9> areas;
   std::unique_ptr<GridDetailRanges> ranges;
@@ -176,6 +177,7 @@ class Terrain {
     RKRenderItem* object;
   };
   std::vector<QueuedObject> queuedObjects;
+  std::vector<SceneryArea*> newAreas;  // loaded since the window last placed its areas
 };
 
 // Globals the rest of the system shares with the terrain.

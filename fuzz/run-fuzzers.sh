@@ -30,6 +30,7 @@ declare -A seeds=(
   [HelpTexts]="bin"
   [HelpTopics]="hlp"
   [ChartOutlines]="bin"
+  [SceneryTables]="tax"
 )
 
 rm -rf "$work" "$artifacts"

@@ -7,10 +7,13 @@
 #include "app/World.h"
 #include "app/services/NavigationServices.h"
 #include "app/resources/ResourceSet.h"
+#include "engine3d/ClassItem.h"
 #include "engine3d/RKLight.h"
 #include "graphics/GFXPalette.h"
 #include "graphics/GFXSurface.h"
 #include "graphics/PolygonTarget.h"
+#include "world/airports/RunwayShape.h"
+#include "world/artifacts/ArtifactManager.h"
 #include "world/terrain/AreaGrids.h"
 #include "world/terrain/Terrain.h"
 #include "world/views/CameraViews.h"
@@ -102,6 +105,16 @@ bool SceneryMembers::Create(svc::WorldMember member) {
       SetTerrain(std::move(terrain));
       return true;
     }
+    case svc::WorldMember::Airports:
+      // The material lists are read through the engine's class registry.
+      RegisterEngineClasses();
+      Airport::Init();
+      Airport::LoadRunwayMaterials();
+      ArtifactManager::SetRunwayShapeFactory(Airport::MakeRunwayShapeInstance);
+      return true;
+    case svc::WorldMember::ArtifactManager:
+      SetArtifactManager(std::make_unique<ArtifactManager>());
+      return true;
     case svc::WorldMember::CameraViews:
       SetCameraViews(std::make_unique<CameraViews>());
       return true;
@@ -114,6 +127,13 @@ void SceneryMembers::Destroy(svc::WorldMember member) {
   switch (member) {
     case svc::WorldMember::Terrain:
       SetTerrain(nullptr);
+      break;
+    case svc::WorldMember::ArtifactManager:
+      SetArtifactManager(nullptr);
+      break;
+    case svc::WorldMember::Airports:
+      ArtifactManager::SetRunwayShapeFactory(nullptr);
+      Airport::Shutdown();
       break;
     case svc::WorldMember::CameraViews:
       SetCameraViews(nullptr);
@@ -142,6 +162,9 @@ void SceneryMembers::Run(svc::WorldDuty duty) {
         svc::Navigation().SetMagneticCorrection(
             static_cast<int16_t>(AreaGrids::MagneticAt(at.x, at.y) + AreaGrids::NorAt(at.x, at.y)));
       }
+      break;
+    case svc::WorldDuty::AirportLightPhase:
+      Airport::AdvanceLightPhase();
       break;
     case svc::WorldDuty::CameraViewsUpdate:
       if (CameraViews* views = GetCameraViews()) views->Update();
@@ -202,6 +225,15 @@ void SceneryMembers::PrepareScene() {
   frame->lights.BeginFrame();
   frame->open = true;
   terrain->UpdateFrame(eye, Point3F(0.0f, 0.0f, 0.0f), camera);
+  if (ArtifactManager* artifacts = GetArtifactManager()) {
+    double absolute[3];
+    terrain->LocalToWorldPosition(eye, absolute);
+    artifacts->SetQueue(
+        {[terrain](const int32_t rect[4], Artifact* a) { terrain->QueueObjectInRect(rect, a); },
+         nullptr, nullptr});
+    artifacts->SetViewpoint(Point3D(absolute[0], absolute[1], absolute[2]));
+    artifacts->Update(views->IsExternalView());
+  }
 }
 
 void SceneryMembers::FinishScene() {
@@ -217,6 +249,10 @@ void SceneryMembers::FinishScene() {
 
 void ViewKeyActions::Run(const char* action) {
   if (CameraViews* views = GetCameraViews(); views && views->RunAction(action)) return;
+  if (std::strcmp(action, "CyclePCL") == 0) {
+    Airport::CycleLightLevel();
+    return;
+  }
   if (next_) next_->Run(action);
 }
 

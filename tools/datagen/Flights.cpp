@@ -76,7 +76,19 @@ void PlaceAircraft(const RunwayStart& runway, const FlightState& state) {
   // plane to the ground under the aircraft when it loads the area, keeping the altitude.
   fm.FMPosY = static_cast<int32_t>(std::lround((runway.elevationFeet + state.heightFeet) *
                                                kMetresPerFoot * kMetreUnits));
-  fm.FMHead = static_cast<uint16_t>(std::lround(runway.headingTrue * 65536.0 / 360.0) & 0xFFFF);
+  // On the runway the aircraft points along it as the scenery draws it, on the grid that the
+  // projection turns away from true north: the grid direction of a point ahead on the
+  // runway's true heading.
+  const worlddesc::GeoPoint ahead =
+      worlddesc::Destination({runway.latitude, runway.longitude}, runway.headingTrue, 1000.0);
+  int32_t aheadX = 0, aheadZ = 0;
+  svc::Navigation().LatLongToWorld(aheadX, aheadZ, ahead.latitude, -ahead.longitude);
+  double gridHeading =
+      std::atan2(static_cast<double>(aheadX - x), static_cast<double>(aheadZ - z)) * 180.0 /
+      3.14159265358979323846;
+  if (gridHeading < 0.0) gridHeading += 360.0;
+  const double heading = state.onGround ? gridHeading : runway.headingTrue;
+  fm.FMHead = static_cast<uint16_t>(std::lround(heading * 65536.0 / 360.0) & 0xFFFF);
   fm.FMHVel = fm.FMTAVel = state.speedMetresPerSecond * kVelocityOne;
   fm.FMOTG = state.onGround ? 1 : 0;
   fm.FMOGV = state.onGround ? 1 : 0;

@@ -24,6 +24,8 @@
 #include "app/SettingsFile.h"
 #include "app/services/ShellServices.h"
 #include "resources/common/ids.h"
+#include "world/artifacts/Artifact.h"
+#include "world/artifacts/ArtifactManager.h"
 #include "world/terrain/AreaGrids.h"
 
 char gRegionPrefix[3] = "NA";
@@ -342,6 +344,20 @@ void Terrain::LoadGridFiles(Point2I cell, uint32_t flags) {
   currentArea = GetOrLoadArea(0, 0);
   SetAreaOrigins();
   refresh = 1;
+  LoadNewAreaArtifacts();
+}
+
+void Terrain::LoadNewAreaArtifacts() {
+  // The ground under an area's objects is asked once the window has placed the area.
+  ArtifactManager* artifacts = GetArtifactManager();
+  for (SceneryArea* area : newAreas) {
+    if (!artifacts) break;
+    const Point2I cell = area->GetCell();
+    artifacts->LoadArea(area, [this, cell](int32_t x, int32_t y) {
+      return GetTerrainInfoAt(cell.x * kAreaSize + x, cell.y * kAreaSize + y)->height;
+    });
+  }
+  newAreas.clear();
 }
 
 void Terrain::MoveAreaWindow(Point2I cell, uint32_t flags) {
@@ -391,6 +407,8 @@ void Terrain::ShiftAlongY(int i, int way) {
 
 void Terrain::ReleaseArea(int index) {
   if (areas[index].get() == currentArea) currentArea = nullptr;
+  newAreas.erase(std::remove(newAreas.begin(), newAreas.end(), areas[index].get()), newAreas.end());
+  if (ArtifactManager* artifacts = GetArtifactManager()) artifacts->UnloadArea(areas[index].get());
   areas[index].reset();
 }
 
@@ -410,6 +428,7 @@ SceneryArea* Terrain::GetOrLoadArea(int dx, int dy) {
     if (!area->Open(kStubTile, textureDetail != 0)) return nullptr;
   }
   slot = std::move(area);
+  newAreas.push_back(slot.get());
   return slot.get();
 }
 
@@ -508,6 +527,7 @@ Point3F Terrain::GetSlotShift(int slot) {
 }
 
 void Terrain::UpdateFrame(const Point3F& eye, const Point3F& target, RKPerspectiveCamera* camera) {
+  queuedObjects.clear();
   gGridVolumes.Service(false);
   drawReady = false;
   viewerSlot = GetViewerSlot(eye);
@@ -548,6 +568,7 @@ void Terrain::Render() {
     frameStats.untextured += pass.untextured;
   }
   refresh = 0;
+  queuedObjects.clear();
   const GridRenderer::Stats& stats = frameStats;
   if (++framesDrawn == 1)
     plat::DebugPrintf("Terrain frame %d: %zu areas, %u squares, %u culled\n", framesDrawn,
@@ -566,7 +587,21 @@ void Terrain::RenderArea(int slot, Matrix3F cameraToWorld) {
   renderer->SetMaterialCache(area->GetMaterialCache());
   renderer->SetTextureCache(area->GetTextureCache());
   renderer->UpdateView(area, area->GetTextureDetail(), refresh != 0);
+  for (const QueuedObject& q : queuedObjects) {
+    const int32_t sx = static_cast<int32_t>(shift.x), sy = static_cast<int32_t>(shift.y);
+    const int64_t cx = (int64_t{q.rect[0]} + q.rect[2]) / 2 + sx;
+    const int64_t cy = (int64_t{q.rect[1]} + q.rect[3]) / 2 + sy;
+    if (cx < 0 || cy < 0 || cx >= kAreaSize || cy >= kAreaSize) continue;
+    const int32_t rect[4] = {q.rect[0] + sx, q.rect[1] + sy, q.rect[2] + sx, q.rect[3] + sy};
+    renderer->InsertObjectInRect(rect, q.object);
+  }
+  SetArtifactDrawShift(shift);
   renderer->Render();
+  SetArtifactDrawShift(Point3F(0.0f, 0.0f, 0.0f));
+}
+
+void Terrain::QueueObjectInRect(const int32_t rect[4], RKRenderItem* object) {
+  queuedObjects.push_back({{rect[0], rect[1], rect[2], rect[3]}, object});
 }
 
 void Terrain::UnloadAll() {

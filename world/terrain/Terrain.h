@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine3d/terrain/GridFile.h"
 #include "engine3d/terrain/GridRenderer.h"
@@ -24,6 +25,7 @@ class GridMaterialCache;
 class GridTextureCache;
 class GridRenderer;
 class RKPerspectiveCamera;
+class RKRenderItem;
 
 constexpr int32_t kAreaSize = 1 << 20;
 constexpr double kUnitsPerSceneryUnit = 100.584;
@@ -123,6 +125,10 @@ class Terrain {
   const int32_t* GetLevelDistances() const { return levelDistances; }
   // How many area loads the window made since construction (for tests and the log).
   int GetLoadCount() const { return loadCount; }
+  // An object drawn with the ground it stands on in this frame's area passes, by its extent
+  // in local units (x0, y0, x1, y1); the pass of the area that holds the extent's centre
+  // takes it.
+  void QueueObjectInRect(const int32_t rect[4], RKRenderItem* object);
   // The visibility in statute miles while the weather is in instrument conditions, else 0.
   void SetImcVisibility(double miles) { imcVisibilityMiles = miles; }
 
@@ -141,6 +147,7 @@ class Terrain {
   void FixAircraftHeight();
   void CheckOutOfScenery();
   void RenderArea(int slot, Matrix3F cameraToWorld);
+  void LoadNewAreaArtifacts();
 
   std::array<std::unique_ptr<SceneryArea>, 9> areas;
   std::unique_ptr<GridDetailRanges> ranges;
@@ -165,6 +172,12 @@ class Terrain {
   Point3F frameEye{0.0f, 0.0f, 0.0f};
   Point3F frameTarget{0.0f, 0.0f, 0.0f};
   double imcVisibilityMiles = 0.0;
+  struct QueuedObject {
+    int32_t rect[4];
+    RKRenderItem* object;
+  };
+  std::vector<QueuedObject> queuedObjects;
+  std::vector<SceneryArea*> newAreas;  // loaded since the window last placed its areas
 };
 
 // Globals the rest of the system shares with the terrain.

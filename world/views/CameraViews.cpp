@@ -9,6 +9,7 @@
 #include "aircraft/Aircraft.h"
 #include "app/SettingsFile.h"
 #include "aircraft/flightmodel/FlightModelState.h"
+#include "world/artifacts/ArtifactManager.h"
 #include "world/terrain/Terrain.h"
 
 namespace {
@@ -149,8 +150,10 @@ void CameraViews::CycleSlot() {
   }
 }
 
-// No scenery object of this world is a tower yet, so the tower view never opens.
-void CameraViews::SelectTowerView() {}
+void CameraViews::SelectTowerView() {
+  if (ArtifactManager* artifacts = GetArtifactManager())
+    if (artifacts->FindNearestTower()) SetMode(kTowerMode, 0);
+}
 
 void CameraViews::LeaveExternalView() {
   if (IsExternalView()) SetMode(lastInteriorMode, 0);
@@ -188,9 +191,18 @@ void CameraViews::PlaceSlotCamera() {
 }
 
 void CameraViews::UpdateExternalTarget() {
-  // No tower stands in this world: the tower view places the eye as the sky cam does.
-  PlaceSlotCamera();
-  (void)kTowerRaise;
+  const ArtifactManager* artifacts = GetArtifactManager();
+  const Artifact* tower =
+      mode == kTowerMode && artifacts ? artifacts->FindNearestTower() : nullptr;
+  if (tower) {
+    targetEye[0] = tower->GetPosition().x;
+    targetEye[1] = tower->GetPosition().y;
+    targetEye[2] = tower->GetPosition().z + kTowerRaise;
+  } else {
+    // The tower went with its area: the outside view stays, as the sky cam.
+    if (mode == kTowerMode) mode = kSkyCamMode;
+    PlaceSlotCamera();
+  }
   SnapWhenFar();
 }
 

@@ -1,0 +1,340 @@
+#include "world/airports/RunwayShape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "aircraft/flightmodel/FlightModelState.h"
+#include "app/World.h"
+#include "app/resources/ResourceSet.h"
+#include "engine3d/FaceDrawing.h"
+#include "engine3d/RKCamera.h"
+#include "engine3d/RKMaterial.h"
+#include "graphics/GFXPalette.h"
+#include "graphics/GFXSurface.h"
+#include "graphics/PolygonTarget.h"
+#include "platform/kernel/System.h"
+#include "world/terrain/AreaGrids.h"
+#include "world/terrain/Terrain.h"
+
+namespace Airport {
+
+namespace {
+
+std::unique_ptr<RKMaterialList> gRunwayList, gRunwaysList;
+// The daylight palette the lists' textures are prepared against, as the shapes' are.
+std::unique_ptr<GFXPalette> gRunwayPalette;
+constexpr float kPi = 3.14159265f;
+constexpr int32_t kTerrainTextureSetting = 1;
+constexpr int32_t kRunwayTextureSetting = 12;
+constexpr int32_t kRunwayMarkingsSetting = 10;
+constexpr int32_t kRunwayLightingSetting = 11;
+
+// The working storage every airport part shares: grown to the largest part drawn.
+struct Work {
+  std::vector<Point3F> camera;
+  std::vector<GFXPolyVertex> screen;
+  std::vector<int32_t> behind;
+  int count = 0;  // the vertices projected in the current draw
+};
+Work gWork;
+const int32_t kFullColour[3] = {kFullLight, kFullLight, kFullLight};
+
+bool IsGlideSurface() {
+  const PolygonTarget* target = GetPolygonTarget();
+  const GFXSurface* surface = target ? PolygonTarget::GetSurface(target) : nullptr;
+  return surface && (surface->GetKind() & GFXSurface::KindGlide) != 0;
+}
+
+}  // namespace
+
+void Init() { gWork = Work(); }
+
+void Shutdown() { ReleaseRunwayMaterials(); }
+
+void LoadRunwayMaterials() {
+  if (!gRunwayPalette) gRunwayPalette.reset(gCommonResources.LoadPalette("world.ppl", 0));
+  const GFXPalette* palette = gRunwayPalette.get();
+  if (!gRunwayList) gRunwayList = RKMaterialList::Load("runway.rkm", palette, true);
+  if (!gRunwaysList) gRunwaysList = RKMaterialList::Load("runways.rkm", palette, true);
+  const bool textured = gWorld.GetSceneryGraphicsSetting(kRunwayTextureSetting) != 0 &&
+                        gWorld.GetSceneryGraphicsSetting(kTerrainTextureSetting) != 0;
+  for (RKMaterialList* list : {gRunwayList.get(), gRunwaysList.get()}) {
+    // A list of fewer levels is held to its last one.
+    if (list && !textured) list->SetDetailLevel(2);
+  }
+  if (!gRunwayList || !gRunwaysList)
+    plat::DebugPrintf("airports: a runway material list is missing\n");
+}
+
+void ReleaseRunwayMaterials() {
+  gRunwayList.reset();
+  gRunwaysList.reset();
+  gRunwayPalette.reset();
+}
+
+RKMaterialList* GetRunwayMaterials(bool glide) {
+  return glide ? gRunwayList.get() : gRunwaysList.get();
+}
+
+bool GetNorthCorrection(int32_t x, int32_t y, int16_t* out) {
+  const Point2I aircraft(
+      static_cast<int32_t>(gFlightModelState.FMPosX / kUnitsPerSceneryUnit + 9.0 * kAreaSize) /
+          kAreaSize,
+      static_cast<int32_t>(gFlightModelState.FMPosZ / kUnitsPerSceneryUnit + 5.0 * kAreaSize) /
+          kAreaSize);
+  const Point2I area(x / kAreaSize, y / kAreaSize);
+  if (aircraft.x == area.x && aircraft.y == area.y) return false;
+  char name[32];
+  std::snprintf(name, sizeof name, "%02dX%02d.nor", area.y, area.x);
+  std::vector<uint8_t> bytes;
+  if (!ReadRegionFile(name, &bytes) || bytes.size() != AreaGrids::kGridBytes) return false;
+  const int cell = (((y % kAreaSize) >> 13) & 127) * 128 + (((x % kAreaSize) >> 13) & 127);
+  *out = static_cast<int16_t>(bytes[static_cast<size_t>(2 * cell)] |
+                              (bytes[static_cast<size_t>(2 * cell + 1)] << 8));
+  return true;
+}
+
+float GridNorthAt(const RwysAirportRecord& a) {
+  int16_t n = 0;
+  // The aircraft's area, or a neighbour whose file is missing, reads the loaded grid: grid
+  // north differs little between neighbouring areas.
+  if (!GetNorthCorrection(a.x, a.y, &n))
+    n = AreaGrids::NorAt(static_cast<float>(a.x % kAreaSize - 0x80000),
+                         static_cast<float>(a.y % kAreaSize - 0x80000));
+  return static_cast<float>(n) * kPi / 32768.0f;
+}
+
+// ---- Drawing the parts ----
+
+void AirportPart::Render(u32 code) {
+  ApplyTransform(this);
+  RKCamera* camera = GetCurrentCamera();
+  PolygonTarget* target = GetPolygonTarget();
+  if (!camera || !target || vertices.empty()) return;
+  auto* list = static_cast<RKMaterialList*>(PolygonTarget::GetMaterialList(target));
+  if (!list) return;
+  const u32 c = code == 0 ? 0 : camera->ClassifySphere(fCenter, fRadius);
+  if (c == kClassifyOutside) return;
+  const bool night = SingleRunway::NightLighting(gWorld.IsDaylight(), false);
+  const int n = std::min(GetDrawVertexCount(night), static_cast<int>(vertices.size()));
+  EnsureWorkSize(gWork.camera, n);
+  EnsureWorkSize(gWork.screen, n);
+  EnsureWorkSize(gWork.behind, n);
+  const float nearZ = camera->GetNearDistance();
+  int32_t anyBehind = 0;
+  for (int v = 0; v < n; ++v) {
+    camera->TransformToCamera(vertices[static_cast<size_t>(v)],
+                              gWork.camera[static_cast<size_t>(v)]);
+    const bool behind = gWork.camera[static_cast<size_t>(v)].y < nearZ;
+    gWork.behind[static_cast<size_t>(v)] = behind ? 1 : 0;
+    anyBehind |= behind ? 1 : 0;
+    if (behind) continue;
+    RKProjectedPoint p;
+    camera->ProjectPoint(gWork.camera[static_cast<size_t>(v)], &p);
+    gWork.screen[static_cast<size_t>(v)] = GFXPolyVertex(p.x, p.y, p.depth, p.invDepth);
+  }
+  const bool wasClipping = anyBehind ? false : PolygonTarget::SetRectClip(target, c != 0);
+  for (const Triangle& t : Triangles()) {
+    if (t.v[0] >= n || t.v[1] >= n || t.v[2] >= n) continue;
+    RKMaterial* material = list->GetMaterial(t.material);
+    if (!material || !material->IsDrawable() || !HasFaceDrawRoutine(material->shadingMode))
+      continue;
+    FaceCorners corners;
+    FaceClipSlot slots[4];
+    const int k = (gWork.behind[static_cast<size_t>(t.v[0])] & 1) +
+                  2 * (gWork.behind[static_cast<size_t>(t.v[1])] & 1) +
+                  4 * (gWork.behind[static_cast<size_t>(t.v[2])] & 1);
+    if (k == 0) {
+      corners.n = 3;
+      for (int i = 0; i < 3; ++i) {
+        corners.vertices[i] = &gWork.screen[static_cast<size_t>(t.v[i])];
+        corners.colours[i] = kFullColour;
+        corners.tex[i] = &texCoords[static_cast<size_t>(t.v[i])];
+      }
+    } else {
+      ClipCorner clip[4];
+      corners.n = NearPlaneClip(k, clip);
+      if (corners.n == 0) continue;
+      for (int i = 0; i < corners.n; ++i) {
+        const int a = t.v[clip[i].a], b = t.v[clip[i].b];
+        Point3F point = gWork.camera[static_cast<size_t>(a)];
+        Point2F tex = texCoords[static_cast<size_t>(a)];
+        if (a != b) {
+          // a stays in front; the edge to b crosses the near plane.
+          const int front = gWork.behind[static_cast<size_t>(a)] ? b : a, back = front == a ? b : a;
+          const Point3F& pf = gWork.camera[static_cast<size_t>(front)];
+          const Point3F& pb = gWork.camera[static_cast<size_t>(back)];
+          const float f = NearCrossing(pf.y, pb.y, nearZ);
+          point = Point3F(pf.x + (pb.x - pf.x) * f, nearZ, pf.z + (pb.z - pf.z) * f);
+          const Point2F& tf = texCoords[static_cast<size_t>(front)];
+          const Point2F& tb = texCoords[static_cast<size_t>(back)];
+          tex = Point2F(tf.x + (tb.x - tf.x) * f, tf.y + (tb.y - tf.y) * f);
+        }
+        RKProjectedPoint p;
+        camera->ProjectPoint(point, &p);
+        slots[i].screen = GFXPolyVertex(p.x, p.y, p.depth, p.invDepth);
+        slots[i].tex = tex;
+        corners.vertices[i] = &slots[i].screen;
+        corners.colours[i] = kFullColour;
+        corners.tex[i] = &slots[i].tex;
+      }
+    }
+    corners.flat = kFullColour;
+    DrawFaceCorners(target, material, corners);
+  }
+  if (!anyBehind) PolygonTarget::SetRectClip(target, wasClipping);
+  gWork.count = n;
+  DrawLights(night, IsGlideSurface());
+}
+
+namespace {
+
+// Palette indices of the light colours (green, amber, red, white, strobe) and of the
+// taxiway's blue.
+constexpr uint8_t kLightIndex[5] = {219, 220, 221, 222, 11};
+constexpr uint8_t kTaxiwayBlueIndex = 203;
+
+// One light as a square of its colour about its screen point, its size the projection of
+// 0.75 ft at its depth, scaled, held to 1..16 pixels; nothing behind the near plane.
+void DrawLightSquare(int vertex, float scale, uint8_t index) {
+  if (vertex >= gWork.count || gWork.behind[static_cast<size_t>(vertex)]) return;
+  RKCamera* camera = GetCurrentCamera();
+  PolygonTarget* target = GetPolygonTarget();
+  GFXSurface* surface = target ? PolygonTarget::GetSurface(target) : nullptr;
+  if (!camera || !surface) return;
+  const Point3F& c = gWork.camera[static_cast<size_t>(vertex)];
+  const float size =
+      std::clamp(camera->ProjectSize(0.75f * kFeet, c.y + 100.0f) * scale, 1.0f, 16.0f);
+  const int s = static_cast<int>(size * GetLightIntensity());
+  const GFXPolyVertex& p = gWork.screen[static_cast<size_t>(vertex)];
+  const int bits = PolygonTarget::GetSubpixelBits(target);
+  const int x = p.x >> bits, y = p.y >> bits;
+  const int half = s >= 2 ? s / 2 : 0, extent = s >= 2 ? s : 1;
+  const RectI r(x - half, y - half, x - half + extent - 1, y - half + extent - 1);
+  if (r.upperLeft.x < 0 || r.upperLeft.y < 0 || r.lowerRight.x >= surface->GetWidth() ||
+      r.lowerRight.y >= surface->GetHeight())
+    return;
+  FillRectOnSurface(surface, &r, index);
+}
+
+}  // namespace
+
+void SingleRunway::DrawLights(bool nightLights, bool glide) {
+  RKCamera* camera = GetCurrentCamera();
+  if (!camera) return;
+  ColourGlideSlopes(camera->GetEyeInObject(), glide);
+  // The runway's +y as the camera sees it: pointing away, the viewer approaches the first end.
+  Point3F along;
+  camera->TransformDirectionToCamera(Point3F(placement.m10, placement.m11, 0.0f), along);
+  const bool showA = along.y > 0.0f;
+  const uint32_t phase = GetLightPhase();
+  auto draw = [&](const RunwayLight& l) {
+    if ((l.phaseMask & phase) == 0 || l.colour == kNoLight) return;
+    const bool glideLight = l.glideEntry != 0;
+    const float scale = glideLight ? 3.0f : l.colour == kStrobe ? 5.0f : 1.0f;
+    // On the Glide surface a glide-slope light's colour runs from red (0) to white (254).
+    const uint8_t colour = glideLight && glide ? (l.colour < 127 ? uint8_t{kRed} : uint8_t{kWhite}) : l.colour;
+    DrawLightSquare(static_cast<int>(l.vertex), scale,
+                    kLightIndex[colour > kStrobe ? uint8_t{kWhite} : colour]);
+  };
+  const std::vector<RunwayLight>& faced = showA ? faceA : faceB;
+  const size_t dayCount = static_cast<size_t>(showA ? counts[1] : counts[2]);
+  const size_t count = nightLights ? faced.size() : std::min(dayCount, faced.size());
+  for (size_t i = 0; i < count; ++i) draw(faced[i]);
+  if (nightLights)
+    for (const RunwayLight& l : omni) draw(l);
+}
+
+void TaxiwayPart::DrawLights(bool nightLights, bool glide) {
+  // Taxiway lights are the Glide surface's alone.
+  if (!glide || !nightLights || GetLightLevel() == 0) return;
+  for (int i = 0; i < counts[2]; ++i) DrawLightSquare(counts[1] + i, 1.0f, kTaxiwayBlueIndex);
+}
+
+// ---- The shape ----
+
+RunwayShape::RunwayShape(const RwysAirportRecord& airport) {
+  gridNorth = GridNorthAt(airport);
+  char name[16];
+  std::vector<uint8_t> bytes;
+  TaxiwayMesh mesh;
+  RKMaterialList* list = GetRunwayMaterials(false);
+  if (TaxiwayFileName(airport.ident, name) && ReadRegionFile(name, &bytes) &&
+      ParseTaxiways(bytes.data(), bytes.size(), list ? list->GetMaterialCount() : 0, &mesh) &&
+      mesh.GetVertexCount() > 0 && mesh.polygons.size() > 1) {
+    auto* part = new TaxiwayPart(mesh, gridNorth);
+    part->ComputeBounds();
+    AppendChild(part);
+    GrowSphere(part->GetCenter(), part->GetRadius());
+    hasTaxiways = true;
+  }
+}
+
+void RunwayShape::AddRunway(const RwysAirportRecord& airport, const RwysRunwayRecord& runway) {
+  RunwaySettings settings;
+  settings.markings = gWorld.GetSceneryGraphicsSetting(kRunwayMarkingsSetting);
+  settings.lighting = gWorld.GetSceneryGraphicsSetting(kRunwayLightingSetting);
+  auto* part =
+      new SingleRunway(airport, runway, airport.IsTrueNorthFeet() ? gridNorth : 0.0f, settings);
+  if (!part->IsBuilt()) {
+    plat::DebugPrintf("airports: %.4s has a runway without length or width\n", airport.ident);
+    delete part;
+    return;
+  }
+  part->ComputeBounds();
+  AppendChild(part);
+  GrowSphere(part->GetCenter(), part->GetRadius());
+  Box3F all = part->GetBox();
+  for (i32 i = 0; i < GetCount(); ++i) {
+    const Box3F& b = GetChild(i)->GetBox();
+    all = Box3F(Point3F(std::min(all.min.x, b.min.x), std::min(all.min.y, b.min.y),
+                        std::min(all.min.z, b.min.z)),
+                Point3F(std::max(all.max.x, b.max.x), std::max(all.max.y, b.max.y),
+                        std::max(all.max.z, b.max.z)));
+  }
+  SetBox(all);
+}
+
+void RunwayShape::GrowSphere(const Point3F& c2, float r2) {
+  if (GetCount() <= 1) {
+    fCenter = c2;
+    fRadius = r2;
+    return;
+  }
+  const float dx = c2.x - fCenter.x, dy = c2.y - fCenter.y, dz = c2.z - fCenter.z;
+  const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (d + r2 <= fRadius) return;
+  const float g = (r2 + d - fRadius) / 2;
+  fRadius += g;
+  if (fRadius * 1e-7f >= d) return;
+  fCenter = Point3F(fCenter.x + dx / d * g, fCenter.y + dy / d * g, fCenter.z + dz / d * g);
+}
+
+void RunwayShape::Render(u32 code) {
+  RKMaterialList* list = GetRunwayMaterials(IsGlideSurface());
+  // Without its materials the airport's ground cannot be drawn.
+  if (!list) return;
+  RKMaterialList* previous = SetMaterialList(list);
+  RKShape::Render(code);
+  SetMaterialList(previous);
+}
+
+RKShapeInstance* MakeRunwayShapeInstance(const RwysAirportRecord& airport,
+                                         const std::vector<RwysRunwayRecord>& runways) {
+  auto* shape = new RunwayShape(airport);
+  const int count = airport.GetRunwayCount();
+  for (int i = 0; i < count; ++i) {
+    const size_t index = static_cast<size_t>(airport.firstRunway) + static_cast<size_t>(i);
+    if (airport.firstRunway < 0 || index >= runways.size()) break;
+    shape->AddRunway(airport, runways[index]);
+  }
+  if (shape->GetCount() == 0) {
+    delete shape;
+    return nullptr;
+  }
+  return new RKShapeInstance(shape, 1);
+}
+
+}  // namespace Airport

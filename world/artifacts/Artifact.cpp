@@ -1,0 +1,165 @@
+#include "world/artifacts/Artifact.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/services/WorldObjectServices.h"
+#include "engine3d/RKShape.h"
+#include "foundation/PoolAlloc.h"
+#include "world/ShapeCache.h"
+#include "world/artifacts/ArtifactManager.h"
+#include "world/artifacts/ArtifactRecords.h"
+#include "world/terrain/Terrain.h"
+
+namespace {
+Point3F gDrawShift{0.0f, 0.0f, 0.0f};
+}  // namespace
+
+namespace {
+// Counts its blocks in use, so that a leak or a double release of an artifact shows.
+class ArtifactPool : public PoolAlloc {
+ public:
+  using PoolAlloc::PoolAlloc;
+  void* Alloc() override {
+    void* p = PoolAlloc::Alloc();
+    if (p) inUse.fetch_add(1, std::memory_order_relaxed);
+    return p;
+  }
+  void Free(void* p) override {
+    if (p) inUse.fetch_sub(1, std::memory_order_relaxed);
+    PoolAlloc::Free(p);
+  }
+};
+}  // namespace
+
+PoolAlloc& GetArtifactPool() {
+  static ArtifactPool pool(static_cast<u16>(sizeof(ArtifactBuilding)), 2000);
+  return pool;
+}
+
+PoolAlloc& GetArtifactAnimPool() {
+  static ArtifactPool pool(static_cast<u16>(sizeof(ArtifactAnim)), 20000);
+  return pool;
+}
+
+void SetArtifactDrawShift(const Point3F& shift) { gDrawShift = shift; }
+
+Point3F ArtifactLocalPosition(const Point3D& absolute) {
+  const double abs[3] = {absolute.x, absolute.y, absolute.z};
+  Point3F local(static_cast<f32>(absolute.x), static_cast<f32>(absolute.y),
+                static_cast<f32>(absolute.z));
+  if (Terrain* terrain = GetTerrain()) local = terrain->WorldToLocalPosition(abs);
+  return Point3F(local.x + gDrawShift.x, local.y + gDrawShift.y, local.z + gDrawShift.z);
+}
+
+// ---- Artifact ----
+
+Artifact::~Artifact() { delete instance; }
+
+void Artifact::SetName(const char* text) {
+  std::strncpy(name, text, sizeof name - 1);
+  name[sizeof name - 1] = '\0';
+}
+
+RKShape* Artifact::GetShape() const { return instance ? instance->GetShape() : nullptr; }
+
+bool Artifact::AttachShape() {
+  if (instance) return true;
+  if (RKShape* shape = svc::WorldObjects().AcquireShape(name))
+    instance = new RKShapeInstance(shape, 1);
+  return instance != nullptr;
+}
+
+void Artifact::Render(uint32_t pass) {
+  (void)pass;
+  if (!instance) return;
+  instance->SetAngles(angles);
+  instance->SetPosition(ArtifactLocalPosition(position));
+  instance->Render(8);
+}
+
+// ---- Pool-backed classes ----
+
+void* ArtifactBuilding::operator new(std::size_t size) noexcept {
+  return GetArtifactPool().AllocForSize(size);
+}
+void ArtifactBuilding::operator delete(void* p, std::size_t size) noexcept {
+  GetArtifactPool().FreeForSize(p, size);
+}
+void* ArtifactAircraft::operator new(std::size_t size) noexcept {
+  return GetArtifactPool().AllocForSize(size);
+}
+void ArtifactAircraft::operator delete(void* p, std::size_t size) noexcept {
+  GetArtifactPool().FreeForSize(p, size);
+}
+void* ArtifactAnim::operator new(std::size_t size) noexcept {
+  return GetArtifactAnimPool().AllocForSize(size);
+}
+void ArtifactAnim::operator delete(void* p, std::size_t size) noexcept {
+  GetArtifactAnimPool().FreeForSize(p, size);
+}
+
+bool ArtifactBuilding::AttachShape() {
+  gEnlargeShapeBounds = true;
+  const bool attached = Artifact::AttachShape();
+  gEnlargeShapeBounds = false;
+  return attached;
+}
+
+void ArtifactBuilding::Render(uint32_t pass) {
+  if (IsHovering()) angles.z += 0.01f;
+  Artifact::Render(pass);
+}
+
+// ---- Airport ----
+
+ArtifactAirport::ArtifactAirport(const RwysAirportRecord* airportRecord, Point2I runwayOffset)
+    : offset(runwayOffset), record(airportRecord) {
+  freeStanding = 0;
+}
+
+ArtifactAirport::~ArtifactAirport() {
+  // The runway shape was built for this airport alone.
+  RKShape* shape = GetShape();
+  delete instance;
+  instance = nullptr;
+  delete shape;
+}
+
+bool ArtifactAirport::Contains(const Point3D& p) const {
+  const double dx = position.x + offset.x - p.x, dy = position.y + offset.y - p.y,
+               dz = position.z - p.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz) < radius;
+}
+
+void ArtifactAirport::RemoveChild(const Artifact* child) {
+  children.erase(std::remove(children.begin(), children.end(), child), children.end());
+}
+
+bool ArtifactAirport::AttachShape() {
+  if (!instance) {
+    if (ArtifactManager* manager = GetArtifactManager())
+      instance = manager->CreateRunwayShapeInstance(record);
+  }
+  return instance != nullptr;
+}
+
+void ArtifactAirport::Render(uint32_t pass) {
+  if (instance) {
+    instance->SetAngles(angles);
+    Point3F local = ArtifactLocalPosition(position);
+    local.x += static_cast<f32>(offset.x);
+    local.y += static_cast<f32>(offset.y);
+    instance->SetPosition(local);
+    instance->Render(4);
+  }
+  if (children.size() > 1)
+    std::sort(children.begin(), children.end(), [](const Artifact* a, const Artifact* b) {
+      return a->GetDistance() > b->GetDistance();
+    });
+  // Each child gets its shape on its own first draw, whenever it joined and whatever the
+  // others did, so that no building near an airport stays undrawn.
+  for (Artifact* child : children)
+    if (child->AttachShape()) child->Render(pass);
+}

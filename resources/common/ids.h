@@ -631,3 +631,48 @@
 #define IDS_WIND_AT           385
 #define IDS_WIND_CALM         386
 #define IDS_WIND_FLIGHT_LEVEL 387
+// The weather dialogs' words: characters, turbulence, durations, calm, gust and knots, the
+// winds-aloft headings, coverage eighths, the briefing's labels and sky lines.
+#define IDS_WX_GUST_LABEL         318
+#define IDS_WX_KNOTS              319
+#define IDS_WX_BRIEF_TEMPERATURE  381
+#define IDS_WX_BRIEF_DEGREES      382
+#define IDS_WX_BRIEF_UNUSED       383
+#define IDS_WX_BRIEF_WINDS_ALOFT  384
+#define IDS_WX_BRIEF_SKY_CLEAR    390
+#define IDS_WX_BRIEF_SKY_FEW      391
+#define IDS_WX_BRIEF_SKY_BROKEN   392
+#define IDS_WX_BRIEF_SKY_OVERCAST 393
+#define IDS_WX_COVERAGE_0         410
+#define IDS_WX_STEADY             420
+#define IDS_WX_GUSTY              421
+#define IDS_WX_TURBULENCE_0       430
+#define IDS_WX_DURATION_0         440
+#define IDS_WX_CALM               450
+#define IDS_WX_HEADING_FIRST      460
+// The temperature's Celsius text beside the Fahrenheit field.
+#define IDS_WX_CELSIUS_TEXT       18600
+// The weather dialogs: palettes, context help and controls.
+#define PAL_SURFACE_CONDITIONS  599
+#define PAL_WINDS_ALOFT         592
+#define PAL_CLOUDS              722
+#define PAL_WX_BRIEFING         688
+#define HELP_SURFACE_CONDITIONS 20042
+#define HELP_WINDS_ALOFT        20043
+#define HELP_CLOUDS             20044
+#define HELP_WX_BRIEFING        20045
+#define IDC_SC_INCHES           1545
+#define IDC_SC_HUNDREDTHS       1548
+#define IDC_SC_PRESSURE_SPIN    1773
+#define IDC_SC_PRESSURE_FRAME   1402
+#define IDC_SC_TEMPERATURE      1406
+#define IDC_SC_TEMPERATURE_SPIN 1772
+#define IDC_SC_CELSIUS          1407
+#define IDC_SC_DIRECTION        1768
+#define IDC_SC_DIRECTION_SPIN   1543
+#define IDC_SC_SPEED            1769
+#define IDC_SC_SPEED_SPIN       1770
+#define IDC_SC_GUST             1538
+#define IDC_SC_STEADY           1764
+#define IDC_SC_GUSTY            1765
+#define IDC_SC_SET_ALTIMETER    1567

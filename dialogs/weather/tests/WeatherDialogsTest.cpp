@@ -1,0 +1,175 @@
+#include "dialogs/weather/WeatherDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/Application.h"
+#include "app/services/CockpitServices.h"
+#include "app/tests/MessageBoxDriver.h"
+#include "atc/AtcState.h"
+#include "platform/backend/Headless.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/CommonControls.h"
+#include "platform/controls/Edit.h"
+#include "platform/controls/UpDown.h"
+#include "platform/dialog/Dialog.h"
+#include "platform/kernel/System.h"
+#include "platform/resources/Resources.h"
+#include "platform/window/Window.h"
+#include "resources/common/ids.h"
+#include "testsupport/ScopedService.h"
+#include "testsupport/ScratchFolder.h"
+#include "world/weather/Weather.h"
+#include "world/weather/WeatherSubsystem.h"
+
+namespace {
+
+std::function<void(plat::Hwnd)> gUser;
+Dialog* gDialog = nullptr;
+
+void Hook(plat::ModalLoop loop, plat::Hwnd window, void*) {
+  if (loop == plat::ModalLoop::Dialog && gDialog && window == gDialog->GetWindow() && gUser) {
+    auto user = std::move(gUser);
+    gUser = nullptr;
+    user(window);
+    return;
+  }
+  msgbox::Answer(loop, window);
+}
+
+void Press(plat::Hwnd dialog, int id, uint32_t code = 0) {
+  plat::SendMessage(dialog, plat::kWmCommand, plat::MakeWParam(static_cast<uint32_t>(id), code),
+                    reinterpret_cast<plat::LParam>(plat::GetDlgItem(dialog, id)));
+}
+
+void Type(plat::Hwnd dialog, int id, int value) {
+  plat::SetDlgItemInt(dialog, id, static_cast<uint32_t>(value), true);
+  Press(dialog, id, plat::kEnKillFocus);
+}
+
+int Number(plat::Hwnd dialog, int id) {
+  return static_cast<int>(plat::GetDlgItemInt(dialog, id, nullptr, true));
+}
+
+std::string Text(plat::Hwnd dialog, int id) {
+  char text[64] = {};
+  plat::GetDlgItemText(dialog, id, text, sizeof text);
+  return text;
+}
+
+void Spin(plat::Hwnd dialog, int spin, int position, int delta) {
+  plat::NmUpDown notice;
+  notice.hdr.hwndFrom = plat::GetDlgItem(dialog, spin);
+  notice.hdr.idFrom = static_cast<uintptr_t>(spin);
+  notice.hdr.code = plat::kUdnDeltaPos;
+  notice.iPos = position;
+  notice.iDelta = delta;
+  plat::SendMessage(dialog, plat::kWmNotify, static_cast<plat::WParam>(spin),
+                    reinterpret_cast<plat::LParam>(&notice));
+}
+
+class RecordingCockpit : public svc::CockpitService {
+ public:
+  void SetAltimeterSetting(int16_t setting) override { altimeter = setting; }
+  int altimeter = 0;
+};
+
+class WeatherDialogsTest : public testsupport::ScratchTest {
+ protected:
+  void SetUp() override {
+    plat::InitPlatform(0, nullptr);
+    ScratchTest::SetUp();
+    savedLibrary_ = gApplication.resourceLibrary;
+    gApplication.resourceLibrary = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
+    ASSERT_NE(gApplication.resourceLibrary, nullptr);
+    msgbox::Reset();
+    plat::InitCommonControls();
+    plat::headless::SetModalHook(&Hook, nullptr);
+    ASSERT_TRUE(members.Create(svc::WorldMember::Weather));
+    Weather::SetPressure(2992);
+    Weather::SetTemperatureF(59);
+    GetWeather()->SetSurfaceWindSpeed(30);
+    GetWeather()->SetSurfaceWindGust(35);
+    cockpit.altimeter = 0;
+  }
+  void TearDown() override {
+    members.Destroy(svc::WorldMember::Weather);
+    plat::headless::SetModalHook(nullptr, nullptr);
+    gUser = nullptr;
+    gDialog = nullptr;
+    gApplication.resourceLibrary = savedLibrary_;
+    ScratchTest::TearDown();
+  }
+  intptr_t Run(Dialog& dialog, std::function<void(plat::Hwnd)> user) {
+    gDialog = &dialog;
+    gUser = std::move(user);
+    return dialog.DoModal(nullptr);
+  }
+
+  WeatherMembers members{nullptr};
+  RecordingCockpit cockpit;
+  testsupport::ScopedService<svc::CockpitService> scoped{&cockpit};
+  plat::Hinstance savedLibrary_ = nullptr;
+};
+
+TEST_F(WeatherDialogsTest, SurfaceFieldsAreCoercedAsTheyLoseTheFocus) {
+  SurfaceConditionsDialog dialog;
+  atc::gAtc.atisComposed = 1;
+  EXPECT_EQ(Run(dialog,
+                [](plat::Hwnd w) {
+                  EXPECT_EQ(Number(w, IDC_SC_INCHES), 29);
+                  EXPECT_EQ(Text(w, IDC_SC_HUNDREDTHS), "92");
+                  EXPECT_EQ(Number(w, IDC_SC_SPEED), 30);
+                  Type(w, IDC_SC_HUNDREDTHS, 5);
+                  Type(w, IDC_SC_INCHES, 27);
+                  EXPECT_EQ(Number(w, IDC_SC_INCHES), 28);
+                  EXPECT_EQ(Text(w, IDC_SC_HUNDREDTHS), "10");
+                  Press(w, IDC_SC_INCHES, plat::kEnSetFocus);
+                  Spin(w, IDC_SC_PRESSURE_SPIN, 28, -1);
+                  EXPECT_EQ(Number(w, IDC_SC_INCHES), 31);
+                  Type(w, IDC_SC_TEMPERATURE, 130);
+                  EXPECT_EQ(Number(w, IDC_SC_TEMPERATURE), 120);
+                  Spin(w, IDC_SC_TEMPERATURE_SPIN, 120, 1);
+                  EXPECT_EQ(Number(w, IDC_SC_TEMPERATURE), -50);
+                  Type(w, IDC_SC_TEMPERATURE, 50);
+                  EXPECT_NE(Text(w, IDC_SC_CELSIUS).find("(10 "), std::string::npos);
+                  Type(w, IDC_SC_GUST, 20);
+                  EXPECT_EQ(Number(w, IDC_SC_GUST), 30);
+                  Type(w, IDC_SC_DIRECTION, 400);
+                  EXPECT_EQ(Number(w, IDC_SC_DIRECTION), 360);
+                  Type(w, IDC_SC_SPEED, 40);
+                  EXPECT_EQ(Number(w, IDC_SC_GUST), 40);
+                  plat::CheckDlgButton(w, IDC_SC_GUSTY, plat::kBstChecked);
+                  Press(w, IDC_SC_GUSTY, plat::kBnClicked);
+                  EXPECT_TRUE(plat::IsWindowEnabled(plat::GetDlgItem(w, IDC_SC_GUST)));
+                  Press(w, plat::kIdOk);
+                }),
+            1);
+  const Weather& weather = *GetWeather();
+  EXPECT_EQ(Weather::GetPressure(), 3110);
+  EXPECT_EQ(cockpit.altimeter, 3110);
+  EXPECT_EQ(Weather::GetTemperatureF(), 50);
+  EXPECT_EQ(weather.GetSurfaceWindSpeed(), 40);
+  EXPECT_EQ(weather.GetSurfaceWindGust(), 40);
+  EXPECT_EQ(weather.GetSurfaceWindCharacter(), 1);
+  EXPECT_EQ(atc::gAtc.atisComposed, 0);
+}
+
+TEST_F(WeatherDialogsTest, SurfaceCancelChangesNothing) {
+  SurfaceConditionsDialog dialog;
+  atc::gAtc.atisComposed = 1;
+  EXPECT_EQ(Run(dialog,
+                [](plat::Hwnd w) {
+                  Type(w, IDC_SC_SPEED, 80);
+                  Type(w, IDC_SC_TEMPERATURE, 90);
+                  Press(w, plat::kIdCancel);
+                }),
+            0);
+  EXPECT_EQ(GetWeather()->GetSurfaceWindSpeed(), 30);
+  EXPECT_EQ(Weather::GetTemperatureF(), 59);
+  EXPECT_EQ(cockpit.altimeter, 0);
+  EXPECT_EQ(atc::gAtc.atisComposed, 1);
+}
+
+}  // namespace

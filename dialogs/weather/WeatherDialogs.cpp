@@ -9,6 +9,7 @@
 #include "platform/controls/Edit.h"
 #include "platform/controls/UpDown.h"
 #include "platform/dialog/Dialog.h"
+#include "platform/kernel/System.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
@@ -243,6 +244,19 @@ plat::LResult SurfaceConditionsDialog::OnNotify(plat::WParam, plat::NmHdr* heade
 
 void SurfaceConditionsDialog::Apply() {
   const plat::Hwnd w = GetWindow();
+  // Return presses OK without the focused field losing the focus: every field is read and
+  // checked once more, so a value typed last is not lost.
+  inches_ = ReadInt(w, IDC_SC_INCHES, false);
+  hundredths_ = ReadInt(w, IDC_SC_HUNDREDTHS, false);
+  ValidatePressure(false);
+  temperature_ = ReadInt(w, IDC_SC_TEMPERATURE, true);
+  ValidateTemperature(false);
+  direction_ = ReadInt(w, IDC_SC_DIRECTION, false);
+  ValidateDirection();
+  speed_ = ReadInt(w, IDC_SC_SPEED, false);
+  ValidateSpeed(false);
+  gust_ = ReadInt(w, IDC_SC_GUST, false);
+  ValidateGust();
   // A changed temperature or pressure makes the broadcast compose its text again.
   if (temperature_ != openingTemperature_ || inches_ != openingInches_ ||
       hundredths_ != openingHundredths_)
@@ -259,6 +273,8 @@ void SurfaceConditionsDialog::Apply() {
   }
   if (Checked(w, IDC_SC_SET_ALTIMETER))
     svc::Cockpit().SetAltimeterSetting(static_cast<int16_t>(Weather::GetPressure()));
+  plat::DebugPrintf("Surface conditions: %d.%02d inHg, %d F, wind %d at %d gust %d\n", inches_,
+                    hundredths_, temperature_, direction_, speed_, gust_);
 }
 
 int WeatherDialogScenery::RunDialog(svc::WeatherDialog dialog, plat::Hwnd parent) {

@@ -3,10 +3,13 @@
 #include <cstdio>
 
 #include "aircraft/flightmodel/FlightModelStep.h"
+#include "app/services/SceneryServices.h"
 #include "app/services/CockpitServices.h"
 #include "atc/AtcState.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/Edit.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/Trackbar.h"
 #include "platform/controls/UpDown.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/kernel/System.h"
@@ -277,11 +280,251 @@ void SurfaceConditionsDialog::Apply() {
                     hundredths_, temperature_, direction_, speed_, gust_);
 }
 
+namespace {
+
+// The rows of the clouds dialog from the top: layer, coverage list, base and thickness
+// fields with their spins, and how many coverage words the list offers.
+struct CloudRow {
+  int layer, coverage, base, baseSpin, thickness, thicknessSpin, words;
+};
+constexpr CloudRow kCloudRows[Weather::kCloudLayers] = {
+    {2, IDC_CL_COVERAGE_2, IDC_CL_BASE_2, IDC_CL_BASE_SPIN_2, IDC_CL_THICKNESS_2,
+     IDC_CL_THICKNESS_SPIN_2, 6},
+    {1, IDC_CL_COVERAGE_1, IDC_CL_BASE_1, IDC_CL_BASE_SPIN_1, IDC_CL_THICKNESS_1,
+     IDC_CL_THICKNESS_SPIN_1, 9},
+    {0, IDC_CL_COVERAGE_0, IDC_CL_BASE_0, IDC_CL_BASE_SPIN_0, IDC_CL_THICKNESS_0,
+     IDC_CL_THICKNESS_SPIN_0, 9},
+};
+constexpr int kCloudControls[] = {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1008,
+                                  1009, 1011, 1012, 1013, 1014, 1015, 1016};
+
+int gLastVisibilityPosition = 0;
+
+const CloudRow* RowOfLayer(int layer) {
+  for (const CloudRow& row : kCloudRows)
+    if (row.layer == layer) return &row;
+  return nullptr;
+}
+
+// The layer whose field or spin the control is, and whether it is the base.
+const CloudRow* RowOfControl(int id, bool* base) {
+  for (const CloudRow& row : kCloudRows) {
+    if (id == row.base || id == row.baseSpin) {
+      *base = true;
+      return &row;
+    }
+    if (id == row.thickness || id == row.thicknessSpin) {
+      *base = false;
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+void SelectAll(plat::Hwnd window, int id) {
+  plat::SendDlgItemMessage(window, id, plat::kEmSetSel, 0, -1);
+}
+
+void ShowVisibility(plat::Hwnd window, int position) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", position / 10.0);
+  plat::SetDlgItemText(window, IDC_CL_VISIBILITY_TEXT, text);
+}
+
+}  // namespace
+
+CloudsAndVisibilityDialog::CloudsAndVisibilityDialog() : Dialog("CLOUDS", PAL_CLOUDS) {}
+
+plat::LResult CloudsAndVisibilityDialog::OnInitDialog(plat::Hwnd window) {
+  Dialog::OnInitDialog(window);
+  InitHelp(this, window, HELP_CLOUDS);
+  const wxform::Words& words = wxform::LoadWeatherDialogStrings();
+  const Weather* weather = GetWeather();
+  SetSpin(window, IDC_CL_CEILING_SPIN, 50, 1000, 50, IDC_CL_CEILING);
+  plat::SetDlgItemInt(window, IDC_CL_CEILING,
+                      static_cast<uint32_t>(weather ? weather->GetImcCeiling() : 0), false);
+  const int position = wxform::VisibilityPosition(weather ? weather->GetImcVisibility() : 0);
+  InitTrackbar(plat::GetDlgItem(window, IDC_CL_VISIBILITY), position, 1, 200, 1);
+  gLastVisibilityPosition = position;
+  ShowVisibility(window, position);
+  const bool imc = weather && weather->IsImc();
+  Check(window, IDC_CL_IMC_MODE, imc);
+  Check(window, IDC_CL_CLOUDS_MODE, !imc);
+  SetImcMode(imc);
+  for (const CloudRow& row : kCloudRows) {
+    plat::SendDlgItemMessage(window, row.coverage, plat::kCbResetContent, 0, 0);
+    for (int i = 0; i < row.words; ++i)
+      plat::SendDlgItemMessage(window, row.coverage, plat::kCbAddString, 0,
+                               reinterpret_cast<plat::LParam>(words.coverage[i].c_str()));
+    if (weather) {
+      const WeatherCloudLayer& layer = weather->GetCloudLayer(row.layer);
+      // A saved coverage the list has no word for shows no selection.
+      plat::SendDlgItemMessage(
+          window, row.coverage, plat::kCbSetCurSel,
+          static_cast<plat::WParam>(layer.GetCoverage() < row.words ? layer.GetCoverage() : -1), 0);
+      plat::SetDlgItemInt(window, row.base, static_cast<uint32_t>(layer.GetBase()), false);
+      plat::SetDlgItemInt(window, row.thickness, static_cast<uint32_t>(layer.GetThickness()),
+                          false);
+    }
+    SetSpin(window, row.baseSpin, 0, 5000, 0, row.base);
+    SetSpin(window, row.thicknessSpin, 0, 5000, 0, row.thickness);
+  }
+  return 1;
+}
+
+void CloudsAndVisibilityDialog::SetImcMode(bool imc) {
+  const plat::Hwnd w = GetWindow();
+  for (int id : kCloudControls) Enable(w, id, !imc);
+  Enable(w, IDC_CL_CEILING, imc);
+  Enable(w, IDC_CL_CEILING_SPIN, imc);
+  Enable(w, IDC_CL_VISIBILITY, imc);
+}
+
+void CloudsAndVisibilityDialog::StepBase(int layer, bool wrap, int delta) {
+  const Weather* weather = GetWeather();
+  const CloudRow* row = RowOfLayer(layer);
+  if (!weather || !row) return;
+  const WeatherCloudLayer& band = weather->GetCloudLayer(layer);
+  const plat::Hwnd w = GetWindow();
+  const int base = wxform::StepBase(ReadInt(w, row->base, false), delta, wrap, band.GetBandBottom(),
+                                    band.GetBandTop());
+  plat::SetDlgItemInt(w, row->base, static_cast<uint32_t>(base), false);
+  const int thickness =
+      wxform::ClampThickness(ReadInt(w, row->thickness, false), base, band.GetBandTop());
+  plat::SetDlgItemInt(w, row->thickness, static_cast<uint32_t>(thickness), false);
+}
+
+void CloudsAndVisibilityDialog::StepThickness(int layer, bool wrap, int delta) {
+  const Weather* weather = GetWeather();
+  const CloudRow* row = RowOfLayer(layer);
+  if (!weather || !row) return;
+  const plat::Hwnd w = GetWindow();
+  const int thickness = wxform::StepThickness(ReadInt(w, row->thickness, false), delta, wrap,
+                                              ReadInt(w, row->base, false),
+                                              weather->GetCloudLayer(layer).GetBandTop());
+  plat::SetDlgItemInt(w, row->thickness, static_cast<uint32_t>(thickness), false);
+}
+
+plat::LResult CloudsAndVisibilityDialog::OnCommand(int notifyCode, int id, plat::Hwnd control) {
+  const plat::Hwnd w = GetWindow();
+  bool base = false;
+  if (const CloudRow* row = RowOfControl(id, &base);
+      row && (id == row->base || id == row->thickness)) {
+    if (notifyCode == plat::kEnKillFocus) {
+      if (base)
+        StepBase(row->layer, false, 0);
+      else
+        StepThickness(row->layer, false, 0);
+    } else if (notifyCode == plat::kEnSetFocus) {
+      SelectAll(w, id);
+    }
+    return 1;
+  }
+  switch (id) {
+    case IDC_CL_CEILING:
+      if (notifyCode == plat::kEnKillFocus)
+        plat::SetDlgItemInt(
+            w, id, static_cast<uint32_t>(wxform::StepCeiling(ReadInt(w, id, false), 0, false)),
+            false);
+      else if (notifyCode == plat::kEnSetFocus)
+        SelectAll(w, id);
+      return 1;
+    case IDC_CL_CLOUDS_MODE:
+    case IDC_CL_IMC_MODE:
+      Check(w, IDC_CL_CLOUDS_MODE, id == IDC_CL_CLOUDS_MODE);
+      Check(w, IDC_CL_IMC_MODE, id == IDC_CL_IMC_MODE);
+      SetImcMode(id == IDC_CL_IMC_MODE);
+      return 1;
+    case plat::kIdOk:
+      Apply();
+      if (Weather* weather = GetWeather())
+        weather->RemoveCloudsBelowGround(svc::Scenery().GetTerrainOffset());
+      EndDialog(1);
+      return 1;
+    case plat::kIdCancel:
+    case IDC_CLOSE_BUTTON:
+      EndDialog(0);
+      return 1;
+    default:
+      return Dialog::OnCommand(notifyCode, id, control);
+  }
+}
+
+plat::LResult CloudsAndVisibilityDialog::OnHScroll(int, int, plat::Hwnd) {
+  const plat::Hwnd w = GetWindow();
+  const int position = wxform::SliderPosition(
+      static_cast<int>(plat::SendDlgItemMessage(w, IDC_CL_VISIBILITY, plat::kTbmGetPos, 0, 0)));
+  if (position != gLastVisibilityPosition) {
+    ShowVisibility(w, position);
+    gLastVisibilityPosition = position;
+  }
+  return 0;
+}
+
+plat::LResult CloudsAndVisibilityDialog::OnNotify(plat::WParam, plat::NmHdr* header) {
+  if (!header || header->code != plat::kUdnDeltaPos) return 0;
+  const auto* spin = reinterpret_cast<const plat::NmUpDown*>(header);
+  const plat::Hwnd w = GetWindow();
+  const int id = static_cast<int>(header->idFrom);
+  if (id == IDC_CL_CEILING_SPIN) {
+    plat::SetFocus(plat::GetDlgItem(w, IDC_CL_CEILING));
+    plat::SetDlgItemInt(w, IDC_CL_CEILING,
+                        static_cast<uint32_t>(wxform::StepCeiling(ReadInt(w, IDC_CL_CEILING, false),
+                                                                  spin->iDelta, true)),
+                        false);
+    SelectAll(w, IDC_CL_CEILING);
+    return 0;
+  }
+  bool base = false;
+  if (const CloudRow* row = RowOfControl(id, &base)) {
+    const int field = base ? row->base : row->thickness;
+    plat::SetFocus(plat::GetDlgItem(w, field));
+    if (base)
+      StepBase(row->layer, true, spin->iDelta);
+    else
+      StepThickness(row->layer, true, spin->iDelta);
+    SelectAll(w, field);
+  }
+  return 0;
+}
+
+void CloudsAndVisibilityDialog::Apply() {
+  Weather* weather = GetWeather();
+  if (!weather) return;
+  const plat::Hwnd w = GetWindow();
+  if (Checked(w, IDC_CL_CLOUDS_MODE)) {
+    weather->SetImc(0);
+    for (const CloudRow& row : kCloudRows) {
+      // The field being typed in when OK is pressed counts as left.
+      StepBase(row.layer, false, 0);
+      WeatherCloudLayer& layer = weather->GetCloudLayer(row.layer);
+      const int selected =
+          static_cast<int>(plat::SendDlgItemMessage(w, row.coverage, plat::kCbGetCurSel, 0, 0));
+      // With no selection (a saved coverage the list has no word for) the coverage stays.
+      if (selected >= 0) layer.SetCoverage(selected);
+      layer.SetBase(ReadInt(w, row.base, false));
+      layer.SetThickness(ReadInt(w, row.thickness, false));
+    }
+  } else {
+    weather->SetImc(1);
+    weather->SetImcVisibility(wxform::SliderPosition(static_cast<int>(plat::SendDlgItemMessage(
+                                  w, IDC_CL_VISIBILITY, plat::kTbmGetPos, 0, 0))) /
+                              10.0);
+    weather->SetImcCeiling(wxform::StepCeiling(ReadInt(w, IDC_CL_CEILING, false), 0, false));
+  }
+  plat::DebugPrintf("Clouds and visibility: instrument conditions %d, visibility %.1f\n",
+                    weather->IsImc() ? 1 : 0, weather->GetImcVisibility());
+}
+
 int WeatherDialogScenery::RunDialog(svc::WeatherDialog dialog, plat::Hwnd parent) {
   switch (dialog) {
     case svc::WeatherDialog::SurfaceConditions: {
       SurfaceConditionsDialog surface;
       return static_cast<int>(surface.DoModal(parent));
+    }
+    case svc::WeatherDialog::CloudsAndVisibility: {
+      CloudsAndVisibilityDialog clouds;
+      return static_cast<int>(clouds.DoModal(parent));
     }
     default:
       return SceneryServices::RunDialog(dialog, parent);

@@ -31,6 +31,22 @@ class SurfaceConditionsDialog : public Dialog {
   int pressureField_ = 0;
 };
 
+// The three cloud layers, or instrument conditions with a ceiling and a visibility.
+class CloudsAndVisibilityDialog : public Dialog {
+ public:
+  CloudsAndVisibilityDialog();
+  plat::LResult OnInitDialog(plat::Hwnd window) override;
+  plat::LResult OnCommand(int notifyCode, int id, plat::Hwnd control) override;
+  plat::LResult OnHScroll(int code, int position, plat::Hwnd scrollBar) override;
+  plat::LResult OnNotify(plat::WParam id, plat::NmHdr* header) override;
+
+ private:
+  void SetImcMode(bool imc);
+  void StepBase(int layer, bool wrap, int delta);
+  void StepThickness(int layer, bool wrap, int delta);
+  void Apply();
+};
+
 // The scenery service with the weather dialogs in place of the notice that they are missing.
 class WeatherDialogScenery : public SceneryServices {
  public:

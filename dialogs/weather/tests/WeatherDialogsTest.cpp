@@ -12,6 +12,8 @@
 #include "platform/controls/Button.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/Edit.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/Trackbar.h"
 #include "platform/controls/UpDown.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/kernel/System.h"
@@ -170,6 +172,76 @@ TEST_F(WeatherDialogsTest, SurfaceCancelChangesNothing) {
   EXPECT_EQ(Weather::GetTemperatureF(), 59);
   EXPECT_EQ(cockpit.altimeter, 0);
   EXPECT_EQ(atc::gAtc.atisComposed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WeatherDialogsTest, CloudsInInstrumentConditionsStoreTheVisibilityOnly) {
+  Weather& weather = *GetWeather();
+  weather.GetCloudLayer(1).SetBase(8000);
+  weather.GetCloudLayer(1).SetThickness(1000);
+  weather.GetCloudLayer(1).SetCoverage(4);
+  CloudsAndVisibilityDialog dialog;
+  EXPECT_EQ(Run(dialog,
+                [](plat::Hwnd w) {
+                  plat::CheckDlgButton(w, IDC_CL_IMC_MODE, plat::kBstChecked);
+                  Press(w, IDC_CL_IMC_MODE, plat::kBnClicked);
+                  EXPECT_FALSE(plat::IsWindowEnabled(plat::GetDlgItem(w, IDC_CL_BASE_1)));
+                  EXPECT_TRUE(plat::IsWindowEnabled(plat::GetDlgItem(w, IDC_CL_VISIBILITY)));
+                  plat::SendDlgItemMessage(w, IDC_CL_VISIBILITY, plat::kTbmSetPos, 1, 5);
+                  plat::SendMessage(
+                      w, plat::kWmHScroll, 0,
+                      reinterpret_cast<plat::LParam>(plat::GetDlgItem(w, IDC_CL_VISIBILITY)));
+                  EXPECT_EQ(Text(w, IDC_CL_VISIBILITY_TEXT), "0.5");
+                  Press(w, plat::kIdOk);
+                }),
+            1);
+  EXPECT_TRUE(weather.IsImc());
+  EXPECT_DOUBLE_EQ(weather.GetImcVisibility(), 0.5);
+  EXPECT_EQ(weather.GetCloudLayer(1).GetBase(), 8000);
+  EXPECT_EQ(weather.GetCloudLayer(1).GetThickness(), 1000);
+  EXPECT_EQ(weather.GetCloudLayer(1).GetCoverage(), 4);
+}
+
+TEST_F(WeatherDialogsTest, CloudFieldsWrapInTheirBandsAndAnUnlistedCoverageSurvives) {
+  Weather& weather = *GetWeather();
+  weather.SetImc(0);
+  weather.GetCloudLayer(2).SetBase(25000);
+  weather.GetCloudLayer(2).SetCoverage(7);
+  weather.GetCloudLayer(0).SetBase(6499);
+  weather.GetCloudLayer(0).SetCoverage(3);
+  CloudsAndVisibilityDialog dialog;
+  EXPECT_EQ(Run(dialog,
+                [](plat::Hwnd w) {
+                  EXPECT_EQ(
+                      plat::SendDlgItemMessage(w, IDC_CL_COVERAGE_2, plat::kCbGetCurSel, 0, 0), -1);
+                  Spin(w, IDC_CL_BASE_SPIN_0, 0, 1);
+                  EXPECT_EQ(Number(w, IDC_CL_BASE_0), 100);
+                  Type(w, IDC_CL_BASE_1, 6500);
+                  Type(w, IDC_CL_THICKNESS_1, 20000);
+                  EXPECT_EQ(Number(w, IDC_CL_THICKNESS_1), 13499);
+                  Press(w, plat::kIdOk);
+                }),
+            1);
+  EXPECT_EQ(weather.GetCloudLayer(2).GetCoverage(), 7);
+  EXPECT_EQ(weather.GetCloudLayer(0).GetBase(), 100);
+  EXPECT_EQ(weather.GetCloudLayer(0).GetCoverage(), 3);
+  EXPECT_EQ(weather.GetCloudLayer(1).GetThickness(), 13499);
+}
+
+TEST_F(WeatherDialogsTest, CloudsCancelChangesNothing) {
+  Weather& weather = *GetWeather();
+  weather.GetCloudLayer(0).SetBase(3000);
+  CloudsAndVisibilityDialog dialog;
+  EXPECT_EQ(Run(dialog,
+                [](plat::Hwnd w) {
+                  Type(w, IDC_CL_BASE_0, 5000);
+                  Press(w, plat::kIdCancel);
+                }),
+            0);
+  EXPECT_EQ(weather.GetCloudLayer(0).GetBase(), 3000);
 }
 
 }  // namespace

@@ -282,6 +282,175 @@ void SurfaceConditionsDialog::Apply() {
 
 namespace {
 
+constexpr uint32_t kWindListStyle = plat::kWsChild | plat::kWsVisible | plat::kWsBorder |
+                                    plat::kLvsReport | plat::kLvsShowSelAlways |
+                                    plat::kLvsOwnerDrawFixed | plat::kLvsNoSortHeader;
+constexpr int kWindColumnWidths[6] = {54, 58, 43, 94, 68, 60};
+
+}  // namespace
+
+WindsAloftDialog::WindsAloftDialog() : Dialog("WindAloft", PAL_WINDS_ALOFT) {}
+
+WindsAloftDialog::~WindsAloftDialog() = default;
+
+wxform::WindsAloftTable& WindsAloftDialog::Table() {
+  static wxform::WindsAloftTable table;
+  return table;
+}
+
+plat::LResult WindsAloftDialog::OnInitDialog(plat::Hwnd window) {
+  SetWindowHandle(window);
+  const wxform::Words& words = wxform::LoadWeatherDialogStrings();
+  list_ = std::make_unique<ListView>(kWindListStyle, 66, 105, 386, 160, window, IDC_WA_LIST, 6);
+  list_->Create();
+  for (int c = 0; c < 6; ++c)
+    list_->InsertColumn(c, kWindColumnWidths[c], plat::kLvcfmtCenter, words.headings[c].c_str());
+  lastSelected_ = -1;
+  Dialog::OnInitDialog(window);
+  InitHelp(this, window, HELP_WINDS_ALOFT);
+  if (const Weather* weather = GetWeather()) Table().LoadFromWeather(*weather);
+  FillList();
+  for (const std::string& word : words.turbulence)
+    plat::SendDlgItemMessage(window, IDC_WA_TURBULENCE, plat::kCbAddString, 0,
+                             reinterpret_cast<plat::LParam>(word.c_str()));
+  for (const std::string& word : words.duration)
+    plat::SendDlgItemMessage(window, IDC_WA_DURATION, plat::kCbAddString, 0,
+                             reinterpret_cast<plat::LParam>(word.c_str()));
+  edit_ = wxform::WindRow{};
+  SetSpin(window, IDC_WA_DIRECTION_SPIN, 1, 360, 360, IDC_WA_DIRECTION);
+  SetSpin(window, IDC_WA_SPEED_SPIN, 0, 120, 0, IDC_WA_SPEED);
+  ShowEdit();
+  return 1;
+}
+
+void WindsAloftDialog::FillList() {
+  if (!list_) return;
+  list_->DeleteAllItems();
+  const wxform::Words& words = wxform::LoadWeatherDialogStrings();
+  for (int row = 1; row < wxform::WindsAloftTable::kRows; ++row) {
+    const std::vector<std::string> cells = wxform::SplitCells(Table().FormatRow(row, words));
+    if (cells.empty()) continue;
+    list_->InsertItem(row - 1, cells[0].c_str(), row);
+    for (size_t c = 1; c < cells.size(); ++c)
+      list_->SetItemText(row - 1, static_cast<int>(c), cells[c].c_str());
+  }
+}
+
+void WindsAloftDialog::ShowEdit() {
+  const plat::Hwnd w = GetWindow();
+  plat::SetDlgItemInt(w, IDC_WA_DIRECTION, static_cast<uint32_t>(edit_.direction), false);
+  plat::SetDlgItemInt(w, IDC_WA_SPEED, static_cast<uint32_t>(edit_.speed), false);
+  plat::SetDlgItemInt(w, IDC_WA_GUST, static_cast<uint32_t>(edit_.gust), false);
+  plat::SendDlgItemMessage(w, IDC_WA_TURBULENCE, plat::kCbSetCurSel,
+                           static_cast<plat::WParam>(edit_.turbulence), 0);
+  plat::SendDlgItemMessage(w, IDC_WA_DURATION, plat::kCbSetCurSel,
+                           static_cast<plat::WParam>(edit_.duration), 0);
+  Enable(w, IDC_WA_DURATION, edit_.turbulence != 0);
+  SelectGusty(edit_.character != 0);
+}
+
+void WindsAloftDialog::SelectGusty(bool gusty) {
+  const plat::Hwnd w = GetWindow();
+  Check(w, IDC_WA_STEADY, !gusty);
+  Check(w, IDC_WA_GUSTY, gusty);
+  Enable(w, IDC_WA_GUST, gusty);
+  edit_.character = gusty ? 1 : 0;
+}
+
+void WindsAloftDialog::ApplyToSelectedRows() {
+  if (!list_) return;
+  for (int i = 0; i < list_->GetItemCount() && i + 1 < wxform::WindsAloftTable::kRows; ++i)
+    if (list_->IsItemSelected(i)) Table().Row(i + 1) = edit_;
+  FillList();
+}
+
+plat::LResult WindsAloftDialog::OnCommand(int notifyCode, int id, plat::Hwnd control) {
+  const plat::Hwnd w = GetWindow();
+  if (id == IDC_WA_DIRECTION || id == IDC_WA_SPEED || id == IDC_WA_GUST) {
+    if (notifyCode != plat::kEnKillFocus) return 1;
+    if (id == IDC_WA_DIRECTION) {
+      edit_.direction = wxform::ValidateDirection(ReadInt(w, id, false));
+    } else {
+      if (id == IDC_WA_SPEED) edit_.speed = wxform::ValidateSpeed(ReadInt(w, id, false), false);
+      edit_.gust = wxform::ValidateGust(ReadInt(w, IDC_WA_GUST, false), edit_.speed);
+    }
+    ShowEdit();
+    return 1;
+  }
+  switch (id) {
+    case IDC_WA_STEADY:
+      SelectGusty(!Checked(w, IDC_WA_STEADY));
+      return 1;
+    case IDC_WA_GUSTY:
+      SelectGusty(Checked(w, IDC_WA_GUSTY));
+      return 1;
+    case IDC_WA_TURBULENCE: {
+      const int selected = static_cast<int>(
+          plat::SendDlgItemMessage(w, IDC_WA_TURBULENCE, plat::kCbGetCurSel, 0, 0));
+      edit_.turbulence = selected >= 0 && selected <= 4 ? selected : 0;
+      Enable(w, IDC_WA_DURATION, edit_.turbulence != 0);
+      return 1;
+    }
+    case IDC_WA_DURATION: {
+      const int selected =
+          static_cast<int>(plat::SendDlgItemMessage(w, IDC_WA_DURATION, plat::kCbGetCurSel, 0, 0));
+      edit_.duration = selected >= 0 && selected <= 2 ? selected : 0;
+      return 1;
+    }
+    case IDC_WA_APPLY:
+      ApplyToSelectedRows();
+      return 1;
+    case plat::kIdOk:
+      if (Weather* weather = GetWeather()) Table().StoreToWeather(*weather);
+      FlightModel::StopAllGusts();
+      EndDialog(1);
+      return 1;
+    case plat::kIdCancel:
+    case IDC_CLOSE_BUTTON:
+      EndDialog(0);
+      return 1;
+    default:
+      return Dialog::OnCommand(notifyCode, id, control);
+  }
+}
+
+plat::LResult WindsAloftDialog::OnNotify(plat::WParam id, plat::NmHdr* header) {
+  if (!header) return 0;
+  if (list_) list_->OnHeaderNotify(id, header);
+  if (header->idFrom == IDC_WA_LIST && header->code == plat::kLvnItemChanged && list_ &&
+      list_->GetItemCount() > 0) {
+    const auto* change = reinterpret_cast<const plat::NmListView*>(header);
+    const int row = change->iItem + 1;
+    if (change->iItem != lastSelected_ && row >= 1 && row < wxform::WindsAloftTable::kRows) {
+      // The values come from the table, whatever the words of the row's cells.
+      lastSelected_ = change->iItem;
+      edit_ = Table().Row(row);
+      ShowEdit();
+    }
+    return 0;
+  }
+  if (header->code != plat::kUdnDeltaPos) return 0;
+  const auto* spin = reinterpret_cast<const plat::NmUpDown*>(header);
+  if (header->idFrom == IDC_WA_DIRECTION_SPIN) {
+    edit_.direction = wxform::WrapDirection(spin->iPos + spin->iDelta);
+  } else if (header->idFrom == IDC_WA_SPEED_SPIN) {
+    edit_.speed = wxform::ValidateSpeed(spin->iPos + spin->iDelta, false);
+    edit_.gust = wxform::ValidateGust(edit_.gust, edit_.speed);
+  }
+  ShowEdit();
+  return 0;
+}
+
+plat::LResult WindsAloftDialog::OnDrawItem(plat::WParam id, plat::DrawItemStruct* item) {
+  return list_ ? list_->OnDrawItem(id, item) : 0;
+}
+
+plat::LResult WindsAloftDialog::OnMeasureItem(plat::WParam id, plat::MeasureItemStruct* item) {
+  return list_ ? list_->OnMeasureItem(id, item) : 0;
+}
+
+namespace {
+
 // The rows of the clouds dialog from the top: layer, coverage list, base and thickness
 // fields with their spins, and how many coverage words the list offers.
 struct CloudRow {
@@ -521,6 +690,10 @@ int WeatherDialogScenery::RunDialog(svc::WeatherDialog dialog, plat::Hwnd parent
     case svc::WeatherDialog::SurfaceConditions: {
       SurfaceConditionsDialog surface;
       return static_cast<int>(surface.DoModal(parent));
+    }
+    case svc::WeatherDialog::WindsAloft: {
+      WindsAloftDialog winds;
+      return static_cast<int>(winds.DoModal(parent));
     }
     case svc::WeatherDialog::CloudsAndVisibility: {
       CloudsAndVisibilityDialog clouds;

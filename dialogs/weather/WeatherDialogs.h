@@ -1,7 +1,10 @@
 // The weather dialogs of the World menu, and the scenery service that runs them.
 #pragma once
 
+#include <memory>
+
 #include "dialogs/weather/WeatherForms.h"
+#include "ui/ListView.h"
 #include "ui/Dialog.h"
 #include "world/ScenerySubsystem.h"
 
@@ -29,6 +32,29 @@ class SurfaceConditionsDialog : public Dialog {
   int openingInches_ = 29, openingHundredths_ = 92, openingTemperature_ = 59;
   int direction_ = 360, speed_ = 0, gust_ = 0;
   int pressureField_ = 0;
+};
+
+// The nine wind layers aloft in a list; the fields edit the selected rows.
+class WindsAloftDialog : public Dialog {
+ public:
+  WindsAloftDialog();
+  ~WindsAloftDialog() override;
+  plat::LResult OnInitDialog(plat::Hwnd window) override;
+  plat::LResult OnCommand(int notifyCode, int id, plat::Hwnd control) override;
+  plat::LResult OnNotify(plat::WParam id, plat::NmHdr* header) override;
+  plat::LResult OnDrawItem(plat::WParam id, plat::DrawItemStruct* item) override;
+  plat::LResult OnMeasureItem(plat::WParam id, plat::MeasureItemStruct* item) override;
+  static wxform::WindsAloftTable& Table();
+
+ private:
+  void FillList();
+  void ShowEdit();
+  void SelectGusty(bool gusty);
+  void ApplyToSelectedRows();
+
+  std::unique_ptr<ListView> list_;
+  int lastSelected_ = -1;
+  wxform::WindRow edit_;
 };
 
 // The three cloud layers, or instrument conditions with a ceiling and a visibility.

@@ -697,3 +697,14 @@
 #define IDC_CL_CEILING_SPIN     2030
 #define IDC_CL_VISIBILITY       2032
 #define IDC_CL_VISIBILITY_TEXT  2033
+#define IDC_WA_LIST             78
+#define IDC_WA_DIRECTION        1540
+#define IDC_WA_DIRECTION_SPIN   1530
+#define IDC_WA_SPEED            1538
+#define IDC_WA_SPEED_SPIN       1529
+#define IDC_WA_GUST             1541
+#define IDC_WA_STEADY           1532
+#define IDC_WA_GUSTY            1534
+#define IDC_WA_TURBULENCE       1930
+#define IDC_WA_DURATION         1931
+#define IDC_WA_APPLY            1575

@@ -13,6 +13,7 @@
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/ListView.h"
 #include "platform/controls/Trackbar.h"
 #include "platform/controls/UpDown.h"
 #include "platform/dialog/Dialog.h"
@@ -242,6 +243,65 @@ TEST_F(WeatherDialogsTest, CloudsCancelChangesNothing) {
                 }),
             0);
   EXPECT_EQ(weather.GetCloudLayer(0).GetBase(), 3000);
+}
+
+}  // namespace
+
+namespace {
+
+bool Checked(plat::Hwnd dialog, int id) {
+  return plat::IsDlgButtonChecked(dialog, id) == plat::kBstChecked;
+}
+
+void SelectRow(plat::Hwnd w, int row, bool on = true) {
+  plat::LvItem state;
+  state.stateMask = plat::kLvisSelected;
+  state.state = on ? plat::kLvisSelected : 0;
+  plat::SendDlgItemMessage(w, IDC_WA_LIST, plat::kLvmSetItemState, static_cast<plat::WParam>(row),
+                           reinterpret_cast<plat::LParam>(&state));
+}
+
+TEST_F(WeatherDialogsTest, WindsAloftApplyFillsTheSelectedRowsAndOkStoresThem) {
+  Weather& weather = *GetWeather();
+  weather.GetWindLayer(5).SetSpeed(33);
+  weather.GetWindLayer(5).SetCharacter(1);
+  weather.GetWindLayer(5).SetGustSpeed(44);
+  WindsAloftDialog dialog;
+  EXPECT_EQ(Run(dialog,
+                [](plat::Hwnd w) {
+                  // Choosing a row shows its values, taken from the table.
+                  SelectRow(w, 4);
+                  EXPECT_EQ(Number(w, IDC_WA_SPEED), 33);
+                  EXPECT_EQ(Number(w, IDC_WA_GUST), 44);
+                  EXPECT_TRUE(Checked(w, IDC_WA_GUSTY));
+                  SelectRow(w, 4, false);
+                  SelectRow(w, 2);
+                  SelectRow(w, 3);
+                  Type(w, IDC_WA_SPEED, 20);
+                  Type(w, IDC_WA_GUST, 10);
+                  EXPECT_EQ(Number(w, IDC_WA_GUST), 20);
+                  Press(w, IDC_WA_APPLY);
+                  Press(w, plat::kIdOk);
+                }),
+            1);
+  EXPECT_EQ(weather.GetWindLayer(3).GetSpeed(), 20);
+  EXPECT_EQ(weather.GetWindLayer(4).GetSpeed(), 20);
+  EXPECT_EQ(weather.GetWindLayer(4).GetGustSpeed(), 20);
+  EXPECT_EQ(weather.GetWindLayer(2).GetSpeed(), 0);
+  EXPECT_EQ(weather.GetWindLayer(5).GetSpeed(), 33);
+}
+
+TEST_F(WeatherDialogsTest, WindsAloftCancelDiscardsTheTable) {
+  WindsAloftDialog dialog;
+  EXPECT_EQ(Run(dialog,
+                [](plat::Hwnd w) {
+                  SelectRow(w, 0);
+                  Type(w, IDC_WA_SPEED, 60);
+                  Press(w, IDC_WA_APPLY);
+                  Press(w, plat::kIdCancel);
+                }),
+            0);
+  EXPECT_EQ(GetWeather()->GetWindLayer(1).GetSpeed(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "cockpit/CockpitSubsystem.h"
 #include "dialogs/facility/FacilityPages.h"
 #include "dialogs/pilot/PilotSetup.h"
+#include "dialogs/weather/WeatherDialogs.h"
 #include "navigation/NavigationSubsystem.h"
 #include "platform/backend/Headless.h"
 #include "platform/kernel/System.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   // Inside the scenery: the sky draws once the scenery has set up the frame's camera.
   InstallWeatherSubsystem();
   InstallScenerySubsystem();
+  InstallWeatherDialogs();
   InstallDebugKeys();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);

@@ -13,12 +13,15 @@
 #include "app/services/KeyActionServices.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/SceneryServices.h"
+#include "app/World.h"
 #include "cockpit/CardGauge.h"
 #include "cockpit/PanelActions.h"
 #include "cockpit/PanelGauge.h"
+#include "cockpit/PanelPopups.h"
 #include "platform/input/Input.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
+#include "ui/ContextHelp.h"
 
 using panelmouse::Spot;
 
@@ -57,6 +60,10 @@ constexpr LeverSetter kLeverSetters[] = {
 };
 
 void DefaultSink(const char* name, int value) {
+  if (std::strcmp(name, kShowHelp) == 0) {
+    gContextHelp.Show(gWorld.GetMainWindow(), static_cast<uint32_t>(value));
+    return;
+  }
   for (const LeverSetter& s : kLeverSetters) {
     if (std::strcmp(s.name, name) == 0) {
       s.set(value);
@@ -248,7 +255,12 @@ void PanelMouse::DispatchByAircraft(int panelY) {
 void PanelMouse::OnClick() {
   svc::PanelMouseState& m = State();
   if (svc::Navigation().GpsHitTest(m.x, m.y)) return;
-  if (m.mode == panelmouse::kRightRelease) return;
+  if (m.mode == panelmouse::kRightRelease) {
+    PanelPopups popups;
+    const int id = popups.HitTest(AircraftType(), svc::Scenery().GetViewMode(), m.x, m.y);
+    if (id != 0) RunAction(panelmouse::kShowHelp, id);
+    return;
+  }
   if (m.mode == panelmouse::kRelease) m.viewChangeRequest = 0;
   const int view = svc::Scenery().GetViewMode();
   if (view != 0 && view != 1) return;

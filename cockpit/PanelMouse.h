@@ -37,6 +37,8 @@ struct Spot {
 // Where the actions go. The default runs the panel's own actions, the flight controls, the
 // radio tuning keys and (by name) the radios and mode panels; value is the lever position of
 // the lever setters and -1 for every other action.
+// The pop-up help of the spot under a right click, its id as the value.
+constexpr const char* kShowHelp = "ShowContextHelp";
 using ActionSink = void (*)(const char* name, int value);
 void SetActionSink(ActionSink sink);  // null puts the default back
 void RunAction(const char* name, int value = -1);

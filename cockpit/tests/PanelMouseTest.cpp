@@ -10,7 +10,9 @@
 #include "aircraft/Autopilot.h"
 #include "cockpit/CardGauge.h"
 #include "cockpit/PanelActions.h"
+#include "cockpit/PanelController.h"
 #include "cockpit/PanelGauge.h"
+#include "cockpit/PanelPopups.h"
 
 namespace {
 
@@ -111,8 +113,12 @@ TEST_F(PanelMouseTest, QuickClickPressesOnceAndReleasesOnce) {
 }
 
 TEST_F(PanelMouseTest, RightClicksAboveThePanelAndTheGpsNeverReachTheHitTesters) {
-  At(90, 450, panelmouse::kRightRelease);
+  At(90, 450, panelmouse::kRightRelease);  // the master switch: its help, no toggle
   PanelMouse::OnClick();
+  ASSERT_EQ(gHeard.size(), 1u);
+  EXPECT_EQ(gHeard[0].action, panelmouse::kShowHelp);
+  EXPECT_EQ(gHeard[0].value, 10035);
+  gHeard.clear();
   At(90, 100, panelmouse::kRelease);
   PanelMouse::OnClick();
   gps.open = true;
@@ -265,6 +271,68 @@ TEST_F(PanelMouseTest, DmeButtonAlreadyOnOnlyMarksTheDisplay) {
   EXPECT_EQ(gDmeIndicator.GetButton(2), 1);
   EXPECT_EQ(clicks, 1);
   PanelActions::SetClickPlayer(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelMouseTest, RightClickShowsThePopupOfTheSpotUnderIt) {
+  struct Case {
+    int x, y, id;
+  };
+  // COM1 wins over COM2 where they overlap; the strobe switch over the band above it.
+  const Case cases[] = {{113, 250, 10014}, {130, 448, 10029}, {520, 292, 10000},
+                        {520, 300, 10001}, {300, 100, 0},     {550, 150, 10011}};
+  for (int panelY : {0, 37}) {
+    GetAircraft()->SetPanelHeightMode0(171 + panelY);
+    GetAircraft()->UpdatePanelY();
+    ASSERT_EQ(GetAircraft()->GetPanelY(), panelY);
+    for (const Case& c : cases) {
+      PanelPopups popups;
+      EXPECT_EQ(popups.HitTest(5, 0, c.x, c.y + panelY), c.id)
+          << c.x << "," << c.y << " at " << panelY;
+    }
+  }
+  // Through the mouse: the right release shows the help and clicks nothing.
+  gHeard.clear();
+  At(113, 250 + 37, panelmouse::kRightRelease);
+  PanelMouse::OnClick();
+  ASSERT_EQ(gHeard.size(), 1u);
+  EXPECT_EQ(gHeard[0].action, panelmouse::kShowHelp);
+  EXPECT_EQ(gHeard[0].value, 10014);
+  PanelPopups popups;
+  EXPECT_EQ(popups.HitTest(5, 2, 113, 250), 0);
+  views.direction = 1;
+  EXPECT_EQ(popups.HitTest(5, 0, 113, 250), 0);
+  EXPECT_EQ(popups.HitTest(-1, 0, 113, 250), 0);
+}
+
+TEST(PanelPopupTables, EveryTableEndsAndOnlyTheDrawnPanelsHaveSpots) {
+  struct Case {
+    int type, which, rows;
+    bool drawn;
+  };
+  const Case cases[] = {{5, 0, 50, true}, {0, 0, 49, false}, {1, 0, 54, false}, {2, 0, 49, false},
+                        {2, 1, 9, true},  {2, 2, 10, true},  {3, 0, 64, false}, {4, 0, 63, false}};
+  for (const Case& c : cases) {
+    const PanelPopups::Row* row = PanelPopups::Table(c.type, c.which);
+    int rows = 0;
+    for (; row->helpId != -1; ++row, ++rows) {
+      EXPECT_EQ(row->x1 <= row->x2 && row->y1 <= row->y2, c.drawn) << c.type << " " << rows;
+      EXPECT_GE(row->helpId, 10000);
+    }
+    EXPECT_EQ(rows, c.rows) << c.type << " " << c.which;
+  }
+}
+
+TEST(PanelPopupTables, SwappedBaronPanelShowsItsMetersNotTheRadios) {
+  gSwapPanel = 1;
+  PanelPopups popups;
+  EXPECT_EQ(popups.ScanTable(PanelPopups::Table(2, 2), 500, 340), 10145);
+  gSwapPanel = 0;
+  EXPECT_EQ(popups.ScanTable(PanelPopups::Table(2, 1), 500, 380), 10154);
+  EXPECT_EQ(popups.ScanTable(PanelPopups::Table(2, 1), 10, 10), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "aircraft/Aircraft.h"
 #include "aircraft/Autopilot.h"
 #include "aircraft/flightmodel/FlightModelState.h"
+#include "app/DebugWindow.h"
 #include "cockpit/CardGauge.h"
 #include "cockpit/PanelActions.h"
 #include "cockpit/PanelGauge.h"
@@ -378,6 +379,9 @@ void C172RPanelMouse::SwitchRow() {
 }
 
 void C172RPanelMouse::HitTest() {
+  const svc::PanelMouseState& m = M();
+  gDebugWindow.Printf(4, 0, "C172InstrumentPanelMouseInterface mouseX: %d  mouseY: %d", m.x,
+                      m.y - m.panelY);
   if (PanelMouse::DragSingleLevers()) return;
   const auto hit = [](int l, int t, int r, int b) { return PanelMouse::HitPanel(l, t, r, b); };
   if (hit(500, 222, 638, 251)) {

@@ -213,6 +213,7 @@ void OnLButtonUp(plat::Hwnd window, int x, int y) {
   svc::Cockpit().PanelMouseOnClick();
   mouse.mode = 0;
   mouse.dragState = 0;
+  mouse.holdCounter = 0;
   if (mouse.viewChangeRequest) {
     svc::Scenery().Apply();
     mouse.viewChangeRequest = 0;

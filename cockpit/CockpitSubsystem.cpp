@@ -10,6 +10,7 @@
 #include "cockpit/PanelController.h"
 #include "cockpit/PanelEngines.h"
 #include "cockpit/PanelGauge.h"
+#include "cockpit/PanelMouse.h"
 #include "cockpit/PartialPanel.h"
 #include "cockpit/RadioStack.h"
 #include "graphics/GFXSurface.h"
@@ -122,6 +123,12 @@ void CockpitMembers::Destroy(svc::WorldMember member) {
   ChainedWorldMembers::Destroy(member);
 }
 
+void CockpitSubsystem::PanelMouseOnClick() { PanelMouse::OnClick(); }
+
+bool CockpitSubsystem::PanelMouseSetCursor(plat::Hwnd window, int hitCode, uint32_t message) {
+  return PanelMouse::OnSetCursor(window, hitCode, message);
+}
+
 void CockpitMembers::Run(svc::WorldDuty duty) {
   ChainedWorldMembers::Run(duty);
   switch (duty) {
@@ -131,6 +138,9 @@ void CockpitMembers::Run(svc::WorldDuty duty) {
       break;
     case svc::WorldDuty::PanelUpdate:
       if (GetAircraft()) PanelController::Update();
+      break;
+    case svc::WorldDuty::PanelMouseRepeat:
+      PanelMouse::OnClick();
       break;
     case svc::WorldDuty::PanelTickSlow:
       PanelController::TickSecond();

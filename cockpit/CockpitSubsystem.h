@@ -38,6 +38,9 @@ class CockpitSubsystem : public svc::CockpitService {
   // The panel's own switches answer for the masters, the lights, pitot heat and the pumps.
   int IsOn(svc::PanelGaugeId gauge) override;
   void SetAltimeterSetting(int16_t setting) override;
+  // The panel mouse.
+  void PanelMouseOnClick() override;
+  bool PanelMouseSetCursor(plat::Hwnd window, int hitCode, uint32_t message) override;
 };
 
 class CockpitMembers : public svc::ChainedWorldMembers {

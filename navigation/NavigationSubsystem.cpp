@@ -11,6 +11,7 @@
 #include "app/services/SceneryServices.h"
 #include "app/SettingsFile.h"
 #include "app/services/UiServices.h"
+#include "cockpit/CardGauge.h"
 #include "cockpit/PanelGauge.h"
 #include "navigation/FacilityDirectory.h"
 #include "navigation/FlightPlan.h"
@@ -246,6 +247,25 @@ void NavigationWorldMembers::AfterFlightPlanLoad(const SettingsFile& flight, con
 
 namespace {
 
+// The DME head's one lit button of N1, HLD and N2.
+void SetDmeButtons(int lit) {
+  RadioGauge& dme = gRadioPanel.dmeIndicator;
+  for (int n = 1; n <= 3; ++n) dme.SetButton(n, n == lit ? 1 : 0);
+  dme.SetDirty(1);
+}
+
+// The panel's HSI card was turned: the radios' card and the VOR1 OBS take its course.
+void SyncHsiFromPanel() {
+  HeadingCard& card = gRadioPanel.headingCard;
+  card.SetCourse(gHeadingCard.GetCourse());
+  card.SetHeadingBug(gHeadingCard.GetHeadingBug());
+  gNavRadios.SetObs1Degrees(gHeadingCard.GetCourse());
+  const bool station = gNavRadios.GetStation(1).key != 0;
+  gRadioPanel.nav1Radio.SetBearingReadout(station ? gHeadingCard.GetCourse() : -1);
+  gNavRadios.StoreDegreesAsAngle();
+  gRadioPanel.nav1Radio.SetFrequencyChanged(1);
+}
+
 struct PanelAction {
   const char* name;
   void (*run)();
@@ -264,6 +284,19 @@ constexpr PanelAction kPanelActions[] = {
     {"ToggleAudioDME", [] { gAudioPanel.ToggleDme(); }},
     {"ToggleAudioMKR", [] { gAudioPanel.ToggleMarker(); }},
     {"ToggleAudioADF", [] { gAudioPanel.ToggleAdf(); }},
+    // The autopilot head's buttons and the DME and HSI knobs as the panel mouse works them.
+    {"PanelAutopilotHdg", [] { gAutopilotPanel.PressHdg(); }},
+    {"PanelAutopilotNav", [] { gAutopilotPanel.PressNav(); }},
+    {"PanelAutopilotApr", [] { gAutopilotPanel.PressApr(); }},
+    {"PanelAutopilotBc", [] { gAutopilotPanel.PressBc(); }},
+    {"PanelDmeNav1", [] { SetDmeButtons(1); }},
+    {"PanelDmeHold",
+     [] {
+       gNavRadios.ClearHoldLatch();
+       SetDmeButtons(2);
+     }},
+    {"PanelDmeNav2", [] { SetDmeButtons(3); }},
+    {"PanelHsiCourseToObs", SyncHsiFromPanel},
 };
 
 bool RunPanelAction(const char* action) {

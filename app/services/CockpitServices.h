@@ -15,10 +15,11 @@ struct PanelMouseState {
   int x = 0;
   int y = 0;
   int pressY = 0;
-  int panelTop = 480;
+  int panelTop = 480;  // the aircraft's panel top at the last left press
+  int panelY = 0;      // the aircraft's panel y offset, stored before each hit test
   int mode = 0;  // 1 left down, 2 left up, 3 repeat, 5 right down, 6 right up, 0 idle
   int holdCounter = 0;
-  int viewChangeRequest = 0;
+  int viewChangeRequest = 0;  // set while the panel's top edge is dragged
   int dragState = 0;
 };
 

@@ -19,9 +19,6 @@ namespace {
 
 namespace geo = panel172r;
 
-constexpr u8 kSky = wp::kPanelAttitudeSky;
-constexpr u8 kGround = wp::kPanelAttitudeGround;
-constexpr u8 kBug = wp::kPanelHeadingBug;
 constexpr u8 kSilver = 66;
 constexpr u8 kGrey = 49;
 

@@ -15,6 +15,7 @@
 #include "navigation/MapProjection.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavEnvironment.h"
+#include "navigation/PlanWeather.h"
 #include "platform/controls/ListBox.h"
 #include "platform/kernel/Paths.h"
 #include "platform/kernel/System.h"
@@ -27,10 +28,8 @@ RouteEndPoint gRouteDestination;
 NdbSearchLimits gNdbSearchLimits;
 
 void FlightPlanHooks::NextWaypoint() { svc::NoteCall("AtcController::NextWaypoint()"); }
-void FlightPlanHooks::ApplyLegWeather(FlightPlan&) { svc::NoteCall("ApplyLegWeather()"); }
-void FlightPlanHooks::ApplyFlightPlanWeather(FlightPlan&) {
-  svc::NoteCall("ApplyFlightPlanWeather()");
-}
+void FlightPlanHooks::ApplyLegWeather(FlightPlan& plan) { ::ApplyLegWeather(plan); }
+void FlightPlanHooks::ApplyFlightPlanWeather(FlightPlan& plan) { ::ApplyFlightPlanWeather(plan); }
 
 namespace {
 

@@ -61,8 +61,8 @@ struct RouteEndPoint {
 extern RouteEndPoint gRouteDeparture;
 extern RouteEndPoint gRouteDestination;
 
-// What a new leg tells air traffic control and the plan weather. The defaults note the
-// calls until those subsystems install theirs.
+// What a new leg tells air traffic control and the plan weather. The weather defaults apply
+// the plan's sections; the air traffic call is noted until that subsystem installs its own.
 class FlightPlanHooks {
  public:
   virtual ~FlightPlanHooks() = default;

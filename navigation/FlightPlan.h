@@ -119,6 +119,7 @@ class FlightPlan {
   int32_t GetDestinationRadius() const { return destinationRadius_; }
   void SetDestinationRadius(int32_t nm) { destinationRadius_ = nm; }
   int16_t GetDepartureTime() const { return departureTime_; }
+  void SetDepartureTime(int16_t minutes) { departureTime_ = minutes; }
   PlanEnviron& GetEnviron() { return environ_; }
   void SetEnviron(const PlanEnviron& environ) { environ_ = environ; }
   bool IsActive() const { return active_ != 0; }

@@ -631,3 +631,6 @@
 #define IDS_WIND_AT           385
 #define IDS_WIND_CALM         386
 #define IDS_WIND_FLIGHT_LEVEL 387
+// The navigation log's title without an active plan and the word between its two idents.
+#define IDS_PLAN_LOG_NO_PLAN    315
+#define IDS_PLAN_LOG_TITLE_WORD 318

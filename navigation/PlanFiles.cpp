@@ -8,6 +8,7 @@
 #include "navigation/PlanWeather.h"
 #include "platform/dialog/FileDialog.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/System.h"
 #include "platform/window/Messages.h"
 #include "resources/common/ids.h"
 #include "ui/MessageBox.h"
@@ -108,6 +109,8 @@ bool OpenFlightPlanFile(const char* name) {
     ReportPlanLoadFailure(result, path.c_str());
     return false;
   }
+  std::string line = "Flight plan " + path + " opened\n";
+  plat::OutputDebugString(line.c_str());
   // Only a plan that was installed brings its weather.
   ApplyFlightPlanWeather(gFlightPlan);
   return true;

@@ -15,8 +15,10 @@
 #include "navigation/MapProjection.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavEnvironment.h"
+#include "navigation/PlanWeather.h"
 #include "platform/controls/ListBox.h"
 #include "platform/kernel/Paths.h"
+#include "platform/kernel/Files.h"
 #include "platform/kernel/System.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
@@ -27,10 +29,8 @@ RouteEndPoint gRouteDestination;
 NdbSearchLimits gNdbSearchLimits;
 
 void FlightPlanHooks::NextWaypoint() { svc::NoteCall("AtcController::NextWaypoint()"); }
-void FlightPlanHooks::ApplyLegWeather(FlightPlan&) { svc::NoteCall("ApplyLegWeather()"); }
-void FlightPlanHooks::ApplyFlightPlanWeather(FlightPlan&) {
-  svc::NoteCall("ApplyFlightPlanWeather()");
-}
+void FlightPlanHooks::ApplyLegWeather(FlightPlan& plan) { ::ApplyLegWeather(plan); }
+void FlightPlanHooks::ApplyFlightPlanWeather(FlightPlan& plan) { ::ApplyFlightPlanWeather(plan); }
 
 namespace {
 
@@ -475,12 +475,26 @@ PlanLoadResult FlightPlan::LoadFile(const char* path) {
 }
 
 bool FlightPlan::SaveFile(const char* path) {
-  SettingsFile file(path);
-  bool ok = WritePoints(file) != 0;
-  ok = WriteEnviron(file) != 0 && ok;
-  ok = WriteSettings(file) != 0 && ok;
+  if (!path || !path[0]) return false;
+  // The whole plan goes to a scratch file beside the target, which then replaces it in one
+  // rename: a write that fails leaves the old plan as it was, and no key of it survives.
+  const std::string scratch = std::string(path) + ".tmp";
+  plat::DeleteFile(scratch.c_str());
+  bool ok;
+  {
+    SettingsFile file(scratch.c_str());
+    ok = WritePoints(file) != 0;
+    ok = WriteEnviron(file) != 0 && ok;
+    ok = WriteSettings(file) != 0 && ok;
+  }
+  if (ok) ok = plat::ReplaceFileByRename(scratch.c_str(), path);
+  if (!ok) {
+    plat::DeleteFile(scratch.c_str());
+    DebugLine("Flight plan %s not saved\n", path);
+    return false;
+  }
   SetSaved();
-  return ok;
+  return true;
 }
 
 int FlightPlan::WriteProgress(const SettingsFile& f) const {

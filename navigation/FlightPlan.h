@@ -61,8 +61,8 @@ struct RouteEndPoint {
 extern RouteEndPoint gRouteDeparture;
 extern RouteEndPoint gRouteDestination;
 
-// What a new leg tells air traffic control and the plan weather. The defaults note the
-// calls until those subsystems install theirs.
+// What a new leg tells air traffic control and the plan weather. The weather defaults apply
+// the plan's sections; the air traffic call is noted until that subsystem installs its own.
 class FlightPlanHooks {
  public:
   virtual ~FlightPlanHooks() = default;
@@ -119,6 +119,7 @@ class FlightPlan {
   int32_t GetDestinationRadius() const { return destinationRadius_; }
   void SetDestinationRadius(int32_t nm) { destinationRadius_ = nm; }
   int16_t GetDepartureTime() const { return departureTime_; }
+  void SetDepartureTime(int16_t minutes) { departureTime_ = minutes; }
   PlanEnviron& GetEnviron() { return environ_; }
   void SetEnviron(const PlanEnviron& environ) { environ_ = environ; }
   bool IsActive() const { return active_ != 0; }

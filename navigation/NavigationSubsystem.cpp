@@ -19,6 +19,7 @@
 #include "navigation/ModePanels.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavRadios.h"
+#include "navigation/PlanFiles.h"
 #include "navigation/RadioGauges.h"
 #include "navigation/RadioHeadKeys.h"
 #include "navigation/RadioStackLink.h"
@@ -41,15 +42,6 @@ constexpr RegionFrame kFrames[2] = {{0, 361, 361, 91, 91}, {-90, 30, -40, 91, 91
 bool gWorldHasFlightPlan = false;
 
 // Tells the user which plan file did not load and why.
-void ReportPlanFailure(PlanLoadResult result, const char* name) {
-  uint32_t id = result == PlanLoadResult::kMissing    ? IDS_PLAN_NOT_FOUND
-                : result == PlanLoadResult::kBadCount ? IDS_PLAN_BAD_COUNT
-                                                      : IDS_PLAN_BAD_NODES;
-  std::string format = svc::PackText(id);
-  char text[512];
-  std::snprintf(text, sizeof text, format.c_str(), name);
-  ShowMessageBox(nullptr, text, plat::kMbOk);
-}
 
 }  // namespace
 
@@ -99,13 +91,9 @@ void NavigationSubsystem::SetMagneticCorrection(int16_t angle) {
 }
 
 bool NavigationSubsystem::OpenFlightPlanFile(const char* name) {
-  if (!name) return NavigationService::OpenFlightPlanFile(name);
-  const std::string path = PlanPathOfName(name);
-  PlanLoadResult result = gFlightPlan.LoadFile(path.c_str());
-  if (result == PlanLoadResult::kLoaded) return true;
-  ReportPlanFailure(result, path.c_str());
-  return false;
+  return ::OpenFlightPlanFile(name);
 }
+int NavigationSubsystem::SaveFlightPlanAs(plat::Hwnd parent) { return ::SaveFlightPlanAs(parent); }
 
 bool NavigationSubsystem::HasFlightPlan() { return gWorldHasFlightPlan; }
 bool WorldHasFlightPlan() { return gWorldHasFlightPlan; }
@@ -232,7 +220,7 @@ bool NavigationWorldMembers::LoadFlightPlan(const SettingsFile& plan) {
   const char* path = plan.GetPath().c_str();
   PlanLoadResult result = gFlightPlan.LoadFile(path);
   if (result == PlanLoadResult::kLoaded) return true;
-  ReportPlanFailure(result, path);
+  ReportPlanLoadFailure(result, path);
   return false;
 }
 

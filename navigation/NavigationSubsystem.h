@@ -29,6 +29,7 @@ class NavigationSubsystem : public svc::NavigationService {
   // user which file and why. Without a name the file dialog would ask, which the default
   // still stands for.
   bool OpenFlightPlanFile(const char* name) override;
+  int SaveFlightPlanAs(plat::Hwnd parent) override;
   bool HasFlightPlan() override;
   bool IsFlightPlanActive() override;
   void SetFlightPlanActive(int on) override;

@@ -14,6 +14,8 @@
 #include "app/services/UiServices.h"
 #include "navigation/MapProjection.h"
 #include "navigation/NavigationSubsystem.h"
+#include "navigation/PlanFiles.h"
+#include "platform/kernel/Files.h"
 #include "navigation/tests/FakeNavEnvironment.h"
 #include "testsupport/ScopedService.h"
 #include "platform/resources/Resources.h"
@@ -445,6 +447,32 @@ TEST_F(FlightPlanTest, ShellOpenNamesTheFileThatFailed) {
             std::string::npos);
   EXPECT_STREQ(gFlightPlan.GetName(), "kept.pln");
   EXPECT_FALSE(shell.IsFlightPlanActive());
+}
+
+TEST_F(FlightPlanTest, SaveThatFailsLeavesTheOldFileAsItWas) {
+  FourNodes();
+  const std::string old = "[Settings]\nstCount=2\nstStale=1\n";
+  WriteHost(work_ + "/trip.pln", old);
+  // A folder where the scratch file would go makes the write fail midway.
+  ASSERT_TRUE(plat::CreateDirectory(PlanPath("trip.pln.tmp").c_str()));
+  EXPECT_FALSE(plan.SaveFile(PlanPath("trip.pln").c_str()));
+  EXPECT_FALSE(plan.IsSaved());
+  EXPECT_EQ(ReadHost(work_ + "/trip.pln"), old);
+
+  ASSERT_TRUE(plat::RemoveDirectory(PlanPath("trip.pln.tmp").c_str()));
+  EXPECT_TRUE(plan.SaveFile(PlanPath("trip.pln").c_str()));
+  EXPECT_TRUE(plan.IsSaved());
+  const std::string text = ReadHost(work_ + "/trip.pln");
+  EXPECT_EQ(text.find("stStale"), std::string::npos);
+  EXPECT_NE(text.find("ptIdent3=KOAK"), std::string::npos);
+  EXPECT_EQ(plat::GetFileAttributes(PlanPath("trip.pln.tmp").c_str()),
+            plat::kInvalidFileAttributes);
+}
+
+TEST_F(FlightPlanTest, ProposedNameRunsFromTheFirstToTheLastNode) {
+  FourNodes();
+  EXPECT_EQ(ProposedPlanFileName(plan), "KSFOtoKOAK.Pln");
+  EXPECT_EQ(ProposedPlanFileName(FlightPlan()), "Untitled.Pln");
 }
 
 }  // namespace

@@ -708,3 +708,12 @@
 #define IDC_WA_TURBULENCE       1930
 #define IDC_WA_DURATION         1931
 #define IDC_WA_APPLY            1575
+// The navigation log's title without an active plan and the word between its two idents.
+#define IDS_PLAN_LOG_NO_PLAN    315
+#define IDS_PLAN_LOG_TITLE_WORD 318
+// Plan files: the open and save dialogs' titles, the filter's description and the failed save
+// (%s the file).
+#define IDS_PLAN_OPEN_TITLE   310
+#define IDS_PLAN_SAVE_TITLE   311
+#define IDS_PLAN_FILE_FILTER  312
+#define IDS_PLAN_NOT_SAVED    18300

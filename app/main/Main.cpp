@@ -8,6 +8,7 @@
 #include "atc/AtcSubsystem.h"
 #include "cockpit/CockpitSubsystem.h"
 #include "dialogs/facility/FacilityPages.h"
+#include "dialogs/options/OptionSetup.h"
 #include "dialogs/pilot/PilotSetup.h"
 #include "navigation/NavigationSubsystem.h"
 #include "platform/backend/Headless.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   InstallAtcSubsystem();
   InstallPilotRecords();
   InstallFacilityDialogs();
+  InstallOptionDialogs();
   InstallWorldObjects();
   InstallAircraftSubsystem();
   InstallCockpitSubsystem();

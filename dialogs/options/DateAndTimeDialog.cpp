@@ -71,8 +71,9 @@ plat::LResult DateAndTimeDialog::OnInitDialog(plat::Hwnd window) {
   SimClock& clock = gWorld.GetClock();
   if (clock.GetRegion() == 1) {
     if (clock.GetManualZone() > 0) clock.SetManualZone(0);
-    if (clock.GetPositionZone() > 0) clock.UpdatePositionZone(svc::FlightModel().GetPositionX(),
-                                svc::FlightModel().GetPositionZ());
+    if (clock.GetPositionZone() > 0)
+      clock.UpdatePositionZone(svc::FlightModel().GetPositionX(),
+                               svc::FlightModel().GetPositionZ());
   }
   Dialog::OnInitDialog(window);
   plat::SetWindowLongPtr(window, plat::kDwlpUser, kDateAndTimeHelp);
@@ -81,8 +82,7 @@ plat::LResult DateAndTimeDialog::OnInitDialog(plat::Hwnd window) {
   const int region = clock.GetRegion();
   AddStrings(window, IDC_DATE_ZONE_MODE, IDS_ZONE_MODE_FIRST, clock.GetZoneModeCount());
   AddStrings(window, IDC_DATE_MANUAL_ZONE,
-             region == 0 ? IDS_ZONE_REGION0_FIRST : IDS_ZONE_REGION1_FIRST,
-             clock.GetZoneCount());
+             region == 0 ? IDS_ZONE_REGION0_FIRST : IDS_ZONE_REGION1_FIRST, clock.GetZoneCount());
   fields.Open(clock);
   plat::SendDlgItemMessage(window, IDC_DATE_ZONE_MODE, plat::kCbSetCurSel,
                            static_cast<plat::WParam>(fields.zoneMode), 0);

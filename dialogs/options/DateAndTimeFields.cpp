@@ -26,9 +26,18 @@ int32_t DateAndTimeFields::YearWindow(int32_t year) {
 
 int32_t DateAndTimeFields::DaysInMonth(int32_t month, int32_t year) {
   switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
       return 31;
-    case 4: case 6: case 9: case 11:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
       return 30;
     case 2:
       return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0) ? 29 : 28;
@@ -104,23 +113,41 @@ void DateAndTimeFields::ChangeManualZone(int manualSelection) {
 void DateAndTimeFields::Range(Field field, int32_t* low, int32_t* high) const {
   *low = 0;
   switch (field) {
-    case kHour: *high = 23; break;
+    case kHour:
+      *high = 23;
+      break;
     case kMinute:
-    case kSecond: *high = 59; break;
-    case kMonth: *low = 1; *high = 12; break;
-    case kDay: *low = 1; *high = DaysInMonth(month, year); break;
-    case kYear: *high = 99; break;
+    case kSecond:
+      *high = 59;
+      break;
+    case kMonth:
+      *low = 1;
+      *high = 12;
+      break;
+    case kDay:
+      *low = 1;
+      *high = DaysInMonth(month, year);
+      break;
+    case kYear:
+      *high = 99;
+      break;
   }
 }
 
 int32_t DateAndTimeFields::Get(Field field) const {
   switch (field) {
-    case kHour: return hour;
-    case kMinute: return minute;
-    case kSecond: return second;
-    case kMonth: return month;
-    case kDay: return day;
-    case kYear: return year;
+    case kHour:
+      return hour;
+    case kMinute:
+      return minute;
+    case kSecond:
+      return second;
+    case kMonth:
+      return month;
+    case kDay:
+      return day;
+    case kYear:
+      return year;
   }
   return 0;
 }
@@ -129,12 +156,24 @@ void DateAndTimeFields::LimitField(Field field, uint32_t typed) {
   int32_t low = 0, high = 0;
   Range(field, &low, &high);
   switch (field) {
-    case kHour: hour = Limit(typed, low, high); break;
-    case kMinute: minute = Limit(typed, low, high); break;
-    case kSecond: second = Limit(typed, low, high); break;
-    case kMonth: month = Limit(typed, low, high); break;
-    case kDay: day = Limit(typed, low, high); break;
-    case kYear: year = YearWindow(Limit(typed, 0, 99)); break;
+    case kHour:
+      hour = Limit(typed, low, high);
+      break;
+    case kMinute:
+      minute = Limit(typed, low, high);
+      break;
+    case kSecond:
+      second = Limit(typed, low, high);
+      break;
+    case kMonth:
+      month = Limit(typed, low, high);
+      break;
+    case kDay:
+      day = Limit(typed, low, high);
+      break;
+    case kYear:
+      year = YearWindow(Limit(typed, 0, 99));
+      break;
   }
 }
 
@@ -142,12 +181,24 @@ void DateAndTimeFields::Spin(Field field, int delta) {
   int32_t low = 0, high = 0;
   Range(field, &low, &high);
   switch (field) {
-    case kHour: hour = Wrap(hour + delta, low, high); break;
-    case kMinute: minute = Wrap(minute + delta, low, high); break;
-    case kSecond: second = Wrap(second + delta, low, high); break;
-    case kMonth: month = Wrap(month + delta, low, high); break;
-    case kDay: day = Wrap(day + delta, low, high); break;
-    case kYear: year = YearWindow(Wrap(year + delta, low, high)); break;
+    case kHour:
+      hour = Wrap(hour + delta, low, high);
+      break;
+    case kMinute:
+      minute = Wrap(minute + delta, low, high);
+      break;
+    case kSecond:
+      second = Wrap(second + delta, low, high);
+      break;
+    case kMonth:
+      month = Wrap(month + delta, low, high);
+      break;
+    case kDay:
+      day = Wrap(day + delta, low, high);
+      break;
+    case kYear:
+      year = YearWindow(Wrap(year + delta, low, high));
+      break;
   }
 }
 

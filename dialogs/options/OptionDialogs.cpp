@@ -53,9 +53,15 @@ struct GraphicsBox {
   int32_t setting;
 };
 constexpr GraphicsBox kGraphicsBoxes[] = {
-    {IDC_GFX_TERRAIN_TEXTURE, 1}, {IDC_GFX_SHADOWS, 2},          {IDC_GFX_BUILDING_TEXTURE, 5},
-    {IDC_GFX_SUN, 6},             {IDC_GFX_MOON, 7},             {IDC_GFX_STARS, 8},
-    {IDC_GFX_SKY_TEXTURE, 9},     {IDC_GFX_RUNWAY_TEXTURE, 12},  {IDC_GFX_OBSTACLES, 13},
+    {IDC_GFX_TERRAIN_TEXTURE, 1},
+    {IDC_GFX_SHADOWS, 2},
+    {IDC_GFX_BUILDING_TEXTURE, 5},
+    {IDC_GFX_SUN, 6},
+    {IDC_GFX_MOON, 7},
+    {IDC_GFX_STARS, 8},
+    {IDC_GFX_SKY_TEXTURE, 9},
+    {IDC_GFX_RUNWAY_TEXTURE, 12},
+    {IDC_GFX_OBSTACLES, 13},
 };
 constexpr int32_t kTerrainRange = 0, kCloudDistance = 3, kBuildingDensity = 4;
 constexpr int32_t kRunwayMarkings = 10, kRunwayLighting = 11;
@@ -212,8 +218,8 @@ void GraphicsDialog::StoreSettings() {
   // Stored as shown: an offset here would raise the distance on every OK.
   settings.Set(kCloudDistance, Position(w, IDC_GFX_CLOUD_DISTANCE));
   for (const GraphicsList& list : kGraphicsLists) {
-    const auto selection = static_cast<int32_t>(
-        plat::SendDlgItemMessage(w, list.control, plat::kCbGetCurSel, 0, 0));
+    const auto selection =
+        static_cast<int32_t>(plat::SendDlgItemMessage(w, list.control, plat::kCbGetCurSel, 0, 0));
     if (selection >= 0 && selection < list.count) settings.Set(list.setting, selection);
   }
 }

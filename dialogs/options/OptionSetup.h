@@ -14,13 +14,9 @@ class OptionSetupService : public svc::SetupService {
   void UpdateMenuStates(plat::Hmenu menu) override { next_->UpdateMenuStates(menu); }
   void HandbookClose() override { next_->HandbookClose(); }
   bool HandbookOnMouseMove(int x, int y) override { return next_->HandbookOnMouseMove(x, y); }
-  bool HandbookOnLButtonDown(int x, int y) override {
-    return next_->HandbookOnLButtonDown(x, y);
-  }
+  bool HandbookOnLButtonDown(int x, int y) override { return next_->HandbookOnLButtonDown(x, y); }
   bool HandbookOnLButtonUp(int x, int y) override { return next_->HandbookOnLButtonUp(x, y); }
-  bool HandbookOnRButtonDown(int x, int y) override {
-    return next_->HandbookOnRButtonDown(x, y);
-  }
+  bool HandbookOnRButtonDown(int x, int y) override { return next_->HandbookOnRButtonDown(x, y); }
   bool HandbookOnSetCursor(plat::Hwnd window, int hitCode, uint32_t message) override {
     return next_->HandbookOnSetCursor(window, hitCode, message);
   }

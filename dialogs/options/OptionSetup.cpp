@@ -1,5 +1,7 @@
 #include "dialogs/options/OptionSetup.h"
 
+#include "dialogs/aircraft/AircraftDialogs.h"
+
 #include "dialogs/options/DateAndTimeDialog.h"
 #include "dialogs/options/OptionDialogs.h"
 
@@ -20,6 +22,18 @@ intptr_t OptionSetupService::RunDialog(svc::SetupDialog dialog, plat::Hwnd paren
     case svc::SetupDialog::DateAndTimeDialog: {
       DateAndTimeDialog dateAndTime;
       return dateAndTime.DoModal(parent);
+    }
+    case svc::SetupDialog::FuelAndCabinLoadingDialog: {
+      FuelAndCabinLoadingDialog loading;
+      return loading.DoModal(parent);
+    }
+    case svc::SetupDialog::SystemReliabilityDialog: {
+      SystemReliabilityDialog reliability;
+      return reliability.DoModal(parent);
+    }
+    case svc::SetupDialog::PartialPanelDialog: {
+      PartialPanelDialog partialPanel;
+      return partialPanel.DoModal(parent);
     }
     default:
       return next_->RunDialog(dialog, parent);

@@ -1,5 +1,6 @@
-// The option dialogs as the shell reaches them: the setup service's sound, control
-// sensitivity, date-and-time, brightness and graphics dialogs. Every other setup call goes
+// The option and aircraft dialogs as the shell reaches them: the setup service's sound,
+// control sensitivity, date-and-time, brightness and graphics dialogs, and the fuel and
+// cabin loading, system reliability and partial-panel dialogs. Every other setup call goes
 // on to the setup service installed before.
 #pragma once
 

@@ -3,73 +3,34 @@
 // distance stable over repeated OKs, and the sound settings taken on OK only.
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "app/Application.h"
 #include "app/World.h"
 #include "app/sound/SoundSystem.h"
-#include "app/tests/MessageBoxDriver.h"
 #include "dialogs/options/OptionDialogs.h"
 #include "dialogs/options/OptionSetup.h"
-#include "platform/backend/Headless.h"
-#include "platform/controls/Button.h"
-#include "platform/controls/CommonControls.h"
-#include "platform/controls/Trackbar.h"
-#include "platform/dialog/Dialog.h"
-#include "platform/resources/Resources.h"
-#include "platform/window/Window.h"
+#include "dialogs/options/tests/DialogUser.h"
 #include "resources/common/ids.h"
-#include "testsupport/ScratchFolder.h"
 
 namespace {
 
-std::function<void(plat::Hwnd)> gUser;
-
-void Hook(plat::ModalLoop loop, plat::Hwnd window, void*) {
-  if (loop == plat::ModalLoop::Dialog && gUser) {
-    auto user = std::move(gUser);
-    gUser = nullptr;
-    user(window);
-    return;
-  }
-  msgbox::Answer(loop, window);
-}
-
-void Press(plat::Hwnd dialog, int id) {
-  plat::SendMessage(dialog, plat::kWmCommand, plat::MakeWParam(static_cast<uint32_t>(id), 0),
-                    reinterpret_cast<plat::LParam>(plat::GetDlgItem(dialog, id)));
-}
-
-void SetTrackbar(plat::Hwnd dialog, int id, int position) {
-  plat::SendDlgItemMessage(dialog, id, plat::kTbmSetPos, 1, position);
-}
+using dialoguser::Press;
+using dialoguser::SetTrackbar;
 
 constexpr int32_t kTerrainRange = 0, kCloudDistance = 3, kBuildingDensity = 4;
 
-class OptionDialogsTest : public testsupport::ScratchTest {
+class OptionDialogsTest : public dialoguser::DialogTest {
  protected:
   void SetUp() override {
-    plat::InitPlatform(0, nullptr);
-    ScratchTest::SetUp();
-    savedLibrary_ = gApplication.resourceLibrary;
-    gApplication.resourceLibrary = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
-    ASSERT_NE(gApplication.resourceLibrary, nullptr);
-    msgbox::Reset();
-    plat::InitCommonControls();
-    plat::headless::SetModalHook(&Hook, nullptr);
+    DialogTest::SetUp();
     gWorld.Reset();
   }
   void TearDown() override {
-    plat::headless::SetModalHook(nullptr, nullptr);
-    gUser = nullptr;
-    gApplication.resourceLibrary = savedLibrary_;
     gSoundSystem.Shutdown();
     gWorld.Reset();
-    ScratchTest::TearDown();
+    DialogTest::TearDown();
   }
   // The graphics dialog as the menu command runs it: the world takes the copy on OK.
   int RunGraphics(std::function<void(plat::Hwnd)> user) {
-    gUser = std::move(user);
+    dialoguser::Next() = std::move(user);
     OptionSetupService service(&fallback_);
     SceneryGraphicsSettings copy = gWorld.GetSceneryGraphicsSettings();
     const int accepted = service.RunGraphicsDialog(nullptr, &copy);
@@ -77,7 +38,6 @@ class OptionDialogsTest : public testsupport::ScratchTest {
     return accepted;
   }
   svc::SetupService fallback_;
-  plat::Hinstance savedLibrary_ = nullptr;
 };
 
 TEST_F(OptionDialogsTest, PresetsTouchTheActiveSetAndCancelChangesNothing) {
@@ -134,11 +94,11 @@ TEST_F(OptionDialogsTest, SoundSettingsAreTakenOnOkOnly) {
     };
   };
   OptionSetupService service(&fallback_);
-  gUser = edit(plat::kIdCancel);
+  dialoguser::Next() = edit(plat::kIdCancel);
   EXPECT_EQ(service.RunDialog(svc::SetupDialog::SoundDialog, nullptr), 0);
   EXPECT_EQ(gSoundSystem.GetEngineVolume(), 50);
   EXPECT_EQ(gSoundSystem.GetAtcMute(), 0);
-  gUser = edit(plat::kIdOk);
+  dialoguser::Next() = edit(plat::kIdOk);
   EXPECT_EQ(service.RunDialog(svc::SetupDialog::SoundDialog, nullptr), 1);
   EXPECT_EQ(gSoundSystem.GetEngineVolume(), 20);
   EXPECT_EQ(gSoundSystem.GetAtcMute(), 1);

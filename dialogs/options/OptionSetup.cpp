@@ -1,6 +1,7 @@
 #include "dialogs/options/OptionSetup.h"
 
 #include "dialogs/aircraft/AircraftDialogs.h"
+#include "dialogs/aircraft/AircraftSelection.h"
 
 #include "dialogs/options/DateAndTimeDialog.h"
 #include "dialogs/options/OptionDialogs.h"
@@ -30,6 +31,10 @@ intptr_t OptionSetupService::RunDialog(svc::SetupDialog dialog, plat::Hwnd paren
     case svc::SetupDialog::SystemReliabilityDialog: {
       SystemReliabilityDialog reliability;
       return reliability.DoModal(parent);
+    }
+    case svc::SetupDialog::AircraftSelectionDialog: {
+      AircraftSelectionDialog selection;
+      return selection.DoModal(parent);
     }
     case svc::SetupDialog::PartialPanelDialog: {
       PartialPanelDialog partialPanel;

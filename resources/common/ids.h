@@ -739,3 +739,15 @@
 #define IDC_PP_TURN              1588
 #define IDC_PP_HEADING           1613
 #define IDC_PP_VERTICAL_SPEED    1614
+
+// ---- The aircraft selection dialog ----
+#define PAL_FLIGHT_MODEL         567
+#define IDC_AIRCRAFT_172         1741
+#define IDC_AIRCRAFT_BARON       1742
+#define IDC_AIRCRAFT_BONANZA     1743
+#define IDC_AIRCRAFT_172R        1744
+#define IDC_AIRCRAFT_CITATION    1745
+#define IDC_AIRCRAFT_KING        1746
+#define IDC_AIRCRAFT_INFO        1624
+#define IDC_AIRCRAFT_PICTURE     1730
+#define IDC_AIRCRAFT_NAME        1740

@@ -162,7 +162,8 @@ plat::LResult ControlSensitivityDialog::OnCommand(int notifyCode, int id, plat::
 
 // ---- GraphicsDialog ----
 
-GraphicsDialog::GraphicsDialog() : Dialog("GRAPHICS", PAL_GRAPHICS) {}
+GraphicsDialog::GraphicsDialog(const SceneryGraphicsSettings& current)
+    : Dialog("GRAPHICS", PAL_GRAPHICS), initial(current) {}
 
 void GraphicsDialog::ApplyPreset(SceneryGraphicsSettings& s, bool high) {
   s.Set(kTerrainRange, high ? 100 : 0);
@@ -176,7 +177,7 @@ void GraphicsDialog::ApplyPreset(SceneryGraphicsSettings& s, bool high) {
 plat::LResult GraphicsDialog::OnInitDialog(plat::Hwnd window) {
   Dialog::OnInitDialog(window);
   InitOptionDialog(this, window, kGraphicsHelp);
-  settings.CopyFrom(gWorld.GetSceneryGraphicsSettings());
+  settings = initial;
   InitPercentTrackbar(window, IDC_GFX_TERRAIN_RANGE, settings.Get(kTerrainRange), 50);
   InitPercentTrackbar(window, IDC_GFX_CLOUD_DISTANCE, settings.Get(kCloudDistance), 50);
   char label[64] = {};

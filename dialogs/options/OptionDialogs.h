@@ -24,11 +24,12 @@ class ControlSensitivityDialog : public Dialog {
 
 class GraphicsDialog : public Dialog {
  public:
-  GraphicsDialog();
+  // Starts from the settings given: the world's, as the menu command copies them.
+  explicit GraphicsDialog(const SceneryGraphicsSettings& current);
   plat::LResult OnInitDialog(plat::Hwnd window) override;
   plat::LResult OnCommand(int notifyCode, int id, plat::Hwnd control) override;
 
-  // The dialog's own copy: filled from the world's on opening, the caller's after OK.
+  // The dialog's own copy: the caller's to take after OK.
   const SceneryGraphicsSettings& GetSettings() const { return settings; }
 
   // The low and high presets change the active set only.
@@ -38,6 +39,7 @@ class GraphicsDialog : public Dialog {
   void ShowSettings();
   void StoreSettings();
 
+  SceneryGraphicsSettings initial;
   SceneryGraphicsSettings settings;
 };
 

@@ -46,9 +46,10 @@ intptr_t OptionSetupService::RunDialog(svc::SetupDialog dialog, plat::Hwnd paren
 }
 
 int OptionSetupService::RunGraphicsDialog(plat::Hwnd parent, SceneryGraphicsSettings* copy) {
-  GraphicsDialog graphics;
+  if (!copy) return 0;
+  GraphicsDialog graphics(*copy);
   if (graphics.DoModal(parent) != 1) return 0;
-  if (copy) *copy = graphics.GetSettings();
+  *copy = graphics.GetSettings();
   return 1;
 }
 

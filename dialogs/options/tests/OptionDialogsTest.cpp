@@ -28,26 +28,27 @@ class OptionDialogsTest : public dialoguser::DialogTest {
     gWorld.Reset();
     DialogTest::TearDown();
   }
-  // The graphics dialog as the menu command runs it: the world takes the copy on OK.
+  // The graphics dialog as the menu command runs it: the settings take the copy on OK.
   int RunGraphics(std::function<void(plat::Hwnd)> user) {
     dialoguser::Next() = std::move(user);
     OptionSetupService service(&fallback_);
-    SceneryGraphicsSettings copy = gWorld.GetSceneryGraphicsSettings();
+    SceneryGraphicsSettings copy = world_;
     const int accepted = service.RunGraphicsDialog(nullptr, &copy);
-    if (accepted) gWorld.SetSceneryGraphicsSettings(copy);
+    if (accepted) world_ = copy;
     return accepted;
   }
   svc::SetupService fallback_;
+  SceneryGraphicsSettings world_;
 };
 
 TEST_F(OptionDialogsTest, PresetsTouchTheActiveSetAndCancelChangesNothing) {
-  const SceneryGraphicsSettings before = gWorld.GetSceneryGraphicsSettings();
+  const SceneryGraphicsSettings before = world_;
   EXPECT_EQ(RunGraphics([](plat::Hwnd d) {
               Press(d, IDC_GFX_HIGH_PRESET);
               Press(d, plat::kIdCancel);
             }),
             0);
-  EXPECT_EQ(gWorld.GetSceneryGraphicsSettings().Get(kTerrainRange), before.Get(kTerrainRange));
+  EXPECT_EQ(world_.Get(kTerrainRange), before.Get(kTerrainRange));
 
   // The main set's trackbar edit survives the switch; the preset lands in the alternate.
   EXPECT_EQ(RunGraphics([](plat::Hwnd d) {
@@ -59,7 +60,7 @@ TEST_F(OptionDialogsTest, PresetsTouchTheActiveSetAndCancelChangesNothing) {
               Press(d, plat::kIdOk);
             }),
             1);
-  const SceneryGraphicsSettings after = gWorld.GetSceneryGraphicsSettings();
+  const SceneryGraphicsSettings after = world_;
   EXPECT_TRUE(after.IsAlternate());
   EXPECT_EQ(after.GetMainSet().Get(kTerrainRange), 37);
   EXPECT_EQ(after.GetMainSet().Get(kBuildingDensity), before.GetMainSet().Get(kBuildingDensity));
@@ -68,19 +69,19 @@ TEST_F(OptionDialogsTest, PresetsTouchTheActiveSetAndCancelChangesNothing) {
 }
 
 TEST_F(OptionDialogsTest, CloudDistanceStaysPutOverRepeatedOks) {
-  const int32_t distance = gWorld.GetSceneryGraphicsSettings().Get(kCloudDistance);
+  const int32_t distance = world_.Get(kCloudDistance);
   for (int i = 0; i < 10; ++i)
     ASSERT_EQ(RunGraphics([](plat::Hwnd d) { Press(d, plat::kIdOk); }), 1);
-  EXPECT_EQ(gWorld.GetSceneryGraphicsSettings().Get(kCloudDistance), distance);
+  EXPECT_EQ(world_.Get(kCloudDistance), distance);
 }
 
 TEST_F(OptionDialogsTest, CheckBoxesToggleTheirSetting) {
-  const int32_t sun = gWorld.GetSceneryGraphicsSettings().Get(6);
+  const int32_t sun = world_.Get(6);
   RunGraphics([](plat::Hwnd d) {
     Press(d, IDC_GFX_SUN);
     Press(d, plat::kIdOk);
   });
-  EXPECT_EQ(gWorld.GetSceneryGraphicsSettings().Get(6), sun ? 0 : 1);
+  EXPECT_EQ(world_.Get(6), sun ? 0 : 1);
 }
 
 TEST_F(OptionDialogsTest, SoundSettingsAreTakenOnOkOnly) {

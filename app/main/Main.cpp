@@ -8,6 +8,7 @@
 #include "atc/AtcSubsystem.h"
 #include "cockpit/CockpitSubsystem.h"
 #include "dialogs/facility/FacilityPages.h"
+#include "dialogs/options/OptionSetup.h"
 #include "dialogs/pilot/PilotSetup.h"
 #include "dialogs/weather/WeatherDialogs.h"
 #include "navigation/NavigationSubsystem.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   InstallAtcSubsystem();
   InstallPilotRecords();
   InstallFacilityDialogs();
+  InstallOptionDialogs();
   InstallWorldObjects();
   InstallAircraftSubsystem();
   InstallCockpitSubsystem();

@@ -333,6 +333,7 @@ TEST(LanguageStoresTest, UkEnglishDiffersOnlyWhereBritishUsageDoes) {
                   (r.type.id == plat::kRtMenu && r.name.name == "SYSMENU") ||  // minimise
                   // The logbook's date fields in the day-first order.
                   (r.type.id == plat::kRtDialog && r.name.name == "LOGBOOKS") ||
+                  (r.type.id == plat::kRtDialog && r.name.name == "TimeDate") ||
                   // The traffic pattern is the circuit.
                   (r.type.id == plat::kRtDialog &&
                    (r.name.name == "RadioComm" || r.name.name == "Virtual_Airspace"));

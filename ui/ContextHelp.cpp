@@ -208,6 +208,7 @@ void ContextHelp::Show(plat::Hwnd window, uint32_t key) {
   }
   clicked = false;
   currentText = Lookup(key, &currentTopic);
+  plat::DebugPrintf("Context help: %08X \"%.80s\"\n", static_cast<unsigned>(key), currentText);
   if (ShowInOverlay(key, anchor)) return;
   lastKey = key;
   lastComposed = composed;

@@ -22,6 +22,7 @@
 #include "platform/window/Icons.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
+#include "ui/ContextHelp.h"
 #include "ui/skin/Wpl.h"
 
 // Constructed before the entry point, in this order, and destroyed after it returns.
@@ -267,6 +268,8 @@ int Application::MessageLoop() {
 }
 
 int Application::Shutdown() {
+  // The help's brush and fonts go while the drawing layer is still there; at exit it is not.
+  gContextHelp.Release();
   wplShutdown();
   if (svc::IsGlideOpen()) svc::ShutdownGlide();
   gSoundSystem.Shutdown();

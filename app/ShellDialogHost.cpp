@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/World.h"
 #include "app/display/ScreenModes.h"
+#include "app/display/ScreenOverlay.h"
+#include "app/services/SceneryServices.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
 #include "platform/window/Icons.h"
@@ -86,4 +88,30 @@ void ShellDialogHost::RefreshChildWindows(int) {
 ShellDialogHost& GetShellDialogHost() {
   static ShellDialogHost host;
   return host;
+}
+
+namespace {
+// The views are drawn again, with or without the box over them.
+void ReapplyViews() {
+  if (svc::Scenery().HaveCameraViews()) svc::Scenery().Apply();
+}
+}  // namespace
+
+bool ShellDialogHost::ShowHelpInOverlay(const char* text, plat::Point anchor,
+                                        plat::Rect* linkArea) {
+  overlay::HelpBoxLayout layout;
+  if (!ScreenOverlay::IsActive() ||
+      !ScreenOverlay::LayoutHelpBox(text, anchor.x, anchor.y, &layout))
+    return false;
+  // The layout's edges are inclusive; the link area's right and bottom are not.
+  const RectI& a = layout.textArea;
+  if (linkArea)
+    *linkArea = plat::Rect{a.upperLeft.x, a.upperLeft.y, a.lowerRight.x + 1, a.lowerRight.y + 1};
+  ReapplyViews();
+  return true;
+}
+
+void ShellDialogHost::HideHelpInOverlay() {
+  ScreenOverlay::HideHelpBox();
+  ReapplyViews();
 }

@@ -20,6 +20,8 @@ class ShellDialogHost : public DialogHost {
   std::string GetInstallSourceDir() override;
   void SetHelpCursor(bool link) override;
   void IgnoreNextLeftButtonUp() override;
+  bool ShowHelpInOverlay(const char* text, plat::Point anchor, plat::Rect* linkArea) override;
+  void HideHelpInOverlay() override;
   void ShutdownSound() override;
   void StartSound() override;
   void RefreshChildWindows(int flag) override;

@@ -208,9 +208,21 @@ void ContextHelp::Show(plat::Hwnd window, uint32_t key) {
   }
   clicked = false;
   currentText = Lookup(key, &currentTopic);
+  plat::DebugPrintf("Context help: %08X \"%.80s\"\n", static_cast<unsigned>(key), currentText);
+  if (ShowInOverlay(key, anchor)) return;
   lastKey = key;
   lastComposed = composed;
   RunPopup(window, anchor);
+}
+
+bool ContextHelp::ShowInOverlay(uint32_t key, plat::Point anchor) {
+  snprintf(overlayText, sizeof overlayText, "%s", currentText ? currentText : "");
+  plat::Rect link;
+  if (!GetDialogHost().ShowHelpInOverlay(overlayText, anchor, &link)) return false;
+  overlayKey = key;
+  overlayLinkRect = link;
+  shownInOverlay = true;
+  return true;
 }
 
 void ContextHelp::RunPopup(plat::Hwnd owner, plat::Point anchor) {
@@ -353,6 +365,7 @@ void ContextHelp::HandleClick(int x, int y, bool wasClicked) {
     GetDialogHost().HoldForHelp(false);
   }
   shownInOverlay = false;
+  GetDialogHost().HideHelpInOverlay();
 }
 
 void ContextHelp::RunWinHelp(uint32_t command, uintptr_t data) {

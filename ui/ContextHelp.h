@@ -55,6 +55,9 @@ class ContextHelp {
 
   plat::Hwnd PopupWindow() const { return popup; }
   uint32_t LastComposedKey() const { return lastComposed; }
+  // The text the overlay shows, cut to what its box holds.
+  const char* OverlayText() const { return overlayText; }
+  uint32_t OverlayKey() const { return overlayKey; }
 
  private:
   static plat::LResult PopupProc(plat::Hwnd window, uint32_t message, plat::WParam wParam,
@@ -62,6 +65,7 @@ class ContextHelp {
   std::string HelpFileName(const char* extension) const;
   void MakeFonts(plat::Hdc dc);
   plat::Size Measure(plat::Hwnd window);
+  bool ShowInOverlay(uint32_t key, plat::Point anchor);
   void RunPopup(plat::Hwnd owner, plat::Point anchor);
   void Paint(plat::Hwnd window);
   bool InText(plat::LParam lParam) const;
@@ -82,6 +86,8 @@ class ContextHelp {
   int fontDpi = 0;
   bool closing = false;
   char fallback[128] = {};
+  char overlayText[512] = {};
+  uint32_t overlayKey = 0;
 };
 
 extern ContextHelp gContextHelp;

@@ -327,6 +327,22 @@ void Dialog::MoveDrag(plat::Point client, bool end) {
 
 // ---- The procedures ----
 
+namespace {
+
+// The picture is the first control, above the others in the stacking order. A skin makes
+// statics see-through, and a see-through window waits for the windows beneath it: the
+// picture would then paint last, over every control. It paints first and stays opaque,
+// whatever the dialog's own initialisation did with it.
+void KeepBackgroundOpaque(plat::Hwnd window) {
+  plat::Hwnd background = plat::GetDlgItem(window, kIdcBackground);
+  if (!background) return;
+  plat::SetWindowLong(background, plat::kGwlExStyle,
+                      plat::GetWindowLong(background, plat::kGwlExStyle) &
+                          ~static_cast<int32_t>(plat::kWsExTransparent));
+}
+
+}  // namespace
+
 intptr_t Dialog::InitialiseWindow(plat::Hwnd window, plat::LParam object, bool modal) {
   char caption[257] = {};
   plat::GetWindowText(window, caption, 256);
@@ -342,6 +358,7 @@ intptr_t Dialog::InitialiseWindow(plat::Hwnd window, plat::LParam object, bool m
   Dialog* dialog = reinterpret_cast<Dialog*>(object);
   intptr_t result = dialog ? dialog->OnInitDialog(window) : 0;
   if (!plat::IsWindow(window)) return result;
+  KeepBackgroundOpaque(window);
   plat::ShowWindow(window, plat::kSwShowNormal);
   plat::RedrawWindow(window, nullptr, nullptr, kRedrawAll);
   return result;

@@ -39,6 +39,11 @@ class DialogHost {
   virtual std::string GetInstallSourceDir() { return {}; }
   virtual void SetHelpCursor(bool) {}
   virtual void IgnoreNextLeftButtonUp() {}
+  // In a full-screen mode where windows cannot show, the screen overlay draws the help box:
+  // true when it laid the text out at the anchor, with the box's text area (where a click
+  // opens the topic). Hiding takes the box away again.
+  virtual bool ShowHelpInOverlay(const char*, plat::Point, plat::Rect*) { return false; }
+  virtual void HideHelpInOverlay() {}
   // A video takes the sound device over while it plays: the program's sound system lets go
   // of it and takes it back afterwards.
   virtual void ShutdownSound() {}

@@ -243,7 +243,13 @@ void ScriptHook(ModalLoop loop, Hwnd window, void*) {
   if (loop == ModalLoop::Dialog && !gDriveDialogs && !dialogsNext) return;
   // A dialog's loop gives up when a turn leaves nothing to do; a step that holds the script
   // or saves a frame keeps it waiting for the next step instead.
-  if (TakeTurn() && loop == ModalLoop::Dialog && window) PostMessage(window, kWmNull, 0, 0);
+  if (!TakeTurn()) return;
+  if (loop == ModalLoop::Dialog && window) {
+    PostMessage(window, kWmNull, 0, 0);
+  } else if (loop == ModalLoop::Wait) {
+    // A loop of its own (a help pop-up's) waits in GetMessage and would end on a held turn.
+    if (Hwnd main = GetMainWindow()) PostMessage(main, kWmNull, 0, 0);
+  }
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ void ShowTopic(const help::Topic& t) {
   gViewer.list = nullptr;
   gViewer.current = t.number;
   SetWindowText(gViewer.window, t.title.c_str());
+  DebugPrintf("Help viewer: topic %u \"%s\"\n", t.number, t.title.c_str());
   InvalidateRect(gViewer.window, nullptr, true);
 }
 

@@ -57,8 +57,20 @@ class HelpHost : public DialogHost {
  public:
   void HoldForHelp(bool begin) override { holds += begin ? 1 : -1; }
   int GetLanguageIndex() override { return language; }
+  bool ShowHelpInOverlay(const char* text, Point anchor, Rect* linkArea) override {
+    if (!overlay) return false;
+    overlayShown = text;
+    overlayAnchor = anchor;
+    *linkArea = Rect{anchor.x, anchor.y + 24, anchor.x + 200, anchor.y + 40};
+    return true;
+  }
+  void HideHelpInOverlay() override { ++overlayHides; }
   int holds = 0;
   int language = 0;
+  bool overlay = false;
+  std::string overlayShown;
+  Point overlayAnchor;
+  int overlayHides = 0;
 };
 
 // What the next wait of the pop-up's loop sees: one input to the pop-up.
@@ -256,6 +268,51 @@ TEST_F(ContextHelpTest, ClosingInputsOpenNothingButAClickOnALinkOpensItsTopic) {
     }
     WinHelp(nullptr, nullptr, kHelpQuit, 0);
   }
+}
+
+// In full screen the overlay draws the box: Show returns at once without a window, and
+// the next key or click closes it; only a click on the text opens the topic.
+TEST_F(ContextHelpTest, TheOverlayShowsTheTextAndItsClickOrKeyClosesIt) {
+  host.overlay = true;
+  Hwnd ok = Control(1);
+  Rect r;
+  GetWindowRect(ok, &r);
+  struct Case {
+    const char* name;
+    int dx, dy;  // from the anchor
+    bool clicked, opens;
+  } cases[] = {
+      {"key", 0, 0, false, false},
+      {"click beside the text", 5, 60, true, false},
+      {"click on the text", 5, 30, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gContextHelp.Show(ok, 0);
+    EXPECT_EQ(gContextHelp.PopupWindow(), nullptr);
+    ASSERT_TRUE(gContextHelp.IsShownInOverlay());
+    EXPECT_EQ(host.overlayShown, "Closes the dialog and keeps your changes.");
+    EXPECT_EQ(host.overlayAnchor.x, r.left);
+    EXPECT_EQ(gContextHelp.OverlayKey(), 0x752F0001u);
+    int hides = host.overlayHides;
+    Point at = host.overlayAnchor;
+    gContextHelp.HandleClick(c.clicked ? at.x + c.dx : 0, c.clicked ? at.y + c.dy : 0, c.clicked);
+    EXPECT_FALSE(gContextHelp.IsShownInOverlay());
+    EXPECT_EQ(host.overlayHides, hides + 1);
+    EXPECT_EQ(host.holds, 0);
+    EXPECT_EQ(help::ViewerWindow() != nullptr, c.opens);
+    if (c.opens) {
+      EXPECT_EQ(help::ViewerTopic(), 10466);
+    }
+    WinHelp(nullptr, nullptr, kHelpQuit, 0);
+  }
+  // The box holds 511 characters of a longer text.
+  std::string longText(700, 'x');
+  WriteFile("help\\epopups.bin", TextFile({{0x752F0001, longText, 0xFFFFFFFF}}));
+  gContextHelp.LoadTexts();
+  gContextHelp.Show(ok, 0);
+  EXPECT_EQ(host.overlayShown, std::string(511, 'x'));
+  gContextHelp.HandleClick(0, 0, false);
 }
 
 TEST_F(ContextHelpTest, AQuitDuringThePopupStillQuits) {

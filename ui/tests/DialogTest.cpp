@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/skin/Wpl.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace uitest {
@@ -356,6 +357,44 @@ TEST_F(DialogTest, HelpComesFromTheHelpButtonARightClickAndF1) {
   EXPECT_EQ(host.helpWindows, (std::vector<Hwnd>{edit, edit}));
   EXPECT_EQ(host.helpKeys, (std::vector<uint32_t>{0, 0}));
   plain.Destroy();
+}
+
+// The background picture is the first control, so it lies over the others; the skin makes
+// statics see-through, and a see-through window paints after the windows beneath it. Each
+// control must still show over the picture once the dialog is open, with and without the skin.
+TEST_F(DialogTest, EveryControlShowsOverTheBackgroundOnceTheDialogIsOpen) {
+  constexpr plat::ColorRef kPicture = 0x000040;  // the plain picture's red, as BGR
+  for (bool skinned : {false, true}) {
+    SCOPED_TRACE(skinned ? "skinned" : "plain");
+    if (skinned) {
+      WplOptions options;
+      options.size = kWplOptionsSize;
+      options.flags = kWplSizeToImage | kWplCentreButtonImage | kWplTransparentImages;
+      options.skinModule = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
+      options.firstSkinNumber = SKIN_BASE;
+      options.transparentColour = 0x02FF00FF;
+      ASSERT_NE(options.skinModule, nullptr);
+      ASSERT_NE(wplInit(&options), 0u);
+    }
+    Probe plain;
+    ASSERT_TRUE(plain.Create(main));
+    Hwnd w = plain.GetWindow();
+    if (skinned) {
+      ASSERT_NE(plat::GetProp(w, "WPL"), nullptr) << "the dialog is not skinned";
+    }
+    plat::Hdc dc = plat::GetDC(w);
+    for (int id : {kEditId, kLabelId, kIdcHelpButton, static_cast<int>(plat::kIdOk)}) {
+      Rect r = ClientRectOf(w, id);
+      int covered = 0, all = 0;
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x, ++all)
+          covered += (plat::GetPixel(dc, x, y) & 0xFFFFFF) == kPicture;
+      EXPECT_LT(covered, all) << "control " << id << " is hidden under the picture";
+    }
+    plat::ReleaseDC(w, dc);
+    plain.Destroy();
+    wplShutdown();
+  }
 }
 
 }  // namespace

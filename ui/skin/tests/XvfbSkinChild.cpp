@@ -12,11 +12,13 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/kernel/System.h"
 #include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
+#include "ui/Dialog.h"
 #include "ui/skin/Wpl.h"
 
 namespace {
@@ -45,6 +47,66 @@ LResult MainProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     return 0;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+void PumpUntil(const std::string& file) {
+  auto start = std::chrono::steady_clock::now();
+  while (!std::filesystem::exists(file)) {
+    Msg msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, kPmRemove)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+std::string Hex(ColorRef c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+  return text;
+}
+
+// The template's OK button over the picture, as just opened: a point of the button that
+// differs from the picture beneath it (read with the button hidden), in screen coordinates.
+void ReportTemplateDialog(Hwnd main, const std::string& out) {
+  Dialog traffic("Virtual_Airspace", 0);
+  ASSERT_TRUE(traffic.Create(main));
+  Hwnd d = traffic.GetWindow();
+  ASSERT_NE(GetProp(d, "WPL"), nullptr);
+  Hwnd ok = GetDlgItem(d, kIdOk);
+  ASSERT_NE(ok, nullptr);
+  PresentDesktop();
+  Rect r;
+  GetWindowRect(ok, &r);
+  auto colours = [&]() {
+    std::vector<ColorRef> seen;
+    Rect inside = r;
+    MapWindowPoints(nullptr, d, reinterpret_cast<Point*>(&inside), 2);
+    Hdc dc = GetDC(d);
+    for (int y = inside.top; y < inside.bottom; ++y)
+      for (int x = inside.left; x < inside.right; ++x)
+        seen.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
+    ReleaseDC(d, dc);
+    return seen;
+  };
+  std::vector<ColorRef> shown = colours();
+  ShowWindow(ok, kSwHide);
+  UpdateWindow(d);
+  std::vector<ColorRef> beneath = colours();
+  ShowWindow(ok, kSwShow);
+  UpdateWindow(d);
+  PresentDesktop();
+  size_t at = 0;
+  while (at < shown.size() && shown[at] == beneath[at]) ++at;
+  ASSERT_LT(at, shown.size()) << "the OK button does not show over the picture";
+  int width = r.Width();
+  int x = r.left + static_cast<int>(at) % width, y = r.top + static_cast<int>(at) / width;
+  WriteFile(out + "/ready-controls", std::to_string(x) + " " + std::to_string(y) + " " +
+                                         Hex(shown[at]) + " " + Hex(beneath[at]) + "\n");
+  PumpUntil(out + "/done-controls");
+  traffic.Destroy();
 }
 
 TEST(XvfbSkin, ASkinnedDialogOverTheMainWindowMovesByItsCaption) {
@@ -123,6 +185,7 @@ TEST(XvfbSkin, ASkinnedDialogOverTheMainWindowMovesByItsCaption) {
   }
   EXPECT_TRUE(moved);
   DestroyWindow(dialog);
+  ReportTemplateDialog(main, out);
   wplShutdown();
   DestroyWindow(main);
   ShutdownWindowSystem();

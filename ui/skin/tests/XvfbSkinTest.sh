@@ -2,7 +2,8 @@
 # The skin in a real window: under Xvfb with the SDL back-end, the skin tests' program side
 # (XvfbSkinChild.cpp) shows a main window in the platform's look and a dialog over it in
 # the default skin; a screenshot shows both, the dialog's caption shows the skin's colours,
-# and a drag on the caption moves the dialog. Screenshots go to the output folder.
+# and a drag on the caption moves the dialog; a dialog opened from the program's template
+# then shows its controls over its background picture. Screenshots go to the output folder.
 #
 # usage: XvfbSkinTest.sh <skin test binary> <program folder> <output folder>
 # Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
@@ -69,6 +70,20 @@ seen=$(pixel "$out_dir/2-dialog-moved.png" "$to_x" "$to_y")
 [ "$seen" = "$colour" ] || fail "after the drag the caption shows $seen at $to_x,$to_y, not $colour"
 
 touch "$out_dir/done"
+
+# A dialog of the program's own in the skin: its OK button shows over the background picture.
+for _ in $(seq 1 100); do
+  [ -f "$out_dir/ready-controls" ] && break
+  sleep 0.1
+done
+[ -f "$out_dir/ready-controls" ] || { cat "$out_dir/child-stdout.txt"; fail "the template dialog did not open"; }
+read -r ok_x ok_y ok_colour picture_colour <"$out_dir/ready-controls"
+sleep 0.5
+import -window "$window" "$out_dir/3-template-dialog.png" || fail "screenshot of the template dialog"
+seen=$(pixel "$out_dir/3-template-dialog.png" "$ok_x" "$ok_y")
+[ "$seen" != "$picture_colour" ] || fail "the OK button at $ok_x,$ok_y is hidden under the picture"
+[ "$seen" = "$ok_colour" ] || fail "the OK button shows $seen at $ok_x,$ok_y, not its $ok_colour"
+touch "$out_dir/done-controls"
 for _ in $(seq 1 100); do
   kill -0 "$kestro_pid" 2>/dev/null || break
   sleep 0.1
@@ -80,5 +95,5 @@ if [ "$status" -ne 0 ]; then
   cat "$out_dir/child-stdout.txt"
   fail "the program side ended with $status"
 fi
-echo "passed: skinned dialog over the main window, caption drag; screenshots in $out_dir"
+echo "passed: skinned dialog over the main window, caption drag, template dialog controls; screenshots in $out_dir"
 exit 0

@@ -12,6 +12,7 @@
 #include "navigation/NavEnvironment.h"
 #include "navigation/NavRadios.h"
 #include "navigation/RadioGauges.h"
+#include "platform/kernel/System.h"
 
 CoPilot gCoPilot;
 
@@ -62,11 +63,13 @@ void CoPilot::SpeedCallouts() {
       gAtcVoice.Enqueue(static_cast<int16_t>(kFirstSpeedClip + n));
       gAtcVoice.Enqueue(kKnotsClip);
       gAtcVoice.SetSpeaking(1);
+      plat::DebugPrintf("CoPilot: calls %d knots\n", lastSpeedCalled);
     }
   }
   if (pending[kRotateCallout] && v >= rotateSpeed) {
     gAtcVoice.Enqueue(kRotateClip);
     gAtcVoice.SetSpeaking(1);
+    plat::DebugPrintf("CoPilot: calls rotate at %d knots\n", v);
     pending[kRotateCallout] = 0;
   }
 }

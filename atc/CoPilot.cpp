@@ -105,7 +105,7 @@ bool WaitRuns(uint32_t tick, uint32_t wait) { return !HasElapsed(tick, wait); }
 
 void CoPilotTuneCom() {
   if (!gCoPilot.IsEnabled() || gSoundSystem.IsOff() || gAtcVoice.IsMuted()) return;
-  if (!NavEnv().IsPowered() || gAtcVoice.IsSpeaking()) return;
+  if (!NavEnv().IsPowered() || gAtcVoice.IsTalking()) return;
   if (!gRadioPanel.audioPanel.GetButton(radio_button::kAudioCom1)) return;
   RadioGauge& com1 = gRadioPanel.com1Radio;
   gNavRadios.ClearSelection();

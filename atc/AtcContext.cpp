@@ -46,7 +46,9 @@ AtcWeather AtcContext::GetWeather() {
   svc::WeatherService& w = svc::Weather();
   AtcWeather out;
   out.temperature = w.GetSurfaceTemperature() / 256;
+  out.windDirection = w.GetSurfaceWindDirection();
   out.windSpeed = w.GetSurfaceWindSpeed();
+  out.gustSpeed = w.GetSurfaceWindGust();
   out.gusty = w.IsSurfaceWindGusty();
   return out;
 }

@@ -28,6 +28,10 @@ namespace {
 
 constexpr const char* kCenterFrequency = "132.40";
 
+void LogCommand(int16_t command, int16_t step) {
+  plat::DebugPrintf("ATC: facility %d issues command %d, step %d\n", gAtc.fac, command, step);
+}
+
 // The pattern, its altitudes and the aircraft's rates around the runway in use.
 void SetUpPattern() {
   SetAircraftPerformance();
@@ -65,7 +69,9 @@ void ActivateAtAirport() {
   if (!Context().TerrainHeightFeet(x, z, &feet)) return;
   gAtc.RwyElev = feet;
   SetCeilingAltitude();
-  if (gAtc.startPos == 25) {
+  // A start from the radio (0 on the ground, 25 in the air) talks to a facility from the first
+  // call: RepeatLastMessage and IsFacilityTuned read it.
+  if (gAtc.startPos == 0 || gAtc.startPos == 25) {
     if (Context().GetAircraft().onGround) {
       gAtc.fac = HasFrequency(gAtc.groundFreq) ? kGround : kTower;
       gAtcPilot.spSeq = kDeparture;
@@ -80,6 +86,7 @@ void ActivateAtAirport() {
 void FirstContact() {
   if (!gAtc.atisTuned && HasFrequency(gAtc.atisFreq) && gCoPilot.radios) CoPilotTuneCom();
   if (!gAtc.atisHeard) return;
+  LogCommand(kCmdFirstContact, 0);
   AtcPilotState& p = gAtcPilot;
   p.spPos = 0;
   p.spCom = kCmdFirstContact;
@@ -119,6 +126,8 @@ void GroundTaxi() {
     if (!gAtc.autoTaxi) {
       if (gCoPilot.advice && !gCoPilot.taxiAdviceSaid) gAtcVoice.SpeakAdvice(709);
     } else if (!RunwayPointWithin(16400)) {
+      plat::DebugPrintf("ATC: too far from the runway to taxi there (%d)\n",
+                        DistanceTo(gAtc.targets[3].x, gAtc.targets[3].z));
       Reset();
       return;
     } else {
@@ -269,6 +278,7 @@ void ArrivalFirstContact() {
   AtcPilotState& p = gAtcPilot;
   if (!g.atisTuned && HasFrequency(g.atisFreq) && gCoPilot.radios) CoPilotTuneCom();
   if (!g.atisHeard) return;
+  LogCommand(kCmdFirstContact, 0);
   p.spPos = 0;
   p.spCom = kCmdFirstContact;
   p.spWait = HasFrequency(g.atisFreq) ? 40000 : 20000;
@@ -425,7 +435,7 @@ bool HasElapsed(uint32_t stamp, uint32_t wait) { return Now() - stamp >= wait; }
 
 void Issue(int16_t step, int16_t command, uint32_t wait) {
   AtcPilotState& p = gAtcPilot;
-  plat::DebugPrintf("ATC: facility %d issues command %d, step %d\n", gAtc.fac, command, step);
+  LogCommand(command, step);
   p.spPos = step;
   p.spCom = command;
   p.spWait = wait;
@@ -489,6 +499,7 @@ void Reset() {
   g.clearTuned = g.groundTuned = g.towerTuned = g.departTuned = g.approachTuned = 0;
   g.centerTuned = 0;
   g.departureFlag = 1;
+  if (g.atcOn) plat::DebugPrintf("ATC: off\n");
   g.atcOn = 0;
   for (VirtualPilot& v : gVirtualPilots) v.RemoveArtifact();
   gAtcVoice.Shutdown();

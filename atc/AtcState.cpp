@@ -175,7 +175,10 @@ void ReadRunways(const Reader& r) {
     e.usable = r.Indexed("rwySelPos_", i);
   }
   for (int i = 0; i < kStepRows; ++i) {
+    // Only the points are saved: the rows' flags and radii are fixed, and a row with radius 0
+    // is never reached.
     StepTarget& t = g.targets[static_cast<size_t>(i)];
+    t = DefaultStepTarget(i);
     t.x = r.Indexed("atcX_", i);
     t.z = r.Indexed("atcY_", i);
   }

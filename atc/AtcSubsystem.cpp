@@ -126,9 +126,34 @@ void AtcKeyActions::Run(const char* action) {
   }
 }
 
+void AtcRequestKeys::Request(svc::AtcRequest request) {
+  atc::AtcGlobals& g = atc::gAtc;
+  switch (request) {
+    case svc::AtcRequest::ClosedTraffic:
+      g.reqClosed = 1;
+      break;
+    case svc::AtcRequest::MissedApproach:
+      g.missed = 1;
+      break;
+    case svc::AtcRequest::Cancel:
+      g.atcCan = 1;
+      break;
+    case svc::AtcRequest::Repeat:
+      g.repMsg = 1;
+      break;
+    case svc::AtcRequest::TouchAndGo:
+      g.tandgo = 1;
+      break;
+  }
+}
+void AtcRequestKeys::ToggleAutoTaxi() { atc::gAtc.autoTaxi = !atc::gAtc.autoTaxi; }
+int AtcRequestKeys::GetAutoTaxi() { return atc::gAtc.autoTaxi; }
+
 void InstallAtcSubsystem() {
   static AtcSubsystem subsystem;
   svc::ServiceSlot<svc::AtcService>::Set(&subsystem);
+  static AtcRequestKeys requestKeys;
+  svc::ServiceSlot<svc::AtcKeyService>::Set(&requestKeys);
   static bool keysInstalled = false;
   if (!keysInstalled) {
     keysInstalled = true;

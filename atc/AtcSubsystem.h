@@ -5,6 +5,7 @@
 
 #include "app/services/AtcServices.h"
 #include "app/services/KeyActionServices.h"
+#include "app/services/KeyCommandServices.h"
 
 class AtcSubsystem : public svc::AtcService {
  public:
@@ -53,6 +54,15 @@ class AtcKeyActions : public svc::KeyActionService {
 
  private:
   svc::KeyActionService* next_;
+};
+
+// The request keys raise the controller's own flags, which its next pass acts on, and the
+// auto-taxi key toggles the option the departure pass reads.
+class AtcRequestKeys : public svc::AtcKeyService {
+ public:
+  void Request(svc::AtcRequest request) override;
+  void ToggleAutoTaxi() override;
+  int GetAutoTaxi() override;
 };
 
 // Puts the subsystem into the shell's ATC slot and its keys in front of the others.

@@ -12,6 +12,7 @@
 #include "navigation/NavEnvironment.h"
 #include "navigation/NavRadios.h"
 #include "navigation/RadioGauges.h"
+#include "platform/kernel/System.h"
 
 CoPilot gCoPilot;
 
@@ -62,11 +63,13 @@ void CoPilot::SpeedCallouts() {
       gAtcVoice.Enqueue(static_cast<int16_t>(kFirstSpeedClip + n));
       gAtcVoice.Enqueue(kKnotsClip);
       gAtcVoice.SetSpeaking(1);
+      plat::DebugPrintf("CoPilot: calls %d knots\n", lastSpeedCalled);
     }
   }
   if (pending[kRotateCallout] && v >= rotateSpeed) {
     gAtcVoice.Enqueue(kRotateClip);
     gAtcVoice.SetSpeaking(1);
+    plat::DebugPrintf("CoPilot: calls rotate at %d knots\n", v);
     pending[kRotateCallout] = 0;
   }
 }
@@ -102,7 +105,7 @@ bool WaitRuns(uint32_t tick, uint32_t wait) { return !HasElapsed(tick, wait); }
 
 void CoPilotTuneCom() {
   if (!gCoPilot.IsEnabled() || gSoundSystem.IsOff() || gAtcVoice.IsMuted()) return;
-  if (!NavEnv().IsPowered() || gAtcVoice.IsSpeaking()) return;
+  if (!NavEnv().IsPowered() || gAtcVoice.IsTalking()) return;
   if (!gRadioPanel.audioPanel.GetButton(radio_button::kAudioCom1)) return;
   RadioGauge& com1 = gRadioPanel.com1Radio;
   gNavRadios.ClearSelection();

@@ -174,8 +174,8 @@ int IsWithinDistance(double x, double z, double d) {
 
 void MonitorAltitude() {
   AtcPilotState& p = gAtcPilot;
-  if (!IsFacilityTuned() || gAtc.altitudeWatchOff != 0 || gAtcVoice.IsSpeaking() ||
-      gAtisBroadcast.IsSpeaking())
+  if (!IsFacilityTuned() || gAtc.altitudeWatchOff != 0 || gAtcVoice.IsTalking() ||
+      gAtisBroadcast.IsTalking())
     return;
   if (TerrainCheck() == 0) ProposeAltitude();
   if (!p.spPropAlt || !HasElapsed(p.spAltTick, p.spAltWait)) return;

@@ -90,6 +90,11 @@ class SpeechPlayer {
   static void ResetFaults();
 
   bool IsSpeaking() const { return speaking != 0; }
+  // Words still to be heard: `speaking` only asks for the pump and stays set once the
+  // phrase has ended, so the checks that wait for a quiet radio ask this instead.
+  bool IsTalking() const {
+    return speaking != 0 && (busy != 0 || clipRing[static_cast<size_t>(readIndex)] != kFreeSlot);
+  }
   void SetSpeaking(int on) { speaking = on; }
   bool IsBusy() const { return busy != 0; }
   void SetBusy(int on) { busy = on; }

@@ -494,6 +494,9 @@ bool NavRadios::LoadState(const SettingsFile& file) {
   const NavAidsKey* keys = NavAidsKeys(&count);
   for (int i = 0; i < count; ++i)
     keys[i].set(file.GetInt(kSection, keys[i].key, keys[i].defaultValue));
+  // The audio buttons are saved in [Panel], which the cockpit has just read into its head;
+  // the draws mirror the radio onto the head, so without this the loaded buttons are lost.
+  for (int n = 1; n <= 7; ++n) gRadioPanel.audioPanel.SetButton(n, gAudioPanelHead.button[n - 1]);
   // The stations of the loaded frequencies at once, not at the next re-tuning.
   RetuneNav1AndNav2();
   RetuneAdf();

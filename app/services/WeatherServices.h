@@ -18,6 +18,9 @@ class WeatherService {
   virtual int16_t GetSurfaceTemperature() { return 3840; }
   virtual bool IsSurfaceWindGusty() { return false; }
   virtual int GetSurfaceWindSpeed() { return 0; }
+  // The surface wind's direction in degrees (360 for north) and its gust speed in knots.
+  virtual int GetSurfaceWindDirection() { return 0; }
+  virtual int GetSurfaceWindGust() { return 0; }
   // Layer 0 to 9: base in feet, turbulence level 0 to 4 and duration 0 to 3.
   virtual int GetWindLayerBase(int) { return 0; }
   virtual int GetWindLayerTurbulence(int) { return 0; }

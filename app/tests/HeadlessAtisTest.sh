@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end hears Oakland's ATIS and starts ATC from the
-# radio keys: on the start-up flight at Oakland the COM1 audio goes on (Alt+1), COM1 is
-# selected (Ctrl+1), its standby stepped from 124.00 to the ATIS on 128.50 (Ctrl+= four
+# radio keys: on the start-up flight at Oakland, whose COM1 audio is on from the flight, COM1
+# is selected (Ctrl+1), its standby stepped from 124.00 to the ATIS on 128.50 (Ctrl+= four
 # times, Ctrl+] twenty times) and flipped active (Ctrl+S). The broadcast is heard in the
 # sound the program mixed, over the idling engine, and not before the tuning. Once it was
 # heard the controller has put ground (121.75) into standby; flipping to it stops the
@@ -30,7 +30,6 @@ ctrl() {
   echo "advance 500"
   echo "frames 5"
   frames 24
-  printf 'down 0x12\nkey 0x31\nup 0x12\n'
   ctrl 0x31 0xBB 0xBB 0xBB 0xBB $(for _ in $(seq 20); do echo 0xDD; done) 0x53
   frames 84
   ctrl 0x53

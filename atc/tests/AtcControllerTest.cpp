@@ -9,6 +9,8 @@
 
 #include "app/SettingsFile.h"
 #include "atc/AtcController.h"
+#include "atc/AtcSubsystem.h"
+#include "atc/tests/ScriptedContext.h"
 #include "atc/tests/SpeechFixture.h"
 
 namespace {
@@ -296,7 +298,11 @@ TEST_F(AtcStateTest, AFlightWithoutATCCommKeepsTheOptionsAndUsableRates) {
   aircraft.type = 3;
   const SettingsFile file = Flight("empty.flt");
   file.PutInt("Other", "key", 1);
+  for (StepTarget& t : gAtc.targets) t = StepTarget();
   ASSERT_TRUE(LoadState(file));
+  for (int row = 0; row < kStepRows; ++row)
+    EXPECT_EQ(gAtc.targets[static_cast<size_t>(row)].radius, DefaultStepTarget(row).radius) << row;
+  EXPECT_EQ(gAtc.targets[1].radius, 525u);
   EXPECT_EQ(gAtc.lHand, 0);
   EXPECT_EQ(gAtc.listen, 1);
   EXPECT_EQ(gAtc.autoTaxi, 0);
@@ -332,6 +338,45 @@ TEST_F(AtcStateTest, ACancelRequestResetsAtcAtTheNextUpdate) {
   EXPECT_EQ(gAtc.atcCan, 0);
   EXPECT_EQ(gAtcPilot.spPos, 0);
   EXPECT_STREQ(gAtc.towerFreq, "");
+}
+
+TEST_F(AtcStateTest, AStartFromTheRadioTalksToGroundOnTheGroundAndApproachInTheAir) {
+  atctest::ScriptedWorld world;
+  for (const bool onGround : {true, false}) {
+    gAtc.atcOn = 1;
+    gAtc.vPilots = 0;
+    gAtc.startPos = onGround ? 0 : 25;
+    gAtc.fac = kNoFacility;
+    world.context.aircraft.onGround = onGround;
+    world.context.aircraft.airspeed = 0;
+    Update();
+    EXPECT_EQ(gAtc.fac, onGround ? kGround : kApproach) << onGround;
+    EXPECT_EQ(gAtcPilot.spSeq, onGround ? kDeparture : kArrival) << onGround;
+    gAtc.groundTuned = gAtc.approachTuned = 1;
+    EXPECT_TRUE(IsFacilityTuned()) << onGround;
+    gAtc.groundTuned = gAtc.approachTuned = 0;
+  }
+}
+
+TEST_F(AtcStateTest, TheRequestKeysRaiseTheControllersFlagsAndAutoTaxiToggles) {
+  AtcRequestKeys keys;
+  const std::pair<svc::AtcRequest, int32_t AtcGlobals::*> cases[] = {
+      {svc::AtcRequest::ClosedTraffic, &AtcGlobals::reqClosed},
+      {svc::AtcRequest::MissedApproach, &AtcGlobals::missed},
+      {svc::AtcRequest::Cancel, &AtcGlobals::atcCan},
+      {svc::AtcRequest::Repeat, &AtcGlobals::repMsg},
+      {svc::AtcRequest::TouchAndGo, &AtcGlobals::tandgo}};
+  for (const auto& [request, flag] : cases) {
+    gAtc.*flag = 0;
+    keys.Request(request);
+    EXPECT_EQ(gAtc.*flag, 1) << static_cast<int>(request);
+  }
+  gAtc.autoTaxi = 0;
+  keys.ToggleAutoTaxi();
+  EXPECT_EQ(gAtc.autoTaxi, 1);
+  EXPECT_EQ(keys.GetAutoTaxi(), 1);
+  keys.ToggleAutoTaxi();
+  EXPECT_EQ(keys.GetAutoTaxi(), 0);
 }
 
 }  // namespace

@@ -138,12 +138,13 @@ TEST_F(CoPilotTest, AnAltitudeOffTheProposalGivesItsReminder) {
 TEST_F(CoPilotTest, COM1IsTunedOnlyWhenHeardPoweredAndQuiet) {
   struct Case {
     const char* name;
-    bool soundMuted, speaking, com1Audio;
+    bool soundMuted, speaking, busy, com1Audio;
     bool tuned;
-  } const cases[] = {{"ready", false, false, true, true},
-                     {"muted", true, false, true, false},
-                     {"speaking", false, true, true, false},
-                     {"COM1 audio off", false, false, false, false}};
+  } const cases[] = {{"ready", false, false, false, true, true},
+                     {"muted", true, false, false, true, false},
+                     {"speaking", false, true, true, true, false},
+                     {"a phrase that has ended", false, true, false, true, true},
+                     {"COM1 audio off", false, false, false, false, false}};
   for (const Case& c : cases) {
     gRadioPanel = RadioPanel();
     gRadioPanel.com1Radio.SetStandbyWhole(18);
@@ -151,6 +152,7 @@ TEST_F(CoPilotTest, COM1IsTunedOnlyWhenHeardPoweredAndQuiet) {
     gRadioPanel.audioPanel.SetButton(radio_button::kAudioCom1, c.com1Audio ? 1 : 0);
     gSoundSystem.SetSoundMute(c.soundMuted ? 1 : 0);
     gAtcVoice.SetSpeaking(c.speaking ? 1 : 0);
+    gAtcVoice.SetBusy(c.busy ? 1 : 0);
     gAtcPilot.spWait = 0;
     CoPilotTuneCom();
     EXPECT_EQ(gRadioPanel.com1Radio.GetActiveWhole() == 18, c.tuned) << c.name;
@@ -158,6 +160,7 @@ TEST_F(CoPilotTest, COM1IsTunedOnlyWhenHeardPoweredAndQuiet) {
   }
   gSoundSystem.SetSoundMute(0);
   gAtcVoice.SetSpeaking(0);
+  gAtcVoice.SetBusy(0);
 }
 
 // The GPS's course for a new leg: with the navigation option NAV1's course and card take

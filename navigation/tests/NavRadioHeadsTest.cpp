@@ -9,6 +9,7 @@
 #include "app/SettingsFile.h"
 #include "app/input/KeyBindings.h"
 #include "app/input/KeyTables.h"
+#include "cockpit/PanelGauge.h"
 #include "navigation/RadioGauges.h"
 #include "navigation/RadioHeadKeys.h"
 #include "navigation/tests/FakeNavEnvironment.h"
@@ -237,6 +238,18 @@ TEST_F(NavRadioHeadsTest, MissingSectionGivesTheDefaults) {
   EXPECT_EQ(gRadioPanel.com1Radio.GetActiveValue(), 2400);  // 124.00
   EXPECT_EQ(gRadioPanel.transponder.GetActiveValue(), 1200);
   EXPECT_EQ(gRadioPanel.adfRadio.GetActiveValue(), 0);
+}
+
+// The audio buttons come from [Panel], which the cockpit read into its head just before.
+TEST_F(NavRadioHeadsTest, TheAudioButtonsTheCockpitLoadedReachTheRadios) {
+  SettingsFile file(FlightPath("[Panel]\r\naudioMixCom1=1\r\naudioMixADF=1\r\n").c_str());
+  for (int n = 0; n < 7; ++n) gAudioPanelHead.button[n] = n == 0 || n == 6;
+  gRadioPanel.audioPanel.SetButton(radio_button::kAudioNav1, 1);
+  gNavRadios.LoadState(file);
+  EXPECT_EQ(gRadioPanel.audioPanel.GetButton(radio_button::kAudioCom1), 1);
+  EXPECT_EQ(gRadioPanel.audioPanel.GetButton(radio_button::kAudioAdf), 1);
+  EXPECT_EQ(gRadioPanel.audioPanel.GetButton(radio_button::kAudioNav1), 0);
+  for (int32_t& b : gAudioPanelHead.button) b = 0;
 }
 
 // Values outside a head's band load as its default: a stored 1800 is 118.00, no NAV channel.

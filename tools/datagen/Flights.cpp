@@ -142,6 +142,8 @@ bool WriteFlight(const std::string& nativePath, int region, int type, const Runw
   // the generator links.
   bool ok = file.PutInt("World", "area", region) && file.PutInt("Aircraft", "type", type);
   ok = gWorld.SaveSituation(file) && WriteRunningPanel(file) && ok;
+  // COM1 is heard from the start, as a pilot leaves it before engine start.
+  ok = file.PutInt("Panel", "audioMixCom1", 1) && ok;
   const SettingsFile back(ProgramStylePath(nativePath).c_str());
   if (!ok || !back.FileExisted() || back.GetInt("World", "area", -1) != region ||
       back.GetInt("Aircraft", "fmPosX", 0) != gFlightModelState.FMPosX ||

@@ -98,6 +98,10 @@ bool WeatherServices::IsSurfaceWindGusty() {
 int WeatherServices::GetSurfaceWindSpeed() {
   return gWeather ? gWeather->GetSurfaceWindSpeed() : 0;
 }
+int WeatherServices::GetSurfaceWindDirection() {
+  return gWeather ? gWeather->GetSurfaceWindDirection() : 0;
+}
+int WeatherServices::GetSurfaceWindGust() { return gWeather ? gWeather->GetSurfaceWindGust() : 0; }
 int WeatherServices::GetWindLayerBase(int layer) {
   return gWeather && layer >= 0 && layer < Weather::kWindLayers
              ? gWeather->GetWindLayer(layer).GetBase()

@@ -14,6 +14,8 @@ class WeatherServices : public svc::WeatherService {
   int16_t GetSurfaceTemperature() override;
   bool IsSurfaceWindGusty() override;
   int GetSurfaceWindSpeed() override;
+  int GetSurfaceWindDirection() override;
+  int GetSurfaceWindGust() override;
   int GetWindLayerBase(int layer) override;
   int GetWindLayerTurbulence(int layer) override;
   int GetWindLayerDuration(int layer) override;

@@ -45,6 +45,17 @@ class CloudLayer {
   void DrawAboveList();
   void DrawInsideList();
 
+  // The passes for the eye below the base, above the top and between them (both ends
+  // belong); each does nothing for another place of the eye. The items queued with the
+  // layer are drawn even when its textures are missing: they are nowhere else.
+  void DrawFromBelow(const Point3F& eye, float heading);
+  void DrawFromAbove(const Point3F& eye, float heading);
+  void DrawInside(const Point3F& eye, float heading);
+  // The sheet in the base plane around the eye; false when nothing was drawn.
+  bool DrawSheet(const Point3F& eye, float heading);
+  // The sheet's half side from the "CloudDistance" scenery setting (0..100).
+  static float SheetRadius();
+
   float SurfaceHeightAt(int texel) const { return base + density[texel] * heightStep; }
   float SurfaceHeightAtOffset(int texel, int dx, int dy) const;
   static int TexelAt(float x, float y);

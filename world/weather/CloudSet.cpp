@@ -120,7 +120,6 @@ void CloudSet::RenderImc(const Point3F& eye, GFXSurface* surface, const TerrainP
 
 void CloudSet::Render(const Point3F& eye, float heading, GFXSurface* surface,
                       const Weather& weather, int32_t terrainOffset, const TerrainPass& terrain) {
-  (void)heading;
   if (!surface) return;
   if (weather.IsImc()) {
     UpdateCeiling(weather, terrainOffset);
@@ -138,15 +137,17 @@ void CloudSet::Render(const Point3F& eye, float heading, GFXSurface* surface,
         FillRectOnSurface(surface, &view, static_cast<u32>(c));
         return;
       }
-  for (auto& layer : layers)
-    if (layer && eye.z < layer->GetBase()) layer->DrawAboveList(), layer->DrawInsideList();
+  if (!glide)
+    for (auto& layer : layers)
+      if (layer) layer->DrawFromBelow(eye, heading);
   terrain();
+  if (glide)
+    for (auto& layer : layers)
+      if (layer) layer->DrawFromBelow(eye, heading);
   for (int slot = kSlots - 1; slot >= 0; --slot)
-    if (CloudLayer* layer = layers[slot].get(); layer && eye.z > layer->GetTop())
-      layer->DrawInsideList(), layer->DrawAboveList();
+    if (layers[slot]) layers[slot]->DrawFromAbove(eye, heading);
   for (auto& layer : layers)
-    if (layer && eye.z >= layer->GetBase() && eye.z <= layer->GetTop())
-      layer->DrawAboveList(), layer->DrawInsideList();
+    if (layer) layer->DrawInside(eye, heading);
 }
 
 void CloudSet::DrawHardware(const Point3F& eye) { (void)eye; }

@@ -7,6 +7,7 @@
 // The texture repeats every 65536 scenery units; one texel covers a 256 x 256 unit cell.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "foundation/Point.h"
@@ -53,6 +54,9 @@ class CloudLayer {
   void DrawInside(const Point3F& eye, float heading);
   // The sheet in the base plane around the eye; false when nothing was drawn.
   bool DrawSheet(const Point3F& eye, float heading);
+  // The near cloud columns around the eye's cell, far to near in each quadrant.
+  void DrawCells(const Point3F& eye);
+  static void VisitNearCells(const std::function<void(int dx, int dy)>& visit);
   // The sheet's half side from the "CloudDistance" scenery setting (0..100).
   static float SheetRadius();
 

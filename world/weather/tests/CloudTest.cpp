@@ -193,3 +193,21 @@ TEST(CloudSetTest, OvercastSnapsThenEases) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CloudCellsTest, NearCellsAreVisitedFarToNearPerQuadrantWithoutTheNineteens) {
+  std::vector<std::pair<int, int>> order;
+  CloudLayer::VisitNearCells([&](int dx, int dy) { order.emplace_back(dx, dy); });
+  ASSERT_EQ(order.size(), 39u * 39u);
+  EXPECT_EQ(order.front(), std::make_pair(-20, -20));
+  EXPECT_EQ(order[19], std::make_pair(-20, -1));
+  EXPECT_EQ(order[20], std::make_pair(-20, 18));
+  EXPECT_EQ(order[38], std::make_pair(-20, 0));
+  EXPECT_EQ(order[39], std::make_pair(-19, -20));
+  EXPECT_EQ(order[20 * 39], std::make_pair(18, -20));
+  EXPECT_EQ(order.back(), std::make_pair(0, 0));
+  for (const auto& [dx, dy] : order) EXPECT_TRUE(dx != 19 && dy != 19);
+}
+
+}  // namespace

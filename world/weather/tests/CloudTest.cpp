@@ -3,11 +3,16 @@
 #include <cstring>
 #include <vector>
 
+#include "engine3d/RKCamera.h"
 #include "engine3d/RKPart.h"
+#include "foundation/Matrix.h"
+#include "graphics/PolygonTarget.h"
+#include "graphics/tests/RecordingSurface.h"
 #include "graphics/GFXBitmap.h"
 #include "platform/kernel/System.h"
 #include "world/weather/CloudLayer.h"
 #include "world/weather/CloudSet.h"
+#include "world/weather/Sky.h"
 #include "world/weather/Weather.h"
 
 namespace {
@@ -208,6 +213,93 @@ TEST(CloudCellsTest, NearCellsAreVisitedFarToNearPerQuadrantWithoutTheNineteens)
   EXPECT_EQ(order[20 * 39], std::make_pair(18, -20));
   EXPECT_EQ(order.back(), std::make_pair(0, 0));
   for (const auto& [dx, dy] : order) EXPECT_TRUE(dx != 19 && dy != 19);
+}
+
+}  // namespace
+
+namespace {
+
+int gCloudDistance = 60;
+int Setting(int id) { return id == 3 ? gCloudDistance : 0; }
+
+// A layer 3000 to 4000 ft with cloud in every texel, drawn through a camera at the origin
+// looking north into a recording surface.
+class CloudDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gCloudDistance = 60;
+    Sky::SetSettingSource(&Setting);
+    InitPolygonTarget(&target, &surface);
+    BeginPolygonTarget(&target);
+    Matrix3F view;
+    view.Identity();
+    camera.SetViewTransform(view);
+    camera.Activate();
+    layer = std::make_unique<CloudLayer>(3000, 4000, 8);
+    GFXBitmap* texture = GFXBitmap::Create(256, 256, 8);
+    GFXBitmap* mask = GFXBitmap::Create(256, 256, 8);
+    for (int v = 0; v < 256; ++v) {
+      std::memset(texture->GetAddress(0, v), 5, 256);
+      std::memset(mask->GetAddress(0, v), 6, 256);
+    }
+    ASSERT_TRUE(layer->Adopt(texture, mask));
+  }
+  void TearDown() override {
+    camera.EndFrame();
+    EndPolygonTarget(&target);
+    Sky::SetSettingSource(nullptr);
+  }
+  static constexpr f32 kWindow[4] = {-48.0f, 36.0f, 48.0f, -36.0f};
+  gfxtest::RecordingSurface surface;
+  PolygonTarget target;
+  RKPerspectiveCamera camera{RectI(0, 0, 639, 479), kWindow, 2.5f, 90.0f, 0};
+  std::unique_ptr<CloudLayer> layer;
+};
+
+TEST_F(CloudDrawTest, SheetFromBelowAndAboveButNotEdgeOnNorAtNoDistance) {
+  const float base = layer->GetBase();
+  EXPECT_TRUE(layer->DrawSheet(Point3F(0, 0, base - 500), 0));
+  ASSERT_EQ(surface.polygons.size(), 1u);
+  EXPECT_EQ(surface.polygons[0].texture, layer->GetTexture());
+  EXPECT_TRUE(layer->DrawSheet(Point3F(0, 0, base + 500), 0));
+  EXPECT_EQ(surface.polygons.back().texture, layer->GetMask());
+  surface.polygons.clear();
+  EXPECT_FALSE(layer->DrawSheet(Point3F(0, 0, base - 10), 0));
+  gCloudDistance = 0;
+  EXPECT_FALSE(layer->DrawSheet(Point3F(0, 0, base - 500), 0));
+  EXPECT_TRUE(surface.polygons.empty());
+}
+
+TEST_F(CloudDrawTest, InsideACloudBodyTheGroundIsNotDrawn) {
+  CloudSet set;
+  Weather weather;
+  int terrainCalls = 0;
+  const CloudSet::TerrainPass terrain = [&] { ++terrainCalls; };
+  set.SetLayer(3000, 4000, 8, 0);
+  // A set whose layer has no textures draws the ground; the eye in the body of a textured
+  // layer shows only its fill.
+  set.Render(Point3F(10, 10, layer->GetBase() + 1), 0, &surface, weather, 0, terrain);
+  EXPECT_EQ(terrainCalls, 1);
+  std::vector<int> log;
+  NamedItem item(&log, 2);
+  const float above[3] = {0, 0, layer->GetTop() + 100};
+  EXPECT_TRUE(set.TestLocalPosition(above, 0, &item));
+  set.Render(Point3F(10, 10, 0), 0, &surface, weather, 0, terrain);
+  EXPECT_EQ(terrainCalls, 2);
+  EXPECT_EQ(log, std::vector<int>{2});
+
+  GFXBitmap* texture = GFXBitmap::Create(256, 256, 8);
+  GFXBitmap* mask = GFXBitmap::Create(256, 256, 8);
+  for (int v = 0; v < 256; ++v) std::memset(mask->GetAddress(0, v), 6, 256);
+  ASSERT_TRUE(set.GetLayer(0)->Adopt(texture, mask));
+  surface.polygons.clear();
+  set.Render(Point3F(10, 10, layer->GetBase() + 1), 0, &surface, weather, 0, terrain);
+  EXPECT_EQ(terrainCalls, 2);
+  EXPECT_TRUE(surface.polygons.empty());
+  // Below the body the sheet and the near columns are drawn, and the ground after them.
+  set.Render(Point3F(10, 10, layer->GetBase() - 100), 0, &surface, weather, 0, terrain);
+  EXPECT_EQ(terrainCalls, 3);
+  EXPECT_FALSE(surface.polygons.empty());
 }
 
 }  // namespace

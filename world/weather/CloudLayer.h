@@ -104,6 +104,12 @@ class CloudLayer {
   u8 edges[kTexels] = {};
 };
 
+// One quad of world points, clipped at the near plane, projected and drawn on the current
+// polygon target: textured when a bitmap is given (u and v at the corners), else flat in
+// colour. False when nothing of it lies in front of the eye.
+bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitmap* bitmap,
+                   u32 colour);
+
 // Packed greys 0xRRGGBB of a coverage at a daylight: the in-cloud overlay's and the sprites'.
 u32 CloudOverlayColour(int coverage, float daylight);
 u32 CloudSpriteColour(int coverage, float daylight);

@@ -108,8 +108,22 @@ void CloudSet::RebuildFor(GFXSurface* surface) {
   builtKind = surface->GetKind();
 }
 
-void CloudSet::RenderImc(const Point3F& eye, GFXSurface* surface, const TerrainPass& terrain) {
+void CloudSet::DrawImcUnderside(const Point3F& eye, float heading, GFXSurface* surface) {
+  if (std::fabs(eye.z - ceilingHeight) < 20) return;
+  constexpr float kRadius = 1000000.0f, kQuarter = 1.5707963f;
+  Point3F corners[4];
+  for (int i = 0; i < 4; ++i) {
+    const float a = heading + kQuarter / 2 + i * kQuarter;
+    corners[i] =
+        Point3F(eye.x + kRadius * std::cos(a), eye.y + kRadius * std::sin(a), ceilingHeight + 50);
+  }
+  DrawWorldQuad(corners, nullptr, nullptr, nullptr, FogColourIndex(surface));
+}
+
+void CloudSet::RenderImc(const Point3F& eye, float heading, GFXSurface* surface,
+                         const TerrainPass& terrain) {
   if (eye.z <= ceilingHeight) {
+    DrawImcUnderside(eye, heading, surface);
     terrain();
     return;
   }
@@ -123,7 +137,7 @@ void CloudSet::Render(const Point3F& eye, float heading, GFXSurface* surface,
   if (!surface) return;
   if (weather.IsImc()) {
     UpdateCeiling(weather, terrainOffset);
-    RenderImc(eye, surface, terrain);
+    RenderImc(eye, heading, surface, terrain);
     return;
   }
   imcPassActive = false;

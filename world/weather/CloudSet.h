@@ -55,7 +55,10 @@ class CloudSet : public SkyClouds {
   float GetCeilingHeight() const { return ceilingHeight; }
 
  private:
-  void RenderImc(const Point3F& eye, GFXSurface* surface, const TerrainPass& terrain);
+  void RenderImc(const Point3F& eye, float heading, GFXSurface* surface,
+                 const TerrainPass& terrain);
+  // The overcast's underside: one flat square of the fog colour at the ceiling.
+  void DrawImcUnderside(const Point3F& eye, float heading, GFXSurface* surface);
   void RebuildFor(GFXSurface* surface);
 
   std::unique_ptr<CloudLayer> layers[kSlots];

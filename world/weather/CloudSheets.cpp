@@ -43,8 +43,8 @@ int ClipNear(const SheetVertex* in, int n, float nearDistance, SheetVertex* out)
   return count;
 }
 
-// One quad of world points, clipped at the near plane, projected and drawn: textured when a
-// bitmap is given (u and v at the corners), else flat in colour.
+}  // namespace
+
 bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitmap* bitmap,
                    u32 colour) {
   RKCamera* camera = GetCurrentCamera();
@@ -86,7 +86,6 @@ bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitm
   DrawPolygonOnSurface(surface, &polygon, colour);
   return true;
 }
-}  // namespace
 
 float CloudLayer::SheetRadius() { return Sky::Setting(kCloudDistance) / 100.0f * 1000000.0f; }
 

@@ -57,6 +57,7 @@ void SceneryServices::SetPanning(int on) {
 void SceneryServices::CheckAreaChange(int force) {
   if (Terrain* terrain = GetTerrain()) terrain->CheckAreaChange(force != 0);
 }
+void SceneryServices::UpdateWeatherSky() { UpdateCloudsAndSky(); }
 void SceneryServices::SetSceneryRegion(int region) { ::SetSceneryRegion(region); }
 int32_t SceneryServices::GetTerrainOffset() { return gTerrainOffset; }
 void SceneryServices::SetTerrainOffset(int32_t offset) { gTerrainOffset = offset; }
@@ -151,7 +152,8 @@ void SceneryMembers::Run(svc::WorldDuty duty) {
       break;
     case svc::WorldDuty::CloudsAndTerrain:
       if (frame && frame->open)
-        if (Terrain* terrain = GetTerrain()) terrain->Render();
+        if (Terrain* terrain = GetTerrain())
+          RenderCloudsAndTerrain([terrain] { terrain->Render(); });
       break;
     case svc::WorldDuty::FinishScene:
       FinishScene();

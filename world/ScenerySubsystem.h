@@ -24,6 +24,7 @@ class SceneryServices : public svc::SceneryService {
   int GetPanning() override;
   void SetPanning(int on) override;
   void CheckAreaChange(int force) override;
+  void UpdateWeatherSky() override;
   void SetSceneryRegion(int region) override;
   int32_t GetTerrainOffset() override;
   void SetTerrainOffset(int32_t offset) override;

@@ -10,7 +10,9 @@
 #include "foundation/Matrix.h"
 #include "graphics/PolygonTarget.h"
 #include "platform/kernel/System.h"
+#include "graphics/GFXSurface.h"
 #include "world/weather/CelestialObject.h"
+#include "world/weather/CloudSet.h"
 #include "world/terrain/Terrain.h"
 #include "world/weather/Sky.h"
 #include "world/weather/Weather.h"
@@ -89,6 +91,24 @@ void DrawSky() {
 Weather* GetWeather() { return gWeather.get(); }
 Sky* GetSky() { return gSky.get(); }
 
+void UpdateCloudsAndSky() {
+  CloudSet* clouds = GetCloudSet();
+  if (!clouds || !gWeather) return;
+  clouds->ConfigureFromWeather(*gWeather);
+  if (gSky) gSky->SetHorizonCloudState(clouds->GetState());
+}
+
+void RenderCloudsAndTerrain(const std::function<void()>& terrain) {
+  CloudSet* clouds = GetCloudSet();
+  Point3F eye;
+  float heading = 0;
+  if (!clouds || !gWeather || !CameraPlace(&eye, &heading)) {
+    terrain();
+    return;
+  }
+  clouds->Render(eye, heading, GetDisplaySurface(0), *gWeather, gTerrainOffset, terrain);
+}
+
 // ---- The weather service ----
 
 int16_t WeatherServices::GetSurfaceTemperature() { return gSurfaceTemperature; }
@@ -129,6 +149,9 @@ bool WeatherMembers::Create(svc::WorldMember member) {
       gSky = std::make_unique<Sky>();
       gSky->ApplySettings();
       return true;
+    case svc::WorldMember::CloudSet:
+      SetCloudSet(std::make_unique<CloudSet>());
+      return true;
     default:
       return ChainedWorldMembers::Create(member);
   }
@@ -141,6 +164,9 @@ void WeatherMembers::Destroy(svc::WorldMember member) {
       break;
     case svc::WorldMember::Sky:
       gSky.reset();
+      break;
+    case svc::WorldMember::CloudSet:
+      SetCloudSet(nullptr);
       break;
     default:
       ChainedWorldMembers::Destroy(member);

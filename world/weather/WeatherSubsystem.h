@@ -3,6 +3,8 @@
 // duties, their frame pass and the saved flight's [Weather] section.
 #pragma once
 
+#include <functional>
+
 #include "app/services/WeatherServices.h"
 #include "app/services/WorldMemberServices.h"
 
@@ -36,6 +38,11 @@ class WeatherMembers : public svc::ChainedWorldMembers {
 // The world's weather and sky; null outside World::Init and World::Shutdown.
 Weather* GetWeather();
 Sky* GetSky();
+
+// The cloud set takes the weather's layers and hands the horizon its cloud state.
+void UpdateCloudsAndSky();
+// The frame's clouds with the ground drawn (by terrain) at its place among them.
+void RenderCloudsAndTerrain(const std::function<void()>& terrain);
 
 // Installs the weather service and the weather and sky members (before the world starts).
 void InstallWeatherSubsystem();

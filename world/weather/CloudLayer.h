@@ -1,0 +1,115 @@
+// The drawable form of one cloud layer of the weather: its height band in scenery units, its
+// coverage, the two textures the coverage chooses (the look from below and the mask, the look
+// from above), a density map that gives every cloud texel its own column height and an edge
+// map of the column sides a neighbour leaves exposed, and the render items that lie above its
+// base and must be drawn in step with it.
+//
+// The texture repeats every 65536 scenery units; one texel covers a 256 x 256 unit cell.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "foundation/Point.h"
+#include "foundation/Types.h"
+
+class GFXBitmap;
+class RKRenderItem;
+
+class CloudLayer {
+ public:
+  static constexpr int kSide = 256;
+  static constexpr int kTexels = kSide * kSide;
+  // Scenery units per foot.
+  static constexpr float kFeetPerUnit = 1.2890625f;
+
+  CloudLayer(float baseFeet, float topFeet, int coverage, float cellSize = 256.0f);
+  ~CloudLayer();
+  CloudLayer(const CloudLayer&) = delete;
+  CloudLayer& operator=(const CloudLayer&) = delete;
+
+  // (Re)loads the textures of the coverage from the common resources and builds the maps for
+  // the software surface. False when a texture is missing or not 256 x 256 (the layer then
+  // draws nothing).
+  bool Build();
+  // Takes the two 8-bit bitmaps (owned from here) and builds the maps from the mask; a mask of
+  // another size than 256 x 256 is refused and released.
+  bool Adopt(GFXBitmap* texture, GFXBitmap* mask);
+  // The software density map of a mask (colour index 0 = no cloud): random full columns
+  // eroded towards the mask's edges, and the edge map of exposed sides.
+  static void BuildSoftwareMaps(const u8* mask, u8* density, u8* edges);
+  void ReleaseTextures();
+
+  bool TestPosition(const double position[3], float radius, RKRenderItem* item);
+  bool TestLocalPosition(const float position[3], float radius, RKRenderItem* item);
+  // Renders and empties the two lists.
+  void DrawAboveList();
+  void DrawInsideList();
+
+  // The passes for the eye below the base, above the top and between them (both ends
+  // belong); each does nothing for another place of the eye. The items queued with the
+  // layer are drawn even when its textures are missing: they are nowhere else.
+  void DrawFromBelow(const Point3F& eye, float heading);
+  void DrawFromAbove(const Point3F& eye, float heading);
+  void DrawInside(const Point3F& eye, float heading);
+  // The sheet in the base plane around the eye; false when nothing was drawn.
+  bool DrawSheet(const Point3F& eye, float heading);
+  // The near cloud columns around the eye's cell, far to near in each quadrant.
+  void DrawCells(const Point3F& eye);
+  static void VisitNearCells(const std::function<void(int dx, int dy)>& visit);
+  // The sheet's half side from the "CloudDistance" scenery setting (0..100).
+  static float SheetRadius();
+
+  float SurfaceHeightAt(int texel) const { return base + density[texel] * heightStep; }
+  float SurfaceHeightAtOffset(int texel, int dx, int dy) const;
+  static int TexelAt(float x, float y);
+  // The colour index filling the view when the eye is inside a cloud body, else 0.
+  int FogColourAt(const Point3F& eye) const;
+
+  float GetBase() const { return base; }
+  float GetTop() const { return top; }
+  float GetHeightStep() const { return heightStep; }
+  int GetCoverage() const { return coverage; }
+  float GetFogAlpha() const { return fogAlpha; }
+  void SetFogAlpha(float alpha);
+  bool IsClear() const { return coverage == 0; }
+  bool IsHeavy() const { return coverage == 5 || coverage == 7 || coverage == 8; }
+  bool HasTextures() const { return texture && mask; }
+  GFXBitmap* GetTexture() const { return texture; }
+  GFXBitmap* GetMask() const { return mask; }
+  u8 MaskAt(int texel) const;
+  u8 DensityAt(int texel) const { return density[texel]; }
+  u8 EdgesAt(int texel) const { return edges[texel]; }
+  size_t AboveCount() const { return above.size(); }
+  size_t InsideCount() const { return inside.size(); }
+
+  // 255 - |plane - height| x 255 / distance, within 0..255.
+  static int FadeAlpha(float plane, float height, float distance);
+
+ private:
+  bool Queue(float height, RKRenderItem* item);
+
+  GFXBitmap* texture = nullptr;
+  GFXBitmap* mask = nullptr;
+  float base = 0;
+  float top = 0;
+  float heightStep = 0;
+  int coverage = 0;
+  float cellSize = 256;
+  float tileSize = 65536;
+  float fogAlpha = 0;
+  std::vector<RKRenderItem*> above;
+  std::vector<RKRenderItem*> inside;
+  u8 density[kTexels] = {};
+  u8 edges[kTexels] = {};
+};
+
+// One quad of world points, clipped at the near plane, projected and drawn on the current
+// polygon target: textured when a bitmap is given (u and v at the corners), else flat in
+// colour. False when nothing of it lies in front of the eye.
+bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitmap* bitmap,
+                   u32 colour);
+
+// Packed greys 0xRRGGBB of a coverage at a daylight: the in-cloud overlay's and the sprites'.
+u32 CloudOverlayColour(int coverage, float daylight);
+u32 CloudSpriteColour(int coverage, float daylight);

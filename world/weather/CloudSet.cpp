@@ -1,0 +1,167 @@
+#include "world/weather/CloudSet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine3d/RKCamera.h"
+#include "graphics/GFXPalette.h"
+#include "graphics/GFXSurface.h"
+#include "world/weather/CloudLayer.h"
+#include "world/weather/Weather.h"
+
+namespace {
+std::unique_ptr<CloudSet> gCloudSet;
+
+// The 3D view above the panel: the camera's viewport within the surface.
+RectI ViewRect(GFXSurface* surface) {
+  RectI view = surface->clipRect;
+  if (RKCamera* camera = GetCurrentCamera()) {
+    const RectI& viewport = camera->GetViewport();
+    view.lowerRight.x = std::min(view.lowerRight.x, viewport.lowerRight.x);
+    view.lowerRight.y = std::min(view.lowerRight.y, viewport.lowerRight.y);
+  }
+  return view;
+}
+
+u32 FogColourIndex(GFXSurface* surface) {
+  const GFXPalette* palette = surface->GetPaletteObject();
+  return palette ? palette->GetHazeColor() : static_cast<u32>(Sky::kDefaultHaze);
+}
+}  // namespace
+
+CloudSet* GetCloudSet() { return gCloudSet.get(); }
+void SetCloudSet(std::unique_ptr<CloudSet> set) {
+  Sky::SetClouds(nullptr);
+  gCloudSet = std::move(set);
+  if (gCloudSet) Sky::SetClouds(gCloudSet.get());
+}
+
+CloudSet::CloudSet() = default;
+CloudSet::~CloudSet() = default;
+
+void CloudSet::ConfigureFromWeather(const Weather& weather) {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const WeatherCloudLayer& layer = weather.GetCloudLayer(kSlots - 1 - slot);
+    SetLayer(static_cast<float>(layer.GetBase()), static_cast<float>(layer.GetTop()),
+             layer.GetCoverage(), slot);
+  }
+}
+
+void CloudSet::SetLayer(float baseFeet, float topFeet, int coverage, int slot) {
+  if (slot < 0 || slot >= kSlots) return;
+  layers[slot].reset();
+  if (coverage == 0) return;
+  layers[slot] = std::make_unique<CloudLayer>(baseFeet, topFeet, coverage);
+  layers[slot]->Build();
+  if (GFXSurface* surface = GetDisplaySurface(0)) builtKind = surface->GetKind();
+}
+
+bool CloudSet::TestPosition(const double position[3], float radius, RKRenderItem* item) {
+  for (auto& layer : layers)
+    if (layer && layer->TestPosition(position, radius, item)) return true;
+  return false;
+}
+
+bool CloudSet::TestLocalPosition(const float position[3], float radius, RKRenderItem* item) {
+  for (auto& layer : layers)
+    if (layer && layer->TestLocalPosition(position, radius, item)) return true;
+  return false;
+}
+
+bool CloudSet::IsClear() {
+  return std::none_of(std::begin(layers), std::end(layers),
+                      [](const auto& layer) { return layer && !layer->IsClear(); });
+}
+
+bool CloudSet::HasHeavyLayer() const {
+  return std::any_of(std::begin(layers), std::end(layers),
+                     [](const auto& layer) { return layer && layer->IsHeavy(); });
+}
+
+int CloudSet::GetState() const {
+  if (const_cast<CloudSet*>(this)->IsClear()) return 0;
+  return HasHeavyLayer() ? 2 : 1;
+}
+
+float CloudSet::UpdateCeiling(const Weather& weather, int32_t terrainOffset) {
+  // The ground's elevation is signed: below sea level it stays a small negative number.
+  const int groundFeet = static_cast<int>(terrainOffset / 100.584 * 1.2890625 + 0.5);
+  const float target =
+      static_cast<float>(groundFeet + weather.GetImcCeiling() + 250) / CloudLayer::kFeetPerUnit;
+  if (!imcPassActive) {
+    imcPassActive = true;
+    ceilingHeight = target;
+    return ceilingHeight;
+  }
+  const float rate = std::fabs(ceilingHeight - target) > 500 ? 0.1f : 0.02f;
+  if (ceilingHeight - 5 > target)
+    ceilingHeight -= (ceilingHeight - target) * rate;
+  else if (ceilingHeight + 5 < target)
+    ceilingHeight += (target - ceilingHeight) * rate;
+  return ceilingHeight;
+}
+
+void CloudSet::RebuildFor(GFXSurface* surface) {
+  if (surface->GetKind() == builtKind) return;
+  for (auto& layer : layers)
+    if (layer) layer->Build();
+  builtKind = surface->GetKind();
+}
+
+void CloudSet::DrawImcUnderside(const Point3F& eye, float heading, GFXSurface* surface) {
+  if (std::fabs(eye.z - ceilingHeight) < 20) return;
+  constexpr float kRadius = 1000000.0f, kQuarter = 1.5707963f;
+  Point3F corners[4];
+  for (int i = 0; i < 4; ++i) {
+    const float a = heading + kQuarter / 2 + i * kQuarter;
+    corners[i] =
+        Point3F(eye.x + kRadius * std::cos(a), eye.y + kRadius * std::sin(a), ceilingHeight + 50);
+  }
+  DrawWorldQuad(corners, nullptr, nullptr, nullptr, FogColourIndex(surface));
+}
+
+void CloudSet::RenderImc(const Point3F& eye, float heading, GFXSurface* surface,
+                         const TerrainPass& terrain) {
+  if (eye.z <= ceilingHeight) {
+    DrawImcUnderside(eye, heading, surface);
+    terrain();
+    return;
+  }
+  // Above the overcast only its top shows; the ground is hidden.
+  const RectI view = ViewRect(surface);
+  FillRectOnSurface(surface, &view, FogColourIndex(surface));
+}
+
+void CloudSet::Render(const Point3F& eye, float heading, GFXSurface* surface,
+                      const Weather& weather, int32_t terrainOffset, const TerrainPass& terrain) {
+  if (!surface) return;
+  if (weather.IsImc()) {
+    UpdateCeiling(weather, terrainOffset);
+    RenderImc(eye, heading, surface, terrain);
+    return;
+  }
+  imcPassActive = false;
+  RebuildFor(surface);
+  const bool glide = surface->GetKind() == GFXSurface::KindGlide;
+  if (!glide)
+    for (auto& layer : layers)
+      if (int c = layer ? layer->FogColourAt(eye) : 0; c != 0) {
+        // Inside a cloud body nothing else of the scene shows, not even the ground.
+        const RectI view = ViewRect(surface);
+        FillRectOnSurface(surface, &view, static_cast<u32>(c));
+        return;
+      }
+  if (!glide)
+    for (auto& layer : layers)
+      if (layer) layer->DrawFromBelow(eye, heading);
+  terrain();
+  if (glide)
+    for (auto& layer : layers)
+      if (layer) layer->DrawFromBelow(eye, heading);
+  for (int slot = kSlots - 1; slot >= 0; --slot)
+    if (layers[slot]) layers[slot]->DrawFromAbove(eye, heading);
+  for (auto& layer : layers)
+    if (layer) layer->DrawInside(eye, heading);
+}
+
+void CloudSet::DrawHardware(const Point3F& eye) { (void)eye; }

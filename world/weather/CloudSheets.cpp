@@ -1,0 +1,190 @@
+// A layer's sheets: one large textured square around the eye in the layer's base plane, the
+// look from below (the texture) or from above (the mask).
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine3d/RKCamera.h"
+#include "graphics/GFXPalette.h"
+#include "graphics/GFXPolygon.h"
+#include "graphics/GFXSurface.h"
+#include "graphics/PolygonTarget.h"
+#include "world/weather/CloudLayer.h"
+#include "world/weather/Sky.h"
+
+namespace {
+constexpr float kPi = 3.14159265f;
+constexpr int kCloudDistance = 3;
+// A sheet closer than this to the eye is seen edge on and left out.
+constexpr float kEdgeOn = 20.0f;
+// Near cloud columns are drawn within this height of the layer.
+constexpr float kCellRange = 2000.0f;
+
+struct SheetVertex {
+  Point3F p;
+  float u = 0, v = 0;
+};
+
+int ClipNear(const SheetVertex* in, int n, float nearDistance, SheetVertex* out) {
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    const SheetVertex& a = in[i];
+    const SheetVertex& b = in[(i + 1) % n];
+    const bool aIn = a.p.y > nearDistance, bIn = b.p.y > nearDistance;
+    if (aIn) out[count++] = a;
+    if (aIn == bIn) continue;
+    const float t = (nearDistance - a.p.y) / (b.p.y - a.p.y);
+    SheetVertex& o = out[count++];
+    o.p = Point3F(a.p.x + (b.p.x - a.p.x) * t, a.p.y + (b.p.y - a.p.y) * t,
+                  a.p.z + (b.p.z - a.p.z) * t);
+    o.u = a.u + (b.u - a.u) * t;
+    o.v = a.v + (b.v - a.v) * t;
+  }
+  return count;
+}
+
+}  // namespace
+
+bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitmap* bitmap,
+                   u32 colour) {
+  RKCamera* camera = GetCurrentCamera();
+  PolygonTarget* target = GetPolygonTarget();
+  GFXSurface* surface = target ? PolygonTarget::GetSurface(target) : nullptr;
+  if (!camera || !surface) return false;
+  SheetVertex in[4], out[8];
+  for (int i = 0; i < 4; ++i) {
+    camera->TransformToCamera(world[i], in[i].p);
+    in[i].u = u ? u[i] : 0;
+    in[i].v = v ? v[i] : 0;
+  }
+  const int n = ClipNear(in, 4, std::max(camera->GetNearDistance(), 1.0f), out);
+  if (n < 3) return false;
+  GFXPolyVertex vertices[8];
+  GFXPolyVertex* vertexList[8];
+  GFXPolyTexCoord tex[8];
+  GFXPolyTexCoord* texList[8];
+  for (int i = 0; i < n; ++i) {
+    RKProjectedPoint p;
+    camera->ProjectPoint(out[i].p, &p);
+    vertices[i] = GFXPolyVertex(p.x, p.y, 0, p.invDepth);
+    vertexList[i] = &vertices[i];
+    tex[i].u = out[i].u;
+    tex[i].v = out[i].v;
+    texList[i] = &tex[i];
+  }
+  GFXPolygon polygon;
+  polygon.vertices = vertexList;
+  polygon.vertexCount = n;
+  const i32 bits = PolygonTarget::GetSubpixelBits(target);
+  polygon.subpixelBits = bits;
+  polygon.flags = PolyHardware2000 | (bits ? PolySubpixel : 0u);
+  if (bitmap) {
+    polygon.texCoords = texList;
+    polygon.texture = bitmap;
+    polygon.flags |= PolyTextured | PolyPerspective | PolyTransparent;
+  }
+  DrawPolygonOnSurface(surface, &polygon, colour);
+  return true;
+}
+
+float CloudLayer::SheetRadius() { return Sky::Setting(kCloudDistance) / 100.0f * 1000000.0f; }
+
+bool CloudLayer::DrawSheet(const Point3F& eye, float heading) {
+  const bool below = eye.z < base;
+  GFXBitmap* bitmap = below ? texture : mask;
+  const float radius = SheetRadius();
+  if (!bitmap || radius <= 0 || std::fabs(eye.z - base) < kEdgeOn) return false;
+  // From above the corners run the other way round, so the face turns toward the eye.
+  const float a = heading + kPi / 4, turn = below ? kPi / 2 : -kPi / 2;
+  Point3F world[4];
+  float u[4], v[4];
+  for (int i = 0; i < 4; ++i) {
+    world[i] = Point3F(eye.x + radius * std::cos(a + i * turn),
+                       eye.y + radius * std::sin(a + i * turn), base);
+    u[i] = world[i].x / tileSize;
+    v[i] = world[i].y / tileSize;
+  }
+  return DrawWorldQuad(world, u, v, bitmap, 0);
+}
+
+namespace {
+// The light of each face direction: +x, -x, +y, -y, +z (16.16).
+constexpr u32 kFaceLight[5] = {52000, 44000, 56000, 40000, 65535};
+// Cell offsets of one half of a row or column, far to near, as the columns are visited.
+constexpr int kNear = 20;
+
+u32 Shaded(GFXSurface* surface, int colour, int face) {
+  const GFXPalette* palette = surface ? surface->GetPaletteObject() : nullptr;
+  if (!palette) return static_cast<u32>(colour);
+  const u32 level = palette->GetMaxShade() * kFaceLight[face] / 65535u;
+  return palette->LookupShadeHaze(static_cast<u32>(colour), level, 0);
+}
+}  // namespace
+
+void CloudLayer::VisitNearCells(const std::function<void(int dx, int dy)>& visit) {
+  // Each quadrant far to near; the offsets 19 stay out, as they always have.
+  auto run = [&](int dx) {
+    for (int dy = -kNear; dy <= -1; ++dy) visit(dx, dy);
+    for (int dy = kNear - 2; dy >= 0; --dy) visit(dx, dy);
+  };
+  for (int dx = -kNear; dx <= -1; ++dx) run(dx);
+  for (int dx = kNear - 2; dx >= 0; --dx) run(dx);
+}
+
+void CloudLayer::DrawCells(const Point3F& eye) {
+  if (!mask) return;
+  GFXSurface* surface =
+      GetPolygonTarget() ? PolygonTarget::GetSurface(GetPolygonTarget()) : nullptr;
+  const float px = eye.x - std::fmod(eye.x, cellSize), py = eye.y - std::fmod(eye.y, cellSize);
+  const int ex = static_cast<int>(px / cellSize), ey = static_cast<int>(py / cellSize);
+  auto corner = [&](float x, float y, float z) {
+    return Point3F(px + cellSize * x, py + cellSize * y, z);
+  };
+  auto wall = [&](float x0, float y0, float x1, float y1, int colour, float h, float h2, int face) {
+    const Point3F quad[4] = {corner(x0, y0, h), corner(x1, y1, h), corner(x1, y1, h2),
+                             corner(x0, y0, h2)};
+    DrawWorldQuad(quad, nullptr, nullptr, nullptr, Shaded(surface, colour, face));
+  };
+  VisitNearCells([&](int dx, int dy) {
+    const int t = ((ex + dx) & (kSide - 1)) + kSide * ((ey + dy) & (kSide - 1));
+    const int c = MaskAt(t);
+    if (c == 0) return;
+    const float h = SurfaceHeightAt(t);
+    const u8 e = edges[t];
+    if (dy < 0 && (e & 8))
+      wall(dx, dy + 1, dx + 1, dy + 1, c, h, SurfaceHeightAtOffset(t, 0, 1), 3);
+    if (dy >= 0 && (e & 4)) wall(dx, dy, dx + 1, dy, c, h, SurfaceHeightAtOffset(t, 0, -1), 2);
+    if (dx < 0 && (e & 2))
+      wall(dx + 1, dy, dx + 1, dy + 1, c, h, SurfaceHeightAtOffset(t, 1, 0), 1);
+    if (dx >= 0 && (e & 1)) wall(dx, dy, dx, dy + 1, c, h, SurfaceHeightAtOffset(t, -1, 0), 0);
+    if (eye.z > h) {
+      const Point3F quad[4] = {corner(dx, dy, h), corner(dx, dy + 1, h), corner(dx + 1, dy + 1, h),
+                               corner(dx + 1, dy, h)};
+      DrawWorldQuad(quad, nullptr, nullptr, nullptr, Shaded(surface, c, 4));
+    }
+  });
+}
+
+void CloudLayer::DrawFromBelow(const Point3F& eye, float heading) {
+  if (eye.z >= base) return;
+  DrawAboveList();
+  if (eye.z > base - kCellRange) DrawCells(eye);
+  DrawInsideList();
+  DrawSheet(eye, heading);
+}
+
+void CloudLayer::DrawFromAbove(const Point3F& eye, float heading) {
+  if (eye.z <= top) return;
+  DrawSheet(eye, heading);
+  if (eye.z < top + kCellRange) DrawCells(eye);
+  DrawInsideList();
+  DrawAboveList();
+}
+
+void CloudLayer::DrawInside(const Point3F& eye, float heading) {
+  if (eye.z < base || eye.z > top) return;
+  DrawAboveList();
+  DrawSheet(eye, heading);
+  DrawCells(eye);
+  DrawInsideList();
+}

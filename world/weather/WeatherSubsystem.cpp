@@ -96,6 +96,7 @@ void UpdateCloudsAndSky() {
   if (!clouds || !gWeather) return;
   clouds->ConfigureFromWeather(*gWeather);
   if (gSky) gSky->SetHorizonCloudState(clouds->GetState());
+  plat::DebugPrintf("Clouds: rebuilt from the weather, state %d\n", clouds->GetState());
 }
 
 void RenderCloudsAndTerrain(const std::function<void()>& terrain) {

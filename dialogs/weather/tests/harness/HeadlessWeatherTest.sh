@@ -15,7 +15,7 @@ mkdir -p "$out_dir/home"
 
 run_headless
 expect_in_order "World::SetLoading(0)" "Surface conditions:" "Clouds and visibility:" \
-  "World::UpdateWeatherSky()" "World::Shutdown()"
+  "Clouds: rebuilt from the weather" "World::Shutdown()"
 grep -q "Surface conditions: .* wind [0-9]* at 25 " "$log" ||
   fail "the surface wind typed in the dialog did not reach the weather"
 echo "passed: the surface-conditions dialog from the menu sets the wind"

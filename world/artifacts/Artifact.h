@@ -92,9 +92,11 @@ class ArtifactAnim : public Artifact {
   // Destroys the artifact (its instance goes) and, with bit 0 of flags, gives the block
   // back to the pool; either way the pointer is returned.
   static ArtifactAnim* DeletingDestructor(ArtifactAnim* self, uint32_t flags) {
+    // The address outlives the block: it goes back as a number, not as the freed pointer.
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(self);
     self->~ArtifactAnim();
     if (flags & 1) operator delete(self, sizeof(ArtifactAnim));
-    return self;
+    return reinterpret_cast<ArtifactAnim*>(address);
   }
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -381,7 +383,8 @@ TEST(ArtifactAnim, DeletingDestructorReleasesTheBlockOnlyWithBitZero) {
   EXPECT_EQ(ArtifactAnim::DeletingDestructor(a, 0), a);
   EXPECT_EQ(pool.GetInUse(), before + 1);
   ArtifactAnim* again = ::new (a) ArtifactAnim();
-  EXPECT_EQ(ArtifactAnim::DeletingDestructor(again, 1), again);
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(again);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(ArtifactAnim::DeletingDestructor(again, 1)), address);
   EXPECT_EQ(pool.GetInUse(), before);
   // Buildings and aircraft share the artifact pool.
   PoolAlloc& art = GetArtifactPool();

@@ -60,9 +60,9 @@ rms = [math.sqrt(sum((b - 128) ** 2 for b in data[i * step:(i + 1) * step]) / st
        for i in range(len(data) // step)]
 print("rms per second:", " ".join(f"{r:.0f}" for r in rms))
 assert len(rms) >= 60, f"only {len(rms)} s mixed"
-# The start-up sound fades within the first seconds (later in a slow build); the idling
-# engine stays.
-engine = min(rms[2:8])
+# The start-up sound fades within the first seconds and the engine comes up to its idle
+# (later in a slow build); the idling engine stays.
+engine = min(rms[4:8])
 loud = lambda lo, hi: sum(r > engine + 3 for r in rms[lo:hi])
 assert loud(5, 8) == 0, "sound over the engine before the tuning"
 assert loud(8, 20) >= 8, "the ATIS is not heard"

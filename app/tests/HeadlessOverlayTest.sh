@@ -31,8 +31,10 @@ menu_grey=$(pixel menu.bmp 320 10)
 import sys
 from PIL import Image, ImageChops
 shown, frozen = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+# The ground: textured green, or the plain grey of squares whose tiles are still coming; not
+# the sky's blue and not black.
 r, g, b = frozen.getpixel((450, 120))
-assert g > r and g > b, f"no ground in the frozen view: {(r, g, b)}"
+assert not (b > r + 40 and b > 120) and r + g + b > 60, f"no ground in the frozen view: {(r, g, b)}"
 box = (400, 200, 640, 470)
 diff = ImageChops.difference(shown.crop(box), frozen.crop(box)).convert("L")
 changed = sum(1 for v in diff.getdata() if v > 24)

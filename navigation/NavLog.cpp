@@ -251,6 +251,7 @@ NavLog BuildNavigationLog(FlightPlan* plan, const NavLogSources& src) {
   log.cruiseAltitude = plan->GetCruiseAltitude();
   log.power = plan->GetPower();
   const int type = plan->GetAircraftType();
+  log.aircraftType = static_cast<int16_t>(type);
   switch (type) {
     case 0:
     case 5:

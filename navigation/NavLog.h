@@ -37,6 +37,7 @@ struct NavLog {
   std::string title;
   int32_t cruiseAltitude = 0;
   int16_t power = 0;
+  int16_t aircraftType = -1;  // of the plan; -1 without one
   int16_t fuelCapacity = 0;  // gallons for piston types, pounds for turbines
   int16_t trueAirspeed = 0;
   float fuelFlow = 0;  // per hour, in the capacity's unit

@@ -14,6 +14,7 @@
 #include "cockpit/CardGauge.h"
 #include "cockpit/PanelGauge.h"
 #include "navigation/FacilityDirectory.h"
+#include "navigation/FlightLogViews.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/MapProjection.h"
 #include "navigation/ModePanels.h"
@@ -94,6 +95,11 @@ bool NavigationSubsystem::OpenFlightPlanFile(const char* name) {
   return ::OpenFlightPlanFile(name);
 }
 int NavigationSubsystem::SaveFlightPlanAs(plat::Hwnd parent) { return ::SaveFlightPlanAs(parent); }
+
+int NavigationSubsystem::RunDialog(svc::NavigationDialog dialog, plat::Hwnd parent) {
+  if (dialog == svc::NavigationDialog::FlightLog) return RunFlightLogDialog(parent);
+  return svc::NavigationService::RunDialog(dialog, parent);
+}
 
 bool NavigationSubsystem::HasFlightPlan() { return gWorldHasFlightPlan; }
 bool WorldHasFlightPlan() { return gWorldHasFlightPlan; }

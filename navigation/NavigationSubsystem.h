@@ -30,6 +30,8 @@ class NavigationSubsystem : public svc::NavigationService {
   // still stands for.
   bool OpenFlightPlanFile(const char* name) override;
   int SaveFlightPlanAs(plat::Hwnd parent) override;
+  // The flight log over the world's plan; the planning wizard goes on to the default.
+  int RunDialog(svc::NavigationDialog dialog, plat::Hwnd parent) override;
   bool HasFlightPlan() override;
   bool IsFlightPlanActive() override;
   void SetFlightPlanActive(int on) override;

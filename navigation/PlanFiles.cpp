@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/World.h"
 #include "app/display/ScreenModes.h"
+#include "app/services/AircraftServices.h"
+#include "app/services/CockpitServices.h"
+#include "app/services/SceneryServices.h"
 #include "app/services/UiServices.h"
 #include "navigation/PlanWeather.h"
 #include "platform/dialog/FileDialog.h"
@@ -111,9 +115,23 @@ bool OpenFlightPlanFile(const char* name) {
   }
   std::string line = "Flight plan " + path + " opened\n";
   plat::OutputDebugString(line.c_str());
-  // Only a plan that was installed brings its weather.
+  // Only a plan that was installed brings its weather and its aircraft.
   ApplyFlightPlanWeather(gFlightPlan);
+  SwitchToPlanAircraft(gFlightPlan);
   return true;
+}
+
+void SwitchToPlanAircraft(FlightPlan& plan) {
+  const int type = plan.GetAircraft();
+  // A type no aircraft has (a plan file carries any number) leaves the aircraft as it is.
+  if (type < 0 || type > 5 || type == svc::Aircraft().GetType()) return;
+  gWorld.SetShowMagCompass(1);
+  svc::Cockpit().SetIndicator(svc::PanelGaugeId::DmeHead, 1);
+  svc::Cockpit().SetButton2(svc::PanelGaugeId::DmeHead, 0);
+  svc::Cockpit().SetButton3(svc::PanelGaugeId::DmeHead, 0);
+  svc::Aircraft().LoadType(nullptr, type);
+  svc::Scenery().SetMode(0, 0);
+  svc::Scenery().SetLookDirection(0, 0);
 }
 
 void ReportPlanLoadFailure(PlanLoadResult result, const char* path) {

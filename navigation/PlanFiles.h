@@ -18,5 +18,8 @@ int SaveFlightPlanAs(plat::Hwnd owner);
 // A name is a plan in the plans folder; null asks through the open dialog. A plan that does
 // not load is reported and the active plan stays.
 bool OpenFlightPlanFile(const char* name);
+// The aircraft the plan was made for, when it is not the one flying: the new aircraft starts
+// with the magnetic compass shown, the DME on N1 and the forward cockpit view.
+void SwitchToPlanAircraft(FlightPlan& plan);
 // The message naming a plan file that did not load and why.
 void ReportPlanLoadFailure(PlanLoadResult result, const char* path);

@@ -708,15 +708,52 @@
 #define IDC_WA_TURBULENCE       1930
 #define IDC_WA_DURATION         1931
 #define IDC_WA_APPLY            1575
-// The navigation log's title without an active plan and the word between its two idents.
+// The navigation log's title without an active plan and the word between its two idents
+// (318 is the weather dialogs' gust label, so the word has an id of its own).
 #define IDS_PLAN_LOG_NO_PLAN    315
-#define IDS_PLAN_LOG_TITLE_WORD 318
+#define IDS_PLAN_LOG_TITLE_WORD 19103
 // Plan files: the open and save dialogs' titles, the filter's description and the failed save
 // (%s the file).
 #define IDS_PLAN_OPEN_TITLE   310
 #define IDS_PLAN_SAVE_TITLE   311
 #define IDS_PLAN_FILE_FILTER  312
 #define IDS_PLAN_NOT_SAVED    18300
+
+// ---- The flight log views: the wizard's Flight Log page and the flight log dialog ----
+// Texts of the log (sizes in characters with the terminator): 313 and 314 (128, 64) are
+// kept for the planner; the capacity labels (32) and the units (16); the column titles (64).
+#define IDS_PLAN_PLANNER_TEXT          313
+#define IDS_PLAN_PLANNER_SHORT         314
+#define IDS_PLAN_CAPACITY_PISTON       316
+#define IDS_PLAN_CAPACITY_TURBINE      317
+#define IDS_PLAN_AIRSPEED_UNIT         319  // the weather dialogs' knots word
+#define IDS_PLAN_PISTON_CAPACITY_UNIT  320
+#define IDS_PLAN_PISTON_FLOW_UNIT      321
+#define IDS_PLAN_TURBINE_FLOW_UNIT     322
+#define IDS_PLAN_TURBINE_CAPACITY_UNIT 323
+#define IDS_PLAN_PAGE_COLUMN_FIRST     330
+#define IDS_PLAN_DIALOG_COLUMN_FIRST   350
+// The page's title, a figure that cannot be worked out, a total that leaves a leg out (%s).
+#define IDS_FLIGHT_LOG_PAGE_TITLE      19100
+#define IDS_FLIGHT_LOG_UNKNOWN         19101
+#define IDS_FLIGHT_LOG_INCOMPLETE      19102
+#define IDB_FLIGHT_LOG                 19110
+#define IDB_FLIGHT_LOG_PAGE            19111
+#define IDC_FLIGHT_LOG_LIST            78
+#define IDC_FLIGHT_LOG_PAGE_LIST       79
+#define IDC_LOG_CAPACITY_LABEL         1175
+#define IDC_LOG_ALTITUDE               1989
+#define IDC_LOG_POWER                  1990
+#define IDC_LOG_AIRSPEED               1991
+#define IDC_LOG_FUEL_FLOW              1992
+#define IDC_LOG_CAPACITY               1993
+#define IDC_LOG_DEPARTURE              2006
+#define IDC_LOG_TOTAL_DISTANCE         2008
+#define IDC_LOG_DEPARTURE_TIME         2010
+#define IDC_LOG_TOTAL_TIME             2012
+#define IDC_LOG_TOTAL_FUEL             2013
+#define IDC_LOG_TITLE                  2018
+#define IDC_LOG_CLOSE_PLAN             2019
 
 // ---- The option dialogs: sound, control sensitivity, date and time, graphics, brightness ----
 #define PAL_SOUND_VOLUME       547

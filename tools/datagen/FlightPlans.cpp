@@ -90,6 +90,8 @@ bool EmitPlan(Context& context, const SamplePlan& sample) {
   plan.SetCurrentNode(0);
   plan.SetCruiseAltitude(sample.cruiseFeet);
   plan.SetIFR(sample.ifr);
+  // Made for the start-up flight's 172R, so opening it keeps the aircraft flying.
+  plan.SetAircraftType(5);
   plan.SetDepartureRadius(10);
   plan.SetDestinationRadius(10);
   PlanEnviron environ;

@@ -7,6 +7,7 @@
 #include "app/services/AtcServices.h"
 #include "app/services/UiServices.h"
 #include "platform/controls/ListView.h"
+#include "platform/kernel/System.h"
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
 
@@ -177,12 +178,21 @@ void FlightLogView::Fill(plat::Hwnd window, const NavLog& log) {
   if (!list_) return;
   list_->DeleteAllItems();
   FillSummary(window, log, gTexts);
+  std::string line =
+      "Flight log: " + log.title + ", " + std::to_string(log.entries.size()) + " rows\n";
+  plat::OutputDebugString(line.c_str());
   for (size_t i = 0; i < log.entries.size(); ++i) {
     const std::vector<std::string> cells = FlightLogRowTexts(log, i, kind_, gTexts);
     const int row = static_cast<int>(i);
     list_->InsertItem(row, cells[0].c_str(), static_cast<plat::LParam>(i));
-    for (size_t c = 1; c < cells.size(); ++c)
-      if (!cells[c].empty()) list_->SetItemText(row, static_cast<int>(c), cells[c].c_str());
+    line = "Flight log row " + std::to_string(i) + ":";
+    for (size_t c = 0; c < cells.size(); ++c) {
+      line += " " + cells[c] + " |";
+      if (c > 0 && !cells[c].empty())
+        list_->SetItemText(row, static_cast<int>(c), cells[c].c_str());
+    }
+    line += "\n";
+    plat::OutputDebugString(line.c_str());
   }
 }
 

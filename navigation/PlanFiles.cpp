@@ -34,6 +34,7 @@ void ReportNamed(uint32_t id, const char* path) {
   const std::string format = svc::PackText(id);
   char text[512];
   std::snprintf(text, sizeof text, format.c_str(), path);
+  plat::DebugPrintf("Flight plan: %s\n", text);
   ShowMessageBox(nullptr, text, plat::kMbOk | plat::kMbIconExclamation);
 }
 

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The flight log views in a real window: under Xvfb with the SDL back-end, the start-up
+# flight (taken into the user folder) names the sample plan with its departure and puts the
+# aircraft past the plan's third node, so the first legs are flown at once. F6 opens the
+# flight log with those legs, which is shot and closed with Escape; the Navigation menu's
+# Save Flight Plan As (Alt+N, S) opens the save dialog proposing KSFOtoKSTS.Pln, shot and
+# cancelled. Each covers the middle of the window while it is open.
+#
+# usage: XvfbFlightLogTest.sh <program folder> <output folder>
+# Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing.
+set -u
+
+program_dir=$1
+out_dir=$2
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out_dir"
+mkdir -p "$out_dir"
+
+. "$here/../../../app/tests/XvfbSession.sh"
+xvfb_session
+
+export XDG_DATA_HOME=$home
+export SDL_AUDIODRIVER=dummy
+export KESTRO_DEBUG=1
+unset KESTRO_PLATFORM
+mkdir -p "$home/kestro/PILOT" "$home/kestro/Flights/USA"
+printf 'Tester\0' >"$home/kestro/PILOT/CURRENT"
+export KESTRO_PILOT=Tester
+
+plan="$program_dir/FlightPlans/USA/KSFOtoKSTS.Pln"
+[ -f "$plan" ] || fail "the sample plan $plan was not generated"
+value() { sed -n "s/^$1=\(-\{0,1\}[0-9]*\).*/\1/p" "$plan" | head -n 1; }
+sfo_x=$(value ptX1) sfo_z=$(value ptY1) sgd_x=$(value ptX2) sgd_z=$(value ptY2)
+read -r pos_x pos_z < <(awk -v ax="$sfo_x" -v az="$sfo_z" -v bx="$sgd_x" -v bz="$sgd_z" \
+  'BEGIN { printf "%d %d\n", bx + (bx - ax) / 10, bz + (bz - az) / 10 }')
+sed -e "s/^fmPosX=.*/fmPosX=$pos_x/" -e "s/^fmPosZ=.*/fmPosZ=$pos_z/" \
+  "$program_dir/Flights/USA/startup.flt" | tr -d '\r' >"$home/kestro/Flights/USA/startup.flt"
+printf '\n[flightPlan]\nactive=1\nplanname=KSFOtoKSTS.Pln\ncurrentnode=0\nnode00ATA=600\nnode00AFR=27892\n' \
+  >>"$home/kestro/Flights/USA/startup.flt"
+cd "$program_dir" || exit 1
+
+./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
+kestro_pid=$!
+window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" appeared"
+sleep 2
+import -window root "$out_dir/0-window.png" || fail "screenshot of the window"
+
+shoot_and_close() {
+  import -window root "$out_dir/$1.png" || fail "screenshot of $1"
+  xdotool key Escape
+  sleep 0.5
+}
+xdotool key --window "$window" F6
+sleep 1
+shoot_and_close 1-flight-log
+# The Navigation menu's Save Flight Plan As item, in the window's own coordinates.
+xdotool mousemove --window "$window" 171 31 click 1
+sleep 0.5
+xdotool mousemove --window "$window" 200 114 click 1
+sleep 1
+shoot_and_close 2-save-plan
+
+grep -q "^Flight log row 0: KSFO .*| [0-2][0-9]:[0-5][0-9] |" "$out_dir/kestro-stderr.txt" ||
+  fail "the flight log listed no leg flown: $(grep "Flight log" "$out_dir/kestro-stderr.txt" | head -3)"
+/usr/bin/python3 - "$out_dir" <<'PY' || fail "a dialog was not on the screen"
+import sys
+from PIL import Image
+folder = sys.argv[1]
+base = Image.open(folder + "/0-window.png").convert("RGB")
+for name in ("1-flight-log", "2-save-plan"):
+    shot = Image.open(folder + "/" + name + ".png").convert("RGB")
+    changed = sum(1 for x in range(360, 664, 8) for y in range(300, 450, 8)
+                  if shot.getpixel((x, y)) != base.getpixel((x, y)))
+    if changed < 200:
+        print(name, "shows no dialog:", changed, "points changed")
+        sys.exit(1)
+PY
+kill "$kestro_pid" 2>/dev/null
+wait "$kestro_pid" 2>/dev/null
+kestro_pid=""
+echo "passed: the flight log and the save dialog; screenshots in $out_dir"
+exit 0

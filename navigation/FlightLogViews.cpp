@@ -225,7 +225,9 @@ const char* PageTitle() {
 }  // namespace
 
 FlightLog::FlightLog(FlightPlan* plan, std::function<void(FlightPlan&)> prepare)
-    : FakePropertyPage("FLIGHTPLANLOGPG", PageTitle()), plan_(plan), prepare_(std::move(prepare)) {
+    : FlightLogWindow(FlightLogKind::Page, "FLIGHTPLANLOGPG", PageTitle()),
+      plan_(plan),
+      prepare_(std::move(prepare)) {
   if (plan_) plan_->SetActive(1);
 }
 
@@ -262,22 +264,10 @@ plat::LResult FlightLog::OnCommand(int notifyCode, int id, plat::Hwnd control) {
   }
 }
 
-plat::LResult FlightLog::OnNotify(plat::WParam id, plat::NmHdr* header) {
-  return view_.OnNotify(id, header);
-}
-
-plat::LResult FlightLog::OnDrawItem(plat::WParam id, plat::DrawItemStruct* item) {
-  return view_.OnDrawItem(id, item);
-}
-
-plat::LResult FlightLog::OnMeasureItem(plat::WParam id, plat::MeasureItemStruct* item) {
-  return view_.OnMeasureItem(id, item);
-}
-
 // ---- The flight log dialog ----
 
 FlightLogDialog::FlightLogDialog(FlightPlan& plan)
-    : Dialog("FLIGHTLOG", kFlightLogPalette), plan_(plan) {
+    : FlightLogWindow(FlightLogKind::Dialog, "FLIGHTLOG", kFlightLogPalette), plan_(plan) {
   LoadFlightPlanStrings();
 }
 
@@ -323,18 +313,6 @@ plat::LResult FlightLogDialog::OnCommand(int notifyCode, int id, plat::Hwnd cont
     default:
       return Dialog::OnCommand(notifyCode, id, control);
   }
-}
-
-plat::LResult FlightLogDialog::OnNotify(plat::WParam id, plat::NmHdr* header) {
-  return view_.OnNotify(id, header);
-}
-
-plat::LResult FlightLogDialog::OnDrawItem(plat::WParam id, plat::DrawItemStruct* item) {
-  return view_.OnDrawItem(id, item);
-}
-
-plat::LResult FlightLogDialog::OnMeasureItem(plat::WParam id, plat::MeasureItemStruct* item) {
-  return view_.OnMeasureItem(id, item);
 }
 
 int RunFlightLogDialog(plat::Hwnd parent) {

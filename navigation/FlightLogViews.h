@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "navigation/FlightPlan.h"
@@ -72,51 +73,65 @@ class FlightLogView {
 // planner's plan).
 void FillFlightLogPage(FlightLogView& view, plat::Hwnd page, const NavLog& log);
 
+// A view's window: the list's notifications, drawing and measuring go to the view.
+template <class Base>
+class FlightLogWindow : public Base {
+ public:
+  template <class... Args>
+  explicit FlightLogWindow(FlightLogKind kind, Args&&... args)
+      : Base(std::forward<Args>(args)...), view_(kind) {}
+
+  const FlightLogView& GetView() const { return view_; }
+
+  plat::LResult OnNotify(plat::WParam id, plat::NmHdr* header) override {
+    return view_.OnNotify(id, header);
+  }
+  plat::LResult OnDrawItem(plat::WParam id, plat::DrawItemStruct* item) override {
+    return view_.OnDrawItem(id, item);
+  }
+  plat::LResult OnMeasureItem(plat::WParam id, plat::MeasureItemStruct* item) override {
+    return view_.OnMeasureItem(id, item);
+  }
+
+ protected:
+  FlightLogView view_;
+};
+
 // The wizard's last page. Each time it is shown the wizard's prepare step brings the plan
 // up to the request as it stands, then the log is computed and shown; the page itself
 // changes nothing, so its OK and Cancel only close the sheet.
-class FlightLog : public FakePropertyPage {
+class FlightLog : public FlightLogWindow<FakePropertyPage> {
  public:
   explicit FlightLog(FlightPlan* plan, std::function<void(FlightPlan&)> prepare = {});
 
   // The entry point of a show: prepare, compute, fill.
   void Refresh();
-  const FlightLogView& GetView() const { return view_; }
 
   plat::LResult OnInitDialog(plat::Hwnd window) override;
   void OnUser99(plat::WParam wParam, int lParamLow) override;
   plat::LResult OnCommand(int notifyCode, int id, plat::Hwnd control) override;
-  plat::LResult OnNotify(plat::WParam id, plat::NmHdr* header) override;
-  plat::LResult OnDrawItem(plat::WParam id, plat::DrawItemStruct* item) override;
-  plat::LResult OnMeasureItem(plat::WParam id, plat::MeasureItemStruct* item) override;
 
  private:
   FlightPlan* plan_;
   std::function<void(FlightPlan&)> prepare_;
-  FlightLogView view_{FlightLogKind::Page};
 };
 
 // The Flights menu's flight log over a plan (the world's). OK keeps the plan as the dialog
 // leaves it; Cancel gives it back its active flag; the close-plan button ends the plan.
-class FlightLogDialog : public Dialog {
+class FlightLogDialog : public FlightLogWindow<Dialog> {
  public:
   explicit FlightLogDialog(FlightPlan& plan);
 
   void Fill();
-  const FlightLogView& GetView() const { return view_; }
 
   plat::LResult OnInitDialog(plat::Hwnd window) override;
   plat::LResult OnCommand(int notifyCode, int id, plat::Hwnd control) override;
-  plat::LResult OnNotify(plat::WParam id, plat::NmHdr* header) override;
-  plat::LResult OnDrawItem(plat::WParam id, plat::DrawItemStruct* item) override;
-  plat::LResult OnMeasureItem(plat::WParam id, plat::MeasureItemStruct* item) override;
 
  private:
   void ClosePlan();
 
   FlightPlan& plan_;
   bool wasActive_ = false;
-  FlightLogView view_{FlightLogKind::Dialog};
 };
 
 // Runs the flight log dialog over the world's plan; its end value.

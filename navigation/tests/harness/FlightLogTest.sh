@@ -12,20 +12,11 @@ program_dir=$1
 script="$2/FlightLog.script"
 out_dir=$3
 rm -rf "$out_dir"
-mkdir -p "$out_dir/home/kestro/Flights/USA"
+mkdir -p "$out_dir/home"
 . "$(dirname "$0")/../../../app/tests/HeadlessRun.sh"
 
-plan="$program_dir/FlightPlans/USA/KSFOtoKSTS.Pln"
-[ -f "$plan" ] || fail "the sample plan $plan was not generated"
-value() { sed -n "s/^$1=\(-\{0,1\}[0-9]*\).*/\1/p" "$plan" | head -n 1; }
-sfo_x=$(value ptX1) sfo_z=$(value ptY1) sgd_x=$(value ptX2) sgd_z=$(value ptY2)
-read -r pos_x pos_z < <(awk -v ax="$sfo_x" -v az="$sfo_z" -v bx="$sgd_x" -v bz="$sgd_z" \
-  'BEGIN { printf "%d %d\n", bx + (bx - ax) / 10, bz + (bz - az) / 10 }')
-flight="$out_dir/home/kestro/Flights/USA/startup.flt"
-sed -e "s/^fmPosX=.*/fmPosX=$pos_x/" -e "s/^fmPosZ=.*/fmPosZ=$pos_z/" \
-  "$program_dir/Flights/USA/startup.flt" | tr -d '\r' >"$flight"
-printf '\n[flightPlan]\nactive=1\nplanname=KSFOtoKSTS.Pln\ncurrentnode=0\nnode00ATA=600\nnode00AFR=27892\n' \
-  >>"$flight"
+. "$(dirname "$0")/FlightPastSgd.sh"
+flight_past_sgd "$program_dir" "$out_dir/home"
 
 run_headless
 grep -q "cannot run" "$log" && fail "a script step was refused"

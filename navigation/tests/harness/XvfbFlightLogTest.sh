@@ -23,20 +23,12 @@ export XDG_DATA_HOME=$home
 export SDL_AUDIODRIVER=dummy
 export KESTRO_DEBUG=1
 unset KESTRO_PLATFORM
-mkdir -p "$home/kestro/PILOT" "$home/kestro/Flights/USA"
+mkdir -p "$home/kestro/PILOT"
 printf 'Tester\0' >"$home/kestro/PILOT/CURRENT"
 export KESTRO_PILOT=Tester
 
-plan="$program_dir/FlightPlans/USA/KSFOtoKSTS.Pln"
-[ -f "$plan" ] || fail "the sample plan $plan was not generated"
-value() { sed -n "s/^$1=\(-\{0,1\}[0-9]*\).*/\1/p" "$plan" | head -n 1; }
-sfo_x=$(value ptX1) sfo_z=$(value ptY1) sgd_x=$(value ptX2) sgd_z=$(value ptY2)
-read -r pos_x pos_z < <(awk -v ax="$sfo_x" -v az="$sfo_z" -v bx="$sgd_x" -v bz="$sgd_z" \
-  'BEGIN { printf "%d %d\n", bx + (bx - ax) / 10, bz + (bz - az) / 10 }')
-sed -e "s/^fmPosX=.*/fmPosX=$pos_x/" -e "s/^fmPosZ=.*/fmPosZ=$pos_z/" \
-  "$program_dir/Flights/USA/startup.flt" | tr -d '\r' >"$home/kestro/Flights/USA/startup.flt"
-printf '\n[flightPlan]\nactive=1\nplanname=KSFOtoKSTS.Pln\ncurrentnode=0\nnode00ATA=600\nnode00AFR=27892\n' \
-  >>"$home/kestro/Flights/USA/startup.flt"
+. "$here/FlightPastSgd.sh"
+flight_past_sgd "$program_dir" "$home"
 cd "$program_dir" || exit 1
 
 ./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &

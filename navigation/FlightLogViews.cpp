@@ -164,7 +164,12 @@ void FlightLogView::FillSummary(plat::Hwnd window, const NavLog& log,
   SetText(window, IDC_LOG_TOTAL_DISTANCE, std::to_string(log.totalDistance));
   // Totals that leave out a leg which cannot be flown say so.
   auto total = [&](const std::string& figure) {
-    return log.complete ? figure : Printf(texts.incomplete.c_str(), figure.c_str());
+    if (log.complete) return figure;
+    // The pack's text is not a format: its "%s" takes the figure, which a text without one
+    // puts in front.
+    std::string text = texts.incomplete;
+    const size_t at = text.find("%s");
+    return at == std::string::npos ? figure + " " + text : text.replace(at, 2, figure);
   };
   SetText(window, IDC_LOG_TOTAL_TIME, total(Printf("%02d:%02d", log.totalHours, log.totalMinutes)));
   SetText(window, IDC_LOG_TOTAL_FUEL, total(Tenths(log.totalFuel)));

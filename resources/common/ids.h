@@ -837,3 +837,6 @@
 #define IDC_AIRCRAFT_INFO        1624
 #define IDC_AIRCRAFT_PICTURE     1730
 #define IDC_AIRCRAFT_NAME        1740
+// The flight-planning wizard: the en-route temperature label and the altitude unit.
+#define IDS_PLAN_BRIEF_EN_ROUTE 380
+#define IDS_PLAN_ALTITUDE_UNIT  388

@@ -90,6 +90,8 @@ class FlightPlanMap : public PlannerPage {
   plat::LResult OnSetCursor(plat::Hwnd window, plat::WParam wParam, plat::LParam lParam) override;
   plat::LResult OnNotify(plat::WParam id, plat::NmHdr* header) override;
   void OnUser99(plat::WParam wParam, int lParamLow) override;
+  // The chart goes with the page's window, also when the session ends with the wizard up.
+  plat::LResult OnDestroy() override;
 
   // Builds the route when the airports or the clearance changed since the last build;
   // true when it did. Without windows the node list is not kept.

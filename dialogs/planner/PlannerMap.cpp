@@ -119,6 +119,9 @@ plat::LResult FlightPlanMap::OnInitDialog(plat::Hwnd window) {
   CreateToolbar(window);
   const plat::Hwnd chartControl = plat::GetDlgItem(window, chart::kChartControl);
   gMapView.SetWindows(window, chartControl, toolbar_);
+  // The page's picture lies under the chart and the toolbar made on it.
+  plat::SetWindowPos(plat::GetDlgItem(window, kIdcBackground), plat::kHwndBottom, 0, 0, 0, 0,
+                     plat::kSwpNoMove | plat::kSwpNoSize | plat::kSwpNoActivate);
   plat::SetWindowPos(chartControl, plat::kHwndTop, 0, 0, 0, 0,
                      plat::kSwpNoMove | plat::kSwpNoSize | plat::kSwpNoActivate);
   gMapView.InitForPlanner();
@@ -257,6 +260,11 @@ void FlightPlanMap::ReleaseChart() {
     plat::SetClassLongPtr(toolbar_, plat::kGclpHbrBackground, savedBrush_);
     brushSaved_ = false;
   }
+}
+
+plat::LResult FlightPlanMap::OnDestroy() {
+  ReleaseChart();
+  return PlannerPage::OnDestroy();
 }
 
 plat::LResult FlightPlanMap::OnCommand(int notifyCode, int id, plat::Hwnd control) {

@@ -331,6 +331,12 @@ void WeatherBriefing::Generate(PlannerState& state, plat::Hwnd) {
                                         state.plan.GetHighestElevation(), miles,
                                         planner::IsEastbound(west1, west2));
   planner::ApplyBriefingWinds(state.request.environ);
+  const PlanEnviron& e = state.request.environ;
+  plat::DebugPrintf("Flight planner: briefing %02d/%02d %02d:%02d, pressure %d, clouds %d-%d ft "
+                    "cover %d, surface wind %d at %d\n",
+                    e.month, e.day, e.hour, e.minute, e.departure.pressure, e.departure.cloud1Base,
+                    e.departure.cloud1Top, e.departure.cloud1Cover, e.departure.wind[0][2],
+                    e.departure.wind[0][3]);
 }
 
 void WeatherBriefing::ShowRadii() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The flight-planning wizard end to end on the headless back-end: the route is built once and
-# keeps the intersection the user added across Back and Next, the briefing is made, and the
-# world takes the plan with its nodes at the westbound VFR level below 5500 ft.
+# keeps the intersection the user added across Back and Next, the briefing is made, the
+# departure section becomes the world's weather, and the world takes the plan with its nodes
+# at the westbound VFR level below 5500 ft.
 #
 # usage: PlannerHarnessTest.sh <program folder> <harness folder> <output folder>
 set -u
@@ -18,7 +19,8 @@ run_headless
 grep -qE "not found|Load Failed|cannot run|cannot read" "$log" &&
   fail "a load failed or a script step was refused: $(grep -E "not found|Load Failed|cannot" "$log" | head -3)"
 expect_in_order "Flight planner: route of 3 nodes" "Flight planner: GROAN added, 4 nodes" \
-  "Flight planner: briefing" "Flight planner: plan of 4 nodes installed, VFR at 4500 ft"
+  "Flight planner: briefing" "Clouds: rebuilt from the weather" \
+  "Flight planner: plan of 4 nodes installed, VFR at 4500 ft"
 [ "$(grep -c "Flight planner: route of" "$log")" -eq 1 ] ||
   fail "the map page built the route again and dropped the added intersection"
 for shot in route departure destination map briefing; do

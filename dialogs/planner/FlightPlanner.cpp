@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "app/display/MouseCursor.h"
 #include "app/services/UiServices.h"
+#include "dialogs/facility/FacilityPages.h"
 #include "dialogs/pilot/PilotRecord.h"
 #include "navigation/MapProjection.h"
 #include "navigation/NavigationSubsystem.h"
@@ -216,11 +217,7 @@ plat::LResult FlightPlanAirport::OnInitDialog(plat::Hwnd window) {
   if (!State()) return 0;
   MouseCursor::ShowWait();
   const plat::LResult result = PlannerPage::OnInitDialog(window);
-  if (gMapView.GetRegionFlag()) {
-    // Europe's airports carry no type and no lights: their fields go, the frame moves up.
-    plat::ShowWindow(plat::GetDlgItem(window, IDC_FAC_AIRPORT_LABEL), plat::kSwHide);
-    plat::ShowWindow(plat::GetDlgItem(window, IDC_FAC_AIRPORT_TYPE), plat::kSwHide);
-  }
+  if (gMapView.GetRegionFlag()) MoveAirportFieldsForEurope(window);
   const plat::Hwnd list = Sheet().GetAirportList();
   const plat::LResult count = list ? plat::SendMessage(list, plat::kLbGetCount, 0, 0) : 0;
   for (int row = 0; row < count; ++row) {

@@ -81,9 +81,10 @@ TEST_F(FlightPlannerTest, AUserPlansAVfrFlightAndTheWorldTakesIt) {
     plat::Hwnd destination = PageWith(sheet, IDC_FAC_AIRPORT_LIST);
     ASSERT_NE(destination, nullptr);
     ASSERT_NE(destination, departure);
-    Type(destination, IDC_FAC_AIRPORT_SEARCH, "Santa Rosa");
-    ASSERT_GE(Selection(destination, IDC_FAC_AIRPORT_LIST), 0);
-    ASSERT_NE(Selection(destination, IDC_FAC_AIRPORT_LIST), sfo);
+    // The search starts at the first row: Charles M. Schulz (Santa Rosa) is the second.
+    Type(destination, IDC_FAC_AIRPORT_SEARCH, "Ch");
+    ASSERT_EQ(Selection(destination, IDC_FAC_AIRPORT_LIST), 1);
+    EXPECT_NE(Text(destination, IDC_FAC_ELEVATION), "");
     Press(sheet, IDC_WIZARD_NEXT);
 
     plat::Hwnd map = PageWith(sheet, IDC_MAP_CHART);

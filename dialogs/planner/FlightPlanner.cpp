@@ -317,7 +317,7 @@ double WeatherBriefing::RouteMiles(PlannerState& state) {
   return std::sqrt(dx * dx + dz * dz) / kWorldUnitsPerNauticalMile;
 }
 
-void WeatherBriefing::Generate(PlannerState& state, plat::Hwnd) {
+void WeatherBriefing::Generate(PlannerState& state) {
   const double miles = RouteMiles(state);
   const planner::BriefingPlace departure = SelectPlace(state, state.request.departure);
   const planner::BriefingPlace destination = SelectPlace(state, state.request.destination);
@@ -329,11 +329,12 @@ void WeatherBriefing::Generate(PlannerState& state, plat::Hwnd) {
                                         planner::IsEastbound(west1, west2));
   planner::ApplyBriefingWinds(state.request.environ);
   const PlanEnviron& e = state.request.environ;
-  plat::DebugPrintf("Flight planner: briefing %02d/%02d %02d:%02d, pressure %d, clouds %d-%d ft "
-                    "cover %d, surface wind %d at %d\n",
-                    e.month, e.day, e.hour, e.minute, e.departure.pressure, e.departure.cloud1Base,
-                    e.departure.cloud1Top, e.departure.cloud1Cover, e.departure.wind[0][2],
-                    e.departure.wind[0][3]);
+  plat::DebugPrintf(
+      "Flight planner: briefing %02d/%02d %02d:%02d, pressure %d, clouds %d-%d ft "
+      "cover %d, surface wind %d at %d\n",
+      e.month, e.day, e.hour, e.minute, e.departure.pressure, e.departure.cloud1Base,
+      e.departure.cloud1Top, e.departure.cloud1Cover, e.departure.wind[0][2],
+      e.departure.wind[0][3]);
 }
 
 void WeatherBriefing::ShowRadii() {
@@ -381,7 +382,7 @@ void WeatherBriefing::OnUser99(plat::WParam, int) {
   state->request.departureRadius = planner::DefaultRadius(miles);
   state->request.destinationRadius = planner::DefaultRadius(miles);
   ShowRadii();
-  Generate(*state, Sheet().GetWindow());
+  Generate(*state);
   ShowLists();
   firstShowing_ = false;
   state->changed = 0;
@@ -403,7 +404,7 @@ plat::LResult WeatherBriefing::OnCommand(int notifyCode, int id, plat::Hwnd cont
       return 1;
     case IDC_PLAN_NEW_BRIEFING:
       if (state) {
-        Generate(*state, Sheet().GetWindow());
+        Generate(*state);
         ShowLists();
       }
       return 1;

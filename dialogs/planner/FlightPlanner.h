@@ -122,7 +122,7 @@ class WeatherBriefing : public PlannerPage {
   void OnUser99(plat::WParam wParam, int lParamLow) override;
 
   // New weather for the request, and the winds into the briefing weather objects.
-  static void Generate(PlannerState& state, plat::Hwnd sheet);
+  static void Generate(PlannerState& state);
   static double RouteMiles(PlannerState& state);
 
  private:

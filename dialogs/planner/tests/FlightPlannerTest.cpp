@@ -132,6 +132,51 @@ TEST_F(FlightPlannerTest, AUserPlansAVfrFlightAndTheWorldTakesIt) {
   EXPECT_NE(gFlightPlan.GetEnviron().departure.pressure, 0);
 }
 
+TEST_F(FlightPlannerTest, OnlyOtherAirportsBuildTheRouteAgain) {
+  Player& p = ThePlayer();
+  p.hands.push_back([](plat::Hwnd sheet) {
+    Press(sheet, IDC_WIZARD_NEXT);
+    Type(PageWith(sheet, IDC_FAC_AIRPORT_LIST), IDC_FAC_AIRPORT_SEARCH, "San Francisco");
+    Press(sheet, IDC_WIZARD_NEXT);
+    plat::Hwnd destination = PageWith(sheet, IDC_FAC_AIRPORT_LIST);
+    Type(destination, IDC_FAC_AIRPORT_SEARCH, "Ch");
+    Press(sheet, IDC_WIZARD_NEXT);
+    plat::Hwnd map = PageWith(sheet, IDC_MAP_CHART);
+    ASSERT_NE(map, nullptr);
+    const int proposed = ListCount(map, IDC_PLAN_ROUTE, plat::kCbGetCount);
+    ASSERT_TRUE(AddIntersection(map, proposed));
+    // The tool puts it after the current node, the departure.
+    char added[16] = {};
+    plat::SendDlgItemMessage(map, IDC_PLAN_ROUTE, plat::kCbGetLbText, 1,
+                             reinterpret_cast<plat::LParam>(added));
+    // Another cruise altitude alone keeps the edited route.
+    for (int i = 0; i < 3; ++i) Press(sheet, IDC_WIZARD_BACK);
+    plat::Hwnd settings = PageWith(sheet, IDC_PLAN_ALTITUDE);
+    ASSERT_NE(settings, nullptr);
+    Enter(settings, IDC_PLAN_ALTITUDE, "8000");
+    for (int i = 0; i < 3; ++i) Press(sheet, IDC_WIZARD_NEXT);
+    EXPECT_EQ(ListCount(map, IDC_PLAN_ROUTE, plat::kCbGetCount), proposed + 1);
+    // Another destination builds it again, without the intersection.
+    Press(sheet, IDC_WIZARD_BACK);
+    Type(destination, IDC_FAC_AIRPORT_SEARCH, "Napa");
+    Press(sheet, IDC_WIZARD_NEXT);
+    char last[16] = {};
+    const int count = ListCount(map, IDC_PLAN_ROUTE, plat::kCbGetCount);
+    plat::SendDlgItemMessage(map, IDC_PLAN_ROUTE, plat::kCbGetLbText, count - 1,
+                             reinterpret_cast<plat::LParam>(last));
+    EXPECT_STREQ(last, "KAPC");
+    for (int i = 0; i < count; ++i) {
+      char ident[16] = {};
+      plat::SendDlgItemMessage(map, IDC_PLAN_ROUTE, plat::kCbGetLbText, i,
+                               reinterpret_cast<plat::LParam>(ident));
+      EXPECT_STRNE(ident, added);
+    }
+    Press(sheet, plat::kIdCancel);
+  });
+  EXPECT_EQ(RunNewFlightPlanDialog(nullptr), 0);
+  EXPECT_TRUE(p.hands.empty());
+}
+
 TEST_F(FlightPlannerTest, CancelLeavesTheWorldsPlanAndAStrayCommandFreesNothing) {
   gFlightPlan.InsertNode(plannode::kAirport, "KSFO", 0);
   Player& p = ThePlayer();

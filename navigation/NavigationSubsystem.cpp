@@ -83,6 +83,18 @@ int NavigationSubsystem::RunAirportsWizard(plat::Hwnd window) {
   return gFacilityDirectory.RunAirportsWizard(window);
 }
 
+namespace {
+NewFlightPlanRunner gNewFlightPlanRunner = nullptr;
+}  // namespace
+
+void SetNewFlightPlanRunner(NewFlightPlanRunner runner) { gNewFlightPlanRunner = runner; }
+
+int NavigationSubsystem::RunDialog(svc::NavigationDialog dialog, plat::Hwnd parent) {
+  if (dialog == svc::NavigationDialog::NewFlightPlan && gNewFlightPlanRunner)
+    return gNewFlightPlanRunner(parent);
+  return NavigationService::RunDialog(dialog, parent);
+}
+
 int NavigationSubsystem::RunNavAidDialog(plat::Hwnd window) {
   return gFacilityDirectory.RunNavAidDialog(window);
 }

@@ -13,6 +13,7 @@ class NavigationSubsystem : public svc::NavigationService {
   // The facility dialogs over the region's directory.
   int RunAirportsWizard(plat::Hwnd window) override;
   int RunNavAidDialog(plat::Hwnd window) override;
+  int RunDialog(svc::NavigationDialog dialog, plat::Hwnd parent) override;
   void SetRegion(int region) override;
   void LoadNavAidData() override;
   void FreeNavAidData() override;
@@ -93,3 +94,8 @@ class NavigationKeyActions : public svc::KeyActionService {
 // Puts the subsystem into the shell's navigation slot, its key actions into the key-action
 // slot and its world members into the member slot, each before what was installed there.
 void InstallNavigationSubsystem();
+
+// The flight-planning wizard lives above navigation; it hands its runner in at start-up.
+// Without one the new-flight-plan command opens nothing.
+using NewFlightPlanRunner = int (*)(plat::Hwnd parent);
+void SetNewFlightPlanRunner(NewFlightPlanRunner runner);

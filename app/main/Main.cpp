@@ -10,6 +10,7 @@
 #include "dialogs/facility/FacilityPages.h"
 #include "dialogs/options/OptionSetup.h"
 #include "dialogs/pilot/PilotSetup.h"
+#include "dialogs/planner/FlightPlanner.h"
 #include "dialogs/weather/WeatherDialogs.h"
 #include "navigation/NavigationSubsystem.h"
 #include "platform/backend/Headless.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   InstallWeatherSubsystem();
   InstallScenerySubsystem();
   InstallWeatherDialogs();
+  InstallPlannerDialog();
   InstallDebugKeys();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);

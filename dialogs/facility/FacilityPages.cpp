@@ -307,7 +307,9 @@ AirportsPage::AirportsPage()
     : FakePropertyPage("AIRPORTS_PAGE", PageTitle(IDS_PAGE_AIRPORTS)),
       list_(facility::kAirports, IDC_FAC_AIRPORT_LIST, IDC_FAC_AIRPORT_SEARCH) {}
 
-void AirportsPage::MoveForEurope(plat::Hwnd window) {
+void AirportsPage::MoveForEurope(plat::Hwnd window) { MoveAirportFieldsForEurope(window); }
+
+void MoveAirportFieldsForEurope(plat::Hwnd window) {
   const plat::Hwnd label = plat::GetDlgItem(window, IDC_FAC_AIRPORT_LABEL);
   const plat::Hwnd frame = plat::GetDlgItem(window, IDC_FAC_AIRPORT_FRAME);
   const plat::Hwnd marks = plat::GetDlgItem(window, IDC_FAC_AIRPORT_MARKS);

@@ -168,6 +168,10 @@ class AirportsWizard : public FakePropertySheet {
 
 void RunAirportsWizardDialog(plat::Hwnd parent, FacilityDirectory& directory);
 
+// Europe's airports have no type and lights fields: an airport page hides the type and
+// moves the services frame and its marks up into their place.
+void MoveAirportFieldsForEurope(plat::Hwnd page);
+
 // The ATC start position of a row of the start list: on the runway, at parking, on the
 // downwind, on base, on final; the runway for a row outside the list.
 int StartPositionOfChoice(int row);

@@ -5,6 +5,7 @@
 
 #include "app/services/UiServices.h"
 #include "resources/common/ids.h"
+#include "ui/TextPlaces.h"
 #include "world/weather/Weather.h"
 
 namespace wxform {
@@ -229,13 +230,15 @@ std::vector<std::string> BriefingLines(const BriefingRecord& record, const Weath
 
   char surface[128];
   weather.GetWindLayer(0).Describe(surface, sizeof surface);
-  if (record.coverage <= 0)
-    lines.push_back(Format(words.sky[0], "fs", pressure, surface));
-  else
-    lines.push_back(Format(words.sky[record.coverage <= 3   ? 1
-                                     : record.coverage <= 7 ? 2
-                                                            : 3],
-                           "fds", pressure, record.cloudBase, surface));
+  char pressureText[32];
+  std::snprintf(pressureText, sizeof pressureText, "%.2f", pressure);
+  const int sky = record.coverage <= 0   ? 0
+                  : record.coverage <= 3 ? 1
+                  : record.coverage <= 7 ? 2
+                                         : 3;
+  lines.push_back(FillPlaces(
+      words.sky[sky],
+      {{"pressure", pressureText}, {"base", std::to_string(record.cloudBase)}, {"wind", surface}}));
 
   const int lowest = static_cast<int>(record.elevation * 3.2808) + 100;
   std::string line = words.windsAloftLabel;

@@ -874,3 +874,30 @@
 #define IDC_AIRCRAFT_INFO        1624
 #define IDC_AIRCRAFT_PICTURE     1730
 #define IDC_AIRCRAFT_NAME        1740
+// The flight-planning wizard: the en-route temperature label and the altitude unit.
+#define IDS_PLAN_BRIEF_EN_ROUTE 380
+#define IDS_PLAN_ALTITUDE_UNIT  388
+// The flight-planning wizard's controls, pictures, help contexts and page captions.
+#define IDC_PLAN_CHART_FRAME     1718
+#define IDC_PLAN_ALTITUDE        1783
+#define IDC_PLAN_POWER           1962
+#define IDC_PLAN_ALTITUDE_SPIN   1965
+#define IDC_PLAN_POWER_SPIN      1964
+#define IDC_PLAN_VFR             1906
+#define IDC_PLAN_IFR             1907
+#define IDC_PLAN_AIRCRAFT        1908
+#define IDC_PLAN_DEP_RADIUS      1965
+#define IDC_PLAN_DEST_RADIUS     1966
+#define IDC_PLAN_NEW_BRIEFING    1575
+#define IDC_PLAN_BRIEF_DEPARTURE 1968
+#define IDC_PLAN_BRIEF_EN_ROUTE  1969
+#define IDC_PLAN_BRIEF_ARRIVAL   1970
+#define BMP_PLANNER_SHEET        19000
+#define BMP_PLANNER_PAGE         19001
+#define HELP_PLAN_MAP            20034
+#define HELP_PLAN_WEATHER        20035
+#define HELP_PLAN_ROUTE          20036
+#define HELP_PLAN_DEPARTURE      20037
+#define HELP_PLAN_DESTINATION    20038
+#define IDS_PLAN_PAGE_MAP        19010
+#define IDS_PLAN_PAGE_WEATHER    19011

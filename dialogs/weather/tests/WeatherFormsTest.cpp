@@ -23,10 +23,10 @@ wxform::Words TestWords() {
   w.temperatureLabel = "Temperature";
   w.degreeSuffix = "deg";
   w.windsAloftLabel = "Aloft: ";
-  w.sky[0] = "Clear %.2f%s";
-  w.sky[1] = "Few %.2f %d%s";
-  w.sky[2] = "Broken %.2f %d%s";
-  w.sky[3] = "Overcast %.2f %d%s";
+  w.sky[0] = "Clear {pressure}{wind}";
+  w.sky[1] = "Few {pressure} {base}{wind}";
+  w.sky[2] = "Broken {pressure} {base}{wind}";
+  w.sky[3] = "Overcast {pressure} {base}{wind}";
   w.celsius = "F (%d C)";
   return w;
 }

@@ -89,12 +89,6 @@ NewFlightPlanRunner gNewFlightPlanRunner = nullptr;
 
 void SetNewFlightPlanRunner(NewFlightPlanRunner runner) { gNewFlightPlanRunner = runner; }
 
-int NavigationSubsystem::RunDialog(svc::NavigationDialog dialog, plat::Hwnd parent) {
-  if (dialog == svc::NavigationDialog::NewFlightPlan && gNewFlightPlanRunner)
-    return gNewFlightPlanRunner(parent);
-  return NavigationService::RunDialog(dialog, parent);
-}
-
 int NavigationSubsystem::RunNavAidDialog(plat::Hwnd window) {
   return gFacilityDirectory.RunNavAidDialog(window);
 }
@@ -110,6 +104,8 @@ int NavigationSubsystem::SaveFlightPlanAs(plat::Hwnd parent) { return ::SaveFlig
 
 int NavigationSubsystem::RunDialog(svc::NavigationDialog dialog, plat::Hwnd parent) {
   if (dialog == svc::NavigationDialog::FlightLog) return RunFlightLogDialog(parent);
+  if (dialog == svc::NavigationDialog::NewFlightPlan && gNewFlightPlanRunner)
+    return gNewFlightPlanRunner(parent);
   return svc::NavigationService::RunDialog(dialog, parent);
 }
 

@@ -13,7 +13,6 @@ class NavigationSubsystem : public svc::NavigationService {
   // The facility dialogs over the region's directory.
   int RunAirportsWizard(plat::Hwnd window) override;
   int RunNavAidDialog(plat::Hwnd window) override;
-  int RunDialog(svc::NavigationDialog dialog, plat::Hwnd parent) override;
   void SetRegion(int region) override;
   void LoadNavAidData() override;
   void FreeNavAidData() override;
@@ -31,7 +30,7 @@ class NavigationSubsystem : public svc::NavigationService {
   // still stands for.
   bool OpenFlightPlanFile(const char* name) override;
   int SaveFlightPlanAs(plat::Hwnd parent) override;
-  // The flight log over the world's plan; the planning wizard goes on to the default.
+  // The flight log over the world's plan and the planning wizard once it is installed.
   int RunDialog(svc::NavigationDialog dialog, plat::Hwnd parent) override;
   bool HasFlightPlan() override;
   bool IsFlightPlanActive() override;

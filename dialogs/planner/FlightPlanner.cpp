@@ -12,7 +12,9 @@
 #include "dialogs/facility/FacilityPages.h"
 #include "dialogs/pilot/PilotRecord.h"
 #include "navigation/MapProjection.h"
+#include "navigation/FlightLogViews.h"
 #include "navigation/NavigationSubsystem.h"
+#include "navigation/PlanFiles.h"
 #include "navigation/PlanWeather.h"
 #include "navigation/chart/MapView.h"
 #include "platform/controls/Button.h"
@@ -34,7 +36,6 @@ constexpr int kPageTop = 24;
 constexpr int kTextSize = 64;
 constexpr int kSearchChars = 50;
 
-PlannerLogPageFactory gLogPageFactory = nullptr;
 
 bool Checked(plat::Hwnd window, int id) {
   return plat::IsDlgButtonChecked(window, id) == plat::kBstChecked;
@@ -416,8 +417,6 @@ plat::LResult WeatherBriefing::OnCommand(int notifyCode, int id, plat::Hwnd cont
 
 // ---- The sheet ----
 
-void SetPlannerLogPageFactory(PlannerLogPageFactory factory) { gLogPageFactory = factory; }
-
 NewFlightPlan::NewFlightPlan()
     : FakePropertySheet("FLIGHTPLANBKGNDSHEET", kPlannerPalette),
       state_(std::make_unique<PlannerState>()) {
@@ -430,8 +429,10 @@ NewFlightPlan::NewFlightPlan()
       std::make_unique<FlightPlanAirport>(*this, "FLIGHTPLANDESTPG", HELP_PLAN_DESTINATION, true));
   pages_.push_back(std::make_unique<FlightPlanMap>(*this));
   pages_.push_back(std::make_unique<WeatherBriefing>(*this));
-  if (gLogPageFactory)
-    if (FakePropertyPage* log = gLogPageFactory(*this)) pages_.emplace_back(log);
+  // The log is computed from the plan with the request's settings each time it shows.
+  pages_.push_back(std::make_unique<FlightLog>(&state_->plan, [this](FlightPlan& plan) {
+    if (state_) ApplyRequest(plan, state_->request);
+  }));
   for (auto& page : pages_) AddPage(page.get());
 }
 
@@ -460,11 +461,7 @@ plat::LResult NewFlightPlan::OnCommand(int notifyCode, int id, plat::Hwnd contro
   return FakePropertySheet::OnCommand(notifyCode, id, control);
 }
 
-void NewFlightPlan::InstallPlan(PlannerState& state) {
-  FlightPlan& plan = state.plan;
-  const PlanRequest& r = state.request;
-  plan.SetChanged(1);
-  plan.SetActive(1);
+void NewFlightPlan::ApplyRequest(FlightPlan& plan, const PlanRequest& r) {
   plan.SetIFR(r.ifr);
   plan.SetAircraftType(r.aircraftType);
   plan.SetCruiseAltitude(r.cruiseAltitude);
@@ -472,11 +469,20 @@ void NewFlightPlan::InstallPlan(PlannerState& state) {
   plan.SetDepartureRadius(r.departureRadius);
   plan.SetDestinationRadius(r.destinationRadius);
   plan.SetEnviron(r.environ);
+}
+
+void NewFlightPlan::InstallPlan(PlannerState& state) {
+  FlightPlan& plan = state.plan;
+  const PlanRequest& r = state.request;
+  plan.SetChanged(1);
+  plan.SetActive(1);
+  ApplyRequest(plan, r);
   plan.ClearSaved();
   plan.SetCurrentNode(0);
   // The departure section becomes the world's weather.
   ApplyLegWeather(plan);
   gFlightPlan = plan;
+  SwitchToPlanAircraft(gFlightPlan);
   plat::DebugPrintf("Flight planner: plan of %d nodes installed, %s at %d ft\n",
                     plan.GetNodeCount(), r.ifr ? "IFR" : "VFR", r.cruiseAltitude);
 }

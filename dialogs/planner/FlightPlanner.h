@@ -132,11 +132,6 @@ class WeatherBriefing : public PlannerPage {
   bool firstShowing_ = true;
 };
 
-// The last page, the navigation log, comes from the flight-log views; until one is
-// registered the wizard finishes on the briefing.
-using PlannerLogPageFactory = FakePropertyPage* (*)(NewFlightPlan& sheet);
-void SetPlannerLogPageFactory(PlannerLogPageFactory factory);
-
 class NewFlightPlan : public FakePropertySheet {
  public:
   NewFlightPlan();
@@ -154,6 +149,8 @@ class NewFlightPlan : public FakePropertySheet {
   // Finish's work on the world: the plan with the request's settings and its departure
   // weather becomes the world's plan.
   static void InstallPlan(PlannerState& state);
+  // The request's route settings into a plan (the log page computes with them too).
+  static void ApplyRequest(FlightPlan& plan, const PlanRequest& request);
 
  private:
   std::unique_ptr<PlannerState> state_;

@@ -1,0 +1,36 @@
+#include "dialogs/menus/MenuSetup.h"
+
+#include "dialogs/menus/MainMenuStates.h"
+#include "dialogs/menus/MenuDialogs.h"
+
+intptr_t MenuSetupService::RunDialog(svc::SetupDialog dialog, plat::Hwnd parent) {
+  switch (dialog) {
+    case svc::SetupDialog::AboutDialog: {
+      AboutDialog about;
+      return about.DoModal(parent);
+    }
+    case svc::SetupDialog::CopilotAssitanceDialog: {
+      CopilotAssitanceDialog copilot;
+      return copilot.DoModal(parent);
+    }
+    case svc::SetupDialog::ExitDialog: {
+      ExitDialog exit;
+      const intptr_t answer = exit.DoModal(parent);
+      if (answer != -1) return answer == 1 ? 1 : 0;
+      // A box that cannot open must not keep the user in the program: the shell's question
+      // asks the same.
+      return next_->RunDialog(dialog, parent);
+    }
+    default:
+      return next_->RunDialog(dialog, parent);
+  }
+}
+
+void MenuSetupService::UpdateMenuStates(plat::Hmenu menu) { MainMenu::UpdateStates(menu); }
+
+void MenuSetupService::RunGroundLessons(int) { ::RunGroundLessons(); }
+
+void InstallMenuDialogs() {
+  static MenuSetupService service(&svc::Setup());
+  svc::ServiceSlot<svc::SetupService>::Set(&service);
+}

@@ -3,20 +3,29 @@
 #include "dialogs/menus/MainMenuStates.h"
 #include "dialogs/menus/MenuDialogs.h"
 
+namespace {
+
+intptr_t Ended(svc::SetupDialog dialog, intptr_t result) {
+  svc::NoteStep("%s ended with %d", svc::SetupDialogName(dialog), static_cast<int>(result));
+  return result;
+}
+
+}  // namespace
+
 intptr_t MenuSetupService::RunDialog(svc::SetupDialog dialog, plat::Hwnd parent) {
   switch (dialog) {
     case svc::SetupDialog::AboutDialog: {
       AboutDialog about;
-      return about.DoModal(parent);
+      return Ended(dialog, about.DoModal(parent));
     }
     case svc::SetupDialog::CopilotAssitanceDialog: {
       CopilotAssitanceDialog copilot;
-      return copilot.DoModal(parent);
+      return Ended(dialog, copilot.DoModal(parent));
     }
     case svc::SetupDialog::ExitDialog: {
       ExitDialog exit;
       const intptr_t answer = exit.DoModal(parent);
-      if (answer != -1) return answer == 1 ? 1 : 0;
+      if (answer != -1) return Ended(dialog, answer == 1 ? 1 : 0);
       // A box that cannot open must not keep the user in the program: the shell's question
       // asks the same.
       return next_->RunDialog(dialog, parent);

@@ -1,5 +1,10 @@
 #include "dialogs/menus/MenuSetup.h"
 
+#include "dialogs/handbook/HandbookSetup.h"
+#include "dialogs/handbook/PilotHandbook.h"
+#include "platform/input/Input.h"
+#include "platform/window/Window.h"
+
 #include "dialogs/menus/MainMenuStates.h"
 #include "dialogs/menus/MenuDialogs.h"
 
@@ -39,7 +44,54 @@ void MenuSetupService::UpdateMenuStates(plat::Hmenu menu) { MainMenu::UpdateStat
 
 void MenuSetupService::RunGroundLessons(int) { ::RunGroundLessons(); }
 
+void MenuSetupService::HandbookToggle() {
+  PilotHandbook* book = GetHandbook();
+  if (!book) return;
+  if (book->IsShown())
+    book->Hide();
+  else
+    book->Open();
+}
+
+bool MenuSetupService::HandbookContains(int x, int y) {
+  PilotHandbook* book = GetHandbook();
+  return book && book->Contains(x, y);
+}
+
+void MenuSetupService::HandbookClose() {
+  if (PilotHandbook* book = GetHandbook()) book->Close();
+}
+
+bool MenuSetupService::HandbookOnMouseMove(int x, int y) {
+  PilotHandbook* book = GetHandbook();
+  return book && book->OnMouseMove(x, y);
+}
+
+bool MenuSetupService::HandbookOnLButtonDown(int x, int y) {
+  PilotHandbook* book = GetHandbook();
+  return book && book->OnLButtonDown(x, y);
+}
+
+bool MenuSetupService::HandbookOnLButtonUp(int x, int y) {
+  PilotHandbook* book = GetHandbook();
+  return book && book->OnLButtonUp(x, y);
+}
+
+bool MenuSetupService::HandbookOnRButtonDown(int x, int y) {
+  PilotHandbook* book = GetHandbook();
+  return book && book->OnRButtonDown(x, y);
+}
+
+bool MenuSetupService::HandbookOnSetCursor(plat::Hwnd window, int, uint32_t) {
+  PilotHandbook* book = GetHandbook();
+  if (!book) return false;
+  plat::Point p{};
+  if (!plat::GetCursorPos(&p) || !plat::ScreenToClient(window, &p)) return false;
+  return book->OnSetCursor(p.x, p.y);
+}
+
 void InstallMenuDialogs() {
+  InstallHandbook();
   static MenuSetupService service(&svc::Setup());
   svc::ServiceSlot<svc::SetupService>::Set(&service);
 }

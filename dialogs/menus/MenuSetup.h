@@ -1,6 +1,6 @@
 // The main menu's own dialogs as the shell reaches them: the about, co-pilot and exit
-// boxes, the ground lessons and the menu's states. Every other setup call goes on to the
-// setup service installed before.
+// boxes, the ground lessons, the menu's states and the pilot's handbook. Every other setup call
+// goes on to the setup service installed before.
 #pragma once
 
 #include "app/services/SetupServices.h"
@@ -14,14 +14,14 @@ class MenuSetupService : public svc::SetupService {
     return next_->RunGraphicsDialog(parent, copy);
   }
   void UpdateMenuStates(plat::Hmenu menu) override;
-  void HandbookClose() override { next_->HandbookClose(); }
-  bool HandbookOnMouseMove(int x, int y) override { return next_->HandbookOnMouseMove(x, y); }
-  bool HandbookOnLButtonDown(int x, int y) override { return next_->HandbookOnLButtonDown(x, y); }
-  bool HandbookOnLButtonUp(int x, int y) override { return next_->HandbookOnLButtonUp(x, y); }
-  bool HandbookOnRButtonDown(int x, int y) override { return next_->HandbookOnRButtonDown(x, y); }
-  bool HandbookOnSetCursor(plat::Hwnd window, int hitCode, uint32_t message) override {
-    return next_->HandbookOnSetCursor(window, hitCode, message);
-  }
+  void HandbookToggle() override;
+  bool HandbookContains(int x, int y) override;
+  void HandbookClose() override;
+  bool HandbookOnMouseMove(int x, int y) override;
+  bool HandbookOnLButtonDown(int x, int y) override;
+  bool HandbookOnLButtonUp(int x, int y) override;
+  bool HandbookOnRButtonDown(int x, int y) override;
+  bool HandbookOnSetCursor(plat::Hwnd window, int hitCode, uint32_t message) override;
   bool LoadCurrentPilot() override { return next_->LoadCurrentPilot(); }
   void SetPilotCopilotMode(int mode) override { next_->SetPilotCopilotMode(mode); }
   void SavePilot() override { next_->SavePilot(); }
@@ -31,5 +31,6 @@ class MenuSetupService : public svc::SetupService {
   svc::SetupService* next_;
 };
 
-// Puts the main menu's dialogs in front of the setup service installed now.
+// Puts the main menu's dialogs in front of the setup service installed now, and the
+// handbook among the world's members.
 void InstallMenuDialogs();

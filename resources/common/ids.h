@@ -866,3 +866,7 @@
 #define IDS_ABOUT_LANGUAGE_BUILD 19202
 #define IDS_ABOUT_AREA_BUILD     19203
 #define IDS_LESSON_MISSING       19204
+
+// ---- The pilot's handbook ----
+// The contents page's heading and a lesson page's back button (31).
+#define IDS_HANDBOOK_BACK        15616

@@ -47,7 +47,7 @@ class SetupService {
 
   // The on-screen handbook (a world member). The toggle shows it or hides it; the panel
   // leaves a click on the shown handbook to it.
-  virtual void HandbookToggle() {}
+  virtual void HandbookToggle();
   virtual bool HandbookContains(int x, int y) {
     (void)x, (void)y;
     return false;

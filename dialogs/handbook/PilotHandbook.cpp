@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/resources/ResourceSet.h"
+#include "app/services/ServiceLog.h"
 #include "app/services/UiServices.h"
 #include "graphics/GFXBitmap.h"
 #include "graphics/GFXFont.h"
@@ -134,6 +135,7 @@ bool PilotHandbook::LoadArt() {
 bool PilotHandbook::Open() {
   if (!loaded && !LoadArt()) return false;
   shown = true;
+  svc::NoteStep("PilotHandbook: shown");
   ForceRender();
   return true;
 }
@@ -223,6 +225,7 @@ bool PilotHandbook::OpenLesson(const std::string& linkFile, bool remember) {
   links.clear();
   SetText(page, true);
   lessonShown = true;
+  svc::NoteStep("PilotHandbook: lesson %s, %d lines", linkFile.c_str(), scroll.lineCount);
   if (remember) {
     currentLesson = linkFile;
     backLabel = svc::PackText(IDS_HANDBOOK_BACK);
@@ -241,6 +244,7 @@ void PilotHandbook::ShowChapter(int tab) {
     LoadChapterText(ChapterName(tab));
   }
   currentTab = tab;
+  svc::NoteStep("PilotHandbook: tab %d, %d lines", tab, scroll.lineCount);
 }
 
 void PilotHandbook::LoadCover(int type) {
@@ -317,6 +321,10 @@ void PilotHandbook::RenderPage() {
   surface->Unlock();
 }
 
+int PilotHandbook::TextY(int lineTop) const {
+  return font->baseline == 0 ? lineTop + lineHeight : lineTop;
+}
+
 bool PilotHandbook::LinkVisible(const handbook::Link& link) const {
   return link.line >= scroll.topLine && link.line < scroll.topLine + scroll.linesPerPage;
 }
@@ -330,8 +338,9 @@ void PilotHandbook::DrawText(GFXSurface* s) {
     for (const handbook::Link& l : links) link = link || l.line == i;
     const uint8_t colour = colours[link ? kClickableText : kNormalText];
     if (font->foreColor != colour) font->SetColor(colour);
-    // Fonts that draw from their baseline are placed a line lower.
-    const Point2I at(textArea.upperLeft.x, font->baseline > 0 ? lineY + lineHeight : lineY);
+    // A font without a baseline of its own draws upwards from the point: it is given the
+    // line's bottom.
+    const Point2I at(textArea.upperLeft.x, TextY(lineY));
     DrawTextOnSurface(s, font.get(), &at, lines[static_cast<size_t>(i)].c_str());
   }
   for (handbook::Link& l : links) {
@@ -401,13 +410,13 @@ void PilotHandbook::DrawBand(GFXSurface* s) {
     Bevel(s, b, false);
     const int cx = (b.upperLeft.x + b.lowerRight.x + 1 - labelWidth) / 2;
     const int ty = bandTop + (kBand - lineHeight) / 2;
-    const Point2I at(cx, font->baseline > 0 ? ty + lineHeight : ty);
+    const Point2I at(cx, TextY(ty));
     DrawTextOnSurface(s, font.get(), &at, backLabel.c_str());
   } else if (contentsHeading) {
     const int cx =
         textArea.upperLeft.x + (textArea.lowerRight.x - textArea.upperLeft.x + 1 - labelWidth) / 2;
     const int ty = bandTop + (kBand - lineHeight) / 2;
-    const Point2I at(cx, font->baseline > 0 ? ty + lineHeight : ty);
+    const Point2I at(cx, TextY(ty));
     DrawTextOnSurface(s, font.get(), &at, backLabel.c_str());
     const int underline = ty + lineHeight - 2;
     Line(s, cx + 1, underline, cx + labelWidth - 2, underline, black);
@@ -418,6 +427,7 @@ void PilotHandbook::DrawBand(GFXSurface* s) {
 
 void PilotHandbook::ScrollBy(int delta) {
   scroll.Step(delta);
+  svc::NoteStep("PilotHandbook: top line %d", scroll.topLine);
   ForceRender();
 }
 
@@ -502,6 +512,7 @@ bool PilotHandbook::OnLButtonUp(int px, int py) {
   if (moving) {
     SetPosition(px - mouseX, py - mouseY);
     moving = false;
+    svc::NoteStep("PilotHandbook: moved to %d,%d", x, y);
   } else if (thumbDragging) {
     thumbDragging = false;
   } else {

@@ -121,6 +121,7 @@ class PilotHandbook {
   void ForceRender() { nextRender = 0; }
   int GlyphWidth(unsigned char c) const;
   bool LinkVisible(const handbook::Link& link) const;
+  int TextY(int lineTop) const;
   RectI BackButton() const;
 
   HandbookFiles& files;

@@ -5,6 +5,7 @@
 #include "app/InstallInfo.h"
 #include "app/World.h"
 #include "app/resources/ResourceSet.h"
+#include "app/services/ServiceLog.h"
 #include "app/services/UiServices.h"
 #include "atc/AtcState.h"
 #include "atc/CoPilot.h"
@@ -137,7 +138,9 @@ void GroundLessonDialog::Play() {
                      plat::kSwpNoSize | plat::kSwpNoZOrder);
   plat::SetDlgItemText(w, plat::kIdOk, svc::PackText(IDS_LESSON_STOP).c_str());
   ShowList(false);
-  gVideoWindow.Play(path.c_str());
+  const bool playing = gVideoWindow.Play(path.c_str());
+  svc::NoteStep("GroundLessonDialog: lesson %d, %s %s", lesson, name.c_str(),
+                playing ? "playing" : "did not play");
 }
 
 void GroundLessonDialog::EndVideo() {
@@ -182,6 +185,7 @@ plat::LResult GroundLessonDialog::OnNcLButtonDown(plat::WParam wParam, plat::LPa
   const bool fromVideo =
       gVideoWindow.IsOpen() && wParam == reinterpret_cast<plat::WParam>(gVideoWindow.GetWindow());
   if (fromVideo && lParam == plat::kMciModeStop) {
+    svc::NoteStep("GroundLessonDialog: the clip ended");
     ShowList(true);
     EndVideo();
     return 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main menu's own dialogs end to end in the real program on the headless back-end: the
-# about box and the co-pilot's options open from their commands and close with OK; the exit
-# box's Yes ends the program with code 0 by itself, its No keeps it running.
+# about box and the co-pilot's options open from their commands and close with OK; a ground
+# lesson plays its clip to the end; the exit box's Yes ends the program with code 0 by
+# itself, its No keeps it running.
 #
 # usage: MenusHarnessTest.sh <program folder> <script folder> <output folder>
 set -u
@@ -25,7 +26,7 @@ run() {
   local code=$?
   [ "$code" -eq 0 ] || fail "$1: kestro ended with $code"
   grep -q "cannot run" "$log" && fail "$1: a script step was refused"
-  grep -qE "not in this build\) (About|CopilotAssitance|Exit)Dialog" "$log" &&
+  grep -qE "not in this build\) (About|CopilotAssitance|Exit)Dialog|RunGroundLessons" "$log" &&
     fail "$1: a dialog is not in this build"
   cp "$log" "$out_dir/${1%.script}.log"
 }
@@ -39,6 +40,11 @@ run Copilot.script
 grep -q "CopilotAssitanceDialog ended with 1" "$log" || fail "the co-pilot box did not end with OK"
 saved copilot.bmp || fail "the co-pilot box was not saved as a picture"
 
+run Lesson.script
+grep -q "GroundLessonDialog: lesson 0, f99.avi playing" "$log" || fail "the first lesson did not play"
+grep -q "GroundLessonDialog: the clip ended" "$log" || fail "the lesson's clip did not end by itself"
+saved lesson-playing.bmp || fail "the playing lesson was not saved as a picture"
+
 run ExitNo.script
 grep -q "ExitDialog ended with 0" "$log" || fail "No did not answer the exit box"
 saved after.bmp || fail "the program did not go on after No"
@@ -48,4 +54,4 @@ run ExitYes.script
 grep -q "ExitDialog ended with 1" "$log" || fail "Yes did not answer the exit box"
 saved exit.bmp || fail "the exit box was not saved as a picture"
 saved after.bmp && fail "the program went on after Yes"
-echo "passed: about, co-pilot and exit boxes from their commands; Yes ends the program"
+echo "passed: about, co-pilot, lesson and exit boxes from their commands; Yes ends the program"

@@ -44,8 +44,8 @@ Colour AircraftPixel(int x, int y) {
       (fx >= 70 && fx <= 380 && std::abs(fy - 100 + (fx - 70) * 0.06) <= 26 - (fx - 70) * 0.055) ||
       InEllipse(fx, fy, 95, 100, 34, 26);
   const bool fin = fx >= 330 && fx <= 395 && fy >= 30 && fy <= 90 && fx - 330 >= (90 - fy) * 0.8;
-  const bool wing = fy >= 54 && fy <= 64 && fx >= 130 && fx <= 290;
-  const bool strut = std::abs((fy - 64) - (fx - 200) * 1.3) <= 2 && fy >= 64 && fy <= 100;
+  const bool wing = fy >= 64 && fy <= 74 && fx >= 130 && fx <= 290;
+  const bool strut = std::abs((fy - 74) - (fx - 200) * 1.3) <= 2 && fy >= 74 && fy <= 100;
   const bool wheel = InEllipse(fx, fy, 130, 150, 12, 12) || InEllipse(fx, fy, 240, 150, 12, 12);
   const bool leg = (std::abs(fx - 130) <= 2 && fy >= 120 && fy <= 150) ||
                    (std::abs(fx - 240) <= 2 && fy >= 118 && fy <= 150);

@@ -13,6 +13,7 @@
 #include "app/services/KeyActionServices.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/SceneryServices.h"
+#include "app/services/SetupServices.h"
 #include "app/World.h"
 #include "cockpit/CardGauge.h"
 #include "cockpit/PanelActions.h"
@@ -255,6 +256,8 @@ void PanelMouse::DispatchByAircraft(int panelY) {
 void PanelMouse::OnClick() {
   svc::PanelMouseState& m = State();
   if (svc::Navigation().GpsHitTest(m.x, m.y)) return;
+  // A click on the handbook over the panel is the handbook's.
+  if (svc::Setup().HandbookContains(m.x, m.y)) return;
   if (m.mode == panelmouse::kRightRelease) {
     PanelPopups popups;
     const int id = popups.HitTest(AircraftType(), svc::Scenery().GetViewMode(), m.x, m.y);

@@ -8,6 +8,7 @@
 #include "atc/AtcSubsystem.h"
 #include "cockpit/CockpitSubsystem.h"
 #include "dialogs/facility/FacilityPages.h"
+#include "dialogs/menus/MenuSetup.h"
 #include "dialogs/options/OptionSetup.h"
 #include "dialogs/pilot/PilotSetup.h"
 #include "dialogs/planner/FlightPlanner.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   InstallPilotRecords();
   InstallFacilityDialogs();
   InstallOptionDialogs();
+  InstallMenuDialogs();
   InstallWorldObjects();
   InstallAircraftSubsystem();
   InstallCockpitSubsystem();

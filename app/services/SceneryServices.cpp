@@ -1,6 +1,7 @@
 #include "app/services/SceneryServices.h"
 
 #include "app/services/NavigationServices.h"
+#include "app/services/SetupServices.h"
 #include "app/services/UiServices.h"
 #include "resources/common/ids.h"
 
@@ -24,7 +25,11 @@ void SceneryService::SetPanning(int on) {
   panning_ = on ? 1 : 0;
   NoteCall("CameraViews::SetPanning(%d)", panning_);
 }
-void SceneryService::ToggleHandbookView() { NoteCall("ToggleHandbookView()"); }
+void SceneryService::ToggleHandbookView() {
+  NoteCall("ToggleHandbookView()");
+  Setup().HandbookToggle();
+  Apply();  // the aircraft's view again, with or without the book over it
+}
 void SceneryService::CheckAreaChange(int force) { NoteCall("Terrain::CheckAreaChange(%d)", force); }
 // Until the scenery's own set-up exists, the region reaches navigation's part of it.
 void SceneryService::SetSceneryRegion(int region) {

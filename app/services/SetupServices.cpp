@@ -57,6 +57,10 @@ int SetupService::RunGraphicsDialog(plat::Hwnd parent, SceneryGraphicsSettings*)
 }
 
 void SetupService::UpdateMenuStates(plat::Hmenu) { NoteCall("MainMenu::UpdateStates()"); }
+void SetupService::HandbookToggle() {
+  NoteCall("PilotHandbook::Open()");
+  ShowNotInThisBuild(nullptr, IDS_PART_HANDBOOK);
+}
 void SetupService::HandbookClose() { NoteCall("PilotHandbook::Close()"); }
 bool SetupService::HandbookOnMouseMove(int, int) { return false; }
 bool SetupService::HandbookOnLButtonDown(int, int) { return false; }

@@ -45,7 +45,13 @@ class SetupService {
 
   virtual void UpdateMenuStates(plat::Hmenu menu);  // MainMenu::UpdateStates
 
-  // The on-screen handbook (a world member).
+  // The on-screen handbook (a world member). The toggle shows it or hides it; the panel
+  // leaves a click on the shown handbook to it.
+  virtual void HandbookToggle();
+  virtual bool HandbookContains(int x, int y) {
+    (void)x, (void)y;
+    return false;
+  }
   virtual void HandbookClose();
   virtual bool HandbookOnMouseMove(int x, int y);
   virtual bool HandbookOnLButtonDown(int x, int y);

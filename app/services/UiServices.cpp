@@ -14,7 +14,6 @@ namespace svc {
 
 namespace {
 
-
 // Commands whose part is not in this build, by ranges of command ids.
 struct MissingCommand {
   int first, last;
@@ -27,7 +26,6 @@ constexpr MissingCommand kMissingCommands[] = {
     {CMD_SLEW, CMD_SLEW, IDS_PART_SLEW},
     {CMD_PAUSE, CMD_PAUSE, IDS_PART_PAUSE},
     {CMD_RATE_1, CMD_RATE_16, IDS_PART_SIM_RATE},
-    {CMD_HANDBOOK, CMD_HANDBOOK, IDS_PART_HANDBOOK},
     {CMD_CRASH_DETECTION, CMD_CRASH_DETECTION, IDS_PART_CRASH_DETECTION},
     {CMD_RESTART_FLIGHT, CMD_RESTART_FLIGHT, IDS_PART_RESTART},
     {CMD_AUTO_COORDINATION, CMD_AUTO_COORDINATION, IDS_PART_AUTO_RUDDER},

@@ -901,3 +901,36 @@
 #define HELP_PLAN_DESTINATION    20038
 #define IDS_PLAN_PAGE_MAP        19010
 #define IDS_PLAN_PAGE_WEATHER    19011
+
+// ---- Ground lessons, the co-pilot, exit and about boxes ----
+#define PAL_GROUND_LESSONS       603
+#define PAL_COPILOT              630
+#define PAL_EXIT                 684
+#define PAL_ABOUT                746
+#define IDC_LESSON_LIST          1799
+#define IDC_LESSON_TEXT          1800
+#define IDC_COPILOT_ON           1245
+#define IDC_COPILOT_HEADING      1247
+#define IDC_COPILOT_NAVIGATION   1248
+#define IDC_COPILOT_RADIOS       1249
+#define IDC_COPILOT_TAKEOFF      1251
+#define IDC_COPILOT_ALTITUDE     1252
+#define IDC_COPILOT_ADVICE       1253
+#define IDC_ABOUT_LIST           1789
+// The lesson dialog's buttons (16): Cancel, play while choosing, stop while a clip plays.
+#define IDS_LESSON_CANCEL        162
+#define IDS_LESSON_PLAY          163
+#define IDS_LESSON_STOP          164
+// Lesson names (64) and descriptions (256), one of each for the 31 lessons in list order.
+#define IDS_LESSON_NAME_FIRST    600
+#define IDS_LESSON_TEXT_FIRST    700
+// The about box's build lines (%d the build number) and the missing lesson clip (%s).
+#define IDS_ABOUT_PROGRAM_BUILD  19200
+#define IDS_ABOUT_COMMON_BUILD   19201
+#define IDS_ABOUT_LANGUAGE_BUILD 19202
+#define IDS_ABOUT_AREA_BUILD     19203
+#define IDS_LESSON_MISSING       19204
+
+// ---- The pilot's handbook ----
+// The contents page's heading and a lesson page's back button (31).
+#define IDS_HANDBOOK_BACK        15616

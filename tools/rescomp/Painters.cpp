@@ -1,5 +1,6 @@
 #include "tools/rescomp/Painters.h"
 
+#include "tools/rescomp/AircraftPainters.h"
 #include "tools/rescomp/ChartPainters.h"
 #include "tools/rescomp/DibWriter.h"
 
@@ -313,6 +314,7 @@ bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args,
   if (painter == "skin") return PaintSkinBitmap(args, dib, error);
   if (painter == "mark") return PaintStatusMark(args, dib, error);
   if (painter == "maptools") return PaintMapToolbar(args, dib, error);
+  if (painter == "aircraft") return PaintAircraftPicture(args, dib, error);
   if (painter != "panel") {
     *error = "no bitmap painter " + painter;
     return false;

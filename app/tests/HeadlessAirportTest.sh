@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end, on the runway of a region's start-up flight
-# (the San Francisco Bay Area's; KESTRO_AIRPORT_REGIONS="USA Europe" adds the Paris region's,
-# started with -TE): by day the frame it saves
+# (the San Francisco Bay Area's and the Paris region's, started with -TE; KESTRO_AIRPORT_REGIONS
+# picks the regions to run): by day the frame it saves
 # shows the runway's asphalt and its white paint in the view above the panel, at night its
 # lights on both sides; no airport file failed to load.
 #
@@ -24,7 +24,8 @@ import sys
 from PIL import Image
 image = Image.open(sys.argv[1]).convert("RGB")
 width, height = image.size
-view = [image.getpixel((x, y)) for x in range(0, width, 2) for y in range(100, 205, 2)]
+# The ground below the horizon: the haze along it is grey too.
+view = [image.getpixel((x, y)) for x in range(0, width, 2) for y in range(150, 205, 2)]
 def grey(p, low, high):
     r, g, b = p
     return low <= r <= high and abs(r - g) < 8 and abs(b - r) < 12
@@ -44,7 +45,7 @@ sys.exit(0 if left > 20 and len(lit) - left > 20 else 1)
 PY
 }
 
-for region in ${KESTRO_AIRPORT_REGIONS:-USA}; do
+for region in ${KESTRO_AIRPORT_REGIONS:-USA Europe}; do
   out_dir="$out_root/$region"
   mkdir -p "$out_dir/home"
   . "$(dirname "$0")/HeadlessRun.sh"

@@ -72,10 +72,10 @@ void PlaceAircraft(const RunwayStart& runway, const FlightState& state) {
   svc::Navigation().LatLongToWorld(x, z, runway.latitude, -runway.longitude);
   fm.FMPosX = x;
   fm.FMPosZ = z;
-  // A flight holds the height above sea level: the terrain moves the flight model's ground
-  // plane to the ground under the aircraft when it loads the area, keeping the altitude.
-  fm.FMPosY = static_cast<int32_t>(std::lround((runway.elevationFeet + state.heightFeet) *
-                                               kMetresPerFoot * kMetreUnits));
+  // A flight holds the height above the flight model's ground plane: loading a flight puts
+  // the plane on the ground under the aircraft and keeps the height above it, so a height
+  // above sea level would lift the aircraft by the field elevation once more.
+  fm.FMPosY = static_cast<int32_t>(std::lround(state.heightFeet * kMetresPerFoot * kMetreUnits));
   // On the runway the aircraft points along it as the scenery draws it, on the grid that the
   // projection turns away from true north: the grid direction of a point ahead on the
   // runway's true heading.

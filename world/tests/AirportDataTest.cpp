@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/resources/ResourceSet.h"
+#include "graphics/GFXBitmap.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
 #include "platform/kernel/System.h"
@@ -101,6 +103,57 @@ TEST_F(AirportDataTest, TheAreaLoadMakesTheAirportsAndTheTowerViewFindsOne) {
   GetTerrain()->UnloadAll();
   EXPECT_TRUE(m.GetAirports().empty());
   EXPECT_TRUE(m.GetTowers().empty());
+}
+
+// The painted texels of a square of an 8-bit image.
+int PaintedIn(const GFXBitmap& b, int x0, int y0, int side) {
+  int painted = 0;
+  for (int y = y0; y < y0 + side; ++y)
+    for (int x = x0; x < x0 + side; ++x) painted += b.GetAddress(x, y)[0] != 0;
+  return painted;
+}
+
+TEST_F(AirportDataTest, TheRunwayAtlasesPaintTheDesignatorsAndMarksWhereTheRunwayMapsThem) {
+  std::unique_ptr<GFXBitmap, void (*)(GFXBitmap*)> glyphs(
+      gCommonResources.LoadBitmap("rwglyph.bmp", 0),
+      [](GFXBitmap* b) { GFXBitmap::Delete(b, true); });
+  ASSERT_NE(glyphs, nullptr);
+  ASSERT_EQ(glyphs->GetWidth(), 256);
+  // Every glyph a designator uses (digits, L, C, R) is a figure, not a block: paint and
+  // ground in its cell, and no two alike; the unused cells are empty.
+  const int used[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15};
+  std::vector<std::vector<uint8_t>> seen;
+  for (int g : used) {
+    const int x0 = (g & 3) * 64, y0 = (g / 4) * 64;
+    const int painted = PaintedIn(*glyphs, x0, y0, 64);
+    EXPECT_GT(painted, 400) << g;
+    EXPECT_LT(painted, 64 * 64 / 2) << g;
+    std::vector<uint8_t> cell;
+    for (int y = y0; y < y0 + 64; ++y)
+      cell.insert(cell.end(), glyphs->GetAddress(x0, y), glyphs->GetAddress(x0, y) + 64);
+    for (const auto& other : seen) EXPECT_NE(cell, other) << g;
+    seen.push_back(cell);
+  }
+  for (int g : {12, 13, 14}) EXPECT_EQ(PaintedIn(*glyphs, (g & 3) * 64, (g / 4) * 64, 64), 0);
+
+  std::unique_ptr<GFXBitmap, void (*)(GFXBitmap*)> marks(
+      gCommonResources.LoadBitmap("rwmark.bmp", 0),
+      [](GFXBitmap* b) { GFXBitmap::Delete(b, true); });
+  ASSERT_NE(marks, nullptr);
+  auto at = [&](int s, int t) { return marks->GetAddress(s, t)[0] != 0; };
+  // Threshold stripes with gaps; the solid bar; three touchdown bars in rows 128-250; the
+  // centreline dash and gap; the arrow's point toward row 70 and its wide base.
+  EXPECT_TRUE(at(10, 5) && !at(22, 5) && at(30, 200));
+  EXPECT_TRUE(at(100, 0) && at(152, 255));
+  EXPECT_TRUE(at(160, 130) && !at(168, 130) && at(175, 200) && at(190, 249) && !at(160, 100));
+  EXPECT_TRUE(at(204, 10) && !at(204, 200));
+  EXPECT_TRUE(at(232, 71) && !at(215, 71) && at(215, 132) && !at(215, 10) && at(232, 10));
+
+  for (const char* light : {"green.bmp", "amber.bmp", "red.bmp", "white.bmp", "light.bmp"}) {
+    GFXBitmap* b = gCommonResources.LoadBitmap(light, 0);
+    EXPECT_NE(b, nullptr) << light;
+    GFXBitmap::Delete(b, true);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/World.h"
 #include "app/resources/ResourceSet.h"
+#include "app/services/WeatherServices.h"
 #include "engine3d/FaceDrawing.h"
 #include "engine3d/RKCamera.h"
 #include "engine3d/RKMaterial.h"
@@ -117,7 +118,7 @@ void AirportPart::Render(u32 code) {
   if (!list) return;
   const u32 c = code == 0 ? 0 : camera->ClassifySphere(fCenter, fRadius);
   if (c == kClassifyOutside) return;
-  const bool night = SingleRunway::NightLighting(gWorld.IsDaylight(), false);
+  const bool night = SingleRunway::NightLighting(gWorld.IsDaylight(), svc::Weather().IsImc());
   const int n = std::min(GetDrawVertexCount(night), static_cast<int>(vertices.size()));
   EnsureWorkSize(gWork.camera, n);
   EnsureWorkSize(gWork.screen, n);
@@ -235,7 +236,8 @@ void SingleRunway::DrawLights(bool nightLights, bool glide) {
     const bool glideLight = l.glideEntry != 0;
     const float scale = glideLight ? 3.0f : l.colour == kStrobe ? 5.0f : 1.0f;
     // On the Glide surface a glide-slope light's colour runs from red (0) to white (254).
-    const uint8_t colour = glideLight && glide ? (l.colour < 127 ? uint8_t{kRed} : uint8_t{kWhite}) : l.colour;
+    const uint8_t colour =
+        glideLight && glide ? (l.colour < 127 ? uint8_t{kRed} : uint8_t{kWhite}) : l.colour;
     DrawLightSquare(static_cast<int>(l.vertex), scale,
                     kLightIndex[colour > kStrobe ? uint8_t{kWhite} : colour]);
   };

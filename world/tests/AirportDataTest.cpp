@@ -16,7 +16,9 @@
 #include "platform/kernel/Paths.h"
 #include "platform/kernel/System.h"
 #include "testsupport/ScratchFolder.h"
+#include "world/airports/RunwayShape.h"
 #include "world/artifacts/ArtifactManager.h"
+#include "world/terrain/AreaGrids.h"
 #include "world/terrain/Terrain.h"
 
 namespace {
@@ -154,6 +156,34 @@ TEST_F(AirportDataTest, TheRunwayAtlasesPaintTheDesignatorsAndMarksWhereTheRunwa
     EXPECT_NE(b, nullptr) << light;
     GFXBitmap::Delete(b, true);
   }
+}
+
+TEST_F(AirportDataTest, GridNorthComesFromTheAreaThatHoldsTheAirport) {
+  ASSERT_TRUE(gRegionResources.Mount("Europe.vol", "Europe"));
+  constexpr double kArea = 1048576.0, kUnits = 100.584;
+  // The aircraft in area column 9, row 7.
+  gFlightModelState.FMPosX = static_cast<int32_t>(0.5 * kArea * kUnits);
+  gFlightModelState.FMPosZ = static_cast<int32_t>(2.5 * kArea * kUnits);
+  ASSERT_TRUE(AreaGrids::LoadNor(9, 7));
+  int16_t n = 0;
+  EXPECT_FALSE(Airport::GetNorthCorrection(static_cast<int32_t>(9.3 * kArea),
+                                           static_cast<int32_t>(7.6 * kArea), &n));
+  // In column 8 the value is that area's own file's (row first in the name), at the cell of
+  // the position inside it.
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadRegionFile("07X08.nor", &bytes));
+  const int32_t x = 8 * 1048576 + 5 * 8192 + 100, y = 7 * 1048576 + 100 * 8192 + 7;
+  ASSERT_TRUE(Airport::GetNorthCorrection(x, y, &n));
+  const size_t cell = 2 * (100 * 128 + 5);
+  EXPECT_EQ(n, static_cast<int16_t>(bytes[cell] | (bytes[cell + 1] << 8)));
+  // An area without a file: the aircraft area's loaded grid stands in.
+  RwysAirportRecord away{};
+  away.x = 3 * 1048576 + 0x80000 + 20000;
+  away.y = 3 * 1048576 + 0x80000 - 30000;
+  EXPECT_FALSE(Airport::GetNorthCorrection(away.x, away.y, &n));
+  EXPECT_FLOAT_EQ(Airport::GridNorthAt(away),
+                  AreaGrids::NorAt(20000.0f, -30000.0f) * 3.14159265f / 32768.0f);
+  EXPECT_NE(AreaGrids::NorAt(20000.0f, -30000.0f), 0) << "a grid of the Paris region turns";
 }
 
 }  // namespace

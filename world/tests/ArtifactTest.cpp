@@ -12,6 +12,7 @@
 #include "foundation/PoolAlloc.h"
 #include "testsupport/ScopedService.h"
 #include "world/airports/RunwayShape.h"
+#include "world/WorldObjects.h"
 #include "world/artifacts/ArtifactManager.h"
 
 namespace {
@@ -418,3 +419,21 @@ TEST(ArtifactAnim, DeletingDestructorReleasesTheBlockOnlyWithBitZero) {
 }
 
 }  // namespace
+
+TEST(ArtifactPools, TheMemorySectionSetsTheArtifactPoolsOnly) {
+  WorldObjects objects;
+  const u16 art = GetArtifactPool().GetBlockCount(), anim = GetArtifactAnimPool().GetBlockCount();
+  objects.ConfigurePool("NumArt", 300);
+  objects.ConfigurePool("NumArtAnim", 400);
+  objects.ConfigurePool("NumArtEntry", 500);
+  EXPECT_EQ(GetArtifactPool().GetBlockCount(), 300);
+  EXPECT_EQ(GetArtifactAnimPool().GetBlockCount(), 400);
+  // A building still comes from the resized pool.
+  const u32 before = GetArtifactPool().GetInUse();
+  auto* b = new ArtifactBuilding();
+  EXPECT_EQ(GetArtifactPool().GetInUse(), before + 1);
+  delete b;
+  EXPECT_EQ(GetArtifactPool().GetInUse(), before);
+  objects.ConfigurePool("NumArt", art);
+  objects.ConfigurePool("NumArtAnim", anim);
+}

@@ -14,6 +14,8 @@
 #include "engine3d/RKMaterial.h"
 #include "graphics/GFXPalette.h"
 #include "graphics/GFXSurface.h"
+#include "graphics/GFXBitmap.h"
+#include "graphics/glide/FXSurface.h"
 #include "graphics/PolygonTarget.h"
 #include "platform/kernel/System.h"
 #include "world/terrain/AreaGrids.h"
@@ -50,9 +52,38 @@ bool IsGlideSurface() {
 
 }  // namespace
 
-void Init() { gWork = Work(); }
+namespace {
+// The light bitmaps of colours 0 to 3 (the strobe takes white's) and the Glide point glow.
+constexpr const char* kLightBitmapNames[kLightBitmaps] = {"green.bmp", "amber.bmp", "red.bmp",
+                                                          "white.bmp", "light.bmp"};
+GFXBitmap* gLightBitmaps[kLightBitmaps] = {};
+}  // namespace
 
-void Shutdown() { ReleaseRunwayMaterials(); }
+void Init() {
+  gWork = Work();
+  for (int i = 0; i < kLightBitmaps; ++i) {
+    GFXBitmap::Delete(gLightBitmaps[i], true);
+    gLightBitmaps[i] = gCommonResources.LoadBitmap(kLightBitmapNames[i], 0);
+    if (!gLightBitmaps[i])
+      plat::DebugPrintf("airports: the light bitmap %s is missing\n", kLightBitmapNames[i]);
+    else if (i < kLightBitmaps - 1)
+      gLightBitmaps[i]->flags |= kBitmapTransparent;
+  }
+  SetGlidePointTexture(gLightBitmaps[kLightBitmaps - 1]);
+}
+
+void Shutdown() {
+  SetGlidePointTexture(nullptr);
+  for (GFXBitmap*& b : gLightBitmaps) {
+    GFXBitmap::Delete(b, true);
+    b = nullptr;
+  }
+  ReleaseRunwayMaterials();
+}
+
+GFXBitmap* GetLightBitmap(int colour) {
+  return colour >= 0 && colour < kLightBitmaps ? gLightBitmaps[colour] : nullptr;
+}
 
 void LoadRunwayMaterials() {
   if (!gRunwayPalette) gRunwayPalette.reset(gCommonResources.LoadPalette("world.ppl", 0));
@@ -199,7 +230,7 @@ constexpr uint8_t kTaxiwayBlueIndex = 203;
 
 // One light as a square of its colour about its screen point, its size the projection of
 // 0.75 ft at its depth, scaled, held to 1..16 pixels; nothing behind the near plane.
-void DrawLightSquare(int vertex, float scale, uint8_t index) {
+void DrawLightSquare(int vertex, float scale, uint8_t index, GFXBitmap* bitmap) {
   if (vertex >= gWork.count || gWork.behind[static_cast<size_t>(vertex)]) return;
   RKCamera* camera = GetCurrentCamera();
   PolygonTarget* target = GetPolygonTarget();
@@ -217,6 +248,12 @@ void DrawLightSquare(int vertex, float scale, uint8_t index) {
   if (r.upperLeft.x < 0 || r.upperLeft.y < 0 || r.lowerRight.x >= surface->GetWidth() ||
       r.lowerRight.y >= surface->GetHeight())
     return;
+  // A light of some size is its colour's spot stretched over it; a small one is one pixel.
+  if (bitmap && extent >= 2) {
+    const Point2I corner(r.upperLeft.x, r.upperLeft.y), size(extent, extent);
+    StretchBitmapOnSurface(surface, bitmap, &corner, &size, kBitmapTransparent);
+    return;
+  }
   FillRectOnSurface(surface, &r, index);
 }
 
@@ -238,8 +275,9 @@ void SingleRunway::DrawLights(bool nightLights, bool glide) {
     // On the Glide surface a glide-slope light's colour runs from red (0) to white (254).
     const uint8_t colour =
         glideLight && glide ? (l.colour < 127 ? uint8_t{kRed} : uint8_t{kWhite}) : l.colour;
-    DrawLightSquare(static_cast<int>(l.vertex), scale,
-                    kLightIndex[colour > kStrobe ? uint8_t{kWhite} : colour]);
+    const uint8_t shown = colour > kStrobe ? uint8_t{kWhite} : colour;
+    DrawLightSquare(static_cast<int>(l.vertex), scale, kLightIndex[shown],
+                    glide ? nullptr : GetLightBitmap(shown == kStrobe ? int{kWhite} : int{shown}));
   };
   const std::vector<RunwayLight>& faced = showA ? faceA : faceB;
   const size_t dayCount = static_cast<size_t>(showA ? counts[1] : counts[2]);
@@ -252,7 +290,8 @@ void SingleRunway::DrawLights(bool nightLights, bool glide) {
 void TaxiwayPart::DrawLights(bool nightLights, bool glide) {
   // Taxiway lights are the Glide surface's alone.
   if (!glide || !nightLights || GetLightLevel() == 0) return;
-  for (int i = 0; i < counts[2]; ++i) DrawLightSquare(counts[1] + i, 1.0f, kTaxiwayBlueIndex);
+  for (int i = 0; i < counts[2]; ++i)
+    DrawLightSquare(counts[1] + i, 1.0f, kTaxiwayBlueIndex, nullptr);
 }
 
 // ---- The shape ----

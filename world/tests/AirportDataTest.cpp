@@ -12,6 +12,7 @@
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/resources/ResourceSet.h"
 #include "graphics/GFXBitmap.h"
+#include "graphics/glide/FXSurface.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
 #include "platform/kernel/System.h"
@@ -151,11 +152,23 @@ TEST_F(AirportDataTest, TheRunwayAtlasesPaintTheDesignatorsAndMarksWhereTheRunwa
   EXPECT_TRUE(at(204, 10) && !at(204, 200));
   EXPECT_TRUE(at(232, 71) && !at(215, 71) && at(215, 132) && !at(215, 10) && at(232, 10));
 
-  for (const char* light : {"green.bmp", "amber.bmp", "red.bmp", "white.bmp", "light.bmp"}) {
-    GFXBitmap* b = gCommonResources.LoadBitmap(light, 0);
-    EXPECT_NE(b, nullptr) << light;
-    GFXBitmap::Delete(b, true);
+  // The airport module takes the light bitmaps: the colours' left-out index 0 stays out, and
+  // the last is the Glide surface's point glow until the module shuts down.
+  Airport::Init();
+  for (int colour = 0; colour < 4; ++colour) {
+    const GFXBitmap* b = Airport::GetLightBitmap(colour);
+    ASSERT_NE(b, nullptr) << colour;
+    EXPECT_NE(b->flags & kBitmapTransparent, 0u);
+    EXPECT_EQ(b->GetAddress(0, 0)[0], 0) << "the corner is outside the spot";
+    EXPECT_NE(b->GetAddress(8, 8)[0], 0);
   }
+  EXPECT_NE(Airport::GetLightBitmap(0)->GetAddress(8, 8)[0],
+            Airport::GetLightBitmap(2)->GetAddress(8, 8)[0]);
+  EXPECT_EQ(gGlidePointTexture, Airport::GetLightBitmap(4));
+  EXPECT_NE(gGlidePointTexture, nullptr);
+  Airport::Shutdown();
+  EXPECT_EQ(gGlidePointTexture, nullptr);
+  EXPECT_EQ(Airport::GetLightBitmap(0), nullptr);
 }
 
 TEST_F(AirportDataTest, GridNorthComesFromTheAreaThatHoldsTheAirport) {

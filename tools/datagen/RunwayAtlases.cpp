@@ -133,6 +133,23 @@ GFXBitmap* MakeLightBitmap(u8 index) {
   return b;
 }
 
+GFXBitmap* MakeGlowBitmap() {
+  // The Glide sprite's glow: the grey ramp from the lightest at the centre down to the edge;
+  // the light's colour tints it.
+  constexpr i32 kSide = 16;
+  GFXBitmap* b = GFXBitmap::Create(kSide, kSide, 8);
+  if (!b) return nullptr;
+  const int steps = wp::kWorldWhite - wp::kGreyFirst;
+  for (i32 y = 0; y < kSide; ++y)
+    for (i32 x = 0; x < kSide; ++x) {
+      const double r = std::sqrt((x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5)) / 7.5;
+      b->GetAddress(x, y)[0] =
+          r >= 1.0 ? wp::kTransparent
+                   : static_cast<u8>(wp::kGreyFirst + std::lround((1.0 - r) * (1.0 - r) * steps));
+    }
+  return b;
+}
+
 namespace {
 
 bool SaveImage(Context& context, GFXBitmap* bitmap, const GFXPalette* palette, const char* name,
@@ -154,13 +171,12 @@ bool EmitRunwayImages(Context& context) {
   constexpr Light kLights[] = {{"green.bmp", wp::kLightGreen},
                                {"amber.bmp", wp::kLightAmber},
                                {"red.bmp", wp::kLightRed},
-                               {"white.bmp", wp::kLightWhite},
-                               {"light.bmp", wp::kWorldWhite}};
+                               {"white.bmp", wp::kLightWhite}};
   bool ok = SaveImage(context, MakeGlyphAtlas(), palette.get(), kGlyphAtlasName, false) &&
             SaveImage(context, MakeMarkingAtlas(), palette.get(), kMarkingAtlasName, false);
   for (const Light& l : kLights)
     ok = ok && SaveImage(context, MakeLightBitmap(l.index), palette.get(), l.name, true);
-  return ok;
+  return ok && SaveImage(context, MakeGlowBitmap(), palette.get(), "light.bmp", true);
 }
 
 }  // namespace

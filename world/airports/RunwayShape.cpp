@@ -230,7 +230,21 @@ constexpr uint8_t kTaxiwayBlueIndex = 203;
 
 // One light as a square of its colour about its screen point, its size the projection of
 // 0.75 ft at its depth, scaled, held to 1..16 pixels; nothing behind the near plane.
-void DrawLightSquare(int vertex, float scale, uint8_t index, GFXBitmap* bitmap) {
+// How one light shows: on the software surfaces its palette index (a pixel) or its bitmap
+// (stretched over its size); on the Glide surface its colour, queued as a light sprite.
+struct LightLook {
+  uint8_t index;
+  GFXBitmap* bitmap;
+  uint32_t rgb;
+  float brightness;  // on Glide: the light level's intensity times the light's factor
+};
+
+// Colours 0 to 4 of a runway light on the Glide surface.
+constexpr uint32_t kGlideLightRgb[5] = {0x00FF00, 0xFFFF00, 0xFF0000, 0xFFFFE0, 0xD0D0FF};
+
+// One light about its screen point, its size the projection of 0.75 ft at its depth, scaled,
+// held to 1..16 pixels; nothing behind the near plane.
+void DrawLightSquare(int vertex, float scale, const LightLook& look) {
   if (vertex >= gWork.count || gWork.behind[static_cast<size_t>(vertex)]) return;
   RKCamera* camera = GetCurrentCamera();
   PolygonTarget* target = GetPolygonTarget();
@@ -239,8 +253,14 @@ void DrawLightSquare(int vertex, float scale, uint8_t index, GFXBitmap* bitmap) 
   const Point3F& c = gWork.camera[static_cast<size_t>(vertex)];
   const float size =
       std::clamp(camera->ProjectSize(0.75f * kFeet, c.y + 100.0f) * scale, 1.0f, 16.0f);
-  const int s = static_cast<int>(size * GetLightIntensity());
   const GFXPolyVertex& p = gWork.screen[static_cast<size_t>(vertex)];
+  if ((surface->GetKind() & GFXSurface::KindGlide) != 0) {
+    // The glow sprite, its screen-edge test and its point are the Glide surface's own.
+    if (auto* fx = dynamic_cast<FXSurface*>(surface); fx && look.rgb != 0)
+      fx->DrawLight(p, size, look.rgb, look.brightness, 0);
+    return;
+  }
+  const int s = static_cast<int>(size * GetLightIntensity());
   const int bits = PolygonTarget::GetSubpixelBits(target);
   const int x = p.x >> bits, y = p.y >> bits;
   const int half = s >= 2 ? s / 2 : 0, extent = s >= 2 ? s : 1;
@@ -249,12 +269,12 @@ void DrawLightSquare(int vertex, float scale, uint8_t index, GFXBitmap* bitmap) 
       r.lowerRight.y >= surface->GetHeight())
     return;
   // A light of some size is its colour's spot stretched over it; a small one is one pixel.
-  if (bitmap && extent >= 2) {
-    const Point2I corner(r.upperLeft.x, r.upperLeft.y), size(extent, extent);
-    StretchBitmapOnSurface(surface, bitmap, &corner, &size, kBitmapTransparent);
+  if (look.bitmap && extent >= 2) {
+    const Point2I corner(r.upperLeft.x, r.upperLeft.y), spot(extent, extent);
+    StretchBitmapOnSurface(surface, look.bitmap, &corner, &spot, kBitmapTransparent);
     return;
   }
-  FillRectOnSurface(surface, &r, index);
+  FillRectOnSurface(surface, &r, look.index);
 }
 
 }  // namespace
@@ -276,8 +296,11 @@ void SingleRunway::DrawLights(bool nightLights, bool glide) {
     const uint8_t colour =
         glideLight && glide ? (l.colour < 127 ? uint8_t{kRed} : uint8_t{kWhite}) : l.colour;
     const uint8_t shown = colour > kStrobe ? uint8_t{kWhite} : colour;
-    DrawLightSquare(static_cast<int>(l.vertex), scale, kLightIndex[shown],
-                    glide ? nullptr : GetLightBitmap(shown == kStrobe ? int{kWhite} : int{shown}));
+    LightLook look{kLightIndex[shown], GetLightBitmap(shown == kStrobe ? int{kWhite} : int{shown}),
+                   kGlideLightRgb[shown], std::min(1.0f, GetLightIntensity() * scale)};
+    // A glide-slope light runs from red (its colour byte 0) to white (254) on Glide.
+    if (glideLight && glide) look.rgb = 0xFF0000u | (uint32_t{l.colour} << 8) | l.colour;
+    DrawLightSquare(static_cast<int>(l.vertex), scale, look);
   };
   const std::vector<RunwayLight>& faced = showA ? faceA : faceB;
   const size_t dayCount = static_cast<size_t>(showA ? counts[1] : counts[2]);
@@ -290,8 +313,10 @@ void SingleRunway::DrawLights(bool nightLights, bool glide) {
 void TaxiwayPart::DrawLights(bool nightLights, bool glide) {
   // Taxiway lights are the Glide surface's alone.
   if (!glide || !nightLights || GetLightLevel() == 0) return;
-  for (int i = 0; i < counts[2]; ++i)
-    DrawLightSquare(counts[1] + i, 1.0f, kTaxiwayBlueIndex, nullptr);
+  // Blue of the light level's intensity; the haze of their depth is not applied yet.
+  const LightLook look{kTaxiwayBlueIndex, nullptr,
+                       static_cast<uint32_t>(GetLightIntensity() * 255.0f) & 0xFFu, 1.0f};
+  for (int i = 0; i < counts[2]; ++i) DrawLightSquare(counts[1] + i, 1.0f, look);
 }
 
 // ---- The shape ----

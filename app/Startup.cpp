@@ -15,6 +15,7 @@
 #include "app/services/SetupServices.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
+#include "app/services/WorldObjectServices.h"
 #include "engine3d/MaterialTextureCache.h"
 #include "engine3d/RKMaterial.h"
 #include "engine3d/RKMesh.h"
@@ -32,8 +33,8 @@ int32_t PoolBlocksFromSetting(int32_t value) {
 
 namespace {
 
-void NoteArtifactPool(const char* name, uint32_t count) {
-  NoteCall("ArtifactManager::ConfigurePool(%s, %u)", name, count);
+void ConfigureWorldPool(const char* name, uint32_t count) {
+  svc::WorldObjects().ConfigurePool(name, count);
 }
 
 struct PoolKey {
@@ -44,9 +45,9 @@ struct PoolKey {
 const PoolKey kPoolKeys[] = {
     {"NumBmp", [](uint32_t n) { GFXBitmap::ReservePool(n); }},
     {"NumMapDef", [](uint32_t n) { MaterialTextureCache::ConfigurePool(n); }},
-    {"NumArt", [](uint32_t n) { NoteArtifactPool("NumArt", n); }},
-    {"NumArtAnim", [](uint32_t n) { NoteArtifactPool("NumArtAnim", n); }},
-    {"NumArtEntry", [](uint32_t n) { NoteArtifactPool("NumArtEntry", n); }},
+    {"NumArt", [](uint32_t n) { ConfigureWorldPool("NumArt", n); }},
+    {"NumArtAnim", [](uint32_t n) { ConfigureWorldPool("NumArtAnim", n); }},
+    {"NumArtEntry", [](uint32_t n) { ConfigureWorldPool("NumArtEntry", n); }},
     {"NumRKCell", [](uint32_t n) { ConfigureAnimStatePool(static_cast<u16>(n)); }},
     {"NumRKMat", [](uint32_t n) { RKMaterial::ConfigurePool(static_cast<u16>(n)); }},
     {"NumRKMesh", [](uint32_t n) { RKMesh::ConfigurePool(static_cast<u16>(n)); }},

@@ -1,12 +1,16 @@
 #include "world/WorldObjects.h"
 
+#include <cstring>
 #include <memory>
 
 #include "app/resources/ResourceSet.h"
 #include "engine3d/ClassItem.h"
+#include "foundation/PoolAlloc.h"
 #include "graphics/GFXPalette.h"
 #include "world/ObjShadow.h"
 #include "world/ShapeCache.h"
+#include "world/artifacts/Artifact.h"
+#include "platform/kernel/System.h"
 
 namespace {
 std::unique_ptr<ShapeCache> gShapeCache;
@@ -29,6 +33,15 @@ ObjShadow* WorldObjects::CreateShadow(float halfSize, int kind) {
 }
 
 void WorldObjects::DestroyShadow(ObjShadow* shadow) { delete shadow; }
+
+void WorldObjects::ConfigurePool(const char* key, uint32_t blocks) {
+  // The shape cache's entries take the heap: only the artifacts' pools have a count to set.
+  PoolAlloc* pool = std::strcmp(key, "NumArt") == 0       ? &GetArtifactPool()
+                    : std::strcmp(key, "NumArtAnim") == 0 ? &GetArtifactAnimPool()
+                                                          : nullptr;
+  if (pool && !pool->SetBlockCount(blocks))
+    plat::DebugPrintf("[MemControl] %s=%u: the pool could not be made\n", key, blocks);
+}
 
 bool WorldObjectMembers::Create(svc::WorldMember member) {
   if (member != svc::WorldMember::ShapeCache) return ChainedWorldMembers::Create(member);

@@ -13,6 +13,7 @@ class WorldObjects : public svc::WorldObjectService {
   void ReleaseShape(RKShape* shape) override;
   ObjShadow* CreateShadow(float halfSize, int kind) override;
   void DestroyShadow(ObjShadow* shadow) override;
+  void ConfigurePool(const char* key, uint32_t blocks) override;
 };
 
 // The shape cache member of the world.

@@ -25,6 +25,8 @@ class WeatherService {
   virtual int GetWindLayerBase(int) { return 0; }
   virtual int GetWindLayerTurbulence(int) { return 0; }
   virtual int GetWindLayerDuration(int) { return 0; }
+  // Instrument conditions (Weather::IsImc): runway lights then burn by day too.
+  virtual bool IsImc() { return false; }
 };
 
 inline WeatherService& Weather() { return ServiceSlot<WeatherService>::Get(); }

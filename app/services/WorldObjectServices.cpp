@@ -12,5 +12,8 @@ ObjShadow* WorldObjectService::CreateShadow(float, int kind) {
   return nullptr;
 }
 void WorldObjectService::DestroyShadow(ObjShadow*) {}
+void WorldObjectService::ConfigurePool(const char* key, uint32_t blocks) {
+  NoteCall("ArtifactManager::ConfigurePool(%s, %u)", key, blocks);
+}
 
 }  // namespace svc

@@ -4,6 +4,8 @@
 // no shape loads and no shadow exists, and the aircraft flies without them.
 #pragma once
 
+#include <cstdint>
+
 #include "app/services/ServiceLog.h"
 
 class ObjShadow;
@@ -21,6 +23,9 @@ class WorldObjectService {
   // and given back through DestroyShadow; null when none can be made.
   virtual ObjShadow* CreateShadow(float halfSize, int kind);
   virtual void DestroyShadow(ObjShadow* shadow);
+  // A block count of the memory section for a pool of the world's objects ("NumArt",
+  // "NumArtAnim", "NumArtEntry"), given before the pool is first used.
+  virtual void ConfigurePool(const char* key, uint32_t blocks);
 };
 
 inline WorldObjectService& WorldObjects() { return ServiceSlot<WorldObjectService>::Get(); }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end, on the runway of a region's start-up flight
-# (the San Francisco Bay Area's; KESTRO_AIRPORT_REGIONS="USA Europe" adds the Paris region's,
-# started with -TE): by day the frame it saves
+# (the San Francisco Bay Area's and the Paris region's, started with -TE; KESTRO_AIRPORT_REGIONS
+# picks the regions to run): by day the frame it saves
 # shows the runway's asphalt and its white paint in the view above the panel, at night its
-# lights on both sides; no airport file failed to load.
+# lights on both sides; no airport file failed to load. From above the threshold the number
+# painted there shows as figures.
 #
 # usage: HeadlessAirportTest.sh <program folder> <script> <output folder>
 set -u
@@ -24,7 +25,8 @@ import sys
 from PIL import Image
 image = Image.open(sys.argv[1]).convert("RGB")
 width, height = image.size
-view = [image.getpixel((x, y)) for x in range(0, width, 2) for y in range(100, 205, 2)]
+# The ground below the horizon: the haze along it is grey too.
+view = [image.getpixel((x, y)) for x in range(0, width, 2) for y in range(150, 205, 2)]
 def grey(p, low, high):
     r, g, b = p
     return low <= r <= high and abs(r - g) < 8 and abs(b - r) < 12
@@ -44,10 +46,53 @@ sys.exit(0 if left > 20 and len(lit) - left > 20 else 1)
 PY
 }
 
-for region in ${KESTRO_AIRPORT_REGIONS:-USA}; do
-  out_dir="$out_root/$region"
-  mkdir -p "$out_dir/home"
-  . "$(dirname "$0")/HeadlessRun.sh"
+# The start-up flight of a region moved on along its runway and up, nose down, so that the
+# view holds the number painted at the threshold it started from.
+designator_flight() {
+  local region=$1 flights="$out_dir/home/kestro/Flights/$1"
+  mkdir -p "$flights"
+  tr -d '\r' <"$program_dir/Flights/$region/startup.flt" | /usr/bin/python3 -c '
+import math, sys
+text = sys.stdin.read()
+keys = dict(line.split("=", 1) for line in text.splitlines() if "=" in line and not line.startswith("["))
+heading = int(keys["fmHead"]) * 2 * math.pi / 65536
+ahead = 200 * 0.3048 * 256  # feet past the threshold, in flight-model units
+moved = {"fmPosX": int(keys["fmPosX"]) + int(ahead * math.sin(heading)),
+         "fmPosZ": int(keys["fmPosZ"]) + int(ahead * math.cos(heading)),
+         "fmPosY": int(80 * 0.3048 * 256), "fmPitch": int(25 * 65536 / 360), "fmOTG": 0, "fmOGV": 0}
+out = []
+for line in text.splitlines():
+    key = line.split("=", 1)[0]
+    out.append(f"{key}={moved[key]}" if key in moved else line)
+sys.stdout.write("\r\n".join(out) + "\r\n")' >"$flights/startup.flt"
+}
+
+# A designator painted from its glyphs shows figures: some row of the view crosses two
+# strokes of paint with asphalt between them, where blank blocks side by side show one.
+check_designator() {
+  /usr/bin/python3 - "$1" <<'PY' || fail "$2: the designator shows no figures"
+import sys
+from PIL import Image
+image = Image.open(sys.argv[1]).convert("RGB")
+width, _ = image.size
+def paint(p):
+    return min(p) >= 215 and max(p) - min(p) < 12
+best = 0
+for y in range(60, 205):
+    runs, length = 0, 0
+    for x in range(width):
+        if paint(image.getpixel((x, y))):
+            length += 1
+        else:
+            runs += length >= 3
+            length = 0
+    best = max(best, runs)
+sys.exit(0 if best >= 2 else 1)
+PY
+}
+
+run_region() {
+  local region=$1
   if [ "$region" = USA ]; then
     run_headless
   else
@@ -58,6 +103,21 @@ for region in ${KESTRO_AIRPORT_REGIONS:-USA}; do
     log="$out_dir/stderr.txt"
     grep -q "Using Europe Scenery" "$log" || fail "the Paris region was not chosen"
   fi
+}
+
+day_night_script=$script
+for region in ${KESTRO_AIRPORT_REGIONS:-USA Europe}; do
+  out_dir="$out_root/$region"
+  mkdir -p "$out_dir/home"
+  . "$(dirname "$0")/HeadlessRun.sh"
+  script=$day_night_script
+  run_region "$region"
   check_frames "$region"
+  designator_flight "$region"
+  script="$out_dir/designator.script"
+  printf 'frames 5\nadvance 300\nframes 5\nwait 500\nframes 5\nwait 500\nframes 5\nsave runway-designator.bmp\nend\n' >"$script"
+  mv "$out_dir/stderr.txt" "$out_dir/day-night-stderr.txt"
+  run_region "$region"
+  check_designator "$out_dir/home/kestro/runway-designator.bmp" "$region"
 done
-echo "runways shown by day and night"
+echo "runways shown by day and night, their designators as figures"

@@ -58,8 +58,10 @@ grep -q "Load Failed" "$log" && fail "a load failed: $(grep "Load Failed" "$log"
 commands=$(sed -n 's/^ATC: facility [0-9]* issues command \([0-9]*\), step .*/\1/p' "$log" | tr '\n' ' ')
 echo "commands: $commands"
 expect_in_order "ATC: on, departure, take-off runway"
-# The co-pilot squawks before ground's reminder would come, so 524 is not heard here.
+# The co-pilot squawks before ground's reminder would come, so 524 is not heard here; the
+# tower may point out pattern traffic on the downwind (533) while the aircraft rolls.
 [ "$commands" = "500 501 502 503 505 507 508 509 " ] ||
+  [ "$commands" = "500 501 502 503 505 507 533 508 509 " ] ||
   fail "the departure's commands are $commands"
 expect_in_order "issues command 507" "CoPilot: calls 40 knots" "CoPilot: calls 50 knots" \
   "CoPilot: calls rotate at" "issues command 508" "issues command 509" "ATC: off"

@@ -17,6 +17,7 @@
 #include "engine3d/RKMaterial.h"
 #include "engine3d/RKShape.h"
 #include "tools/datagen/DataGen.h"
+#include "tools/datagen/RunwayAtlases.h"
 #include "tools/datagen/TerrainRegions.h"
 #include "tools/datagen/WorldPalette.h"
 #include "tools/rkauthor/RKAuthor.h"
@@ -353,17 +354,25 @@ bool WriteBuildingShapes(Context& context) {
   return true;
 }
 
-// The runway materials, the same on every surface for now: hard surfaces 0-2, soft 3-5,
-// designators 6, markings 7, taxiway 8, apron 9; three detail levels.
+// The runway materials, the same on every surface: hard surfaces 0-2, soft 3-5, designators
+// 6 and markings 7 (their atlases on levels 0 and 1, flat paint on level 2), taxiway 8,
+// apron 9; three detail levels.
 bool WriteRunwayMaterials(Context& context) {
   const uint32_t colours[10] = {wp::kAsphalt,        wp::kAsphalt,          wp::kAsphaltDark,
                                 wp::kGrassFirst + 6, wp::kGrassFirst + 6,   wp::kGrassFirst + 4,
                                 wp::kRunwayPaintWhite, wp::kRunwayPaintWhite, wp::kAsphaltDark,
                                 wp::kGreyFirst + 7};
+  constexpr int kGlyphMaterial = 6, kMarkingMaterial = 7, kFlatLevel = 2;
   for (const char* name : {"runway.rkm", "runways.rkm"}) {
     rkauthor::MaterialListBuilder builder(10);
     for (int level = 0; level < 3; ++level)
-      for (uint32_t c : colours) builder.Add(rkauthor::MakePaletteMaterial(c, kMaterialFlat));
+      for (int m = 0; m < 10; ++m) {
+        const bool atlas = level != kFlatLevel && (m == kGlyphMaterial || m == kMarkingMaterial);
+        builder.Add(atlas ? rkauthor::MakeTextureMaterial(
+                                m == kGlyphMaterial ? kGlyphAtlasName : kMarkingAtlasName,
+                                kMaterialFlat, 0, kMaterialTransparent)
+                          : rkauthor::MakePaletteMaterial(colours[m], kMaterialFlat));
+      }
     std::unique_ptr<RKMaterialList> list(builder.Build());
     if (!list || !rkauthor::SaveObjectFile(list.get(), context.SetPath("Common", name))) {
       std::fprintf(stderr, "airports: %s could not be written\n", name);

@@ -9,6 +9,7 @@
 
 #include "aircraft/Autopilot.h"
 #include "aircraft/SystemReliability.h"
+#include "aircraft/flightmodel/AircraftParameterBlock.h"
 #include "aircraft/flightmodel/FlightModelService.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/SettingsFile.h"
@@ -72,10 +73,13 @@ void PlaceAircraft(const RunwayStart& runway, const FlightState& state) {
   svc::Navigation().LatLongToWorld(x, z, runway.latitude, -runway.longitude);
   fm.FMPosX = x;
   fm.FMPosZ = z;
-  // A flight holds the height above sea level: the terrain moves the flight model's ground
-  // plane to the ground under the aircraft when it loads the area, keeping the altitude.
-  fm.FMPosY = static_cast<int32_t>(std::lround((runway.elevationFeet + state.heightFeet) *
-                                               kMetresPerFoot * kMetreUnits));
+  // A flight holds the height above the flight model's ground plane: loading a flight puts
+  // the plane on the ground under the aircraft and keeps the height above it, so a height
+  // above sea level would lift the aircraft by the field elevation once more. On the ground
+  // the aircraft stands on its wheels: lower, the eye would start level with the ground.
+  const int32_t gear = BuiltInParameterTable(0).Signed(ParameterWord::kGearHeight);
+  fm.FMPosY = gear + static_cast<int32_t>(
+                         std::lround(state.heightFeet * kMetresPerFoot * kMetreUnits));
   // On the runway the aircraft points along it as the scenery draws it, on the grid that the
   // projection turns away from true north: the grid direction of a point ahead on the
   // runway's true heading.

@@ -8,11 +8,14 @@
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/World.h"
 #include "app/resources/ResourceSet.h"
+#include "app/services/WeatherServices.h"
 #include "engine3d/FaceDrawing.h"
 #include "engine3d/RKCamera.h"
 #include "engine3d/RKMaterial.h"
 #include "graphics/GFXPalette.h"
 #include "graphics/GFXSurface.h"
+#include "graphics/GFXBitmap.h"
+#include "graphics/glide/FXSurface.h"
 #include "graphics/PolygonTarget.h"
 #include "platform/kernel/System.h"
 #include "world/terrain/AreaGrids.h"
@@ -49,9 +52,38 @@ bool IsGlideSurface() {
 
 }  // namespace
 
-void Init() { gWork = Work(); }
+namespace {
+// The light bitmaps of colours 0 to 3 (the strobe takes white's) and the Glide point glow.
+constexpr const char* kLightBitmapNames[kLightBitmaps] = {"green.bmp", "amber.bmp", "red.bmp",
+                                                          "white.bmp", "light.bmp"};
+GFXBitmap* gLightBitmaps[kLightBitmaps] = {};
+}  // namespace
 
-void Shutdown() { ReleaseRunwayMaterials(); }
+void Init() {
+  gWork = Work();
+  for (int i = 0; i < kLightBitmaps; ++i) {
+    GFXBitmap::Delete(gLightBitmaps[i], true);
+    gLightBitmaps[i] = gCommonResources.LoadBitmap(kLightBitmapNames[i], 0);
+    if (!gLightBitmaps[i])
+      plat::DebugPrintf("airports: the light bitmap %s is missing\n", kLightBitmapNames[i]);
+    else if (i < kLightBitmaps - 1)
+      gLightBitmaps[i]->flags |= kBitmapTransparent;
+  }
+  SetGlidePointTexture(gLightBitmaps[kLightBitmaps - 1]);
+}
+
+void Shutdown() {
+  SetGlidePointTexture(nullptr);
+  for (GFXBitmap*& b : gLightBitmaps) {
+    GFXBitmap::Delete(b, true);
+    b = nullptr;
+  }
+  ReleaseRunwayMaterials();
+}
+
+GFXBitmap* GetLightBitmap(int colour) {
+  return colour >= 0 && colour < kLightBitmaps ? gLightBitmaps[colour] : nullptr;
+}
 
 void LoadRunwayMaterials() {
   if (!gRunwayPalette) gRunwayPalette.reset(gCommonResources.LoadPalette("world.ppl", 0));
@@ -117,7 +149,7 @@ void AirportPart::Render(u32 code) {
   if (!list) return;
   const u32 c = code == 0 ? 0 : camera->ClassifySphere(fCenter, fRadius);
   if (c == kClassifyOutside) return;
-  const bool night = SingleRunway::NightLighting(gWorld.IsDaylight(), false);
+  const bool night = SingleRunway::NightLighting(gWorld.IsDaylight(), svc::Weather().IsImc());
   const int n = std::min(GetDrawVertexCount(night), static_cast<int>(vertices.size()));
   EnsureWorkSize(gWork.camera, n);
   EnsureWorkSize(gWork.screen, n);
@@ -198,7 +230,21 @@ constexpr uint8_t kTaxiwayBlueIndex = 203;
 
 // One light as a square of its colour about its screen point, its size the projection of
 // 0.75 ft at its depth, scaled, held to 1..16 pixels; nothing behind the near plane.
-void DrawLightSquare(int vertex, float scale, uint8_t index) {
+// How one light shows: on the software surfaces its palette index (a pixel) or its bitmap
+// (stretched over its size); on the Glide surface its colour, queued as a light sprite.
+struct LightLook {
+  uint8_t index;
+  GFXBitmap* bitmap;
+  uint32_t rgb;
+  float brightness;  // on Glide: the light level's intensity times the light's factor
+};
+
+// Colours 0 to 4 of a runway light on the Glide surface.
+constexpr uint32_t kGlideLightRgb[5] = {0x00FF00, 0xFFFF00, 0xFF0000, 0xFFFFE0, 0xD0D0FF};
+
+// One light about its screen point, its size the projection of 0.75 ft at its depth, scaled,
+// held to 1..16 pixels; nothing behind the near plane.
+void DrawLightSquare(int vertex, float scale, const LightLook& look) {
   if (vertex >= gWork.count || gWork.behind[static_cast<size_t>(vertex)]) return;
   RKCamera* camera = GetCurrentCamera();
   PolygonTarget* target = GetPolygonTarget();
@@ -207,8 +253,14 @@ void DrawLightSquare(int vertex, float scale, uint8_t index) {
   const Point3F& c = gWork.camera[static_cast<size_t>(vertex)];
   const float size =
       std::clamp(camera->ProjectSize(0.75f * kFeet, c.y + 100.0f) * scale, 1.0f, 16.0f);
-  const int s = static_cast<int>(size * GetLightIntensity());
   const GFXPolyVertex& p = gWork.screen[static_cast<size_t>(vertex)];
+  if ((surface->GetKind() & GFXSurface::KindGlide) != 0) {
+    // The glow sprite, its screen-edge test and its point are the Glide surface's own.
+    if (auto* fx = dynamic_cast<FXSurface*>(surface); fx && look.rgb != 0)
+      fx->DrawLight(p, size, look.rgb, look.brightness, 0);
+    return;
+  }
+  const int s = static_cast<int>(size * GetLightIntensity());
   const int bits = PolygonTarget::GetSubpixelBits(target);
   const int x = p.x >> bits, y = p.y >> bits;
   const int half = s >= 2 ? s / 2 : 0, extent = s >= 2 ? s : 1;
@@ -216,7 +268,13 @@ void DrawLightSquare(int vertex, float scale, uint8_t index) {
   if (r.upperLeft.x < 0 || r.upperLeft.y < 0 || r.lowerRight.x >= surface->GetWidth() ||
       r.lowerRight.y >= surface->GetHeight())
     return;
-  FillRectOnSurface(surface, &r, index);
+  // A light of some size is its colour's spot stretched over it; a small one is one pixel.
+  if (look.bitmap && extent >= 2) {
+    const Point2I corner(r.upperLeft.x, r.upperLeft.y), spot(extent, extent);
+    StretchBitmapOnSurface(surface, look.bitmap, &corner, &spot, kBitmapTransparent);
+    return;
+  }
+  FillRectOnSurface(surface, &r, look.index);
 }
 
 }  // namespace
@@ -235,9 +293,14 @@ void SingleRunway::DrawLights(bool nightLights, bool glide) {
     const bool glideLight = l.glideEntry != 0;
     const float scale = glideLight ? 3.0f : l.colour == kStrobe ? 5.0f : 1.0f;
     // On the Glide surface a glide-slope light's colour runs from red (0) to white (254).
-    const uint8_t colour = glideLight && glide ? (l.colour < 127 ? uint8_t{kRed} : uint8_t{kWhite}) : l.colour;
-    DrawLightSquare(static_cast<int>(l.vertex), scale,
-                    kLightIndex[colour > kStrobe ? uint8_t{kWhite} : colour]);
+    const uint8_t colour =
+        glideLight && glide ? (l.colour < 127 ? uint8_t{kRed} : uint8_t{kWhite}) : l.colour;
+    const uint8_t shown = colour > kStrobe ? uint8_t{kWhite} : colour;
+    LightLook look{kLightIndex[shown], GetLightBitmap(shown == kStrobe ? int{kWhite} : int{shown}),
+                   kGlideLightRgb[shown], std::min(1.0f, GetLightIntensity() * scale)};
+    // A glide-slope light runs from red (its colour byte 0) to white (254) on Glide.
+    if (glideLight && glide) look.rgb = 0xFF0000u | (uint32_t{l.colour} << 8) | l.colour;
+    DrawLightSquare(static_cast<int>(l.vertex), scale, look);
   };
   const std::vector<RunwayLight>& faced = showA ? faceA : faceB;
   const size_t dayCount = static_cast<size_t>(showA ? counts[1] : counts[2]);
@@ -250,7 +313,10 @@ void SingleRunway::DrawLights(bool nightLights, bool glide) {
 void TaxiwayPart::DrawLights(bool nightLights, bool glide) {
   // Taxiway lights are the Glide surface's alone.
   if (!glide || !nightLights || GetLightLevel() == 0) return;
-  for (int i = 0; i < counts[2]; ++i) DrawLightSquare(counts[1] + i, 1.0f, kTaxiwayBlueIndex);
+  // Blue of the light level's intensity; the haze of their depth is not applied yet.
+  const LightLook look{kTaxiwayBlueIndex, nullptr,
+                       static_cast<uint32_t>(GetLightIntensity() * 255.0f) & 0xFFu, 1.0f};
+  for (int i = 0; i < counts[2]; ++i) DrawLightSquare(counts[1] + i, 1.0f, look);
 }
 
 // ---- The shape ----

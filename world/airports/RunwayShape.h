@@ -10,13 +10,19 @@
 #include "engine3d/RKShape.h"
 #include "world/airports/AirportParts.h"
 
+class GFXBitmap;
 class RKMaterialList;
 class RKShapeInstance;
 
 namespace Airport {
 
+// Init loads the light bitmaps and hands the last to the Glide surface as its point glow;
+// Shutdown takes it back and deletes them.
 void Init();
 void Shutdown();
+constexpr int kLightBitmaps = 5;
+// The software light bitmap of colour 0 to 3, null when it did not load.
+GFXBitmap* GetLightBitmap(int colour);
 void LoadRunwayMaterials();
 void ReleaseRunwayMaterials();
 RKMaterialList* GetRunwayMaterials(bool glide);

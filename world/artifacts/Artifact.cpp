@@ -4,16 +4,21 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/World.h"
 #include "app/services/WorldObjectServices.h"
 #include "engine3d/RKShape.h"
 #include "foundation/PoolAlloc.h"
+#include "world/ObjShadow.h"
 #include "world/ShapeCache.h"
 #include "world/artifacts/ArtifactManager.h"
 #include "world/artifacts/ArtifactRecords.h"
 #include "world/terrain/Terrain.h"
+#include "world/weather/Sky.h"
+#include "world/weather/WeatherSubsystem.h"
 
 namespace {
 Point3F gDrawShift{0.0f, 0.0f, 0.0f};
+constexpr int32_t kAircraftShadowsSetting = 2;
 }  // namespace
 
 namespace {
@@ -73,10 +78,26 @@ bool Artifact::AttachShape() {
 
 void Artifact::Render(uint32_t pass) {
   (void)pass;
+  const Point3F local = ArtifactLocalPosition(position);
+  DrawShadow(local);
   if (!instance) return;
   instance->SetAngles(angles);
-  instance->SetPosition(ArtifactLocalPosition(position));
+  instance->SetPosition(local);
   instance->Render(8);
+}
+
+void Artifact::DrawShadow(const Point3F& local) {
+  if (!shadow || !gWorld.GetSceneryGraphicsSetting(kAircraftShadowsSetting) || !gWorld.IsDaylight())
+    return;
+  Terrain* terrain = GetTerrain();
+  SceneryArea* area = terrain ? terrain->GetAreaAt(static_cast<int32_t>(position.x),
+                                                   static_cast<int32_t>(position.y))
+                              : nullptr;
+  // Cast along the sun's light; with no sky yet, straight down.
+  const Sky* sky = GetSky();
+  const Point3F sun = sky ? sky->GetSunLightDirection() : Point3F(0.0f, 0.0f, -1.0f);
+  shadow->Build(area, local, angles, sun);
+  shadow->Render(0);
 }
 
 // ---- Pool-backed classes ----

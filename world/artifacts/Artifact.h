@@ -26,6 +26,8 @@ class Artifact : public RKRenderItem {
   ~Artifact() override;
 
   void Render(uint32_t pass) override;
+  // The drop shadow of an aircraft, by day with AircraftShadows on, before its shape.
+  void DrawShadow(const Point3F& local);
   virtual bool AttachShape();
   virtual bool IsAirport() const { return false; }
   virtual bool IsBuilding() const { return false; }

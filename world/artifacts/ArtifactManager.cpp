@@ -298,15 +298,27 @@ ArtifactAircraft* ArtifactManager::AddAircraft(const char* shapeName) {
   return a;
 }
 
+void ArtifactManager::DestroyAircraft(ArtifactAircraft* a) {
+  svc::WorldObjects().DestroyShadow(a->GetShadow());
+  RKShape* shape = a->GetShape();
+  delete a;
+  svc::WorldObjects().ReleaseShape(shape);
+}
+
 void ArtifactManager::RemoveAircraftArtifacts() {
   DetachAircraft();
-  for (ArtifactAircraft* a : traffic) {
-    svc::WorldObjects().DestroyShadow(a->GetShadow());
-    RKShape* shape = a->GetShape();
-    delete a;
-    svc::WorldObjects().ReleaseShape(shape);
-  }
+  for (ArtifactAircraft* a : traffic) DestroyAircraft(a);
   traffic.clear();
+}
+
+bool ArtifactManager::RemoveAircraft(ArtifactAircraft* aircraft) {
+  const auto found = std::find(traffic.begin(), traffic.end(), aircraft);
+  if (!aircraft || found == traffic.end()) return false;
+  // An airport it stands in must not keep it among its children.
+  for (auto& airport : airports) airport->RemoveChild(aircraft);
+  traffic.erase(found);
+  DestroyAircraft(aircraft);
+  return true;
 }
 
 const Artifact* ArtifactManager::FindNearestTower(const Point3D& aircraft) const {

@@ -62,6 +62,8 @@ class ArtifactManager {
 
   ArtifactAircraft* AddAircraft(const char* shapeName);
   void RemoveAircraftArtifacts();
+  // One aircraft of AddAircraft, deleted with its shadow; false when it is not traffic here.
+  bool RemoveAircraft(ArtifactAircraft* aircraft);
   const Artifact* FindNearestTower(const Point3D& aircraft) const;
   const Artifact* FindNearestTower() const;
 
@@ -92,6 +94,7 @@ class ArtifactManager {
   void Collect(Artifact* a);
   void QueueVisible(Artifact* a);
   void DetachAircraft();
+  static void DestroyAircraft(ArtifactAircraft* a);
 
   RwysTables tables;
   std::vector<BuildingRecord> buildingTable;

@@ -5,16 +5,21 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/resources/ResourceSet.h"
+#include "graphics/GFXBitmap.h"
+#include "graphics/glide/FXSurface.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
 #include "platform/kernel/System.h"
 #include "testsupport/ScratchFolder.h"
+#include "world/airports/RunwayShape.h"
 #include "world/artifacts/ArtifactManager.h"
+#include "world/terrain/AreaGrids.h"
 #include "world/terrain/Terrain.h"
 
 namespace {
@@ -101,6 +106,97 @@ TEST_F(AirportDataTest, TheAreaLoadMakesTheAirportsAndTheTowerViewFindsOne) {
   GetTerrain()->UnloadAll();
   EXPECT_TRUE(m.GetAirports().empty());
   EXPECT_TRUE(m.GetTowers().empty());
+}
+
+// The painted texels of a square of an 8-bit image.
+int PaintedIn(const GFXBitmap& b, int x0, int y0, int side) {
+  int painted = 0;
+  for (int y = y0; y < y0 + side; ++y)
+    for (int x = x0; x < x0 + side; ++x) painted += b.GetAddress(x, y)[0] != 0;
+  return painted;
+}
+
+TEST_F(AirportDataTest, TheRunwayAtlasesPaintTheDesignatorsAndMarksWhereTheRunwayMapsThem) {
+  std::unique_ptr<GFXBitmap, void (*)(GFXBitmap*)> glyphs(
+      gCommonResources.LoadBitmap("rwglyph.bmp", 0),
+      [](GFXBitmap* b) { GFXBitmap::Delete(b, true); });
+  ASSERT_NE(glyphs, nullptr);
+  ASSERT_EQ(glyphs->GetWidth(), 256);
+  // Every glyph a designator uses (digits, L, C, R) is a figure, not a block: paint and
+  // ground in its cell, and no two alike; the unused cells are empty.
+  const int used[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15};
+  std::vector<std::vector<uint8_t>> seen;
+  for (int g : used) {
+    const int x0 = (g & 3) * 64, y0 = (g / 4) * 64;
+    const int painted = PaintedIn(*glyphs, x0, y0, 64);
+    EXPECT_GT(painted, 400) << g;
+    EXPECT_LT(painted, 64 * 64 / 2) << g;
+    std::vector<uint8_t> cell;
+    for (int y = y0; y < y0 + 64; ++y)
+      cell.insert(cell.end(), glyphs->GetAddress(x0, y), glyphs->GetAddress(x0, y) + 64);
+    for (const auto& other : seen) EXPECT_NE(cell, other) << g;
+    seen.push_back(cell);
+  }
+  for (int g : {12, 13, 14}) EXPECT_EQ(PaintedIn(*glyphs, (g & 3) * 64, (g / 4) * 64, 64), 0);
+
+  std::unique_ptr<GFXBitmap, void (*)(GFXBitmap*)> marks(
+      gCommonResources.LoadBitmap("rwmark.bmp", 0),
+      [](GFXBitmap* b) { GFXBitmap::Delete(b, true); });
+  ASSERT_NE(marks, nullptr);
+  auto at = [&](int s, int t) { return marks->GetAddress(s, t)[0] != 0; };
+  // Threshold stripes with gaps; the solid bar; three touchdown bars in rows 128-250; the
+  // centreline dash and gap; the arrow's point toward row 70 and its wide base.
+  EXPECT_TRUE(at(10, 5) && !at(22, 5) && at(30, 200));
+  EXPECT_TRUE(at(100, 0) && at(152, 255));
+  EXPECT_TRUE(at(160, 130) && !at(168, 130) && at(175, 200) && at(190, 249) && !at(160, 100));
+  EXPECT_TRUE(at(204, 10) && !at(204, 200));
+  EXPECT_TRUE(at(232, 71) && !at(215, 71) && at(215, 132) && !at(215, 10) && at(232, 10));
+
+  // The airport module takes the light bitmaps: the colours' left-out index 0 stays out, and
+  // the last is the Glide surface's point glow until the module shuts down.
+  Airport::Init();
+  for (int colour = 0; colour < 4; ++colour) {
+    const GFXBitmap* b = Airport::GetLightBitmap(colour);
+    ASSERT_NE(b, nullptr) << colour;
+    EXPECT_NE(b->flags & kBitmapTransparent, 0u);
+    EXPECT_EQ(b->GetAddress(0, 0)[0], 0) << "the corner is outside the spot";
+    EXPECT_NE(b->GetAddress(8, 8)[0], 0);
+  }
+  EXPECT_NE(Airport::GetLightBitmap(0)->GetAddress(8, 8)[0],
+            Airport::GetLightBitmap(2)->GetAddress(8, 8)[0]);
+  EXPECT_EQ(gGlidePointTexture, Airport::GetLightBitmap(4));
+  EXPECT_NE(gGlidePointTexture, nullptr);
+  Airport::Shutdown();
+  EXPECT_EQ(gGlidePointTexture, nullptr);
+  EXPECT_EQ(Airport::GetLightBitmap(0), nullptr);
+}
+
+TEST_F(AirportDataTest, GridNorthComesFromTheAreaThatHoldsTheAirport) {
+  ASSERT_TRUE(gRegionResources.Mount("Europe.vol", "Europe"));
+  constexpr double kArea = 1048576.0, kUnits = 100.584;
+  // The aircraft in area column 9, row 7.
+  gFlightModelState.FMPosX = static_cast<int32_t>(0.5 * kArea * kUnits);
+  gFlightModelState.FMPosZ = static_cast<int32_t>(2.5 * kArea * kUnits);
+  ASSERT_TRUE(AreaGrids::LoadNor(9, 7));
+  int16_t n = 0;
+  EXPECT_FALSE(Airport::GetNorthCorrection(static_cast<int32_t>(9.3 * kArea),
+                                           static_cast<int32_t>(7.6 * kArea), &n));
+  // In column 8 the value is that area's own file's (row first in the name), at the cell of
+  // the position inside it.
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadRegionFile("07X08.nor", &bytes));
+  const int32_t x = 8 * 1048576 + 5 * 8192 + 100, y = 7 * 1048576 + 100 * 8192 + 7;
+  ASSERT_TRUE(Airport::GetNorthCorrection(x, y, &n));
+  const size_t cell = 2 * (100 * 128 + 5);
+  EXPECT_EQ(n, static_cast<int16_t>(bytes[cell] | (bytes[cell + 1] << 8)));
+  // An area without a file: the aircraft area's loaded grid stands in.
+  RwysAirportRecord away{};
+  away.x = 3 * 1048576 + 0x80000 + 20000;
+  away.y = 3 * 1048576 + 0x80000 - 30000;
+  EXPECT_FALSE(Airport::GetNorthCorrection(away.x, away.y, &n));
+  EXPECT_FLOAT_EQ(Airport::GridNorthAt(away),
+                  AreaGrids::NorAt(20000.0f, -30000.0f) * 3.14159265f / 32768.0f);
+  EXPECT_NE(AreaGrids::NorAt(20000.0f, -30000.0f), 0) << "a grid of the Paris region turns";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "foundation/PoolAlloc.h"
 #include "testsupport/ScopedService.h"
 #include "world/airports/RunwayShape.h"
+#include "world/WorldObjects.h"
 #include "world/artifacts/ArtifactManager.h"
 
 namespace {
@@ -342,6 +343,28 @@ TEST_F(ArtifactManagerTest, TrafficIsQueuedWithinFiveThousandUnits) {
   EXPECT_EQ(objects.held, 0);
 }
 
+TEST_F(ArtifactManagerTest, OneAircraftLeavesTheTrafficAndTheAirportItStandsIn) {
+  FakeObjects objects;
+  testsupport::ScopedService<svc::WorldObjectService> scoped(&objects);
+  ArtifactAircraft* a = manager->AddAircraft("cessna");
+  ArtifactAircraft* b = manager->AddAircraft("cessna");
+  ASSERT_TRUE(a && b);
+  LoadBoth(0);
+  a->SetPosition(Point3D(21000.0, 1000.0, 10.0));
+  b->SetPosition(Point3D(21000.0, 1000.0, 10.0));
+  manager->SetViewpoint(Point3D(21000.0, 1000.0, 10.0));
+  manager->Update(false);
+  EXPECT_TRUE(manager->RemoveAircraft(a));
+  EXPECT_FALSE(manager->RemoveAircraft(a)) << "twice";
+  EXPECT_FALSE(manager->RemoveAircraft(nullptr));
+  ASSERT_EQ(manager->GetTraffic().size(), 1u);
+  EXPECT_EQ(manager->GetTraffic()[0], b);
+  for (Artifact* child : manager->GetAirports()[1]->GetChildren()) EXPECT_NE(child, a);
+  EXPECT_EQ(objects.held, 1);
+  manager->RemoveAircraftArtifacts();
+  EXPECT_EQ(objects.held, 0);
+}
+
 TEST_F(ArtifactManagerTest, TheSearchStopsAtATowerBelowOneHundred) {
   BuildingRecord far, near;
   far.x = 5090;
@@ -396,3 +419,21 @@ TEST(ArtifactAnim, DeletingDestructorReleasesTheBlockOnlyWithBitZero) {
 }
 
 }  // namespace
+
+TEST(ArtifactPools, TheMemorySectionSetsTheArtifactPoolsOnly) {
+  WorldObjects objects;
+  const u16 art = GetArtifactPool().GetBlockCount(), anim = GetArtifactAnimPool().GetBlockCount();
+  objects.ConfigurePool("NumArt", 300);
+  objects.ConfigurePool("NumArtAnim", 400);
+  objects.ConfigurePool("NumArtEntry", 500);
+  EXPECT_EQ(GetArtifactPool().GetBlockCount(), 300);
+  EXPECT_EQ(GetArtifactAnimPool().GetBlockCount(), 400);
+  // A building still comes from the resized pool.
+  const u32 before = GetArtifactPool().GetInUse();
+  auto* b = new ArtifactBuilding();
+  EXPECT_EQ(GetArtifactPool().GetInUse(), before + 1);
+  delete b;
+  EXPECT_EQ(GetArtifactPool().GetInUse(), before);
+  objects.ConfigurePool("NumArt", art);
+  objects.ConfigurePool("NumArtAnim", anim);
+}

@@ -138,6 +138,7 @@ int WeatherServices::GetWindLayerDuration(int layer) {
              ? gWeather->GetWindLayer(layer).GetDuration()
              : 0;
 }
+bool WeatherServices::IsImc() { return gWeather && gWeather->IsImc(); }
 
 // ---- The members ----
 

@@ -21,6 +21,7 @@ class WeatherServices : public svc::WeatherService {
   int GetWindLayerBase(int layer) override;
   int GetWindLayerTurbulence(int layer) override;
   int GetWindLayerDuration(int layer) override;
+  bool IsImc() override;
 };
 
 class WeatherMembers : public svc::ChainedWorldMembers {

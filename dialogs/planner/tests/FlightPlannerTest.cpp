@@ -112,7 +112,12 @@ TEST_F(FlightPlannerTest, AUserPlansAVfrFlightAndTheWorldTakesIt) {
     EXPECT_EQ(Number(briefing, IDC_PLAN_DEST_RADIUS), 50u);
     for (int list : {IDC_PLAN_BRIEF_DEPARTURE, IDC_PLAN_BRIEF_EN_ROUTE, IDC_PLAN_BRIEF_ARRIVAL})
       EXPECT_GE(ListCount(briefing, list), 3);
-    // Without a log page the briefing is the last page: its forward button finishes.
+    Press(sheet, IDC_WIZARD_NEXT);
+    // The last page is the navigation log of the plan as it stands; its forward button
+    // finishes.
+    plat::Hwnd log = PageWith(sheet, IDC_LOG_TITLE);
+    ASSERT_NE(log, nullptr);
+    EXPECT_NE(Text(log, IDC_LOG_ALTITUDE), "");
     Press(sheet, IDC_WIZARD_NEXT);
   });
   plat::SeedRandom(11);

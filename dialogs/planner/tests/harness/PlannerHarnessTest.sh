@@ -19,11 +19,11 @@ run_headless
 grep -qE "not found|Load Failed|cannot run|cannot read" "$log" &&
   fail "a load failed or a script step was refused: $(grep -E "not found|Load Failed|cannot" "$log" | head -3)"
 expect_in_order "Flight planner: route of 3 nodes" "Flight planner: GROAN added, 4 nodes" \
-  "Flight planner: briefing" "Clouds: rebuilt from the weather" \
+  "Flight planner: briefing" "Flight log: " "Clouds: rebuilt from the weather" \
   "Flight planner: plan of 4 nodes installed, VFR at 4500 ft"
 [ "$(grep -c "Flight planner: route of" "$log")" -eq 1 ] ||
   fail "the map page built the route again and dropped the added intersection"
-for shot in route departure destination map briefing; do
+for shot in route departure destination map briefing log; do
   [ -s "$out_dir/home/kestro/planner-$shot.bmp" ] || fail "planner-$shot.bmp was not saved"
 done
 echo "planner: $(grep "Flight planner: plan of" "$log")"

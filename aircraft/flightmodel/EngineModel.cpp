@@ -181,12 +181,9 @@ void ConstantSpeedEngine(PropellerEngine e, int16_t s) {
   }
 }
 
-// The panel's drops are taken from the speed the kernel gives at every step, so they hold
-// rather than add up; measured at a higher speed than the engine now runs, a drop still
-// never turns the engine backwards.
-int16_t Dropped(int16_t speed, int drop) {
-  return static_cast<int16_t>(std::max(int{speed} - drop, std::min<int>(speed, 0)));
-}
+// The panel's drops are taken from the speed the kernel gives afresh at every step, so a drop
+// holds rather than adds up.
+int16_t Dropped(int16_t speed, int drop) { return Wrap16(speed - drop); }
 
 int16_t EngineSpeed(EnginePower power, int16_t mixture, bool running) {
   uint16_t model = P().ModelCode();

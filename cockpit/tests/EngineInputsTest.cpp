@@ -9,6 +9,7 @@
 #include "aircraft/Aircraft.h"
 #include "aircraft/flightmodel/AeroForces.h"
 #include "aircraft/flightmodel/Attitude.h"
+#include "aircraft/flightmodel/FlightKernel.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "aircraft/flightmodel/FlightSession.h"
 #include "app/World.h"
@@ -51,6 +52,7 @@ class EngineInputsTest : public testsupport::ScratchTest {
     gCowlFlapDrag = 0;
     gFuelSelection = gFuelSelectionLeft = gFuelSelectionRight = 0;
     ResetFlightModelGlobals();
+    gTachOffset = 0;
     gWorld.Reset();
     ScratchTest::TearDown();
   }
@@ -61,18 +63,19 @@ class EngineInputsTest : public testsupport::ScratchTest {
     WriteHost(path, "[Aircraft]\r\ntype=" + std::to_string(type) + "\r\nfmGear=1\r\n" + motion +
                         "fmEngines=" + (type == 3 ? "3" : "1") +
                         "\r\ncrashdetect=0\r\n[Panel]\r\nmixture=31\r\nmixture2=31\r\n" + panel);
+    type_ = type;
     ASSERT_TRUE(session_.Load(path));
     PanelController::LoadState(SettingsFile(path.c_str()));
     FlightSession::Apply("parkbrake", 1);
   }
-  // Runs the flight on, with the panel's once-a-second duty at every whole second.
+  // Runs the flight on, with the panel's once-a-second starvation check at every whole second.
   void RunFor(double seconds) {
     const double end = session_.Seconds() + seconds;
     int second = static_cast<int>(session_.Seconds());
     session_.RunUntil(end, [&](const FlightSession& s) {
       if (static_cast<int>(s.Seconds()) == second) return;
       second = static_cast<int>(s.Seconds());
-      PanelController::TickSecond();
+      PanelController::CheckFuelStarvation(type_);
     });
   }
   static void Run(const char* name) { ASSERT_TRUE(PanelActions::Run(name)) << name; }
@@ -80,6 +83,7 @@ class EngineInputsTest : public testsupport::ScratchTest {
   CockpitSubsystem panel_;
   testsupport::ScopedService<svc::CockpitService> installed_{&panel_};
   FlightSession session_;
+  int type_ = 5;
 };
 
 TEST_F(EngineInputsTest, SelectorOffStarvesTheEngineAndDrainsNothing) {

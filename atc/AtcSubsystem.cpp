@@ -4,6 +4,7 @@
 
 #include "app/sound/SoundSystem.h"
 #include "atc/AtcController.h"
+#include "atc/AtcKeyCommands.h"
 #include "atc/AtcState.h"
 #include "atc/CoPilot.h"
 #include "atc/PatternTraffic.h"
@@ -152,7 +153,7 @@ int AtcRequestKeys::GetAutoTaxi() { return atc::gAtc.autoTaxi; }
 void InstallAtcSubsystem() {
   static AtcSubsystem subsystem;
   svc::ServiceSlot<svc::AtcService>::Set(&subsystem);
-  static AtcRequestKeys requestKeys;
+  static AtcKeyCommands requestKeys;
   svc::ServiceSlot<svc::AtcKeyService>::Set(&requestKeys);
   static bool keysInstalled = false;
   if (!keysInstalled) {

@@ -1,6 +1,8 @@
 // The cockpit service's lever, switch and engine entries over the panel's own objects.
+#include "aircraft/Aircraft.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "cockpit/CockpitSubsystem.h"
+#include "cockpit/PanelActions.h"
 #include "cockpit/PanelEngines.h"
 #include "cockpit/PanelGauge.h"
 
@@ -109,9 +111,11 @@ void CockpitSubsystem::SyncControls(bool toPanel) {
                        id == PanelGaugeId::Ignition2;
     const bool selector = id == PanelGaugeId::FuelSelector1 || id == PanelGaugeId::FuelSelector2;
     if (toPanel) {
-      if (selector && GetPosition(id) == 0)
+      if (selector && GetPosition(id) == 0) {
         g->position = rest.fuelSelector;
-      else if (lever)
+        if (id == PanelGaugeId::FuelSelector1)
+          gFuelSelection = static_cast<uint8_t>(rest.fuelSelection);
+      } else if (lever)
         g->position = GetPosition(id);
       else
         g->switchState = IsOn(id);
@@ -121,6 +125,40 @@ void CockpitSubsystem::SyncControls(bool toPanel) {
       CockpitService::SetSwitch(id, g->switchState);
     }
   }
+}
+
+namespace {
+
+// The jet's speed brake also comes out with full flaps on the ground, but never while the
+// core runs at take-off speed.
+bool SpeedBrakeOut() {
+  if (gSpeedBrakeSwitch.IsOn()) return true;
+  const FlightModelState& fm = gFlightModelState;
+  const Aircraft* aircraft = GetAircraft();
+  if (!aircraft || aircraft->GetType() != 4 || !fm.FMOTG) return false;
+  return fm.FMFlaps >= fm.FMFlpMax && static_cast<uint16_t>(fm.FME1n2) < 46282;
+}
+
+}  // namespace
+
+svc::EngineInputs CockpitSubsystem::GetEngineInputs() {
+  svc::EngineInputs in;
+  in.mixture1 = gMixtureLever1.GetPosition();
+  in.mixture2 = gMixtureLever2.GetPosition();
+  in.prop1 = gPropLever1.GetPosition();
+  in.prop2 = gPropLever2.GetPosition();
+  in.fuelSelector = gFuelSelector.GetPosition();
+  in.fuelBoostLeft = gFuelBoostLeftSwitch.IsOn();
+  in.fuelSelection = gFuelSelection;
+  in.fuelSelectionLeft = gFuelSelectionLeft;
+  in.fuelSelectionRight = gFuelSelectionRight;
+  in.carbHeatDrop = gCarbHeatDrop;
+  in.magnetoDrop1 = gMagnetoDrop1;
+  in.magnetoDrop2 = gMagnetoDrop2;
+  in.cowlFlapDrag = gCowlFlapDrag;
+  in.reverseThrust1 = gReverseThrust1;
+  in.speedBrakeOut = SpeedBrakeOut();
+  return in;
 }
 
 void CockpitSubsystem::ApplyThrottle2() { PanelController::ApplyThrottle2(); }

@@ -25,6 +25,9 @@ class CockpitSubsystem : public svc::CockpitService {
   void ApplyThrottle2() override;
   void ApplyMixture2() override;
   void ApplyProp2() override;
+  // The engine model reads the panel's own levers, selectors and switches and the drops and
+  // drag goals the panel's actions set.
+  svc::EngineInputs GetEngineInputs() override;
   int StopEngine1() override;
   int StopLeftEngine() override;
   int StopRightEngine() override;

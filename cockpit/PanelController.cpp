@@ -8,6 +8,7 @@
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/SettingsFile.h"
 #include "cockpit/CardGauge.h"
+#include "cockpit/PanelActions.h"
 #include "cockpit/PanelEngines.h"
 #include "cockpit/PanelGauge.h"
 #include "cockpit/PartialPanel.h"
@@ -326,6 +327,10 @@ int LoadState(const SettingsFile& file) {
   const int fuelMax = type == 5 ? 3 : 4;
   gFuelSelector.position = static_cast<int16_t>(ranged("fuelSel", 0, 0, fuelMax));
   gFuelSelector2.position = static_cast<int16_t>(ranged("fuelSel2", 0, 0, fuelMax));
+  // The engine model drains the tanks the selectors stand on.
+  gFuelSelectionLeft = static_cast<uint8_t>(gFuelSelector.position);
+  gFuelSelection = gFuelSelectionLeft;
+  gFuelSelectionRight = static_cast<uint8_t>(gFuelSelector2.position);
   gCowlFlapsSwitch.switchState = onOff("cowlFlaps");
   if (type == 3 || type == 4) {
     gIgnitionSwitch.switchState = onOff("ignition");

@@ -82,8 +82,9 @@ void CowlFlapsAndSpeedBrake(double q) {
   FlightModelState& fm = Fm();
   svc::EngineInputs panel = svc::Cockpit().GetEngineInputs();
   if (Type() == 1 || Type() == 2) {
-    if (gCowlFlapDragApplied != panel.cowlFlapDrag)
-      gCowlFlapDragApplied += panel.cowlFlapsSwitch == 0 ? 1 : -1;
+    // The drag moves a step at a time toward its goal. Stepping by the knob alone would drive
+    // it away for ever when the knob is set without a new goal, as the panel mouse sets it.
+    gCowlFlapDragApplied = StepToward(gCowlFlapDragApplied, panel.cowlFlapDrag, 1);
     fm.FMDrag += Trunc(gCowlFlapDragApplied * q * 0.15);
   } else if (Type() == 4) {
     gSpeedBrakeDrag = StepToward(gSpeedBrakeDrag, panel.speedBrakeOut ? 500 : 0, 25);

@@ -181,6 +181,10 @@ void ConstantSpeedEngine(PropellerEngine e, int16_t s) {
   }
 }
 
+// The panel's drops are taken from the speed the kernel gives afresh at every step, so a drop
+// holds rather than adds up.
+int16_t Dropped(int16_t speed, int drop) { return Wrap16(speed - drop); }
+
 int16_t EngineSpeed(EnginePower power, int16_t mixture, bool running) {
   uint16_t model = P().ModelCode();
   int16_t n = power.speed;
@@ -260,8 +264,8 @@ void FlightModel::Engines() {
   }
   EnginePower e1 = FlightKernel::ComputeEnginePower(fm.FME1ff, 0);
   fm.FME1n1 = EngineSpeed(e1, panel.mixture1, fm.FMEngines & 1);
-  if (Type() == 0) fm.FME1n1 = Wrap16(fm.FME1n1 - panel.carbHeatDrop - panel.magnetoDrop1);
-  if (Type() == 1 || Type() == 2 || Type() == 5) fm.FME1n1 = Wrap16(fm.FME1n1 - panel.magnetoDrop1);
+  if (Type() == 0) fm.FME1n1 = Dropped(fm.FME1n1, panel.carbHeatDrop + panel.magnetoDrop1);
+  if (Type() == 1 || Type() == 2 || Type() == 5) fm.FME1n1 = Dropped(fm.FME1n1, panel.magnetoDrop1);
   if (FixedPitchSingle()) FixedPitchGauges(panel);
   if (Type() == 3) {
     fm.FMAdjThrust = fm.FMThrust;
@@ -283,7 +287,7 @@ void FlightModel::Engines() {
   if (twin) {
     EnginePower e2 = FlightKernel::ComputeEnginePower(fm.FME2ff, 1);
     fm.FME2n1 = EngineSpeed(e2, panel.mixture2, fm.FMEngines & 2);
-    if (Type() == 2) fm.FME2n1 = Wrap16(fm.FME2n1 - panel.magnetoDrop2);
+    if (Type() == 2) fm.FME2n1 = Dropped(fm.FME2n1, panel.magnetoDrop2);
     if (constantSpeed)
       ConstantSpeedEngine({gManifoldWork2, gPropSpeed2, gFlowWork2, gManifoldPressure2, gEngineRpm2,
                            gEnginePower2, fm.FME2epr, fm.FME2n1, gFuelFlowLean2, panel.prop2,

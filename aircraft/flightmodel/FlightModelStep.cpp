@@ -130,7 +130,12 @@ void EngineYaw() {
 
 void ReverseThrust() {
   FlightModelState& fm = Fm();
-  if (gAircraftType != 3 || !svc::Cockpit().GetEngineInputs().reverseThrust1) return;
+  if (gAircraftType != 3) return;
+  // Reverse put away leaves no reverse thrust behind.
+  if (!svc::Cockpit().GetEngineInputs().reverseThrust1) {
+    gReverseThrustRef = 0;
+    return;
+  }
   gReverseThrustRef = static_cast<int32_t>(fm.FMThrust * (fm.FMThrot / kFixed) * 5.0);
   if (gReverseThrustRef > fm.FMThrust && fm.FMHVel < 0)
     fm.FMDrag += static_cast<int32_t>(fm.FMDrag * ((fm.FMHVel / kFixed) / 0.001));

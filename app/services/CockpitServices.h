@@ -17,7 +17,7 @@ struct PanelMouseState {
   int pressY = 0;
   int panelTop = 480;  // the aircraft's panel top at the last left press
   int panelY = 0;      // the aircraft's panel y offset, stored before each hit test
-  int mode = 0;  // 1 left down, 2 left up, 3 repeat, 5 right down, 6 right up, 0 idle
+  int mode = 0;        // 1 left down, 2 left up, 3 repeat, 5 right down, 6 right up, 0 idle
   int holdCounter = 0;
   int viewChangeRequest = 0;  // set while the panel's top edge is dragged
   int dragState = 0;
@@ -64,8 +64,7 @@ struct EngineInputs {
   int fuelSelection = 2;  // singles: 1 left tank, 2 both, 3 right tank
   int fuelSelectionLeft = 1, fuelSelectionRight = 1;
   int16_t carbHeatDrop = 0, magnetoDrop1 = 0, magnetoDrop2 = 0;
-  int16_t cowlFlapsSwitch = 15;  // 0 open, 15 closed
-  int32_t cowlFlapDrag = 0;      // the cowl-flap drag goal: 6 or 8 open, 0 closed
+  int32_t cowlFlapDrag = 0;  // the cowl-flap drag goal: 6 or 8 open, 0 closed
   int reverseThrust1 = 0;
   bool speedBrakeOut = false;
 };

@@ -3,7 +3,8 @@
 # runway the parking brake comes off (Alt+P), the throttle goes to full (Back), the flaps two
 # notches down (Numpad+), the elevator up (Down), the ailerons left (Left) and the rudder
 # right (.), and about twenty simulated seconds later the aircraft rolls with its engine
-# running, heard in the sound the program mixed. The world's shutdown writes the aircraft's
+# running, heard in the sound the program mixed; the starter key pressed with the engine
+# running leaves the key on both magnetos. The world's shutdown writes the aircraft's
 # controls and motion as one line.
 #
 # usage: HeadlessControlsTest.sh <program folder> <output folder>
@@ -25,6 +26,8 @@ script="$out_dir/controls.script"
   echo "advance 500"
   echo "frames 5"
   printf 'down 0x12\nkey P\nup 0x12\n'
+  # The starter with the engine already running leaves the key where it stands.
+  echo "key S"
   echo "key 0x08"
   for _ in 1 2; do echo "key 0x6B"; done
   for _ in $(seq 10); do echo "key 0x28"; done
@@ -61,6 +64,8 @@ value() { echo "$line" | sed -n "s/.* $1=\(-\{0,1\}[0-9]*\).*/\1/p"; }
 [ "$(value parkbrake)" = 0 ] || fail "parking brake: $line"
 [ "$(value rpm)" -gt 2000 ] || fail "the engine does not answer: $line"
 [ "$(value ias)" -gt 30 ] || fail "the aircraft does not roll: $line"
+switches=$(grep "^Panel switches:" "$log" | tail -1)
+echo "$switches" | grep -q " ignition=3 " || fail "the running engine's key is not on both magnetos: $switches"
 hobbs=$(grep -a "^Cessna 172R Skyhawk=" "$out_dir/home/kestro/kestro.ini" | head -1)
 [ -n "$hobbs" ] || fail "the Hobbs meter was not saved"
 # The running engine is heard for the whole run: every second the program mixed carries sound.

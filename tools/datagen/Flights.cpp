@@ -125,11 +125,13 @@ void SetStartTime() {
   gWorld.GetClock().SetLocalTime(time);
 }
 
-// A flight that starts with the engine running has fuel on both tanks and the master on.
+// A flight that starts with the engine running has fuel on both tanks, the master on and the
+// key on both magnetos: a running engine with its key off would not answer the starter or
+// the magneto keys as a pilot expects.
 bool WriteRunningPanel(const SettingsFile& file) {
   if (!gFlightModelState.FMEngines) return true;
   return file.PutInt("Panel", "fuelSel", 2) && file.PutInt("Panel", "master", 1) &&
-         file.PutInt("Panel", "mixture", 31);
+         file.PutInt("Panel", "mixture", 31) && file.PutInt("Panel", "ignition", 3);
 }
 
 bool WriteFlight(const std::string& nativePath, int region, int type, const RunwayStart& runway,

@@ -150,10 +150,14 @@ void CelestialObject::SetMagnitude(float magnitude) {
 }
 
 bool CelestialObject::SetBitmap(const char* name, float scale) {
-  bitmap.reset(gCommonResources.LoadBitmap(name, 0));
+  SetBitmap(std::unique_ptr<GFXBitmap>(gCommonResources.LoadBitmap(name, 0)), scale);
+  return bitmap != nullptr;
+}
+
+void CelestialObject::SetBitmap(std::unique_ptr<GFXBitmap> image, float scale) {
+  bitmap = std::move(image);
   if (bitmap) bitmap->flags |= kBitmapTransparent;
   horizonAllowance = -scale;
-  return bitmap != nullptr;
 }
 
 void CelestialObject::SetPosition(float ra, float dec, float dist) {
@@ -304,6 +308,8 @@ Sun::Sun() : PlanetaryObject(2.0f, -26.0f) {
 }
 
 Sun::~Sun() { glareTexture.reset(); }
+
+void Sun::SetGlareTexture(std::unique_ptr<GFXBitmap> texture) { glareTexture = std::move(texture); }
 
 void Sun::ComputePosition() {
   const ephemeris::Equatorial place = ephemeris::Sun(GetInstant());

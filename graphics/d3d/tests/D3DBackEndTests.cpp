@@ -342,8 +342,6 @@ TEST_F(D3DBackEndTest, PolygonsAreDrawnFromACopyWithTrueColoursAndDepthAtTheFarE
   TestPolygon tri({{20, 20, 200000, 1.0f}, {120, 20, 250000, 1.0f}, {20, 120, 100000, 1.0f}});
   tri.polygon.flags = PolyTranslucent;
   tri.polygon.colour = 33;
-  D3DDrawPolygon(page, &tri.polygon);  // outside a frame: nothing
-  EXPECT_EQ(GetD3DExecuteBuffer(), nullptr);
   page->AddLock();
   D3DBeginFrame(page);
   EXPECT_FALSE(page->IsLocked());
@@ -393,6 +391,28 @@ TEST_F(D3DBackEndTest, PolygonsAreDrawnFromACopyWithTrueColoursAndDepthAtTheFarE
   D3DEndFrame(page);
   EXPECT_EQ(Pixel(page, 307, 27), Rgb565(palette.entries[62]));
   EXPECT_EQ(Pixel(page, 332, 32), Rgb565(palette.entries[60]));
+
+  // Between frames (the panel's arrow needles) a polygon and a vertex line are drawn at once,
+  // over what lies there, and the page keeps its lock.
+  TestPolygon arrow({{500, 400, 1, 1.0f}, {560, 400, 1, 1.0f}, {500, 460, 1, 1.0f}});
+  arrow.polygon.colour = 70;
+  const RectI dial(490, 370, 600, 470);
+  FillRectOnSurface(page, &dial, 71);
+  page->AddLock();
+  D3DDrawPolygon(page, &arrow.polygon);
+  const GFXPolyVertex from(500, 380, 1, 1.0f), to(600, 380, 1, 1.0f);
+  DrawVertexLineOnSurface(page, &from, &to, 72, 1, 255);
+  EXPECT_TRUE(page->IsLocked());
+  page->ReleaseLock();
+  EXPECT_EQ(Pixel(page, 510, 410), Rgb565(palette.entries[70]));
+  EXPECT_EQ(Pixel(page, 590, 460), Rgb565(palette.entries[71]));
+  EXPECT_EQ(Pixel(page, 550, 380), Rgb565(palette.entries[72]));
+  // A line from far off the page is cut to it.
+  const Point2I far(-100000, 390), near(595, 390);
+  DrawLineOnSurface(page, &far, &near, 73);
+  EXPECT_EQ(Pixel(page, 0, 390), Rgb565(palette.entries[73]));
+  EXPECT_EQ(Pixel(page, 595, 390), Rgb565(palette.entries[73]));
+  EXPECT_EQ(Pixel(page, 596, 390), Rgb565(palette.entries[71]));
 
   // ReleaseDirect3D takes the frame's buffer with the device.
   Close();

@@ -30,9 +30,9 @@ for path in sys.argv[1:]:
     black = sum(1 for p in panel if p == (0, 0, 0))
     assert black * 100 < len(panel), f"{path}: {black} black panel pixels"
 PY
-menu_grey=$(pixel menu.bmp 320 10)
-[ "$(pixel glide.bmp 320 10)" != "$menu_grey" ] || fail "the picture already had the bar's colour"
-[ "$menu_grey" = "$(pixel world.bmp 320 10)" ] || fail "the bar is not the same over the drop-down"
+menu_grey=$(pixel menu.bmp 320 4)
+[ "$(pixel glide.bmp 320 4)" != "$menu_grey" ] || fail "the picture already had the bar's colour"
+[ "$menu_grey" = "$(pixel world.bmp 320 4)" ] || fail "the bar is not the same over the drop-down"
 [ "$(pixel world.bmp 200 100)" = "$menu_grey" ] || fail "the World drop-down did not open"
 [ "$(pixel menu.bmp 200 100)" != "$menu_grey" ] || fail "a drop-down was open before the click"
 # The picture under the drop-down is the one on show when the bar opened: the ground in the

@@ -138,12 +138,8 @@ void Sun::Draw() {
     CelestialObject::Draw();
     return;
   }
-  screenX = screenY = -1000;
-  if (elevation + 3 <= horizonAllowance) return;
   int x = 0, y = 0;
-  if (!Project(&x, &y)) return;
-  screenX = x;
-  screenY = y;
+  if (!PlaceOnScreen(&x, &y)) return;
   if (!glide->SetTexture(glareTexture.get())) return;
   glide->SetChromakeyEnable(false);
   glide->SetCombineMode(kTexturedMode);
@@ -185,12 +181,8 @@ void Moon::Draw() {
     CelestialObject::Draw();
     return;
   }
-  screenX = screenY = -1000;
-  if (elevation + 3 <= horizonAllowance) return;
   int x = 0, y = 0;
-  if (!Project(&x, &y)) return;
-  screenX = x;
-  screenY = y;
+  if (!PlaceOnScreen(&x, &y)) return;
   const i32 w = bitmap->GetWidth(), h = std::abs(bitmap->GetHeight());
   const i32 left = x - w / 2, top = y - h / 2;
   const RectI& clip = *glide->GetClipRectPtr();

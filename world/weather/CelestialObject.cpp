@@ -240,14 +240,22 @@ void CelestialObject::DrawStar(int x, int y) {
   }
 }
 
-void CelestialObject::Draw() {
+bool CelestialObject::PlaceOnScreen(int* x, int* y) {
   screenX = screenY = -1000;
-  if (elevation + 3 <= horizonAllowance) return;
+  if (elevation + 3 <= horizonAllowance || !Project(x, y)) return false;
+  screenX = *x;
+  screenY = *y;
+  return true;
+}
+
+void CelestialObject::Draw() {
   GFXSurface* surface = PolygonTarget::GetSurface(GetPolygonTarget());
   int x = 0, y = 0;
-  if (!surface || !Project(&x, &y)) return;
-  screenX = x;
-  screenY = y;
+  if (!surface) {
+    screenX = screenY = -1000;
+    return;
+  }
+  if (!PlaceOnScreen(&x, &y)) return;
   if (!bitmap) {
     DrawStar(x, y);
     return;

@@ -82,6 +82,9 @@ class CelestialObject {
   explicit CelestialObject(NoStar);
   // Projects the draw direction through the current camera; false when not in front.
   bool Project(int* x, int* y);
+  // Above the horizon allowance and in front of the camera: the screen point, kept as the
+  // last drawn one; otherwise false and no screen point.
+  bool PlaceOnScreen(int* x, int* y);
   void DrawStar(int x, int y);
 
   float horizonAllowance = 0;

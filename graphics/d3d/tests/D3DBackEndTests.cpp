@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/CursorOverlay.h"
 #include "graphics/GFXBitmap.h"
 #include "graphics/d3d/D3DSurface.h"
 #include "graphics/tests/DisplayTestUtil.h"
@@ -253,6 +254,34 @@ TEST_F(D3DBackEndTest, ThePagePairViewportPaletteAndUpdates) {
   EXPECT_EQ(plat::display::Stats().fastBlits, fastBefore);
   EXPECT_EQ(Pixel(pages[1], 215, 215), Rgb565(palette.entries[12]));
   delete memory;
+}
+
+// The cursor at a flip: in most widths it is drawn on the next page before the flip; in a
+// 320-wide mode it is also taken off that page again after the flip.
+TEST_F(D3DBackEndTest, TheCursorIsDrawnOnTheNextPageAndIn320WideModesTakenOffAfterTheFlip) {
+  GFXBitmap* arrow = Bitmap(4, 4, 23);
+  const Point2I hot(0, 0), at(100, 100);
+  CursorOverlay::SetImage(arrow, &hot);
+  CursorOverlay::SetPosition(&at);
+  for (const i32 width : {640, 320}) {
+    ASSERT_TRUE(InitDirect3D(window));
+    ASSERT_TRUE(SetD3DDisplayMode(width, width * 3 / 4, 16)) << width;
+    ASSERT_TRUE(CreateD3DSurfaces(pages, 2)) << width;
+    pages[0]->SetWholePalette(&palette, 1);
+    const RectI whole(0, 0, width - 1, width * 3 / 4 - 1);
+    FillRectOnSurface(pages[0], &whole, 21);
+    FillRectOnSurface(pages[1], &whole, 22);
+    for (GFXD3DSurface* p : pages) p->AddFlags(GFXSurface::CursorOverlay);
+    // The page drawn into flips; the shown page's memory goes behind it and its own in front.
+    pages[1]->Flip();
+    EXPECT_EQ(Pixel(pages[1], 101, 101), Rgb565(palette.entries[23]))
+        << width << ": the cursor drawn on the next page before the flip";
+    const bool keptOff = Pixel(pages[0], 101, 101) != Rgb565(palette.entries[22]);
+    EXPECT_EQ(keptOff, width == 320) << width << ": the page in front after the flip";
+    Close();
+  }
+  CursorOverlay::SetImage(nullptr, &hot);
+  CursorOverlay::DestroySaveSurface();
 }
 
 // A triangle fan polygon of n screen vertices.

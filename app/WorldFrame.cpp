@@ -167,6 +167,9 @@ void World::PrepareScene() {
 void World::ClearPanelDrawn() {
   gPanelDrawn = false;
   gPanelRedrawCount = 0;
+  // The whole panel is drawn again over every buffer: the gauges must draw in full over it,
+  // with the display's buffer count of now, or an unchanged gauge keeps a buffer bare.
+  svc::Cockpit().ResetFlags();
 }
 
 void World::FinishFrame(int preload) {

@@ -161,6 +161,7 @@ void World::SetAutoComplex(int on) {
 void World::ApplySceneryGraphics() {
   MouseCursor::ShowWait();
   NoteCall("World::ApplySceneryGraphics()");
+  Run(svc::WorldDuty::SceneryGraphicsApply);
   if (!loading) MouseCursor::ShowArrow();
 }
 

@@ -82,6 +82,18 @@ int32_t TextHeight(GFXFont* font, const char* text) {
   return font && text[0] ? font->GetStringHeight(text) : 0;
 }
 
+// The menu places a text by the bottom of its character cell, with the underline one row
+// below the letters' baseline; our fonts place a glyph's baseline at the text point and its
+// cell's descent below it, so the point is lifted by that descent.
+int32_t CellDescent(GFXFont* font) {
+  GFXBitmap* glyph = nullptr;
+  const uint8_t* record = nullptr;
+  font->GetGlyph('A', &glyph, &record);
+  int32_t descent = 0;
+  if (glyph && record) std::memcpy(&descent, record, sizeof descent);
+  return std::clamp(descent, 0, font->height);
+}
+
 bool Passed(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) >= 0; }
 
 }  // namespace
@@ -807,13 +819,14 @@ int hardwareMenu::DrawItemPart(GFXSurface* surface, MenuItem* item, const MenuRe
       const ItemText t = SplitItemText(item->text);
       const int x0 = r.x + (part == kPartBarText ? 6 : 0);
       const int y0 = r.y + (part == kPartBarText ? 1 : 0);
+      const int lift = CellDescent(font);
       const int widest = item->popup ? item->popup->widestText : 0;
       auto draw = [&](int dx, int dy, uint32_t colour) {
         SetFontColour(font, colour);
-        const Point2I at{x0 + dx, y0 + 13 + dy};
+        const Point2I at{x0 + dx, y0 + 13 + dy - lift};
         DrawTextOnSurface(surface, font, &at, t.label);
         if (t.accelerator[0]) {
-          const Point2I accAt{x0 + 10 + widest + dx, y0 + 14};
+          const Point2I accAt{x0 + 10 + widest + dx, y0 + 14 - lift};
           DrawTextOnSurface(surface, font, &accAt, t.accelerator);
         }
       };

@@ -54,7 +54,8 @@ const char* const kDutyNames[] = {"PrepareScene",
                                   "SoundSystem::UpdateEveryStep18",
                                   "PanelController::TickSlow",
                                   "NavRadios::RetuneStep",
-                                  "AtcController::OnRadioTuned"};
+                                  "AtcController::OnRadioTuned",
+                                  "Sky::ApplySettings"};
 static_assert(std::size(kDutyNames) == static_cast<size_t>(WorldDuty::Count));
 
 const char* const kSectionNames[] = {"Aircraft type", "Autopilot", "Reliability", "PartialPanel",

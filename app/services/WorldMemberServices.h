@@ -83,6 +83,8 @@ enum class WorldDuty {
   PanelTickSlow,
   NavRetuneStep,
   AtcOnRadioTuned,
+  // After a change of the scenery graphics settings
+  SceneryGraphicsApply,  // Sky::ApplySettings
   Count
 };
 const char* WorldDutyName(WorldDuty duty);

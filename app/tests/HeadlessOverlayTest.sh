@@ -20,9 +20,19 @@ home_dir="$out_dir/home/kestro"
 pixel() {
   /usr/bin/python3 -c "import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); print('%d,%d,%d' % im.getpixel((int(sys.argv[2]), int(sys.argv[3]))))" "$home_dir/$1" "$2" "$3"
 }
-menu_grey=$(pixel menu.bmp 320 10)
-[ "$(pixel glide.bmp 320 10)" != "$menu_grey" ] || fail "the picture already had the bar's colour"
-[ "$menu_grey" = "$(pixel world.bmp 320 10)" ] || fail "the bar is not the same over the drop-down"
+# Both buffers of the board hold the whole panel: every gauge drawn over its dial, none as a
+# black square (the needles' clear pixels drawn opaque, or a buffer the gauges never drew in).
+/usr/bin/python3 - "$home_dir/glide.bmp" "$home_dir/glide2.bmp" <<'PY' || fail "black squares on the panel"
+import sys
+from PIL import Image
+for path in sys.argv[1:]:
+    panel = Image.open(path).convert("RGB").crop((0, 180, 640, 480)).getdata()
+    black = sum(1 for p in panel if p == (0, 0, 0))
+    assert black * 100 < len(panel), f"{path}: {black} black panel pixels"
+PY
+menu_grey=$(pixel menu.bmp 320 4)
+[ "$(pixel glide.bmp 320 4)" != "$menu_grey" ] || fail "the picture already had the bar's colour"
+[ "$menu_grey" = "$(pixel world.bmp 320 4)" ] || fail "the bar is not the same over the drop-down"
 [ "$(pixel world.bmp 200 100)" = "$menu_grey" ] || fail "the World drop-down did not open"
 [ "$(pixel menu.bmp 200 100)" != "$menu_grey" ] || fail "a drop-down was open before the click"
 # The picture under the drop-down is the one on show when the bar opened: the ground in the

@@ -2,12 +2,14 @@
 // lit vertices, fans of triangles and the render states they need, batched into one buffer
 // that is executed at its limits, at the end of the frame and before a texture eviction.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "graphics/GFXBitmap.h"
 #include "graphics/GFXPalette.h"
 #include "graphics/d3d/D3DSurface.h"
+#include "graphics/raster/RectClip.h"
 #include "graphics/raster/SoftDraw.h"
 
 namespace {
@@ -87,11 +89,31 @@ void DrawInSoftware(GFXSurface* page, Draw draw) {
   page->ReleaseLock();
 }
 
+// The software drawer's lines and points write 8-bit pixels: on the 16-bit page they are
+// plotted here, in the page's 16-bit colour of the palette index, cut to the clip.
+void PlotLine16(GFXSurface* page, Point2I a, Point2I b, u32 colour) {
+  const GFXPalette* palette = page->GetPaletteObject();
+  if (!palette || !palette->colorTable16 || page->GetBitDepth() != 16) return;
+  RectI clip = page->clipRect;
+  if (!IntersectRect(&clip, RectI(0, 0, page->width - 1, page->height - 1))) return;
+  if (!ClipLineToRect(&a, &b, clip)) return;
+  const u16 pixel = static_cast<u16>(palette->colorTable16[colour & 0xFF]);
+  const i32 dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+  const i32 sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  for (i32 error = dx + dy;;) {
+    std::memcpy(page->GetPixelAddressXY(a.x, a.y), &pixel, sizeof pixel);
+    if (a.x == b.x && a.y == b.y) break;
+    const i32 twice = 2 * error;
+    if (twice >= dy) error += dy, a.x += sx;
+    if (twice <= dx) error += dx, a.y += sy;
+  }
+}
+
 void D3DDrawPoint(GFXSurface* page, const Point2I* point, u32 colour) {
-  DrawInSoftware(page, [&] { SoftDrawPoint(page, point, colour); });
+  if (point) DrawInSoftware(page, [&] { PlotLine16(page, *point, *point, colour); });
 }
 void D3DDrawLine(GFXSurface* page, const Point2I* from, const Point2I* to, u32 colour) {
-  DrawInSoftware(page, [&] { SoftDrawLine(page, from, to, colour); });
+  if (from && to) DrawInSoftware(page, [&] { PlotLine16(page, *from, *to, colour); });
 }
 void D3DDrawRect(GFXSurface* page, const RectI* rect, u32 colour) {
   DrawInSoftware(page, [&] { SoftDrawRect(page, rect, colour); });
@@ -112,6 +134,17 @@ void D3DFillEllipse(GFXSurface* page, const RectI* rect, u32 colour) {
 void D3DStretchBitmap(GFXSurface* page, GFXBitmap* bitmap, const Point2I* corner,
                       const Point2I* size, u32 flags) {
   DrawInSoftware(page, [&] { SoftStretchBitmap(page, bitmap, corner, size, flags); });
+}
+void D3DDrawVertexPoint(GFXSurface* page, const GFXPolyVertex* vertex, u32 colour) {
+  if (!vertex) return;
+  const Point2I at(vertex->x, vertex->y);
+  D3DDrawPoint(page, &at, colour);
+}
+void D3DDrawVertexLine(GFXSurface* page, const GFXPolyVertex* from, const GFXPolyVertex* to,
+                       u32 colour, u8, u8) {
+  if (!from || !to) return;
+  const Point2I a(from->x, from->y), b(to->x, to->y);
+  D3DDrawLine(page, &a, &b, colour);
 }
 // The panel's needles and windows are glyphs of image fonts.
 i32 D3DDrawText(GFXSurface* page, GFXFont* font, const Point2I* at, const char* text) {
@@ -433,9 +466,16 @@ void DrawPiece(GFXSurface* page, GFXPolygon* polygon) {
 }  // namespace
 
 void D3DDrawPolygon(GFXSurface* page, GFXPolygon* polygon) {
-  if (!page || !polygon || !polygon->vertices || !gInScene || !gExecuteBuffer ||
-      !gExecuteBuffer->IsLocked())
+  if (!page || !polygon || !polygon->vertices) return;
+  // Between frames (the panel's arrow needles are drawn after the scene's frame ended) the
+  // polygon gets a frame of its own, so it is drawn at once and over what lies there.
+  if (!gInScene) {
+    D3DBeginFrame(page);
+    D3DDrawPolygon(page, polygon);
+    D3DEndFrame(page);
     return;
+  }
+  if (!gExecuteBuffer || !gExecuteBuffer->IsLocked()) return;
   // The caller's record stays as it was: a copy is drawn, opaque, with red, green and blue
   // through the clipper.
   GFXPolygon copy = *polygon;
@@ -522,10 +562,10 @@ void D3DClear(GFXSurface* page, u32 colour) {
 
 const GFXDrawTable* GetD3DDrawTable() {
   static const GFXDrawTable table = {
-      D3DClear,      D3DDrawPoint,   D3DDrawLine,   SoftDrawEllipse,   D3DFillEllipse,
-      D3DDrawRect,   D3DFillRect,    D3DDrawBitmap, D3DDrawBitmapRect, D3DStretchBitmap,
-      NoReserved,    D3DDrawPolygon, D3DDrawText,   D3DDrawTextInRect, nullptr,
-      nullptr,       nullptr,        nullptr,       nullptr,           nullptr,
-      D3DBeginFrame, D3DEndFrame};
+      D3DClear,          D3DDrawPoint,   D3DDrawLine,   SoftDrawEllipse,   D3DFillEllipse,
+      D3DDrawRect,       D3DFillRect,    D3DDrawBitmap, D3DDrawBitmapRect, D3DStretchBitmap,
+      NoReserved,        D3DDrawPolygon, D3DDrawText,   D3DDrawTextInRect, D3DDrawVertexPoint,
+      D3DDrawVertexLine, nullptr,        nullptr,       nullptr,           nullptr,
+      D3DBeginFrame,     D3DEndFrame};
   return &table;
 }

@@ -409,8 +409,12 @@ i32 FXSurface::DrawTextLfb(GFXFont* font, const Point2I& at, const char* text) {
                       ? at.y + lift
                       : at.y + static_cast<i32>((static_cast<i64>(lift) * font->scale.y) / 65536);
     const RectI whole(0, 0, glyph->width - 1, glyphHeight - 1);
-    LfbBlitBitmapClipped(glyph, whole, Point2I(pen, y), info,
-                         (font->flags & kFontTransparentZero) != 0, 0);
+    // An image font marks its transparent glyphs one by one (a needle over its dial beside an
+    // opaque drum digit): a glyph so marked keeps what lies under its index 0, as it does on
+    // every other surface.
+    const bool transparent =
+        (font->flags & kFontTransparentZero) != 0 || (glyph->flags & kBitmapTransparent) != 0;
+    LfbBlitBitmapClipped(glyph, whole, Point2I(pen, y), info, transparent, 0);
     RectI drawn(pen, y, pen + glyph->width - 1, y + glyphHeight - 1);
     if (IntersectRect(&drawn, clipRect)) {
       bounds.Left() = std::min(bounds.Left(), drawn.Left());

@@ -112,7 +112,9 @@ u8 MoonPixel(int phase, bool night, int x, int y) {
   return lit ? static_cast<u8>(kGreyFirst + 13) : kTransparent;
 }
 
-// The glare atlas: 0 a soft disc, 1 a wide halo, 2 a flare ring, 3 a large ring.
+// The glare atlas: 0 a soft disc, 1 a wide halo, 2 a flare ring, 3 a large ring. The Glide
+// surface takes it as an alpha texture (each byte the coverage, the colour its own), so the
+// bytes are coverages 0..255, not palette indices.
 u8 GlarePixel(int x, int y) {
   const bool right = x >= 128, lower = y >= 128;
   const double cx = right ? 191.5 : 63.5, cy = lower ? 191.5 : 63.5;
@@ -124,7 +126,7 @@ u8 GlarePixel(int x, int y) {
   if (lower && !right) level = std::exp(-std::pow((d - 0.8) / 0.08, 2.0));  // ring
   if (lower && right) level = 0.6 * std::exp(-std::pow((d - 0.6) / 0.25, 2.0));
   if (level < 0.06) return kTransparent;
-  return static_cast<u8>(kGreyFirst + std::lround(level * 15));
+  return static_cast<u8>(std::lround(level * 255));
 }
 
 // A ridge of distant cumulus in each half of the band: heavier for the cloudier states.

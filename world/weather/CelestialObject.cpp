@@ -150,10 +150,14 @@ void CelestialObject::SetMagnitude(float magnitude) {
 }
 
 bool CelestialObject::SetBitmap(const char* name, float scale) {
-  bitmap.reset(gCommonResources.LoadBitmap(name, 0));
+  SetBitmap(std::unique_ptr<GFXBitmap>(gCommonResources.LoadBitmap(name, 0)), scale);
+  return bitmap != nullptr;
+}
+
+void CelestialObject::SetBitmap(std::unique_ptr<GFXBitmap> image, float scale) {
+  bitmap = std::move(image);
   if (bitmap) bitmap->flags |= kBitmapTransparent;
   horizonAllowance = -scale;
-  return bitmap != nullptr;
 }
 
 void CelestialObject::SetPosition(float ra, float dec, float dist) {
@@ -236,14 +240,22 @@ void CelestialObject::DrawStar(int x, int y) {
   }
 }
 
-void CelestialObject::Draw() {
+bool CelestialObject::PlaceOnScreen(int* x, int* y) {
   screenX = screenY = -1000;
-  if (elevation + 3 <= horizonAllowance) return;
+  if (elevation + 3 <= horizonAllowance || !Project(x, y)) return false;
+  screenX = *x;
+  screenY = *y;
+  return true;
+}
+
+void CelestialObject::Draw() {
   GFXSurface* surface = PolygonTarget::GetSurface(GetPolygonTarget());
   int x = 0, y = 0;
-  if (!surface || !Project(&x, &y)) return;
-  screenX = x;
-  screenY = y;
+  if (!surface) {
+    screenX = screenY = -1000;
+    return;
+  }
+  if (!PlaceOnScreen(&x, &y)) return;
   if (!bitmap) {
     DrawStar(x, y);
     return;
@@ -304,6 +316,8 @@ Sun::Sun() : PlanetaryObject(2.0f, -26.0f) {
 }
 
 Sun::~Sun() { glareTexture.reset(); }
+
+void Sun::SetGlareTexture(std::unique_ptr<GFXBitmap> texture) { glareTexture = std::move(texture); }
 
 void Sun::ComputePosition() {
   const ephemeris::Equatorial place = ephemeris::Sun(GetInstant());

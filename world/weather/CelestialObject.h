@@ -13,6 +13,7 @@
 
 #include "foundation/Point.h"
 
+class FXSurface;
 class GFXBitmap;
 
 class CelestialObject {
@@ -57,6 +58,7 @@ class CelestialObject {
   void SetMagnitude(float magnitude);
   // From the common resource set, transparent; false (no bitmap) when it cannot be loaded.
   bool SetBitmap(const char* name, float scale);
+  void SetBitmap(std::unique_ptr<GFXBitmap> image, float scale);
   void SetPosition(float rightAscension, float declination, float distance);
   void ComputeHorizontal();
 
@@ -80,6 +82,9 @@ class CelestialObject {
   explicit CelestialObject(NoStar);
   // Projects the draw direction through the current camera; false when not in front.
   bool Project(int* x, int* y);
+  // Above the horizon allowance and in front of the camera: the screen point, kept as the
+  // last drawn one; otherwise false and no screen point.
+  bool PlaceOnScreen(int* x, int* y);
   void DrawStar(int x, int y);
 
   float horizonAllowance = 0;
@@ -131,11 +136,19 @@ class Sun : public PlanetaryObject {
   ~Sun() override;
   void UpdateGlare() override;
   void ComputePosition() override;
+  // On the full-screen Glide surface: the two glare quads, then the colour of the sun's pixel
+  // kept for the flare.
+  void Draw() override;
+  // The lens flare, after the clouds: only while the sun's pixel is still the sun's.
+  void DrawGlare(FXSurface* glide);
   float GetGlare() const { return glare; }
   GFXBitmap* GetGlareTexture() const { return glareTexture.get(); }
+  void SetGlareTexture(std::unique_ptr<GFXBitmap> texture);
+  u16 GetSunPixel() const { return sunPixel; }
 
  private:
   std::unique_ptr<GFXBitmap> glareTexture;
+  u16 sunPixel = 0;
   float glare = 0, glareLarge = 0, glareSmall = 0;
 };
 
@@ -145,6 +158,8 @@ class Moon : public PlanetaryObject {
 
   Moon();
   void ComputePosition() override;
+  // On the full-screen Glide surface a textured quad keyed on the moon's chroma colour.
+  void Draw() override;
   void SetNight(bool night);
   int GetPhase() const { return phase; }
   bool IsNight() const { return night != 0; }

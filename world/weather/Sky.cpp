@@ -151,5 +151,7 @@ void Sky::Draw(bool clear, float heading) {
 
 void Sky::DrawHardware(const Point3F& eye) {
   GFXSurface* surface = PolygonTarget::GetSurface(GetPolygonTarget());
-  if (surface && surface->GetKind() == GFXSurface::KindGlide) GetClouds().DrawHardware(eye);
+  if (!surface || surface->GetKind() != GFXSurface::KindGlide) return;
+  GetClouds().DrawHardware(eye);
+  if (sun->IsVisible()) sun->DrawGlare(FXSurface::From(surface));
 }

@@ -312,6 +312,40 @@ TEST_F(ScreenOverlayTest, TheMenuOpensAfterTheMouseRestsAtTheTop) {
   EXPECT_EQ(CountHotSpots(), 0);
 }
 
+// The bar's first item, "&File": its mnemonic's underline runs below the letter, with nothing
+// of the text under it.
+TEST_F(ScreenOverlayTest, TheBarUnderlinesTheMnemonicBelowItsLetter) {
+  ASSERT_TRUE(Start(true));
+  Frames(4);
+  ScreenOverlay::OnMouseMove(300, 9);
+  ScreenOverlay::TrackMenuBar();
+  plat::headless::AdvanceTime(500);
+  ScreenOverlay::TrackMenuBar();
+  ASSERT_TRUE(ScreenOverlay::IsMenuOpen());
+  ScreenOverlay::UpdateMenu();
+  const u16* shown = plat::glide::BufferPixels(0);
+  auto ink = [&](int x, int y) { return shown[y * 640 + x] == 0; };  // menu text is black
+  // The bar: its rows down to the first that is not the bar's colour.
+  int bar = 0;
+  while (bar < 40 && shown[bar * 640 + 2] == shown[2]) ++bar;
+  ASSERT_GT(bar, 12);
+  int underline = -1, longest = 0;
+  for (int y = 0; y < bar; ++y) {
+    int run = 0;
+    for (int x = 4; x < 20; ++x) {
+      run = ink(x, y) ? run + 1 : 0;
+      if (run > longest) longest = run, underline = y;
+    }
+  }
+  ASSERT_GE(longest, 5) << "no underline under the F";
+  int letter = 0;
+  for (int y = 0; y < underline; ++y)
+    for (int x = 4; x < 20; ++x) letter += ink(x, y);
+  EXPECT_GT(letter, 10) << "the F above its underline";
+  for (int y = underline + 1; y < bar; ++y)
+    for (int x = 4; x < 20; ++x) EXPECT_FALSE(ink(x, y)) << x << "," << y << " below the underline";
+}
+
 TEST_F(ScreenOverlayTest, AltAloneOpensAndClosesTheMenuAndAClickOutsideClosesIt) {
   ASSERT_TRUE(Start(true));
   Frames(3);

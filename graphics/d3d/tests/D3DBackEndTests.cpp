@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/CursorOverlay.h"
 #include "graphics/GFXBitmap.h"
 #include "graphics/d3d/D3DSurface.h"
 #include "graphics/tests/DisplayTestUtil.h"
@@ -255,6 +256,34 @@ TEST_F(D3DBackEndTest, ThePagePairViewportPaletteAndUpdates) {
   delete memory;
 }
 
+// The cursor at a flip: in most widths it is drawn on the next page before the flip; in a
+// 320-wide mode it is also taken off that page again after the flip.
+TEST_F(D3DBackEndTest, TheCursorIsDrawnOnTheNextPageAndIn320WideModesTakenOffAfterTheFlip) {
+  GFXBitmap* arrow = Bitmap(4, 4, 23);
+  const Point2I hot(0, 0), at(100, 100);
+  CursorOverlay::SetImage(arrow, &hot);
+  CursorOverlay::SetPosition(&at);
+  for (const i32 width : {640, 320}) {
+    ASSERT_TRUE(InitDirect3D(window));
+    ASSERT_TRUE(SetD3DDisplayMode(width, width * 3 / 4, 16)) << width;
+    ASSERT_TRUE(CreateD3DSurfaces(pages, 2)) << width;
+    pages[0]->SetWholePalette(&palette, 1);
+    const RectI whole(0, 0, width - 1, width * 3 / 4 - 1);
+    FillRectOnSurface(pages[0], &whole, 21);
+    FillRectOnSurface(pages[1], &whole, 22);
+    for (GFXD3DSurface* p : pages) p->AddFlags(GFXSurface::CursorOverlay);
+    // The page drawn into flips; the shown page's memory goes behind it and its own in front.
+    pages[1]->Flip();
+    EXPECT_EQ(Pixel(pages[1], 101, 101), Rgb565(palette.entries[23]))
+        << width << ": the cursor drawn on the next page before the flip";
+    const bool keptOff = Pixel(pages[0], 101, 101) != Rgb565(palette.entries[22]);
+    EXPECT_EQ(keptOff, width == 320) << width << ": the page in front after the flip";
+    Close();
+  }
+  CursorOverlay::SetImage(nullptr, &hot);
+  CursorOverlay::DestroySaveSurface();
+}
+
 // A triangle fan polygon of n screen vertices.
 struct TestPolygon {
   explicit TestPolygon(std::vector<GFXPolyVertex> v) : vertices(std::move(v)) {
@@ -342,8 +371,6 @@ TEST_F(D3DBackEndTest, PolygonsAreDrawnFromACopyWithTrueColoursAndDepthAtTheFarE
   TestPolygon tri({{20, 20, 200000, 1.0f}, {120, 20, 250000, 1.0f}, {20, 120, 100000, 1.0f}});
   tri.polygon.flags = PolyTranslucent;
   tri.polygon.colour = 33;
-  D3DDrawPolygon(page, &tri.polygon);  // outside a frame: nothing
-  EXPECT_EQ(GetD3DExecuteBuffer(), nullptr);
   page->AddLock();
   D3DBeginFrame(page);
   EXPECT_FALSE(page->IsLocked());
@@ -393,6 +420,28 @@ TEST_F(D3DBackEndTest, PolygonsAreDrawnFromACopyWithTrueColoursAndDepthAtTheFarE
   D3DEndFrame(page);
   EXPECT_EQ(Pixel(page, 307, 27), Rgb565(palette.entries[62]));
   EXPECT_EQ(Pixel(page, 332, 32), Rgb565(palette.entries[60]));
+
+  // Between frames (the panel's arrow needles) a polygon and a vertex line are drawn at once,
+  // over what lies there, and the page keeps its lock.
+  TestPolygon arrow({{500, 400, 1, 1.0f}, {560, 400, 1, 1.0f}, {500, 460, 1, 1.0f}});
+  arrow.polygon.colour = 70;
+  const RectI dial(490, 370, 600, 470);
+  FillRectOnSurface(page, &dial, 71);
+  page->AddLock();
+  D3DDrawPolygon(page, &arrow.polygon);
+  const GFXPolyVertex from(500, 380, 1, 1.0f), to(600, 380, 1, 1.0f);
+  DrawVertexLineOnSurface(page, &from, &to, 72, 1, 255);
+  EXPECT_TRUE(page->IsLocked());
+  page->ReleaseLock();
+  EXPECT_EQ(Pixel(page, 510, 410), Rgb565(palette.entries[70]));
+  EXPECT_EQ(Pixel(page, 590, 460), Rgb565(palette.entries[71]));
+  EXPECT_EQ(Pixel(page, 550, 380), Rgb565(palette.entries[72]));
+  // A line from far off the page is cut to it.
+  const Point2I far(-100000, 390), near(595, 390);
+  DrawLineOnSurface(page, &far, &near, 73);
+  EXPECT_EQ(Pixel(page, 0, 390), Rgb565(palette.entries[73]));
+  EXPECT_EQ(Pixel(page, 595, 390), Rgb565(palette.entries[73]));
+  EXPECT_EQ(Pixel(page, 596, 390), Rgb565(palette.entries[71]));
 
   // ReleaseDirect3D takes the frame's buffer with the device.
   Close();

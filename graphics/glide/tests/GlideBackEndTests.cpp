@@ -163,6 +163,31 @@ TEST_F(GlideBackEndTest, DrawTableEntriesOnTheirEdgeCases) {
   const Point2I at(10, 10);
   EXPECT_EQ(DrawTextOnSurface(surface, &font, &at, ""), -1);
   EXPECT_EQ(*surface->GetDrawnBoundsPtr(), RectI(9999, 9999, -1, -1));
+  // An image font's glyphs: one marked transparent keeps the picture under its index 0, an
+  // unmarked one covers it, in a font without the font-wide transparency flag.
+  {
+    GFXFont images;
+    ASSERT_TRUE(images.Allocate(2, 12, true));
+    for (int i = 0; i < 2; ++i) {
+      GFXBitmap* glyph = GFXBitmap::Create(4, 4, 8);
+      std::memset(glyph->GetAddress(0, 0), 0, 16);
+      *glyph->GetAddress(1, 1) = 40;
+      if (i == 0) glyph->flags |= kBitmapTransparent;
+      images.keys[i] = 'a' + i;
+      images.SetBitmap(i, glyph);
+    }
+    images.flags = 0;
+    images.scale.Set(0x10000, 0x10000);
+    const RectI under(400, 10, 420, 20);
+    FillRectOnSurface(surface, &under, 30);
+    const Point2I needle(400, 14), digit(410, 14);
+    DrawTextOnSurface(surface, &images, &needle, "a");
+    DrawTextOnSurface(surface, &images, &digit, "b");
+    EXPECT_EQ(Back(401, 11), Color565(palette.entries[40]));
+    EXPECT_EQ(Back(400, 10), Color565(palette.entries[30])) << "the needle's clear pixels";
+    EXPECT_EQ(Back(411, 11), Color565(palette.entries[40]));
+    EXPECT_EQ(Back(410, 10), Color565(palette.entries[0])) << "the digit's own background";
+  }
   // A translucent, anti-aliased textured polygon blends through mode 7.
   GFXBitmap* texture = Bitmap(8, 8, 12);
   GFXPolyVertex v[3] = {{300, 300, 1, 1.0f}, {340, 300, 1, 1.0f}, {300, 340, 1, 1.0f}};

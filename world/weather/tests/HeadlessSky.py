@@ -112,6 +112,8 @@ def project(v, az, el):
 def client(path):
     image = Image.open(path).convert("RGB")
     w, h = image.size
+    if (w, h) == (640, 480):  # the Glide board's screen in place of the desktop
+        return image
     return image.crop(((w - 640) // 2, h - 3 - 480, (w - 640) // 2 + 640, h - 3))
 
 
@@ -179,6 +181,19 @@ def check_day(log, path):
     return ok
 
 
+def check_glide_day(log, path, software_path):
+    """The day on the Glide surface: the sun's glare where it stands, and its flare washing
+    over the view, which is brighter above the horizon than the software picture."""
+    if not check_day(log, path):
+        return False
+    v, b = view(log), bodies(log)
+    hy = min(int(horizon_y(v, b["sun"][0])) - 6, 160)
+    glide, software = client(path), client(software_path)
+    lit = [sum(row_mean(im, y) for y in range(16, hy, 4)) for im in (glide, software)]
+    print(f"the view above the horizon: {lit[0]:.1f} on Glide, {lit[1]:.1f} in software")
+    return lit[0] > lit[1] * 1.05
+
+
 def check_dusk(log, path, day_path):
     v, b = view(log), bodies(log)
     dusk, day = client(path), client(day_path)
@@ -192,16 +207,9 @@ def moonlit(p):
     return p[0] > 200 and p[2] < p[0] - 4
 
 
-def check_night(log, path):
-    v, b = view(log), bodies(log)
-    image = client(path)
+def check_moon(v, b, image):
+    """The moon where the almanac's series put it, its disc lit at its projected pixel."""
     ok = True
-    sky = row_mean(image, 24)
-    # Dark, with a little moonlight in it.
-    if sky > 40:
-        print(f"the night sky is not near black: {sky:.1f}")
-        ok = False
-    hy = horizon_y(v, b["moon"][0])
     az, el = moon_place(v["at"], v["lat"], v["lon"])
     if abs((b["moon"][0] - az + 180) % 360 - 180) > 0.5 or abs(b["moon"][1] - el) > 0.5:
         print(f"moon at {b['moon']}, the almanac's series say {az:.3f} {el:.3f}")
@@ -214,6 +222,21 @@ def check_night(log, path):
                  for dx in range(-3, 4) for dy in range(-3, 4)):
         print("no moon disc there")
         ok = False
+    return ok
+
+
+def check_night(log, path):
+    v, b = view(log), bodies(log)
+    image = client(path)
+    ok = True
+    sky = row_mean(image, 24)
+    # Dark, with a little moonlight in it.
+    if sky > 40:
+        print(f"the night sky is not near black: {sky:.1f}")
+        ok = False
+    hy = horizon_y(v, b["moon"][0])
+    moon = project(v, *b["moon"])
+    ok = check_moon(v, b, image) and ok
     stars = [tuple(int(n) for n in s.split(",")) for s in last(log, "Sky stars:").split()[2:]]
     # The ground: haze grey, or the green of its textures (dark at night).
     def terrain(p):
@@ -256,6 +279,10 @@ def main():
         print(t, f"{az:.3f}")
     elif verb == "day":
         sys.exit(0 if check_day(*args) else 1)
+    elif verb == "glide-day":
+        sys.exit(0 if check_glide_day(*args) else 1)
+    elif verb == "glide-night":
+        sys.exit(0 if check_moon(view(args[0]), bodies(args[0]), client(args[1])) else 1)
     elif verb == "dusk":
         sys.exit(0 if check_dusk(*args) else 1)
     elif verb == "night":

@@ -48,11 +48,29 @@ for region in 0 1; do
   /usr/bin/python3 "$sky_py" day "$log" "$out_dir/home/kestro/sky.bmp" ||
     fail "$place by day: the sky or the sun is not where it should be"
   day_dir=$out_dir
+  if [ $region = 0 ]; then
+    # The same day on the Glide surface: the sun's glare quads and its lens flare.
+    software_script=$script
+    script="$(dirname "$script")/HeadlessSkyGlide.script"
+    run "$place-glide-day" $region "$day_time" "$day_heading"
+    script=$software_script
+    /usr/bin/python3 "$sky_py" glide-day "$log" "$out_dir/home/kestro/sky.bmp" \
+      "$day_dir/home/kestro/sky.bmp" || fail "$place by day on Glide: no glare or flare at the sun"
+  fi
   run "$place-dusk" $region "$dusk_time" "$dusk_heading"
   /usr/bin/python3 "$sky_py" dusk "$log" "$out_dir/home/kestro/sky.bmp" "$day_dir/home/kestro/sky.bmp" ||
     fail "$place at dusk: the zenith is not darker than by day"
   run "$place-night" $region "$night_time" "$night_heading"
   /usr/bin/python3 "$sky_py" night "$log" "$out_dir/home/kestro/sky.bmp" ||
     fail "$place at night: the sky, the stars or the moon are not where they should be"
+  if [ $region = 0 ]; then
+    # The night on the Glide surface: the moon's keyed quad.
+    software_script=$script
+    script="$(dirname "$script")/HeadlessSkyGlide.script"
+    run "$place-glide-night" $region "$night_time" "$night_heading"
+    script=$software_script
+    /usr/bin/python3 "$sky_py" glide-night "$log" "$out_dir/home/kestro/sky.bmp" ||
+      fail "$place at night on Glide: the moon is not where it should be"
+  fi
 done
-echo "passed: the sky by day, at dusk and at night at San Francisco and Paris"
+echo "passed: the sky by day, at dusk and at night at San Francisco and Paris, and on Glide"

@@ -87,6 +87,23 @@ TEST_F(SkyTest, StarsComeWithTheNightAndTheSettingAndGoWithEither) {
   EXPECT_FALSE(sky.HasStars());
 }
 
+// A change of the scenery graphics settings reaches the sun and the moon as it reaches the
+// stars, not only at the sky's creation.
+TEST_F(SkyTest, ASettingsChangeShowsAndHidesTheSunAndTheMoon) {
+  SetClock(2024, 4, 8, 12, 0);
+  Sky& sky = MakeSky();
+  ASSERT_TRUE(sky.GetSun()->IsVisible());
+  gSettings[Sky::kEnableSun] = 0;
+  gSettings[Sky::kEnableMoon] = 0;
+  members.Run(svc::WorldDuty::SceneryGraphicsApply);
+  EXPECT_FALSE(sky.GetSun()->IsVisible());
+  EXPECT_FALSE(sky.GetMoon()->IsVisible());
+  gSettings[Sky::kEnableMoon] = 1;
+  members.Run(svc::WorldDuty::SceneryGraphicsApply);
+  EXPECT_FALSE(sky.GetSun()->IsVisible());
+  EXPECT_TRUE(sky.GetMoon()->IsVisible());
+}
+
 TEST_F(SkyTest, DaylightIsCappedByDayAndFloorsAtNight) {
   SetClock(2024, 3, 20, 12, 7);  // the equinox sun overhead
   Sky& sky = MakeSky();

@@ -10,6 +10,7 @@
 #include "app/VideoPlayer.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "app/UserFileNotice.h"
 #include "app/World.h"
 #include "app/display/GammaPalettes.h"
 #include "app/services/AircraftServices.h"
@@ -367,7 +368,9 @@ bool World::SaveScreenShot() {
   for (int n = 1; n <= kMaxScreenShots; ++n) {
     std::snprintf(name, sizeof name, "shot%d.bmp", n);
     if (plat::GetFileAttributes(name) != plat::kInvalidFileAttributes) continue;
-    return surface->SaveScreenshot(name);
+    if (surface->SaveScreenshot(name)) return true;
+    TellUserFileNotWritten(UserFileKind::Screenshot, name);
+    return false;
   }
   plat::DebugPrintf("SaveScreenShot: shot1.bmp to shot%d.bmp are all taken\n", kMaxScreenShots);
   return false;

@@ -5,6 +5,7 @@
 #include "aircraft/flightmodel/FlightModelService.h"
 #include "app/Application.h"
 #include "app/DebugWindow.h"
+#include "app/UserFileNotice.h"
 #include "atc/AtcSubsystem.h"
 #include "cockpit/CockpitSubsystem.h"
 #include "dialogs/facility/FacilityPages.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   InstallScenerySubsystem();
   InstallWeatherDialogs();
   InstallDebugKeys();
+  EnableUserFileNotices(true);
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
   plat::ShutdownWindowSystem();

@@ -837,3 +837,8 @@
 #define IDC_AIRCRAFT_INFO        1624
 #define IDC_AIRCRAFT_PICTURE     1730
 #define IDC_AIRCRAFT_NAME        1740
+
+// The user's files that could not be written (said once per kind in a session).
+#define IDS_USER_FILE_TITLE             19800
+#define IDS_SETTINGS_NOT_SAVED          19801
+#define IDS_SCREENSHOT_NOT_SAVED        19802

@@ -31,6 +31,8 @@
 //   stick press <n>     hold button n (1 to 32); stick release <n> lets it go
 //   stick hat <h>       the hat at h hundredths of a degree clockwise from forward, or
 //                       "centre"
+//   clock scripted      (first step only) the clock is manual from the program's start, so
+//                       that two runs of one script see the same times from the first frame
 // Blank lines and lines starting with "#" are skipped. After the last step nothing more
 // arrives and the loop ends as any undriven headless run does.
 #include <algorithm>
@@ -56,6 +58,9 @@ DisplaySwitchHandler gDisplaySwitch = nullptr;
 size_t gNextStep = 0;
 bool gDriveDialogs = false;
 constexpr char kDialogsStep[] = "dialogs";
+constexpr char kScriptedClockStep[] = "clock scripted";
+// Far from 0, which some timers take for "never".
+constexpr uint32_t kScriptedClockStartMs = 1000000;
 // A step that holds the script: until this real time, or for this many more turns.
 std::chrono::steady_clock::time_point gHoldUntil{};
 long gHoldTurns = 0;
@@ -274,6 +279,10 @@ bool UseScriptFromEnvironment() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     gSteps.push_back(line);
+  }
+  if (!gSteps.empty() && gSteps.front() == kScriptedClockStep) {
+    gSteps.erase(gSteps.begin());
+    UseManualClock(kScriptedClockStartMs);
   }
   SetModalHook(&ScriptHook, nullptr);
   return true;

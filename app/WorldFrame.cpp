@@ -427,6 +427,8 @@ int SnapClockRate(int mhz) {
 }
 
 int MeasureProcessorClock() {
+  // On a scripted clock the machine's speed would make two runs of one script differ.
+  if (plat::IsClockReplaced()) return -1;
   // Without the processor's cycle counter the estimate is how many simple loop iterations a
   // microsecond holds, which ranks machines the way the detail presets need.
   using Clock = std::chrono::steady_clock;

@@ -5,6 +5,7 @@
 #include "aircraft/flightmodel/FlightModelService.h"
 #include "app/Application.h"
 #include "app/DebugWindow.h"
+#include "app/LongRunCounts.h"
 #include "app/UserFileNotice.h"
 #include "atc/AtcSubsystem.h"
 #include "cockpit/CockpitSubsystem.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   InstallWeatherDialogs();
   InstallDebugKeys();
   EnableUserFileNotices(true);
+  InstallLongRunCounts();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
   plat::ShutdownWindowSystem();

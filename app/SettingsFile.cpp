@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/UserFileNotice.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
 #include "platform/profile/Profile.h"
@@ -105,7 +106,11 @@ int32_t SettingsFile::GetInt(const char* section, const char* key, int32_t defau
 
 bool SettingsFile::PutString(const char* section, const char* key, const char* value) const {
   if (!key) return false;
-  return plat::WritePrivateProfileString(SectionOrDefault(section), key, value, path.c_str());
+  if (plat::WritePrivateProfileString(SectionOrDefault(section), key, value, path.c_str()))
+    return true;
+  // Plans and saved flights have their own messages; this one is for the settings file.
+  if (path == gSettings.GetPath()) TellUserFileNotWritten(UserFileKind::Settings, path);
+  return false;
 }
 
 bool SettingsFile::PutInt(const char* section, const char* key, int32_t value) const {

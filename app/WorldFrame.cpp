@@ -10,6 +10,7 @@
 #include "app/VideoPlayer.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "app/UserFileNotice.h"
 #include "app/World.h"
 #include "app/display/GammaPalettes.h"
 #include "app/services/AircraftServices.h"
@@ -370,7 +371,9 @@ bool World::SaveScreenShot() {
   for (int n = 1; n <= kMaxScreenShots; ++n) {
     std::snprintf(name, sizeof name, "shot%d.bmp", n);
     if (plat::GetFileAttributes(name) != plat::kInvalidFileAttributes) continue;
-    return surface->SaveScreenshot(name);
+    if (surface->SaveScreenshot(name)) return true;
+    TellUserFileNotWritten(UserFileKind::Screenshot, name);
+    return false;
   }
   plat::DebugPrintf("SaveScreenShot: shot1.bmp to shot%d.bmp are all taken\n", kMaxScreenShots);
   return false;
@@ -427,6 +430,8 @@ int SnapClockRate(int mhz) {
 }
 
 int MeasureProcessorClock() {
+  // On a scripted clock the machine's speed would make two runs of one script differ.
+  if (plat::IsClockReplaced()) return -1;
   // Without the processor's cycle counter the estimate is how many simple loop iterations a
   // microsecond holds, which ranks machines the way the detail presets need.
   using Clock = std::chrono::steady_clock;

@@ -51,15 +51,23 @@ bool PoolAlloc::SetBlockCount(u32 n) {
   return storage != nullptr;
 }
 
-void* PoolAlloc::Alloc() { return std::malloc(blockSize ? blockSize : 1); }
+void* PoolAlloc::Alloc() {
+  void* p = std::malloc(blockSize ? blockSize : 1);
+  if (p) liveBlocks.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
 
 void PoolAlloc::Free(void* p) {
-  if (p) std::free(p);
+  if (!p) return;
+  std::free(p);
+  liveBlocks.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void* PoolAlloc::AllocForSize(std::size_t size) {
   if (size == blockSize) return Alloc();
-  return std::malloc(size ? size : 1);
+  void* p = std::malloc(size ? size : 1);
+  if (p) liveBlocks.fetch_add(1, std::memory_order_relaxed);
+  return p;
 }
 
 void PoolAlloc::FreeForSize(void* p, std::size_t size) {
@@ -68,6 +76,7 @@ void PoolAlloc::FreeForSize(void* p, std::size_t size) {
     Free(p);
   } else {
     std::free(p);
+    liveBlocks.fetch_sub(1, std::memory_order_relaxed);
   }
 }
 
@@ -79,12 +88,15 @@ void* CountPoolAlloc::Alloc() {
   const u32 now = inUse.fetch_add(1, std::memory_order_relaxed) + 1;
   u32 seen = maxInUse.load(std::memory_order_relaxed);
   while (now > seen && !maxInUse.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
-  return std::malloc(blockSize ? blockSize : 1);
+  void* p = std::malloc(blockSize ? blockSize : 1);
+  if (p) liveBlocks.fetch_add(1, std::memory_order_relaxed);
+  return p;
 }
 
 void CountPoolAlloc::Free(void* p) {
   if (!p) return;
   std::free(p);
+  liveBlocks.fetch_sub(1, std::memory_order_relaxed);
   u32 seen = inUse.load(std::memory_order_relaxed);
   while (seen > 0 && !inUse.compare_exchange_weak(seen, seen - 1, std::memory_order_relaxed)) {}
 }

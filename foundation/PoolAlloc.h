@@ -38,6 +38,8 @@ class PoolAlloc {
   u16 GetBlockSize() const { return blockSize; }
   u16 GetBlockCount() const { return blockCount; }
   u32 GetInUse() const { return inUse.load(std::memory_order_relaxed); }
+  // The blocks of every pool handed out and not yet freed, for long-run checks.
+  static u64 GetLiveBlocks() { return liveBlocks.load(std::memory_order_relaxed); }
   void* GetStorage() const { return storage; }
   void* GetFreeHead() const { return freeHead; }
   // Distance between two blocks of the reserved area: a block is at least as wide as the
@@ -53,6 +55,7 @@ class PoolAlloc {
   u16 blockCount = 0;
   std::atomic<u32> inUse{0};
   std::mutex storageLock;
+  static inline std::atomic<u64> liveBlocks{0};
 };
 
 // A pool that counts the blocks in use and, when destroyed, appends its high-water mark

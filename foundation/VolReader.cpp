@@ -176,9 +176,14 @@ void VolGetStatusTransaction::Reset(VolFileStream* file, u32* out) {
 
 VolFileStream::VolFileStream(VolReader* owner, const char* fileName, u32 fileSize,
                              bool isCompressed)
-    : reader(owner), name(fileName), size(fileSize), compressed(isCompressed ? 1 : 0) {}
+    : reader(owner), name(fileName), size(fileSize), compressed(isCompressed ? 1 : 0) {
+  ++openCount;
+}
 
-VolFileStream::~VolFileStream() { ReleaseStreams(); }
+VolFileStream::~VolFileStream() {
+  ReleaseStreams();
+  --openCount;
+}
 
 void VolFileStream::ReleaseStreams() {
   currentStream = nullptr;

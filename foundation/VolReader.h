@@ -207,10 +207,13 @@ class VolFileStream {
   StreamIO* GetCurrentStream() const { return currentStream; }
   VolReader* GetReader() const { return reader; }
   VolOpenTransaction* GetOpenTransaction() const { return openTransaction.get(); }
+  // Streams open inside every volume, for long-run checks.
+  static int GetOpenCount() { return openCount.load(); }
 
  private:
   friend class VolReader;
   VolFileStream(VolReader* owner, const char* fileName, u32 fileSize, bool isCompressed);
+  static inline std::atomic<int> openCount{0};
   void ReleaseStreams();
   bool Post(VolTransaction* transaction, bool wait);
 

@@ -19,7 +19,9 @@ GfxFileReader::~GfxFileReader() {
 }
 
 GfxFileWriter::GfxFileWriter(const char* path)
-    : handle(path ? plat::CreateFile(path, plat::kGenericWrite, 0, plat::kCreateAlways)
+    : target(path ? path : ""),
+      temporary(target + ".tmp"),
+      handle(path ? plat::CreateFile(temporary.c_str(), plat::kGenericWrite, 0, plat::kCreateAlways)
                   : plat::kInvalidFileHandle) {
   if (IsOpen()) {
     stream.Attach(handle);
@@ -32,9 +34,15 @@ bool GfxFileWriter::Finish(bool written) {
   if (!IsOpen()) return false;
   written = written && stream.GetStatus() == kStreamOk;
   stream.Close();
+  written = plat::FlushFileBuffers(handle) && written;
   const bool closed = plat::CloseHandle(handle);
   handle = plat::kInvalidFileHandle;
-  return written && closed;
+  bool placed = written && closed && plat::ReplaceFileByRename(temporary.c_str(), target.c_str());
+  if (!placed) {
+    GfxDebug("%s was not written whole; the old file stays\n", target.c_str());
+    plat::DeleteFile(temporary.c_str());
+  }
+  return placed;
 }
 
 GfxFileWriter::~GfxFileWriter() { Finish(false); }

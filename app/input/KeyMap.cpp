@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/SettingsFile.h"
+#include "app/UserFileNotice.h"
 #include "app/input/KeyNames.h"
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
@@ -110,7 +111,9 @@ bool KeyMap::WriteSection(const SettingsFile& file, const char* section) const {
     }
     lines.push_back(std::move(text));
   }
-  return plat::WritePrivateProfileSection(section, lines, file.GetPath().c_str());
+  if (plat::WritePrivateProfileSection(section, lines, file.GetPath().c_str())) return true;
+  TellUserFileNotWritten(UserFileKind::Settings, file.GetPath());
+  return false;
 }
 
 const KeyMap::Record* KeyMap::FindRecord(uint32_t code) const {

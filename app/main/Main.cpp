@@ -5,6 +5,8 @@
 #include "aircraft/flightmodel/FlightModelService.h"
 #include "app/Application.h"
 #include "app/DebugWindow.h"
+#include "app/LongRunCounts.h"
+#include "app/UserFileNotice.h"
 #include "atc/AtcSubsystem.h"
 #include "cockpit/CockpitSubsystem.h"
 #include "dialogs/facility/FacilityPages.h"
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
   InstallWeatherDialogs();
   InstallPlannerDialog();
   InstallDebugKeys();
+  EnableUserFileNotices(true);
+  InstallLongRunCounts();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
   plat::ShutdownWindowSystem();

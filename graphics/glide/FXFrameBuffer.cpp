@@ -91,10 +91,7 @@ bool FXSurface::SaveScreenshot(const char* fileName) {
     }
     written = file.Finish(ok);
   }
-  if (!written) {
-    plat::DebugPrintf("Glide screenshot: %s could not be written whole; removed\n", fileName);
-    plat::DeleteFile(fileName);
-  }
+  if (!written) plat::DebugPrintf("Glide screenshot: %s could not be written whole\n", fileName);
   return written;
 }
 

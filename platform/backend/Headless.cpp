@@ -1,5 +1,6 @@
 // The headless back-end: frames kept in memory, input from tests and scripts, a settable
 // clock.
+#include "platform/kernel/FileFaults.h"
 #include "platform/backend/Headless.h"
 
 #include <cstdio>
@@ -218,10 +219,7 @@ bool SaveDesktopBmp(const char* path) {
       row[x * 3 + 2] = static_cast<uint8_t>(c >> 16);
     }
   }
-  std::FILE* f = FileOpen(path, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fclose(f) == 0 && ok;
+  return WriteFileWhole(path, out.data(), out.size());
 }
 
 void UseManualClock(uint32_t startMs) {

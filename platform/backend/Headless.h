@@ -124,6 +124,14 @@ bool UseScriptFromEnvironment();
 // by the program once it can switch (false when the switch failed).
 using DisplaySwitchHandler = bool (*)(int code);
 void SetDisplaySwitchHandler(DisplaySwitchHandler handler);
+// What the script's "sample <label>" step adds to the process's own figures (resident
+// memory, open files) in its "Sample" debug line: the program's counts as "name=value"
+// words, installed by the program.
+using SampleReporter = std::string (*)();
+void SetSampleReporter(SampleReporter reporter);
+// The process's resident memory in kilobytes and its open file descriptors.
+uint64_t ResidentKilobytes();
+int OpenFileCount();
 
 // Destroys every window, timer and hook, empties the queues and resets the clock and the
 // input state, so each test starts from a clean desktop.

@@ -31,8 +31,15 @@
 //   stick press <n>     hold button n (1 to 32); stick release <n> lets it go
 //   stick hat <h>       the hat at h hundredths of a degree clockwise from forward, or
 //                       "centre"
+//   sample <label>      print a "Sample <label>:" debug line with the resident memory, the
+//                       open files and the program's own counts (for long-run checks)
+//   clock scripted      (first step only) the clock is manual from the program's start, so
+//                       that two runs of one script see the same times from the first frame
 // Blank lines and lines starting with "#" are skipped. After the last step nothing more
 // arrives and the loop ends as any undriven headless run does.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -53,9 +60,13 @@ namespace {
 
 std::vector<std::string> gSteps;
 DisplaySwitchHandler gDisplaySwitch = nullptr;
+SampleReporter gSampleReporter = nullptr;
 size_t gNextStep = 0;
 bool gDriveDialogs = false;
 constexpr char kDialogsStep[] = "dialogs";
+constexpr char kScriptedClockStep[] = "clock scripted";
+// Far from 0, which some timers take for "never".
+constexpr uint32_t kScriptedClockStartMs = 1000000;
 // A step that holds the script: until this real time, or for this many more turns.
 std::chrono::steady_clock::time_point gHoldUntil{};
 long gHoldTurns = 0;
@@ -207,6 +218,12 @@ void RunStep(const std::string& step) {
     ok = gDisplaySwitch && ParseNumber(a, 5, &code);
     if (ok && !gDisplaySwitch(static_cast<int>(code)))
       DebugPrintf("headless script: display %ld was refused\n", code);
+  } else if (!std::strcmp(verb, "sample")) {
+    const std::string counts = gSampleReporter ? gSampleReporter() : std::string();
+    DebugPrintf("Sample %s: rss_kb=%llu files=%d %s\n", a[0] ? a : "-",
+                static_cast<unsigned long long>(ResidentKilobytes()), OpenFileCount(),
+                counts.c_str());
+    ok = true;
   } else if (!std::strcmp(verb, "stick")) {
     ok = RunStickStep(step, a, b, c);
   } else if (!std::strcmp(verb, kDialogsStep)) {
@@ -256,6 +273,25 @@ void ScriptHook(ModalLoop loop, Hwnd window, void*) {
 
 void SetDisplaySwitchHandler(DisplaySwitchHandler handler) { gDisplaySwitch = handler; }
 
+void SetSampleReporter(SampleReporter reporter) { gSampleReporter = reporter; }
+
+uint64_t ResidentKilobytes() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t size = 0, resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+int OpenFileCount() {
+  DIR* folder = opendir("/proc/self/fd");
+  if (!folder) return -1;
+  int count = 0;
+  while (const dirent* entry = readdir(folder))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(folder);
+  return count - 1;  // the search's own descriptor
+}
+
 bool UseScriptFromEnvironment() {
   const char* path = std::getenv("KESTRO_SCRIPT");
   if (!path || !*path) return false;
@@ -274,6 +310,10 @@ bool UseScriptFromEnvironment() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     gSteps.push_back(line);
+  }
+  if (!gSteps.empty() && gSteps.front() == kScriptedClockStep) {
+    gSteps.erase(gSteps.begin());
+    UseManualClock(kScriptedClockStartMs);
   }
   SetModalHook(&ScriptHook, nullptr);
   return true;

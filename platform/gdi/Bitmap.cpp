@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/kernel/FileFaults.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/kernel/Files.h"
@@ -672,11 +673,7 @@ bool SaveBitmapToFile(Hbitmap handle, const char* fileName) {
       }
     }
   }
-  std::FILE* f = FileOpen(fileName, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
+  return WriteFileWhole(fileName, out.data(), out.size());
 }
 
 }  // namespace plat

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/kernel/FileFaults.h"
 #include "platform/kernel/Paths.h"
 #include "platform/kernel/PathsInternal.h"
 
@@ -383,9 +384,11 @@ bool WriteFile(FileHandle handle, const void* buffer, uint32_t count, uint32_t* 
     Fail(kErrorInvalidParameter);
     return false;
   }
+  uint32_t faultError = kErrorSuccess;
+  const auto admitted = static_cast<uint32_t>(detail::AdmitWrite(count, &faultError));
   uint32_t done = 0;
-  while (done < count) {
-    ssize_t n = pwrite(handle->fd, static_cast<const char*>(buffer) + done, count - done,
+  while (done < admitted) {
+    ssize_t n = pwrite(handle->fd, static_cast<const char*>(buffer) + done, admitted - done,
                        static_cast<off_t>(handle->position));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -399,6 +402,10 @@ bool WriteFile(FileHandle handle, const void* buffer, uint32_t count, uint32_t* 
     handle->position += static_cast<uint64_t>(n);
   }
   if (bytesWritten) *bytesWritten = done;
+  if (admitted < count) {
+    Fail(faultError);
+    return false;
+  }
   return true;
 }
 
@@ -570,6 +577,11 @@ bool RenameImpl(const char* from, const char* to, bool replace) {
   }
   if (replace && existing.found.exists && IsDirectoryPath(existing.found.path)) {
     Fail(kErrorAccessDenied);
+    return false;
+  }
+  uint32_t faultError = kErrorSuccess;
+  if (!detail::AdmitRename(&faultError)) {
+    Fail(faultError);
     return false;
   }
   int result;

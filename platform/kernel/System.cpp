@@ -43,6 +43,8 @@ uint32_t TimeGetTime() {
 
 void SetClockSource(ClockSource source) { gClockSource.store(source, std::memory_order_release); }
 
+bool IsClockReplaced() { return gClockSource.load(std::memory_order_acquire) != nullptr; }
+
 uint64_t QueryPerformanceCounter() { return (MonotonicNanoseconds() - gCounterOrigin) / 100ull; }
 
 uint64_t QueryPerformanceFrequency() { return 10000000ull; }

@@ -14,6 +14,8 @@ namespace plat {
 uint32_t TimeGetTime();
 using ClockSource = uint32_t (*)();
 void SetClockSource(ClockSource source);  // null restores the real clock
+// True while a replaced source runs the clock: real time then means nothing to the program.
+bool IsClockReplaced();
 // A high-resolution counter and its frequency (ticks per second).
 uint64_t QueryPerformanceCounter();
 uint64_t QueryPerformanceFrequency();

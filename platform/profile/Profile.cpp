@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/kernel/FileFaults.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
 #include "platform/base/HostErrors.h"
@@ -153,15 +154,21 @@ Profile Load(const char* fileName) {
 }
 
 bool WriteAll(int fd, const std::string& text) {
+  uint32_t faultError = kErrorSuccess;
+  const size_t admitted = detail::AdmitWrite(text.size(), &faultError);
   size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
+  while (done < admitted) {
+    ssize_t n = write(fd, text.data() + done, admitted - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       SetLastError(n < 0 ? detail::ErrorFromErrno(errno) : kErrorDiskFull);
       return false;
     }
     done += static_cast<size_t>(n);
+  }
+  if (admitted < text.size()) {
+    SetLastError(faultError);
+    return false;
   }
   return true;
 }
@@ -201,6 +208,11 @@ bool Save(const Profile& profile, const char* fileName) {
   ProfileCommitHook hook = gCommitHook.load();
   if (ok && hook && !hook(temp.c_str(), path.c_str())) {
     SetLastError(kErrorWriteFault);
+    ok = false;
+  }
+  uint32_t faultError = kErrorSuccess;
+  if (ok && !detail::AdmitRename(&faultError)) {
+    SetLastError(faultError);
     ok = false;
   }
   if (ok && rename(temp.c_str(), path.c_str()) != 0) {

@@ -1,3 +1,4 @@
+#include "platform/kernel/FileFaults.h"
 #include "platform/sound/DirectSound.h"
 
 #include <algorithm>
@@ -659,10 +660,7 @@ bool SaveSinkWave(const char* path) {
   put(size, 4);
   out.insert(out.end(), data.begin(), data.end());
   if (size & 1) out.push_back(0);
-  std::FILE* file = FileOpen(path, "wb");
-  if (!file) return false;
-  const bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  return std::fclose(file) == 0 && ok;
+  return WriteFileWhole(path, out.data(), out.size());
 }
 
 void SetFailures(uint32_t failures) { gFailures = failures; }

@@ -1,4 +1,5 @@
 #include "platform/kernel/Files.h"
+#include "platform/kernel/FileFaults.h"
 #include "platform/kernel/Paths.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,43 @@ TEST_F(Files, WritableMappingAskedLargerExtendsTheFile) {
   EXPECT_EQ(CreateFileMapping(f, kPageReadonly, 0), nullptr);
   EXPECT_EQ(GetLastError(), kErrorFileInvalid);
   CloseHandle(f);
+}
+
+TEST_F(Files, InjectedFaultsFailLikeAFullOrBrokenDisk) {
+  FileHandle f = CreateFile("faulty.bin", kGenericWrite, 0, kCreateAlways);
+  ASSERT_NE(f, kInvalidFileHandle);
+  uint32_t written = 99;
+  // Disk full after 5 bytes: the first write of 3 fits, the next of 4 stops after 2.
+  SetFileFaults({0, 5, false});
+  EXPECT_TRUE(WriteFile(f, "abc", 3, &written));
+  EXPECT_FALSE(WriteFile(f, "defg", 4, &written));
+  EXPECT_EQ(written, 2u);
+  EXPECT_EQ(GetLastError(), kErrorDiskFull);
+  EXPECT_EQ(FileFaultBytesWritten(), 5);
+  // The second write call from now is refused whole.
+  SetFileFaults({2, -1, false});
+  EXPECT_TRUE(WriteFile(f, "h", 1, &written));
+  EXPECT_FALSE(WriteFile(f, "i", 1, &written));
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(GetLastError(), kErrorWriteFault);
+  EXPECT_TRUE(WriteFile(f, "j", 1, &written));
+  ClearFileFaults();
+  CloseHandle(f);
+  EXPECT_EQ(ReadWhole("faulty.bin"), "abcdehj");
+
+  ASSERT_TRUE(WriteFileWhole("whole.txt", "old", 3));
+  SetFileFaults({0, -1, true});
+  EXPECT_FALSE(WriteFileWhole("whole.txt", "new text", 8));
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  EXPECT_FALSE(MoveFile("whole.txt", "moved.txt"));
+  SetFileFaults({0, 4, false});
+  EXPECT_FALSE(WriteFileWhole("whole.txt", "new text", 8));
+  EXPECT_EQ(GetLastError(), kErrorDiskFull);
+  ClearFileFaults();
+  EXPECT_EQ(ReadWhole("whole.txt"), "old");
+  EXPECT_EQ(GetFileAttributes("whole.txt.tmp"), kInvalidFileAttributes);
+  EXPECT_TRUE(WriteFileWhole("whole.txt", "new text", 8));
+  EXPECT_EQ(ReadWhole("whole.txt"), "new text");
 }
 
 }  // namespace

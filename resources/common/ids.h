@@ -934,3 +934,8 @@
 // ---- The pilot's handbook ----
 // The contents page's heading and a lesson page's back button (31).
 #define IDS_HANDBOOK_BACK        15616
+
+// The user's files that could not be written (said once per kind in a session).
+#define IDS_USER_FILE_TITLE             19800
+#define IDS_SETTINGS_NOT_SAVED          19801
+#define IDS_SCREENSHOT_NOT_SAVED        19802

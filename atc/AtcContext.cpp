@@ -7,6 +7,7 @@
 #include "atc/AtcState.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/NavEnvironment.h"
+#include "navigation/chart/MagneticVariation.h"
 #include "platform/kernel/System.h"
 
 namespace atc {
@@ -35,6 +36,13 @@ AtcAircraft AtcContext::GetAircraft() {
 
 int AtcContext::GetAircraftType() { return svc::Aircraft().GetType(); }
 
+int16_t AtcContext::GetMagneticVariation() {
+  const NavAircraftState s = NavEnv().GetAircraft();
+  int16_t variation = 0, convergence = 0;
+  ::GetMagneticVariation(s.x, s.z, variation, convergence);
+  return static_cast<int16_t>(variation + convergence);
+}
+
 // The shell offers no height query of the terrain grid yet: the field's own elevation
 // stands for the ground around it.
 bool AtcContext::TerrainHeightFeet(double, double, int32_t* feet) {
@@ -50,6 +58,13 @@ AtcWeather AtcContext::GetWeather() {
   out.windSpeed = w.GetSurfaceWindSpeed();
   out.gustSpeed = w.GetSurfaceWindGust();
   out.gusty = w.IsSurfaceWindGusty();
+  out.instrument = w.IsInstrumentConditions();
+  if (out.instrument) out.visibility = w.GetInstrumentVisibility();
+  for (int i = 0; i < 3; ++i) {
+    out.layers[i].baseFeet = w.GetCloudLayerBase(i);
+    out.layers[i].eighths = w.GetCloudLayerCoverage(i);
+  }
+  out.altimeter = w.GetPressure();
   return out;
 }
 

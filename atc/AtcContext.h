@@ -61,8 +61,11 @@ class AtcContext {
   virtual uint32_t NowMs();
   virtual AtcAircraft GetAircraft();
   virtual int GetAircraftType();
-  // 16-bit angle added to a true direction gives the magnetic one's complement.
-  virtual int16_t GetMagneticVariation() { return 0; }
+  // The 16-bit angle from magnetic north to the world grid's north at the aircraft: the
+  // local variation and the grid convergence together. A grid direction (a heading, a
+  // runway of the facility directory) less it is magnetic; a magnetic one (the surface wind)
+  // plus it is a grid direction.
+  virtual int16_t GetMagneticVariation();
   // The terrain height in feet at a grid point; false where no terrain area is loaded.
   virtual bool TerrainHeightFeet(double x, double z, int32_t* feet);
   virtual AtcWeather GetWeather();

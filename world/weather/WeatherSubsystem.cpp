@@ -138,6 +138,21 @@ int WeatherServices::GetWindLayerDuration(int layer) {
              ? gWeather->GetWindLayer(layer).GetDuration()
              : 0;
 }
+bool WeatherServices::IsInstrumentConditions() { return gWeather && gWeather->IsImc(); }
+double WeatherServices::GetInstrumentVisibility() {
+  return gWeather ? gWeather->GetImcVisibility() : 0.0;
+}
+int WeatherServices::GetCloudLayerBase(int layer) {
+  return gWeather && layer >= 0 && layer < Weather::kCloudLayers
+             ? gWeather->GetCloudLayer(layer).GetBase()
+             : 0;
+}
+int WeatherServices::GetCloudLayerCoverage(int layer) {
+  return gWeather && layer >= 0 && layer < Weather::kCloudLayers
+             ? gWeather->GetCloudLayer(layer).GetCoverage()
+             : 0;
+}
+int WeatherServices::GetPressure() { return Weather::GetPressure(); }
 
 // ---- The members ----
 

@@ -75,17 +75,11 @@ class AtcContext {
   virtual void PlaceAircraft(int32_t x, int32_t z, int32_t altitude, uint16_t heading,
                              bool clearTerrainOffset);
   // The pattern traffic drawn in the scenery: a handle (-1 when it cannot be drawn), its
-  // place in grid units and height, its attitude in radians, and its removal. The scenery
-  // offers no aircraft artifacts yet, so by default nothing is drawn.
-  virtual int AddTrafficAircraft(const char* shape) {
-    (void)shape;
-    return -1;
-  }
+  // place in grid units and height, its attitude in radians, and its removal.
+  virtual int AddTrafficAircraft(const char* shape);
   virtual void MoveTrafficAircraft(int handle, double x, double z, double height, double pitch,
-                                   double bank, double heading) {
-    (void)handle, (void)x, (void)z, (void)height, (void)pitch, (void)bank, (void)heading;
-  }
-  virtual void RemoveTrafficAircraft(int handle) { (void)handle; }
+                                   double bank, double heading);
+  virtual void RemoveTrafficAircraft(int handle);
 };
 
 inline AtcContext& Context() { return svc::ServiceSlot<AtcContext>::Get(); }

@@ -499,7 +499,11 @@ void Reset() {
   g.clearTuned = g.groundTuned = g.towerTuned = g.departTuned = g.approachTuned = 0;
   g.centerTuned = 0;
   g.departureFlag = 1;
-  if (g.atcOn) plat::DebugPrintf("ATC: off\n");
+  if (g.atcOn) {
+    const RadioGauge& xpndr = gRadioPanel.transponder;
+    plat::DebugPrintf("ATC: off, transponder %02d%02d\n", xpndr.GetActiveWhole(),
+                      xpndr.GetActiveFraction());
+  }
   g.atcOn = 0;
   for (VirtualPilot& v : gVirtualPilots) v.RemoveArtifact();
   gAtcVoice.Shutdown();

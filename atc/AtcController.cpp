@@ -330,7 +330,8 @@ void EntryStep(int16_t step) {
       break;
     case 13:
       if (IsLegFree(8)) {
-        const uint16_t off = static_cast<uint16_t>(MagneticHeading() - gAtc.headRwy);
+        // The runway's heading is a grid direction, as the aircraft's own is.
+        const uint16_t off = static_cast<uint16_t>(Context().GetAircraft().heading - gAtc.headRwy);
         const bool near = off <= 18205 || off >= 65536 - 18205;
         Issue(8, near ? kCmdEnterBase : kCmdJoinDownwind, 30000);
       }

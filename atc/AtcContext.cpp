@@ -1,5 +1,8 @@
 #include "atc/AtcContext.h"
 
+#include <string>
+#include <vector>
+
 #include "app/World.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/SceneryServices.h"
@@ -7,9 +10,47 @@
 #include "atc/AtcState.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/NavEnvironment.h"
+#include "navigation/chart/MagneticVariation.h"
 #include "platform/kernel/System.h"
+#include "world/artifacts/ArtifactManager.h"
 
 namespace atc {
+
+namespace {
+
+// The traffic the controller has drawn. The scenery takes its aircraft away only all at once,
+// so a removed one is parked out of sight and its slot goes to the next of the same shape;
+// once none is in use, the scenery's aircraft go. A new scenery (the world made again) starts
+// an empty table.
+struct TrafficSlot {
+  ArtifactAircraft* artifact;
+  std::string shape;
+  bool used;
+};
+struct TrafficTable {
+  ArtifactManager* manager = nullptr;
+  std::vector<TrafficSlot> slots;
+};
+TrafficTable gTraffic;
+
+TrafficTable& Traffic() {
+  if (gTraffic.manager != GetArtifactManager()) {
+    gTraffic.slots.clear();
+    gTraffic.manager = GetArtifactManager();
+  }
+  return gTraffic;
+}
+
+TrafficSlot* SlotOf(int handle) {
+  TrafficTable& t = Traffic();
+  if (handle < 0 || static_cast<size_t>(handle) >= t.slots.size()) return nullptr;
+  TrafficSlot& slot = t.slots[static_cast<size_t>(handle)];
+  return slot.used ? &slot : nullptr;
+}
+
+const Point3D kParked{0.0, 0.0, -1.0e6};
+
+}  // namespace
 
 bool IsPlanActive() { return gFlightPlan.IsActive() && gFlightPlan.GetNodeCount() > 0; }
 
@@ -35,6 +76,13 @@ AtcAircraft AtcContext::GetAircraft() {
 
 int AtcContext::GetAircraftType() { return svc::Aircraft().GetType(); }
 
+int16_t AtcContext::GetMagneticVariation() {
+  const NavAircraftState s = NavEnv().GetAircraft();
+  int16_t variation = 0, convergence = 0;
+  ::GetMagneticVariation(s.x, s.z, variation, convergence);
+  return static_cast<int16_t>(variation + convergence);
+}
+
 // The shell offers no height query of the terrain grid yet: the field's own elevation
 // stands for the ground around it.
 bool AtcContext::TerrainHeightFeet(double, double, int32_t* feet) {
@@ -50,6 +98,13 @@ AtcWeather AtcContext::GetWeather() {
   out.windSpeed = w.GetSurfaceWindSpeed();
   out.gustSpeed = w.GetSurfaceWindGust();
   out.gusty = w.IsSurfaceWindGusty();
+  out.instrument = w.IsInstrumentConditions();
+  if (out.instrument) out.visibility = w.GetInstrumentVisibility();
+  for (int i = 0; i < 3; ++i) {
+    out.layers[i].baseFeet = w.GetCloudLayerBase(i);
+    out.layers[i].eighths = w.GetCloudLayerCoverage(i);
+  }
+  out.altimeter = w.GetPressure();
   return out;
 }
 
@@ -68,6 +123,48 @@ void AtcContext::PlaceAircraft(int32_t x, int32_t z, int32_t altitude, uint16_t 
   fm.SetAltitude(altitude);
   fm.SetHeading(heading);
   if (clearTerrainOffset) svc::Scenery().SetTerrainOffset(0);
+}
+
+int AtcContext::AddTrafficAircraft(const char* shape) {
+  TrafficTable& t = Traffic();
+  if (!t.manager || !shape) return -1;
+  for (size_t i = 0; i < t.slots.size(); ++i) {
+    if (!t.slots[i].used && t.slots[i].shape == shape) {
+      t.slots[i].used = true;
+      return static_cast<int>(i);
+    }
+  }
+  ArtifactAircraft* a = t.manager->AddAircraft(shape);
+  if (!a) {
+    plat::DebugPrintf("ATC: the traffic's shape %s cannot be drawn\n", shape);
+    return -1;
+  }
+  a->SetPosition(kParked);
+  t.slots.push_back({a, shape, true});
+  plat::DebugPrintf("ATC: traffic aircraft %zu drawn as %s\n", t.slots.size() - 1, shape);
+  return static_cast<int>(t.slots.size() - 1);
+}
+
+void AtcContext::MoveTrafficAircraft(int handle, double x, double z, double height, double pitch,
+                                     double bank, double heading) {
+  TrafficSlot* slot = SlotOf(handle);
+  if (!slot) return;
+  slot->artifact->SetPosition(Point3D(x, z, height));
+  slot->artifact->SetAngles(
+      EulerF(static_cast<float>(pitch), static_cast<float>(bank), static_cast<float>(heading)));
+}
+
+void AtcContext::RemoveTrafficAircraft(int handle) {
+  TrafficSlot* slot = SlotOf(handle);
+  if (!slot) return;
+  slot->used = false;
+  slot->artifact->SetPosition(kParked);
+  TrafficTable& t = Traffic();
+  for (const TrafficSlot& s : t.slots)
+    if (s.used) return;
+  t.manager->RemoveAircraftArtifacts();
+  t.slots.clear();
+  plat::DebugPrintf("ATC: the traffic aircraft are gone\n");
 }
 
 }  // namespace atc

@@ -61,8 +61,11 @@ class AtcContext {
   virtual uint32_t NowMs();
   virtual AtcAircraft GetAircraft();
   virtual int GetAircraftType();
-  // 16-bit angle added to a true direction gives the magnetic one's complement.
-  virtual int16_t GetMagneticVariation() { return 0; }
+  // The 16-bit angle from magnetic north to the world grid's north at the aircraft: the
+  // local variation and the grid convergence together. A grid direction (a heading, a
+  // runway of the facility directory) less it is magnetic; a magnetic one (the surface wind)
+  // plus it is a grid direction.
+  virtual int16_t GetMagneticVariation();
   // The terrain height in feet at a grid point; false where no terrain area is loaded.
   virtual bool TerrainHeightFeet(double x, double z, int32_t* feet);
   virtual AtcWeather GetWeather();
@@ -72,17 +75,11 @@ class AtcContext {
   virtual void PlaceAircraft(int32_t x, int32_t z, int32_t altitude, uint16_t heading,
                              bool clearTerrainOffset);
   // The pattern traffic drawn in the scenery: a handle (-1 when it cannot be drawn), its
-  // place in grid units and height, its attitude in radians, and its removal. The scenery
-  // offers no aircraft artifacts yet, so by default nothing is drawn.
-  virtual int AddTrafficAircraft(const char* shape) {
-    (void)shape;
-    return -1;
-  }
+  // place in grid units and height, its attitude in radians, and its removal.
+  virtual int AddTrafficAircraft(const char* shape);
   virtual void MoveTrafficAircraft(int handle, double x, double z, double height, double pitch,
-                                   double bank, double heading) {
-    (void)handle, (void)x, (void)z, (void)height, (void)pitch, (void)bank, (void)heading;
-  }
-  virtual void RemoveTrafficAircraft(int handle) { (void)handle; }
+                                   double bank, double heading);
+  virtual void RemoveTrafficAircraft(int handle);
 };
 
 inline AtcContext& Context() { return svc::ServiceSlot<AtcContext>::Get(); }

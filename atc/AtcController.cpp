@@ -330,7 +330,8 @@ void EntryStep(int16_t step) {
       break;
     case 13:
       if (IsLegFree(8)) {
-        const uint16_t off = static_cast<uint16_t>(MagneticHeading() - gAtc.headRwy);
+        // The runway's heading is a grid direction, as the aircraft's own is.
+        const uint16_t off = static_cast<uint16_t>(Context().GetAircraft().heading - gAtc.headRwy);
         const bool near = off <= 18205 || off >= 65536 - 18205;
         Issue(8, near ? kCmdEnterBase : kCmdJoinDownwind, 30000);
       }
@@ -499,7 +500,11 @@ void Reset() {
   g.clearTuned = g.groundTuned = g.towerTuned = g.departTuned = g.approachTuned = 0;
   g.centerTuned = 0;
   g.departureFlag = 1;
-  if (g.atcOn) plat::DebugPrintf("ATC: off\n");
+  if (g.atcOn) {
+    const RadioGauge& xpndr = gRadioPanel.transponder;
+    plat::DebugPrintf("ATC: off, transponder %02d%02d\n", xpndr.GetActiveWhole(),
+                      xpndr.GetActiveFraction());
+  }
   g.atcOn = 0;
   for (VirtualPilot& v : gVirtualPilots) v.RemoveArtifact();
   gAtcVoice.Shutdown();

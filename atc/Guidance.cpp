@@ -114,7 +114,8 @@ bool IsTargetReached() {
   }
   const uint16_t toTarget = Bearing(AircraftWorldX(), AircraftWorldZ(), p.spDestX, p.spDestY);
   if (Between(static_cast<uint16_t>(course - toTarget), 16384, 49149)) return true;
-  const uint16_t m = MagneticHeading();
+  // The bearings are grid directions: the heading they are held against is too.
+  const uint16_t m = Context().GetAircraft().heading;
   if (Between(static_cast<uint16_t>(m - toTarget), 8192, 57341)) {
     if (p.spD2D > 41000) {
       Revector();
@@ -213,7 +214,7 @@ int MinimumSafeAltitude() {
   int32_t feet = 0;
   if (Context().TerrainHeightFeet(x, z, &feet)) m = feet + margin;
   double ax, az;
-  OffsetByHeading(x, z, MagneticHeading() / 182.04, 4096, &ax, &az);
+  OffsetByHeading(x, z, Context().GetAircraft().heading / 182.04, 4096, &ax, &az);
   if (Context().TerrainHeightFeet(ax, az, &feet)) m = std::max(m, feet + margin);
   if (InPattern()) m = std::max(m, gAtc.patAlt);
   return m;

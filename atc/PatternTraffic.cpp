@@ -7,6 +7,7 @@
 #include "atc/AtcContext.h"
 #include "atc/AtcVoice.h"
 #include "navigation/NavRadios.h"
+#include "platform/kernel/System.h"
 
 using atc::gAtc;
 
@@ -284,7 +285,10 @@ void UpdateVirtualPilot(int index) {
     const StepTarget& to = gAtc.targets[static_cast<size_t>(t.row)];
     r.vpDestX = static_cast<int32_t>(to.x);
     r.vpDestY = static_cast<int32_t>(to.z);
-    if (t.spoken && gAtc.towerTuned) gAtcVoice.SpeakTrafficCall(r, v.model);
+    if (t.spoken && gAtc.towerTuned) {
+      plat::DebugPrintf("ATC: traffic %d calls leg %d\n", index & 1, r.vpPos);
+      gAtcVoice.SpeakTrafficCall(r, v.model);
+    }
     break;
   }
 }

@@ -1,5 +1,6 @@
-// What the flight model uses of the weather: the surface temperature, the surface wind's
-// character and the wind layers' turbulence. The weather subsystem derives from
+// What the flight model and air traffic control use of the weather: the surface temperature,
+// the surface wind's character, the wind layers' turbulence, and what an ATIS reports (the
+// instrument conditions, the cloud layers and the pressure). The weather subsystem derives from
 // WeatherService and installs it; without it the air is still and at standard temperature.
 #pragma once
 
@@ -25,8 +26,14 @@ class WeatherService {
   virtual int GetWindLayerBase(int) { return 0; }
   virtual int GetWindLayerTurbulence(int) { return 0; }
   virtual int GetWindLayerDuration(int) { return 0; }
-  // Instrument conditions (Weather::IsImc): runway lights then burn by day too.
-  virtual bool IsImc() { return false; }
+  // Instrument conditions and their visibility in statute miles.
+  virtual bool IsInstrumentConditions() { return false; }
+  virtual double GetInstrumentVisibility() { return 0.0; }
+  // Cloud layer 0 to 2: base in feet and coverage in eighths (0 for no cloud).
+  virtual int GetCloudLayerBase(int) { return 0; }
+  virtual int GetCloudLayerCoverage(int) { return 0; }
+  // The sea-level pressure in hundredths of inHg.
+  virtual int GetPressure() { return 2992; }
 };
 
 inline WeatherService& Weather() { return ServiceSlot<WeatherService>::Get(); }

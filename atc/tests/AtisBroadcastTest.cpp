@@ -11,6 +11,7 @@
 #include "atc/tests/SpeechFixture.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/NavEnvironment.h"
+#include "world/weather/WeatherSubsystem.h"
 
 namespace {
 
@@ -177,6 +178,47 @@ TEST_F(AtisTest, NegativeTemperatureAndOnlyATower) {
   ASSERT_GE(got.size(), frequencies.size());
   EXPECT_TRUE(std::equal(frequencies.begin(), frequencies.end(), got.end() - 6));
   EXPECT_EQ(std::count(got.begin(), got.end(), 7015), 1);
+}
+
+// The program's own context reads the weather a flight's [Weather] loaded: its cloud layers,
+// instrument conditions and pressure are what the ATIS says.
+TEST_F(AtisTest, TheFlightsWeatherIsWhatTheAtisSays) {
+  struct ServiceWeather : atctest::ScriptedContext {
+    AtcWeather GetWeather() override { return AtcContext::GetWeather(); }
+  } live;
+  live.clock = c.clock;
+  testsupport::ScopedService<AtcContext> context(&live);
+  WeatherServices service;
+  testsupport::ScopedService<svc::WeatherService> weather(&service);
+  WeatherMembers members{nullptr};
+  ASSERT_TRUE(members.Create(svc::WorldMember::Weather));
+  const std::string path = WorkFile("weather.flt");
+  WriteHost(path,
+            "[Weather]\r\nsurfTemp=50\r\nbaromPressure=3012\r\nswDir=190\r\nswSpd=12\r\n"
+            "cla1CloudBase=1850\r\ncla1CloudCoverage=5\r\ncla2CloudBase=9000\r\n"
+            "cla2CloudCoverage=7\r\nimcIMC=1\r\nimcVis=2.5\r\n");
+  ASSERT_TRUE(members.LoadSection(svc::FlightSection::Weather,
+                                  SettingsFile(plat::GetFullPathName(path.c_str()).c_str())));
+  const std::vector<int> got = Broadcast();
+  members.Destroy(svc::WorldMember::Weather);
+  std::vector<int> want;
+  Add(want, {7006});
+  Spelled(want, "190");
+  want.push_back(7007);
+  Spelled(want, "12");
+  Add(want, {7027, C('2'), 7030, SpeechPlayer::kSilenceClip});
+  Add(want, {C('1'), 4541, C('8'), 4542, 7022});  // scattered at 1800
+  Add(want, {7003, C('9'), 4541, 7023});          // broken at 9000
+  want.push_back(7004);
+  Spelled(want, "10");
+  want.push_back(7005);
+  Spelled(want, "6");
+  want.push_back(7008);
+  Spelled(want, "3012");
+  const auto from = std::find(got.begin(), got.end(), 7006);
+  ASSERT_NE(from, got.end());
+  const std::vector<int> said(from, from + std::min<ptrdiff_t>(got.end() - from, want.size()));
+  EXPECT_EQ(::testing::PrintToString(said), ::testing::PrintToString(want));
 }
 
 TEST_F(AtisTest, TheBroadcastStartsOnTheFifthIdleUpdate) {

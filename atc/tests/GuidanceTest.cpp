@@ -180,6 +180,21 @@ TEST_F(GuidanceTest, TargetReachedPassedOrVectored) {
     EXPECT_EQ(IsTargetReached(), k.reached);
     EXPECT_EQ(p.spPCom != 0, k.vectored);
   }
+  // Bearings and the heading are held in the grid frame: 33.5 degrees between grid and
+  // magnetic north (variation and convergence) turn no aircraft 20 degrees off its leg.
+  ClearState();
+  c.variation = 6103;
+  gAtcPilot.spPos = 2;
+  gAtcPilot.spDestX = static_cast<int32_t>(kOffsetX);
+  gAtcPilot.spDestY = static_cast<int32_t>(kOffsetZ);
+  gAtcPilot.spDist = 500;
+  gAtcPilot.spVFlag = 1;
+  gAtc.targets[2].x = kOffsetX;
+  gAtc.targets[2].z = kOffsetZ - 50000;
+  PutAircraft(0, -30000, 340);
+  EXPECT_FALSE(IsTargetReached());
+  EXPECT_EQ(gAtcPilot.spPCom, 0);
+  c.variation = 0;
   // No vector before the step's wait has passed, nor on a step without vectors.
   ClearState();
   gAtcPilot.spPos = 2;

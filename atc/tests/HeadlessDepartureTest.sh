@@ -5,8 +5,9 @@
 # ground, tower and departure and sets the squawk, and auto-taxi places the aircraft beside
 # the runway and on it. Cleared for take-off, the pilot takes off by the keys: the parking
 # brake off, full throttle, the elevator up at rotation speed. The dialogue is checked as the
-# commands issued in order up to the leaving call and ATC's reset, and the co-pilot's speed
-# call-outs on the take-off roll.
+# commands issued in order up to the leaving call and ATC's reset with the transponder back at
+# 1200, the co-pilot's speed call-outs on the take-off roll, and the two pattern-traffic
+# aircraft drawn in the scenery while ATC runs.
 #
 # usage: HeadlessDepartureTest.sh <program folder> <output folder>
 set -u
@@ -65,4 +66,8 @@ expect_in_order "ATC: on, departure, take-off runway"
   fail "the departure's commands are $commands"
 expect_in_order "issues command 507" "CoPilot: calls 40 knots" "CoPilot: calls 50 knots" \
   "CoPilot: calls rotate at" "issues command 508" "issues command 509" "ATC: off"
+# The pattern traffic is drawn from the start, the co-pilot sets the VFR code again as the
+# aircraft leaves, and the traffic goes with ATC.
+expect_in_order "ATC: traffic aircraft 0 drawn as 172r" "ATC: traffic aircraft 1 drawn as 172r" \
+  "ATC: on, departure" "ATC: off, transponder 1200" "ATC: the traffic aircraft are gone"
 echo "passed: $commands"

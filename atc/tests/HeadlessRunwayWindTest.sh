@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program picks Oakland's runway into the surface wind of the flight's [Weather]:
 # on the start-up flight the ATIS is tuned by the radio keys, which starts ATC, and the
-# take-off runway ATC names is the one nearest into the wind (runways 10, 28 and 33; the
-# winds lie far enough from the boundaries between them that the magnetic variation cannot
-# move the choice).
+# take-off runway ATC names is the one nearest into the wind. The surface wind is magnetic and
+# the facility directory's runways face grid north, which lies some 33 degrees from magnetic
+# north at Oakland (variation and grid convergence): runway 28 is 277 magnetic, 30 is 298 and
+# 33 is 331, so winds from 290 and 320 lie just past the boundaries between them.
 #
 # usage: HeadlessRunwayWindTest.sh <program folder> <output folder>
 set -u
@@ -19,7 +20,7 @@ ctrl() {
   echo "up 0x11"
 }
 
-for pair in 280:28 350:33 100:10; do
+for pair in 280:28 290:30 320:33 350:33 100:10; do
   wind=${pair%%:*} runway=${pair##*:}
   out_dir="$base_dir/wind$wind"
   mkdir -p "$out_dir/home/kestro/Flights/USA"

@@ -3,13 +3,19 @@
 // thresholds with the calls heard only on the tower's frequency, and the legs the
 // controller sees taken.
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "atc/AtcController.h"
 #include "atc/AtcState.h"
 #include "atc/PatternTraffic.h"
 #include "atc/tests/ScriptedContext.h"
+#include "app/services/WorldObjectServices.h"
 #include "atc/tests/SpeechFixture.h"
+#include "engine3d/RKMaterial.h"
+#include "engine3d/RKShape.h"
+#include "world/artifacts/ArtifactManager.h"
 
 namespace {
 
@@ -154,6 +160,58 @@ TEST_F(PatternTrafficTest, WithBothTrafficOptionsOffEveryOtherLegIsFree) {
   EXPECT_EQ(IsLegOccupied(9), 0);
   EXPECT_EQ(IsLegFree(6), 0);  // the aircraft's own step
   EXPECT_EQ(IsLegOccupied(6), 1);
+}
+
+// The program's own context draws the traffic as the scenery's aircraft: a removed one waits
+// parked for the next of its shape, and the scenery's aircraft go once none is in use.
+class SceneryObjects : public svc::WorldObjectService {
+ public:
+  RKShape* AcquireShape(const char* name) override {
+    if (std::strcmp(name, "172r") != 0) return nullptr;
+    ++held;
+    return &shape;
+  }
+  void ReleaseShape(RKShape* s) override { held -= s == &shape; }
+  ObjShadow* CreateShadow(float, int) override { return nullptr; }
+  void DestroyShadow(ObjShadow*) override {}
+  RKShape shape;
+  int held = 0;
+};
+
+TEST(TrafficDrawingTest, TheSceneryAircraftAreReusedAndGoTogether) {
+  SceneryObjects objects;
+  testsupport::ScopedService<svc::WorldObjectService> scoped(&objects);
+  SetArtifactManager(std::make_unique<ArtifactManager>(RwysTables{}, std::vector<BuildingRecord>{},
+                                                       std::vector<RunwayOffsetRecord>{}));
+  AtcContext c;
+  const std::vector<ArtifactAircraft*>& drawn = GetArtifactManager()->GetTraffic();
+  EXPECT_EQ(c.AddTrafficAircraft("missing"), -1);
+  const int first = c.AddTrafficAircraft("172r"), second = c.AddTrafficAircraft("172r");
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_NE(first, second);
+  c.MoveTrafficAircraft(second, 1000.0, 2000.0, 300.0, 0.1, 0.2, 0.3);
+  EXPECT_EQ(drawn[1]->GetPosition().x, 1000.0);
+  EXPECT_EQ(drawn[1]->GetPosition().y, 2000.0);
+  EXPECT_EQ(drawn[1]->GetPosition().z, 300.0);
+  EXPECT_FLOAT_EQ(drawn[1]->GetAngles().z, 0.3f);
+  // One leaves (a new model for it): parked out of sight, and its slot serves the next.
+  c.RemoveTrafficAircraft(second);
+  EXPECT_LT(drawn[1]->GetPosition().z, -1000.0);
+  c.MoveTrafficAircraft(second, 5.0, 5.0, 5.0, 0.0, 0.0, 0.0);  // a stale handle moves nothing
+  EXPECT_LT(drawn[1]->GetPosition().z, -1000.0);
+  EXPECT_EQ(c.AddTrafficAircraft("172r"), second);
+  EXPECT_EQ(drawn.size(), 2u);
+  c.RemoveTrafficAircraft(first);
+  c.RemoveTrafficAircraft(second);
+  EXPECT_TRUE(drawn.empty());
+  EXPECT_EQ(objects.held, 0);
+  // A new scenery starts a table of its own.
+  SetArtifactManager(std::make_unique<ArtifactManager>(RwysTables{}, std::vector<BuildingRecord>{},
+                                                       std::vector<RunwayOffsetRecord>{}));
+  EXPECT_EQ(c.AddTrafficAircraft("172r"), 0);
+  c.RemoveTrafficAircraft(0);
+  SetArtifactManager(nullptr);
+  EXPECT_EQ(c.AddTrafficAircraft("172r"), -1);
 }
 
 }  // namespace

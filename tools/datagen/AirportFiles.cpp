@@ -96,12 +96,20 @@ Absolute AbsoluteOf(Region region, double latitude, double longitude) {
   return a;
 }
 
-// Feet east and north of the airport's reference point.
-void FeetFrom(const worlddesc::Airport& airport, double latitude, double longitude, double* east,
-              double* north) {
-  *north = (latitude - airport.latitude) * kFeetPerDegreeLatitude;
-  *east = (longitude - airport.longitude) * kFeetPerDegreeLatitude *
-          std::cos(airport.latitude * kPi / 180.0);
+// Feet east and north of the airport's reference point, in the true-north frame the scenery
+// turns by the area's grid north: taken through the projection, so that a drawn runway's end
+// lies where ATC, the ILS and the chart put it (flat-earth feet part from them by up to a
+// hundred feet at the edges of a region).
+void FeetFrom(Region region, const worlddesc::Airport& airport, double latitude,
+              double longitude, double* east, double* north) {
+  const TilePoint a = TilePointOf(region, airport.latitude, airport.longitude);
+  const TilePoint p = TilePointOf(region, latitude, longitude);
+  const double ax = a.column * double{kAreaUnits} + a.x, ay = a.row * double{kAreaUnits} + a.y;
+  const double dx = (p.column * double{kAreaUnits} + p.x - ax) * kFootScale;
+  const double dy = (p.row * double{kAreaUnits} + p.y - ay) * kFootScale;
+  const double g = GridNorthDegreesAt(ax, ay) * kPi / 180.0;
+  *east = dx * std::cos(g) - dy * std::sin(g);
+  *north = dx * std::sin(g) + dy * std::cos(g);
 }
 
 bool HasIls(const worlddesc::RegionData& region, const worlddesc::Airport& airport,
@@ -117,10 +125,10 @@ uint32_t EndLights(const worlddesc::RegionData& region, const worlddesc::Airport
   return kMarkingNonPrecision | (kGlideSlopeTwoBars << 3) | (kApproachNone << 8);
 }
 
-void WriteRunway(Writer& w, const worlddesc::RegionData& region, const worlddesc::Airport& airport,
-                 const worlddesc::Runway& runway) {
+void WriteRunway(Writer& w, Region set, const worlddesc::RegionData& region,
+                 const worlddesc::Airport& airport, const worlddesc::Runway& runway) {
   double east = 0, north = 0;
-  FeetFrom(airport, runway.latitude, runway.longitude, &east, &north);
+  FeetFrom(set, airport, runway.latitude, runway.longitude, &east, &north);
   w.U32(static_cast<uint32_t>(static_cast<int32_t>(std::lround(east))));
   w.U32(static_cast<uint32_t>(static_cast<int32_t>(std::lround(north))));
   w.F32(static_cast<float>(runway.trueHeading * kPi / 180.0));
@@ -145,9 +153,10 @@ struct RunwayFrame {
   }
 };
 
-RunwayFrame FrameOf(const worlddesc::Airport& airport, const worlddesc::Runway& runway) {
+RunwayFrame FrameOf(Region region, const worlddesc::Airport& airport,
+                    const worlddesc::Runway& runway) {
   RunwayFrame f;
-  FeetFrom(airport, runway.latitude, runway.longitude, &f.cx, &f.cy);
+  FeetFrom(region, airport, runway.latitude, runway.longitude, &f.cx, &f.cy);
   const double h = runway.trueHeading * kPi / 180.0;
   f.ax = std::sin(h);
   f.ay = std::cos(h);
@@ -157,7 +166,7 @@ RunwayFrame FrameOf(const worlddesc::Airport& airport, const worlddesc::Runway& 
 }
 
 // The taxiway beside each runway, one apron beside the first, and the taxiway edge lights.
-std::vector<uint8_t> TaxiwayFile(const worlddesc::Airport& airport) {
+std::vector<uint8_t> TaxiwayFile(Region region, const worlddesc::Airport& airport) {
   std::vector<float> xy;
   std::vector<int16_t> polygons;
   auto quad = [&](const RunwayFrame& f, double x0, double x1, double y0, double y1,
@@ -177,7 +186,7 @@ std::vector<uint8_t> TaxiwayFile(const worlddesc::Airport& airport) {
   std::vector<RunwayFrame> frames;
   for (const worlddesc::Runway& r : airport.runways) {
     if (!r.hardSurface) continue;
-    const RunwayFrame f = FrameOf(airport, r);
+    const RunwayFrame f = FrameOf(region, airport, r);
     const double x0 = r.widthFt / 2.0 + 300.0, half = r.lengthFt / 2.0;
     quad(f, x0, x0 + kTaxiwayWidthFt, -half, half, kTaxiwayMaterial);
     if (frames.empty())
@@ -232,7 +241,7 @@ void WriteBuildings(Writer& w, uint32_t* count, Region region, const worlddesc::
       break;
     }
   if (!first) return;
-  const RunwayFrame f = FrameOf(airport, *first);
+  const RunwayFrame f = FrameOf(region, airport, *first);
   for (const BuildingPlace& p : kBuildings) {
     double e, n;
     f.At(first->widthFt / 2.0 + p.across, p.along, &e, &n);
@@ -272,13 +281,14 @@ bool WriteRegion(Context& context, const RegionSet& set) {
     airports.U8(a.areaId);
     airports.U8(static_cast<uint32_t>(runwaysHere) | 0x20);
     for (size_t i = 0; i < runwaysHere; ++i)
-      WriteRunway(runways, region, airport, airport.runways[i]);
+      WriteRunway(runways, set.region, region, airport, airport.runways[i]);
     runwayCount += static_cast<uint32_t>(runwaysHere);
     ++airportCount;
     offsets += std::string(airport.ident) + " 0 0\r\n";
     WriteBuildings(buildings, &buildingCount, set.region, airport);
     const std::string tax = std::string(airport.ident) + ".tax";
-    if (!rkauthor::WriteHostFile(context.SetPath(set.set, tax), TaxiwayFile(airport))) return false;
+    if (!rkauthor::WriteHostFile(context.SetPath(set.set, tax), TaxiwayFile(set.region, airport)))
+      return false;
   }
   Writer rwys;
   rwys.U32(airportCount);

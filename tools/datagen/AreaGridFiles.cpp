@@ -39,6 +39,14 @@ double ConvergenceDegrees(double ax, double ay) {
   return std::atan2(rhoSin, rhoCos) / kDegree;
 }
 
+// A heading against grid north becomes magnetic by the variation less the convergence: the
+// grid's value is the convergence negated, one value for each cell.
+i16 NorValueAt(double ax, double ay) {
+  const double cx = std::floor(ax / kCellUnits) + 0.5, cy = std::floor(ay / kCellUnits) + 0.5;
+  return static_cast<i16>(
+      std::lround(-ConvergenceDegrees(cx * kCellUnits, cy * kCellUnits) * kAngleUnitsPerDegree));
+}
+
 std::vector<u8> GridBytes(const std::vector<i16>& values) {
   std::vector<u8> bytes;
   bytes.reserve(values.size() * 2);
@@ -75,10 +83,7 @@ bool EmitAreaGrids(Context& context) {
         for (int cx = 0; cx < kSide; ++cx) {
           const double ax = column * double{1 << 20} + (cx + 0.5) * kCellUnits;
           const double ay = row * double{1 << 20} + (cy + 0.5) * kCellUnits;
-          // A heading against grid north becomes magnetic by the variation less the
-          // convergence: the grid's value is the convergence negated.
-          nor[static_cast<size_t>(cy * kSide + cx)] =
-              static_cast<i16>(std::lround(-ConvergenceDegrees(ax, ay) * kAngleUnitsPerDegree));
+          nor[static_cast<size_t>(cy * kSide + cx)] = NorValueAt(ax, ay);
         }
       }
       char name[32];
@@ -92,6 +97,8 @@ bool EmitAreaGrids(Context& context) {
 }
 
 }  // namespace
+
+double GridNorthDegreesAt(double ax, double ay) { return NorValueAt(ax, ay) / kAngleUnitsPerDegree; }
 
 }  // namespace datagen
 

@@ -30,6 +30,10 @@ struct EmitterRegistration {
   EmitterRegistration(const char* name, int order, EmitFn fn);
 };
 
+// Grid north's angle from true north at an absolute scenery position, in degrees, as the
+// area's ".nor" grid holds it for that cell (the scenery turns its true-north runways by it).
+double GridNorthDegreesAt(double ax, double ay);
+
 }  // namespace datagen
 
 #define KESTRO_DATAGEN_CONCAT2(a, b) a##b

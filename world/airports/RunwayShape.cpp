@@ -149,7 +149,7 @@ void AirportPart::Render(u32 code) {
   if (!list) return;
   const u32 c = code == 0 ? 0 : camera->ClassifySphere(fCenter, fRadius);
   if (c == kClassifyOutside) return;
-  const bool night = SingleRunway::NightLighting(gWorld.IsDaylight(), svc::Weather().IsImc());
+  const bool night = SingleRunway::NightLighting(gWorld.IsDaylight(), svc::Weather().IsInstrumentConditions());
   const int n = std::min(GetDrawVertexCount(night), static_cast<int>(vertices.size()));
   EnsureWorkSize(gWork.camera, n);
   EnsureWorkSize(gWork.screen, n);

@@ -138,7 +138,21 @@ int WeatherServices::GetWindLayerDuration(int layer) {
              ? gWeather->GetWindLayer(layer).GetDuration()
              : 0;
 }
-bool WeatherServices::IsImc() { return gWeather && gWeather->IsImc(); }
+bool WeatherServices::IsInstrumentConditions() { return gWeather && gWeather->IsImc(); }
+double WeatherServices::GetInstrumentVisibility() {
+  return gWeather ? gWeather->GetImcVisibility() : 0.0;
+}
+int WeatherServices::GetCloudLayerBase(int layer) {
+  return gWeather && layer >= 0 && layer < Weather::kCloudLayers
+             ? gWeather->GetCloudLayer(layer).GetBase()
+             : 0;
+}
+int WeatherServices::GetCloudLayerCoverage(int layer) {
+  return gWeather && layer >= 0 && layer < Weather::kCloudLayers
+             ? gWeather->GetCloudLayer(layer).GetCoverage()
+             : 0;
+}
+int WeatherServices::GetPressure() { return Weather::GetPressure(); }
 
 // ---- The members ----
 
@@ -192,9 +206,6 @@ void WeatherMembers::Run(svc::WorldDuty duty) {
       break;
     case svc::WorldDuty::WeatherUpdate:
       if (gWeather) gWeather->Update();
-      break;
-    case svc::WorldDuty::SceneryGraphicsApply:
-      if (gSky) gSky->ApplySettings();
       break;
     case svc::WorldDuty::SkyAddElapsedTime:
       if (gSky) gSky->AddElapsedTime(1.0f);

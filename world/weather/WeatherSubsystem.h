@@ -21,7 +21,11 @@ class WeatherServices : public svc::WeatherService {
   int GetWindLayerBase(int layer) override;
   int GetWindLayerTurbulence(int layer) override;
   int GetWindLayerDuration(int layer) override;
-  bool IsImc() override;
+  bool IsInstrumentConditions() override;
+  double GetInstrumentVisibility() override;
+  int GetCloudLayerBase(int layer) override;
+  int GetCloudLayerCoverage(int layer) override;
+  int GetPressure() override;
 };
 
 class WeatherMembers : public svc::ChainedWorldMembers {

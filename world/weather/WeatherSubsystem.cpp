@@ -207,6 +207,9 @@ void WeatherMembers::Run(svc::WorldDuty duty) {
     case svc::WorldDuty::WeatherUpdate:
       if (gWeather) gWeather->Update();
       break;
+    case svc::WorldDuty::SceneryGraphicsApply:
+      if (gSky) gSky->ApplySettings();
+      break;
     case svc::WorldDuty::SkyAddElapsedTime:
       if (gSky) gSky->AddElapsedTime(1.0f);
       break;

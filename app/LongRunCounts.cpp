@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/services/AircraftServices.h"
 #include "foundation/PoolAlloc.h"
 #include "foundation/VolReader.h"
 #include "platform/backend/Headless.h"
@@ -9,11 +10,14 @@
 #include "platform/sound/DirectSound.h"
 
 std::string LongRunCounts() {
-  char text[160];
-  std::snprintf(
-      text, sizeof text, "pool_blocks=%llu volume_streams=%d sound_buffers=%d surfaces=%d",
-      static_cast<unsigned long long>(PoolAlloc::GetLiveBlocks()), VolFileStream::GetOpenCount(),
-      plat::sound::LiveBufferCount(), plat::display::LiveSurfaceCount());
+  char text[200];
+  // The aircraft's place shows the flight went on between the samples.
+  std::snprintf(text, sizeof text,
+                "pool_blocks=%llu volume_streams=%d sound_buffers=%d surfaces=%d x=%d z=%d",
+                static_cast<unsigned long long>(PoolAlloc::GetLiveBlocks()),
+                VolFileStream::GetOpenCount(), plat::sound::LiveBufferCount(),
+                plat::display::LiveSurfaceCount(), svc::FlightModel().GetPositionX(),
+                svc::FlightModel().GetPositionZ());
   return text;
 }
 

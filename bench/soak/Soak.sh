@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The long-run soak: the canned autopilot flight flown headless on the scripted clock at 16
-# times real time, the autopilot holding the heading and the altitude, the weather left to
+# The long-run soak: the start-up flight taken off and flown headless on the scripted clock at
+# 16 times real time, the autopilot holding the wings and the altitude, the weather left to
 # change on its own and the scenery areas crossed on the way; every simulated minute the
 # program prints its resident memory, open files, streams open in the volumes, pool blocks,
 # sound buffers and surfaces. The samples and each count's trend are printed; the run fails
@@ -20,16 +20,22 @@ script="$out_dir/soak.script"
 {
   echo "clock scripted"
   echo "advance 20 20"
-  echo "frames 5"
-  # The canned flight in the air with the autopilot on, opened through the open dialog.
-  echo "dialogs"
-  echo "command 109"
-  echo "frames 2"
-  for key in A u t o p i l o t 0x0D; do echo "key $key"; done
-  echo "frames 5"
+  echo "frames 3"
   echo "sample start"
-  # Heading hold on the bug; 16 times real time.
-  printf 'down 0x10\nkey X\nup 0x10\nframes 1\n'
+  # Brakes off, full throttle, the roll, rotate and climb out, most of the up elevator given
+  # back; then the autopilot holds the wings and the altitude at 16 times real time.
+  echo "key 0xBE"
+  echo "key 0x08"
+  echo "advance 15000 50"
+  echo "down 0x28"
+  echo "advance 4000 50"
+  echo "up 0x28"
+  echo "advance 10000 50"
+  echo "down 0x26"
+  echo "advance 3000 50"
+  echo "up 0x26"
+  echo "advance 60000 50"
+  printf 'down 0x10\nkey C\nkey Z\nup 0x10\n'
   echo "command 541"
   for ((m = 1; m <= minutes; ++m)); do
     echo "advance 3750 50"
@@ -57,7 +63,9 @@ for line in open(sys.argv[1], errors="replace"):
         crossings.append(len(samples))
 if len(samples) < 3:
     sys.exit(f"FAILED: only {len(samples)} samples")
-names = list(samples[0][1])
+# The aircraft's place is printed, not judged.
+place = {"x", "z"}
+names = [n for n in samples[0][1] if n not in place] + [n for n in samples[0][1] if n in place]
 print("sample".ljust(12) + "".join(n.rjust(16) for n in names))
 for label, values in samples:
     print(label.ljust(12) + "".join(str(values.get(n, "")).rjust(16) for n in names))
@@ -69,7 +77,7 @@ print(f"area crossings after the start: {len(crossings)}; judged from sample {fi
 # Resident memory may wander by allocator noise; the counts must not grow at all.
 slack = {"rss_kb": 4096}
 grown = []
-for n in names:
+for n in (n for n in names if n not in place):
     series = [v[n] for v in tail]
     if len(series) < 2:
         continue
@@ -81,6 +89,9 @@ for n in names:
     last = steps[-4:]
     if rise > slack.get(n, 0) and all(s >= 0 for s in last) and any(s > 0 for s in last):
         grown.append(n)
+moved = [v for _, v in samples if "x" in v]
+if len(moved) > 1 and (moved[0]["x"], moved[0]["z"]) == (moved[-1]["x"], moved[-1]["z"]):
+    sys.exit("FAILED: the aircraft did not move")
 if grown:
     sys.exit("FAILED: keeps growing: " + ", ".join(grown))
 print("passed: no count keeps growing")

@@ -708,6 +708,9 @@
 #define IDC_WA_TURBULENCE       1930
 #define IDC_WA_DURATION         1931
 #define IDC_WA_APPLY            1575
+#define IDC_WX_DEPARTURE        1624
+#define IDC_WX_EN_ROUTE         1625
+#define IDC_WX_DESTINATION      1626
 // The navigation log's title without an active plan and the word between its two idents.
 #define IDS_PLAN_LOG_NO_PLAN    315
 #define IDS_PLAN_LOG_TITLE_WORD 318

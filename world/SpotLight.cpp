@@ -57,21 +57,16 @@ void SpotMatrix::Apply(const Point3F& p, f32 out[4]) const {
 
 bool TerrainSpotGround::IntersectArea(const Point3F& under, const Point3F& start,
                                       const Point3F& end, Point3F* hit, Point3F* normal) {
-  const Point3F local(under.x - shift_.x, under.y - shift_.y, under.z);
-  SceneryArea* area =
-      terrain_.GetAreaAtLocal(static_cast<int32_t>(local.x), static_cast<int32_t>(local.y));
+  // The areas answer in the local frame, as the terrain's height queries ask them.
+  SceneryArea* area = terrain_.GetAreaAtLocal(static_cast<int32_t>(under.x - shift_.x),
+                                              static_cast<int32_t>(under.y - shift_.y));
   if (!area || !area->IsAreaLoaded()) return false;
-  // The area's grid has the coordinates of its own tile.
-  Point3F tile(0.0f, 0.0f, 0.0f);
-  for (int slot = 0; slot < 9; ++slot)
-    if (terrain_.GetSlot(slot) == area) tile = Terrain::GetSlotShift(slot);
-  const Point3F move(tile.x - shift_.x, tile.y - shift_.y, 0.0f);
   GridRayQuery query(area);
-  if (!query.Intersect(Point3F(start.x + move.x, start.y + move.y, start.z),
-                       Point3F(end.x + move.x, end.y + move.y, end.z), -1))
+  if (!query.Intersect(Point3F(start.x - shift_.x, start.y - shift_.y, start.z),
+                       Point3F(end.x - shift_.x, end.y - shift_.y, end.z), -1))
     return false;
   const Point3F& h = query.GetHitPoint();
-  *hit = Point3F(h.x - move.x, h.y - move.y, h.z);
+  *hit = Point3F(h.x + shift_.x, h.y + shift_.y, h.z);
   *normal = query.GetHitNormal();
   return true;
 }

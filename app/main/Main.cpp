@@ -17,6 +17,7 @@
 #include "platform/window/Window.h"
 #include "world/ScenerySubsystem.h"
 #include "world/WorldObjects.h"
+#include "world/survey/GridSurvey.h"
 #include "world/weather/WeatherSubsystem.h"
 
 int main(int argc, char** argv) {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   InstallWeatherSubsystem();
   InstallScenerySubsystem();
   InstallWeatherDialogs();
+  InstallGridSurvey();
   InstallDebugKeys();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);

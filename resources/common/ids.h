@@ -840,3 +840,6 @@
 #define IDC_AIRCRAFT_INFO        1624
 #define IDC_AIRCRAFT_PICTURE     1730
 #define IDC_AIRCRAFT_NAME        1740
+// The grid survey's end.
+#define IDS_SURVEY_COMPLETED 19300
+#define IDS_SURVEY_CANCELED  19301

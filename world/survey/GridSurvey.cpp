@@ -140,6 +140,7 @@ void GridSurvey::Start(Point2I location, Point2I size, Point2I step, uint32_t pa
       if (hooks_.tileExists && hooks_.tileExists(Point2I(column, row)))
         tiles_.insert({column, row});
   lastTile_ = Point2I(-1000, -1000);
+  plat::DebugPrintf("Grid survey: pattern %u over %zu tiles\n", pattern_, tiles_.size());
   if (hooks_.enterSurveyView) hooks_.enterSurveyView();
   stepPending_.store(1);
   state_.store(1);
@@ -159,7 +160,10 @@ int GridSurvey::Poll(int command) {
       if (state_.load(std::memory_order_acquire) >= 2 && !resuming_.load()) Apply();
       break;
     case 2: {
+      // A frame counts once it shows the proposal: one drawn before the slew tick applied
+      // it would skip the place.
       std::lock_guard<std::mutex> lock(mutex_);
+      if (state_.load() >= 2 && !applied_) break;
       stepPending_.store(0);
       released_.notify_all();
       break;
@@ -187,6 +191,7 @@ void GridSurvey::Apply() {
     fm.FMPosX = current_.x;
     fm.FMPosZ = current_.y;
     if (hasHeading_) fm.FMHead = static_cast<uint16_t>(heading_);
+    applied_ = true;
   }
   fm.FMPosY = altitude_;
   WriteInfo();
@@ -277,6 +282,7 @@ void GridSurvey::Propose(Point2I centre, int direction) {
   current_ = centre;
   hasHeading_ = directions_ > 0;
   heading_ = heading;
+  applied_ = false;
   stepPending_.store(1);
   uint32_t running = 1;
   state_.compare_exchange_strong(running, 2, std::memory_order_release);

@@ -82,6 +82,7 @@ class GridSurvey : public svc::GridSurveyService {
   Point2I current_{0, 0};
   int32_t heading_ = 0;
   bool hasHeading_ = false;
+  bool applied_ = false;
   // Where a resumed survey takes up again.
   int32_t resumeHeading_ = 0;
   std::set<std::pair<int, int>> tiles_;

@@ -706,9 +706,15 @@ void AddBriefingSection(plat::Hwnd window, int list, const PlanWeather& section,
                         const Weather& weather, const char* place) {
   plat::SendDlgItemMessage(window, list, plat::kLbResetContent, 0, 0);
   for (const std::string& line : wxform::BriefingLines(BriefingRecordOf(section), weather, place,
-                                                       wxform::LoadWeatherDialogStrings()))
+                                                       wxform::LoadWeatherDialogStrings())) {
     plat::SendDlgItemMessage(window, list, plat::kLbAddString, 0,
                              reinterpret_cast<plat::LParam>(line.c_str()));
+    // The log stays plain text: the pack's degree sign is not.
+    std::string plain = line;
+    for (char& c : plain)
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    plat::DebugPrintf("Weather briefing %d: %s\n", list, plain.c_str());
+  }
 }
 
 // A node's ident field need not hold its terminator.

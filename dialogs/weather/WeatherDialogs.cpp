@@ -741,18 +741,12 @@ plat::LResult WxBriefingDialog::OnInitDialog(plat::Hwnd window) {
   return 1;
 }
 
+// The briefing changes nothing: OK, cancel and close only end it.
 plat::LResult WxBriefingDialog::OnCommand(int notifyCode, int id, plat::Hwnd control) {
-  switch (id) {
-    case plat::kIdOk:
-      EndDialog(1);
-      return 1;
-    case plat::kIdCancel:
-    case IDC_CLOSE_BUTTON:
-      EndDialog(0);
-      return 1;
-    default:
-      return Dialog::OnCommand(notifyCode, id, control);
-  }
+  if (id != plat::kIdOk && id != plat::kIdCancel && id != IDC_CLOSE_BUTTON)
+    return Dialog::OnCommand(notifyCode, id, control);
+  EndDialog(id == plat::kIdOk ? 1 : 0);
+  return 1;
 }
 
 int WeatherDialogScenery::RunDialog(svc::WeatherDialog dialog, plat::Hwnd parent) {

@@ -15,6 +15,7 @@
 #include "app/display/GammaPalettes.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/CockpitServices.h"
+#include "app/services/FlightInputServices.h"
 #include "app/services/SceneryServices.h"
 #include "app/services/ServiceLog.h"
 #include "app/services/ShellServices.h"
@@ -185,6 +186,8 @@ void World::FinishFrame(int preload) {
   if (GFXSurface* shown = MainWindow::GetCurrentSurface()) shown->Present();
   ScreenOverlay::EndFrame();
   MainWindow::ClearDirectDrawCheck();
+  // A frame with the survey's last proposal is on show: the survey may go on.
+  svc::GridSurvey().Poll(2);
   int skip = svc::FlightModel().GetSkipCounter();
   if (skip > 0) {
     svc::FlightModel().SetSkipCounter(--skip);

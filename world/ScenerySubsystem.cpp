@@ -13,6 +13,7 @@
 #include "graphics/GFXSurface.h"
 #include "graphics/PolygonTarget.h"
 #include "world/airports/RunwayShape.h"
+#include "world/SpotLight.h"
 #include "world/artifacts/ArtifactManager.h"
 #include "world/terrain/AreaGrids.h"
 #include "world/terrain/Terrain.h"
@@ -152,8 +153,11 @@ void SceneryMembers::Run(svc::WorldDuty duty) {
       break;
     case svc::WorldDuty::CloudsAndTerrain:
       if (frame && frame->open)
-        if (Terrain* terrain = GetTerrain())
+        if (Terrain* terrain = GetTerrain()) {
           RenderCloudsAndTerrain([terrain] { terrain->Render(); });
+          if (CameraViews* views = GetCameraViews(); views && views->GetCamera())
+            RenderAircraftSpotLights(views->GetCamera()->GetNearDistance());
+        }
       break;
     case svc::WorldDuty::FinishScene:
       FinishScene();

@@ -113,7 +113,14 @@ void SlewControl::Update() {
   const bool frozen = gWorld.IsFrozen();
   if (!frozen) p.y += r.vertical;
   svc::GridSurvey().AddAltitude(r.vertical);
-  if (svc::GridSurvey().Poll(1) == 0 && !frozen) {
+  if (svc::GridSurvey().Poll(1) != 0) {
+    // The survey placed the aircraft itself: its position, height and heading stand.
+    const svc::FlightPose placed = fm.GetPose();
+    p.x = placed.x;
+    p.z = placed.z;
+    p.y = placed.y;
+    p.heading = placed.heading;
+  } else if (!frozen) {
     const float a = static_cast<float>(p.heading) * 2.0f * std::numbers::pi_v<float> / 65536.0f;
     const float side = a + std::numbers::pi_v<float> / 2.0f;
     p.x += Along(r.forward, a, std::sin);

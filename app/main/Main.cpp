@@ -21,6 +21,7 @@
 #include "platform/window/Window.h"
 #include "world/ScenerySubsystem.h"
 #include "world/WorldObjects.h"
+#include "world/survey/GridSurvey.h"
 #include "world/weather/WeatherSubsystem.h"
 
 int main(int argc, char** argv) {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   InstallScenerySubsystem();
   InstallWeatherDialogs();
   InstallPlannerDialog();
+  InstallGridSurvey();
   InstallDebugKeys();
   EnableUserFileNotices(true);
   InstallLongRunCounts();

@@ -1,11 +1,14 @@
 #include "dialogs/weather/WeatherDialogs.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "aircraft/flightmodel/FlightModelStep.h"
 #include "app/services/SceneryServices.h"
 #include "app/services/CockpitServices.h"
 #include "atc/AtcState.h"
+#include "navigation/PlanWeather.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/ListBox.h"
@@ -685,6 +688,67 @@ void CloudsAndVisibilityDialog::Apply() {
                     weather->IsImc() ? 1 : 0, weather->GetImcVisibility());
 }
 
+WxBriefingDialog::WxBriefingDialog() : Dialog("WxBrief", PAL_WX_BRIEFING) {}
+
+wxform::BriefingRecord BriefingRecordOf(const PlanWeather& section) {
+  wxform::BriefingRecord record;
+  record.pressureWord = section.pressure;
+  record.temperature = section.temperature;
+  record.cloudBase = section.cloud1Base;
+  record.coverage = section.cloud1Cover;
+  record.elevation = section.wind[0][1];
+  return record;
+}
+
+namespace {
+
+void AddBriefingSection(plat::Hwnd window, int list, const PlanWeather& section,
+                        const Weather& weather, const char* place) {
+  plat::SendDlgItemMessage(window, list, plat::kLbResetContent, 0, 0);
+  for (const std::string& line : wxform::BriefingLines(BriefingRecordOf(section), weather, place,
+                                                       wxform::LoadWeatherDialogStrings())) {
+    plat::SendDlgItemMessage(window, list, plat::kLbAddString, 0,
+                             reinterpret_cast<plat::LParam>(line.c_str()));
+    // The log stays plain text: the pack's degree sign is not.
+    std::string plain = line;
+    for (char& c : plain)
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    plat::DebugPrintf("Weather briefing %d: %s\n", list, plain.c_str());
+  }
+}
+
+// A node's ident field need not hold its terminator.
+std::string IdentOf(const FlightPlanNode& node) {
+  return std::string(node.ident, strnlen(node.ident, sizeof node.ident));
+}
+
+}  // namespace
+
+plat::LResult WxBriefingDialog::OnInitDialog(plat::Hwnd window) {
+  Dialog::OnInitDialog(window);
+  InitHelp(this, window, HELP_WX_BRIEFING);
+  // The world has a plan to brief only while one is loaded.
+  const int count = gFlightPlan.GetNodeCount();
+  if (!gFlightPlan.IsActive() || count < 1) return 1;
+  const PlanEnviron& environ = gFlightPlan.GetEnviron();
+  const std::string first = IdentOf(gFlightPlan.GetNode(0));
+  const std::string last = IdentOf(gFlightPlan.GetNode(count - 1));
+  AddBriefingSection(window, IDC_WX_DEPARTURE, environ.departure, gDepartureWeather, first.c_str());
+  AddBriefingSection(window, IDC_WX_EN_ROUTE, environ.enRoute, gEnRouteWeather, nullptr);
+  AddBriefingSection(window, IDC_WX_DESTINATION, environ.destination, gDestinationWeather,
+                     last.c_str());
+  plat::DebugPrintf("Weather briefing: %s to %s\n", first.c_str(), last.c_str());
+  return 1;
+}
+
+// The briefing changes nothing: OK, cancel and close only end it.
+plat::LResult WxBriefingDialog::OnCommand(int notifyCode, int id, plat::Hwnd control) {
+  if (id != plat::kIdOk && id != plat::kIdCancel && id != IDC_CLOSE_BUTTON)
+    return Dialog::OnCommand(notifyCode, id, control);
+  EndDialog(id == plat::kIdOk ? 1 : 0);
+  return 1;
+}
+
 int WeatherDialogScenery::RunDialog(svc::WeatherDialog dialog, plat::Hwnd parent) {
   switch (dialog) {
     case svc::WeatherDialog::SurfaceConditions: {
@@ -698,6 +762,10 @@ int WeatherDialogScenery::RunDialog(svc::WeatherDialog dialog, plat::Hwnd parent
     case svc::WeatherDialog::CloudsAndVisibility: {
       CloudsAndVisibilityDialog clouds;
       return static_cast<int>(clouds.DoModal(parent));
+    }
+    case svc::WeatherDialog::WxBriefing: {
+      WxBriefingDialog briefing;
+      return static_cast<int>(briefing.DoModal(parent));
     }
     default:
       return SceneryServices::RunDialog(dialog, parent);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dialogs/weather/WeatherForms.h"
+#include "navigation/FlightPlan.h"
 #include "ui/ListView.h"
 #include "ui/Dialog.h"
 #include "world/ScenerySubsystem.h"
@@ -72,6 +73,19 @@ class CloudsAndVisibilityDialog : public Dialog {
   void StepThickness(int layer, bool wrap, int delta);
   void Apply();
 };
+
+// The flight plan's weather at the departure, en route and at the destination; it only reads.
+class WxBriefingDialog : public Dialog {
+ public:
+  WxBriefingDialog();
+  plat::LResult OnInitDialog(plat::Hwnd window) override;
+  plat::LResult OnCommand(int notifyCode, int id, plat::Hwnd control) override;
+};
+
+// What the briefing reads of a plan's weather section. The section keeps no elevation of its
+// own: the base of its surface wind band is the ground of the section (metres), the same
+// ground below which the plan's winds are calm.
+wxform::BriefingRecord BriefingRecordOf(const PlanWeather& section);
 
 // The scenery service with the weather dialogs in place of the notice that they are missing.
 class WeatherDialogScenery : public SceneryServices {

@@ -122,6 +122,7 @@ class FXSurface : public GFXSurface {
   bool ReadDepthRegion(i32 x, i32 y, i32 w, i32 h, i32 rowStride, void* destination);
   void WriteRegion(i32 x, i32 y, i32 w, i32 h, i32 rowStride, const void* source);
   void SetHints(u32 mask);
+  u32 GetHints() const { return hints; }
   void SetTextureClamp(bool clamp);
 
   // ---- Textures ----

@@ -710,6 +710,10 @@
 #define IDC_WA_APPLY            1575
 // The navigation log's title without an active plan and the word between its two idents
 // (318 is the weather dialogs' gust label, so the word has an id of its own).
+#define IDC_WX_DEPARTURE        1624
+#define IDC_WX_EN_ROUTE         1625
+#define IDC_WX_DESTINATION      1626
+// The navigation log's title without an active plan and the word between its two idents.
 #define IDS_PLAN_LOG_NO_PLAN    315
 #define IDS_PLAN_LOG_TITLE_WORD 19103
 // Plan files: the open and save dialogs' titles, the filter's description and the failed save
@@ -939,3 +943,6 @@
 #define IDS_USER_FILE_TITLE             19800
 #define IDS_SETTINGS_NOT_SAVED          19801
 #define IDS_SCREENSHOT_NOT_SAVED        19802
+// The grid survey's end.
+#define IDS_SURVEY_COMPLETED 19300
+#define IDS_SURVEY_CANCELED  19301

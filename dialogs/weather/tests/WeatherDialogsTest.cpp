@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/services/CockpitServices.h"
 #include "app/tests/MessageBoxDriver.h"
 #include "atc/AtcState.h"
+#include "navigation/FlightPlan.h"
+#include "navigation/PlanWeather.h"
 #include "platform/backend/Headless.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/CommonControls.h"
@@ -302,6 +306,81 @@ TEST_F(WeatherDialogsTest, WindsAloftCancelDiscardsTheTable) {
                 }),
             0);
   EXPECT_EQ(GetWeather()->GetWindLayer(1).GetSpeed(), 0);
+}
+
+std::vector<std::string> Lines(plat::Hwnd dialog, int list) {
+  std::vector<std::string> lines;
+  const auto count = plat::SendDlgItemMessage(dialog, list, plat::kLbGetCount, 0, 0);
+  for (int i = 0; i < count; ++i) {
+    char text[256] = {};
+    plat::SendDlgItemMessage(dialog, list, plat::kLbGetText, static_cast<plat::WParam>(i),
+                             reinterpret_cast<plat::LParam>(text));
+    lines.emplace_back(text);
+  }
+  return lines;
+}
+
+class WxBriefingTest : public WeatherDialogsTest {
+ protected:
+  void SetUp() override {
+    WeatherDialogsTest::SetUp();
+    LoadWindDescriptionWords();
+    gFlightPlan.Clear();
+  }
+  void TearDown() override {
+    gFlightPlan.Clear();
+    gFlightPlan.SetActive(0);
+    gDestinationWeather = Weather();
+    WeatherDialogsTest::TearDown();
+  }
+};
+
+TEST_F(WxBriefingTest, ListsEachSectionWithTheWindsAboveItsGround) {
+  ASSERT_EQ(gFlightPlan.InsertNode(plannode::kIntersection, "DEPRT", 0), 1);
+  ASSERT_EQ(gFlightPlan.InsertNode(plannode::kIntersection, "HIGHAPT", 1), 1);
+  gFlightPlan.SetActive(1);
+  PlanEnviron environ;
+  environ.destination.temperature = 12 * 256;
+  environ.destination.cloud1Cover = 8;
+  environ.destination.cloud1Base = 9000;
+  environ.destination.wind[0][1] = 1500;  // the destination's ground, metres
+  gFlightPlan.SetEnviron(environ);
+  for (int i = 0; i < Weather::kWindLayers; ++i) gDestinationWeather.GetWindLayer(i).SetSpeed(10);
+
+  WxBriefingDialog dialog;
+  std::vector<std::string> departure, enRoute, destination;
+  EXPECT_EQ(Run(dialog,
+                [&](plat::Hwnd w) {
+                  departure = Lines(w, IDC_WX_DEPARTURE);
+                  enRoute = Lines(w, IDC_WX_EN_ROUTE);
+                  destination = Lines(w, IDC_WX_DESTINATION);
+                  Press(w, plat::kIdOk);
+                }),
+            1);
+  ASSERT_FALSE(departure.empty());
+  EXPECT_EQ(departure[0].rfind("DEPRT: ", 0), 0u) << departure[0];
+  ASSERT_FALSE(enRoute.empty());
+  EXPECT_EQ(enRoute[0].rfind("Temperature", 0), 0u) << enRoute[0];
+  // Layers 2 to 9 lie above 1500 m: the label and two, then three and three.
+  ASSERT_EQ(destination.size(), 5u);
+  EXPECT_EQ(destination[0],
+            "HIGHAPT: Temperature 12\xB0"
+            "C");
+  EXPECT_NE(destination[1].find("overcast at 9000 ft"), std::string::npos) << destination[1];
+  EXPECT_EQ(destination[2].rfind("Winds aloft: 6000", 0), 0u) << destination[2];
+}
+
+TEST_F(WxBriefingTest, NoPlanLeavesTheListsEmpty) {
+  WxBriefingDialog dialog;
+  size_t lines = 1;
+  EXPECT_EQ(Run(dialog,
+                [&](plat::Hwnd w) {
+                  lines = Lines(w, IDC_WX_DEPARTURE).size() + Lines(w, IDC_WX_EN_ROUTE).size() +
+                          Lines(w, IDC_WX_DESTINATION).size();
+                  Press(w, plat::kIdCancel);
+                }),
+            0);
+  EXPECT_EQ(lines, 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/display/MouseCursor.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/UiServices.h"
+#include "dialogs/position/MapToolbar.h"
 #include "dialogs/position/Placement.h"
 #include "navigation/NavAidDatabase.h"
 #include "navigation/NavEnvironment.h"
@@ -162,32 +163,10 @@ void PositionAircraftDialog::CreateToolbar(plat::Hwnd window) {
   images.nID = BMP_MAP_TOOLBAR;
   plat::SendMessage(toolbar_, plat::kTbAddBitmap, kToolbarImages,
                     reinterpret_cast<plat::LParam>(&images));
-  std::vector<plat::TbButton> buttons;
-  auto add = [&buttons](int image, int command, uint8_t style) {
-    plat::TbButton b;
-    b.iBitmap = image;
-    b.idCommand = command;
-    b.fsState = plat::kTbstateEnabled;
-    b.fsStyle = style;
-    buttons.push_back(b);
-  };
-  auto separator = [&buttons]() {
-    plat::TbButton b;
-    b.fsStyle = plat::kTbstyleSep;
-    buttons.push_back(b);
-  };
-  const int layers = gMapView.GetRegionFlag() ? 6 : 7;
-  for (int i = 0; i < layers; ++i) add(i, chart::kCmdAirports + i, plat::kTbstyleCheck);
-  add(18, chart::kCmdFrequencies, plat::kTbstyleCheck);
-  separator();
-  add(7, chart::kCmdZoomIn, plat::kTbstyleCheck);
-  add(8, chart::kCmdZoomOut, plat::kTbstyleCheck);
-  separator();
-  for (int i = 0; i < 4; ++i) add(9 + i, chart::kCmdScrollUp + i, plat::kTbstyleButton);
-  separator();
-  add(13, chart::kCmdRunwayTool, plat::kTbstyleCheck);
-  add(14, chart::kCmdEnrouteTool, plat::kTbstyleCheck);
-  add(15, chart::kCmdApproachTool, plat::kTbstyleCheck);
+  std::vector<plat::TbButton> buttons = MapToolbarButtons(gMapView.GetRegionFlag() != 0);
+  AddMapToolbarButton(buttons, 13, chart::kCmdRunwayTool, plat::kTbstyleCheck);
+  AddMapToolbarButton(buttons, 14, chart::kCmdEnrouteTool, plat::kTbstyleCheck);
+  AddMapToolbarButton(buttons, 15, chart::kCmdApproachTool, plat::kTbstyleCheck);
   plat::SendMessage(toolbar_, plat::kTbAddButtons, buttons.size(),
                     reinterpret_cast<plat::LParam>(buttons.data()));
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/services/UiServices.h"
+#include "dialogs/weather/WeatherForms.h"
 #include "navigation/NavLog.h"
 #include "navigation/PlanWeather.h"
 #include "platform/kernel/System.h"
@@ -357,23 +358,8 @@ std::vector<std::string> BriefingSectionLines(const PlanWeather& section, const 
       {{"pressure", pressure}, {"base", std::to_string(section.cloud1Base)}, {"wind", wind}}));
 
   const int lowest = MetersToFeet(section.wind[0][kBase]) + 100;
-  std::string line = words.windsAloftLabel;
-  int n = 1;
-  bool firstOnLine = true;
-  for (int i = 1; i < Weather::kWindLayers; ++i) {
-    const WindLayer& layer = weather.GetWindLayer(i);
-    if (layer.GetBase() < lowest) continue;
-    if (!firstOnLine) line += " - ";
-    firstOnLine = false;
-    char text[128];
-    line += layer.Describe(text, sizeof text);
-    if (++n % 3 == 0) {
-      lines.push_back(line);
-      line = "   ";
-      firstOnLine = true;
-    }
-  }
-  if (n % 3 != 0) lines.push_back(line);
+  for (std::string& wind : wxform::WindsAloftLines(weather, lowest, words.windsAloftLabel))
+    lines.push_back(std::move(wind));
   return lines;
 }
 

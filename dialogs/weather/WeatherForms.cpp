@@ -241,12 +241,20 @@ std::vector<std::string> BriefingLines(const BriefingRecord& record, const Weath
       {{"pressure", pressureText}, {"base", std::to_string(record.cloudBase)}, {"wind", surface}}));
 
   const int lowest = static_cast<int>(record.elevation * 3.2808) + 100;
-  std::string line = words.windsAloftLabel;
+  for (std::string& wind : WindsAloftLines(weather, lowest, words.windsAloftLabel))
+    lines.push_back(std::move(wind));
+  return lines;
+}
+
+std::vector<std::string> WindsAloftLines(const Weather& weather, int lowestFeet,
+                                         const std::string& label) {
+  std::vector<std::string> lines;
+  std::string line = label;
   int counter = 1;
   bool firstOnLine = true;
   for (int i = 1; i < Weather::kWindLayers; ++i) {
     const WindLayer& layer = weather.GetWindLayer(i);
-    if (layer.GetBase() < lowest) continue;
+    if (layer.GetBase() < lowestFeet) continue;
     // Layers on one line are parted by a dash; a line never starts with one.
     if (!firstOnLine) line += " - ";
     firstOnLine = false;

@@ -84,4 +84,9 @@ struct BriefingRecord {
 std::vector<std::string> BriefingLines(const BriefingRecord& record, const Weather& weather,
                                        const char* place, const Words& words);
 
+// The winds-aloft lines of a briefing: the label and two layers on the first line, three on
+// each further one, the layers below lowestFeet left out.
+std::vector<std::string> WindsAloftLines(const Weather& weather, int lowestFeet,
+                                         const std::string& label);
+
 }  // namespace wxform

@@ -1,6 +1,6 @@
 #include "atc/AtcContext.h"
 
-#include <string>
+#include <algorithm>
 #include <vector>
 
 #include "app/World.h"
@@ -18,18 +18,12 @@ namespace atc {
 
 namespace {
 
-// The traffic the controller has drawn. The scenery takes its aircraft away only all at once,
-// so a removed one is parked out of sight and its slot goes to the next of the same shape;
-// once none is in use, the scenery's aircraft go. A new scenery (the world made again) starts
-// an empty table.
-struct TrafficSlot {
-  ArtifactAircraft* artifact;
-  std::string shape;
-  bool used;
-};
+// The traffic the controller has drawn, by handle; a removed aircraft leaves the scenery at
+// once and frees its handle for the next one. A new scenery (the world made again) starts an
+// empty table, its old aircraft having gone with the old scenery.
 struct TrafficTable {
   ArtifactManager* manager = nullptr;
-  std::vector<TrafficSlot> slots;
+  std::vector<ArtifactAircraft*> slots;
 };
 TrafficTable gTraffic;
 
@@ -41,13 +35,14 @@ TrafficTable& Traffic() {
   return gTraffic;
 }
 
-TrafficSlot* SlotOf(int handle) {
+ArtifactAircraft** SlotOf(int handle) {
   TrafficTable& t = Traffic();
   if (handle < 0 || static_cast<size_t>(handle) >= t.slots.size()) return nullptr;
-  TrafficSlot& slot = t.slots[static_cast<size_t>(handle)];
-  return slot.used ? &slot : nullptr;
+  ArtifactAircraft*& slot = t.slots[static_cast<size_t>(handle)];
+  return slot ? &slot : nullptr;
 }
 
+// Where a new aircraft waits, unseen, for its first move.
 const Point3D kParked{0.0, 0.0, -1.0e6};
 
 }  // namespace
@@ -128,43 +123,35 @@ void AtcContext::PlaceAircraft(int32_t x, int32_t z, int32_t altitude, uint16_t 
 int AtcContext::AddTrafficAircraft(const char* shape) {
   TrafficTable& t = Traffic();
   if (!t.manager || !shape) return -1;
-  for (size_t i = 0; i < t.slots.size(); ++i) {
-    if (!t.slots[i].used && t.slots[i].shape == shape) {
-      t.slots[i].used = true;
-      return static_cast<int>(i);
-    }
-  }
   ArtifactAircraft* a = t.manager->AddAircraft(shape);
   if (!a) {
     plat::DebugPrintf("ATC: the traffic's shape %s cannot be drawn\n", shape);
     return -1;
   }
   a->SetPosition(kParked);
-  t.slots.push_back({a, shape, true});
-  plat::DebugPrintf("ATC: traffic aircraft %zu drawn as %s\n", t.slots.size() - 1, shape);
-  return static_cast<int>(t.slots.size() - 1);
+  auto free = std::find(t.slots.begin(), t.slots.end(), nullptr);
+  if (free == t.slots.end()) free = t.slots.insert(free, nullptr);
+  *free = a;
+  const auto handle = free - t.slots.begin();
+  plat::DebugPrintf("ATC: traffic aircraft %td drawn as %s\n", handle, shape);
+  return static_cast<int>(handle);
 }
 
 void AtcContext::MoveTrafficAircraft(int handle, double x, double z, double height, double pitch,
                                      double bank, double heading) {
-  TrafficSlot* slot = SlotOf(handle);
+  ArtifactAircraft** slot = SlotOf(handle);
   if (!slot) return;
-  slot->artifact->SetPosition(Point3D(x, z, height));
-  slot->artifact->SetAngles(
+  (*slot)->SetPosition(Point3D(x, z, height));
+  (*slot)->SetAngles(
       EulerF(static_cast<float>(pitch), static_cast<float>(bank), static_cast<float>(heading)));
 }
 
 void AtcContext::RemoveTrafficAircraft(int handle) {
-  TrafficSlot* slot = SlotOf(handle);
+  ArtifactAircraft** slot = SlotOf(handle);
   if (!slot) return;
-  slot->used = false;
-  slot->artifact->SetPosition(kParked);
-  TrafficTable& t = Traffic();
-  for (const TrafficSlot& s : t.slots)
-    if (s.used) return;
-  t.manager->RemoveAircraftArtifacts();
-  t.slots.clear();
-  plat::DebugPrintf("ATC: the traffic aircraft are gone\n");
+  Traffic().manager->RemoveAircraft(*slot);
+  *slot = nullptr;
+  plat::DebugPrintf("ATC: traffic aircraft %d is gone\n", handle);
 }
 
 }  // namespace atc

@@ -159,6 +159,7 @@ bool CockpitMembers::LoadSection(svc::FlightSection section, const SettingsFile&
 
 bool CockpitMembers::SaveSection(svc::FlightSection section, const SettingsFile& file) {
   if (section == svc::FlightSection::PartialPanel) return PartialPanel::Save(file);
+  if (section == svc::FlightSection::Panel) return PanelController::SaveState(file);
   return ChainedWorldMembers::SaveSection(section, file);
 }
 

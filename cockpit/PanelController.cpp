@@ -314,6 +314,12 @@ void TickSecond() {
   TickEngines(type);
 }
 
+// The head buttons' keys, in button order, shared by the reader and the writer.
+const char* const kDmeKeys[] = {"dmeN1", "dmeHLD", "dmeN2"};
+const char* const kAutopilotKeys[] = {"APalt", "APhdg", "APnav", "APapr", "APbc", "APap", "APgs"};
+const char* const kAudioKeys[] = {"audioMixCom1", "audioMixCom2", "audioMixNav1", "audioMixNav2",
+                                  "audioMixDME",  "audioMixMKR",  "audioMixADF"};
+
 int LoadState(const SettingsFile& file) {
   const int type = AircraftType();
   auto get = [&](const char* key, int fallback) { return file.GetInt("Panel", key, fallback); };
@@ -395,20 +401,79 @@ int LoadState(const SettingsFile& file) {
   gRudderInput = static_cast<int16_t>(get("kbRudder", 0));
   gAileronTrimIndicator.value = -gAileronTrim / 64;
   gAileronInput = static_cast<int16_t>(get("kbAileron", 0));
-  static const char* const kDme[] = {"dmeN1", "dmeHLD", "dmeN2"};
-  for (int i = 0; i < 3; ++i) gDmeIndicator.button[i] = onOff(kDme[i]);
+  for (int i = 0; i < 3; ++i) gDmeIndicator.button[i] = onOff(kDmeKeys[i]);
   if (!gDmeIndicator.button[0] && !gDmeIndicator.button[1] && !gDmeIndicator.button[2])
     gDmeIndicator.button[0] = 1;
-  static const char* const kAutopilot[] = {"APalt", "APhdg", "APnav", "APapr",
-                                           "APbc",  "APap",  "APgs"};
-  static const char* const kAudio[] = {"audioMixCom1", "audioMixCom2", "audioMixNav1",
-                                       "audioMixNav2", "audioMixDME",  "audioMixMKR",
-                                       "audioMixADF"};
   for (int i = 0; i < 7; ++i) {
-    gAutopilotHead.button[i] = onOff(kAutopilot[i]);
-    gAudioPanelHead.button[i] = onOff(kAudio[i]);
+    gAutopilotHead.button[i] = onOff(kAutopilotKeys[i]);
+    gAudioPanelHead.button[i] = onOff(kAudioKeys[i]);
   }
   return 1;
+}
+
+bool SaveState(const SettingsFile& file) {
+  const int type = AircraftType();
+  bool ok = true;
+  auto put = [&](const char* key, int value) { ok = file.PutInt("Panel", key, value) && ok; };
+  put("swapPanel", gSwapPanel);
+  put("C172navCompass", gNav2Cdi.adfNavToggle);
+  put("fuelSel", gFuelSelector.position);
+  put("fuelSel2", gFuelSelector2.position);
+  put("cowlFlaps", gCowlFlapsSwitch.switchState);
+  if (type == 3 || type == 4) {
+    put("ignition", gIgnitionSwitch.switchState);
+    put("ignition2", gIgnitionSwitch2.switchState);
+    put("ignitionLight", gIgnitionLight.switchState);
+    put("ignitionLight2", gIgnitionLight2.switchState);
+  } else {
+    put("ignition", gIgnitionSwitch.position);
+    put("ignition2", gIgnitionSwitch2.position);
+  }
+  put("master", gMasterSwitch.switchState);
+  put("avionics", gAvionicsSwitch.switchState);
+  put("pitot", gPitotHeatSwitch.switchState);
+  put("strobes", gStrobeSwitch.switchState);
+  put("beacon", gBeaconSwitch.switchState);
+  put("navLights", gNavLightsSwitch.switchState);
+  put("taxiLights", gTaxiLightSwitch.switchState);
+  put("landingLights", gLandingLightSwitch.switchState);
+  put("propSync", gPropSyncSwitch.switchState);
+  put("speedBrake", gSpeedBrakeSwitch.switchState);
+  put("fuelBoostLeft", gFuelBoostLeftSwitch.switchState);
+  put("fuelBoostRight", gFuelBoostRightSwitch.switchState);
+  put("carbHeat", gCarbHeatKnob.displayValue);
+  put("throttle", gThrottleLever1.position);
+  put("throttle2", gThrottleLever2.position);
+  put("propPitch", gPropLever1.position);
+  put("propPitch2", gPropLever2.position);
+  put("mixture", gMixtureLever1.position);
+  put("mixture2", gMixtureLever2.position);
+  put("flaps", Fm().FMFlaps);
+  put("gear", gGearLever.leverState);
+  put("noseGearLight", gNoseGearLight.switchState);
+  put("rightGearLight", gRightGearLight.switchState);
+  put("leftGearLight", gLeftGearLight.switchState);
+  put("gearKnob", gGearLever.displayValue);
+  put("oilTempIconNumber", gOilTempGauge.value);
+  put("oilTemp2IconNumber", gOilTempGauge2.value);
+  put("oilTempNeedlePos", gOilTempGauge.needle1);
+  put("oilTemp2NeedlePos", gOilTempGauge2.needle1);
+  put("tachometer1IconNum", gTachometer1.value);
+  put("tachometer2IconNum", gTachometer2.value);
+  put("tachometer1NeedlePos", gTachometer1.needle1);
+  put("tachometer2NeedlePos", gTachometer2.needle1);
+  put("elevatorTrim", gElevatorTrim);
+  put("kbElevator", gElevatorInput);
+  put("aileronTrim", gAileronTrim);
+  put("rudderTrim", gRudderTrim);
+  put("kbRudder", gRudderInput);
+  put("kbAileron", gAileronInput);
+  for (int i = 0; i < 3; ++i) put(kDmeKeys[i], gDmeIndicator.button[i]);
+  for (int i = 0; i < 7; ++i) {
+    put(kAutopilotKeys[i], gAutopilotHead.button[i]);
+    put(kAudioKeys[i], gAudioPanelHead.button[i]);
+  }
+  return ok;
 }
 
 }  // namespace PanelController

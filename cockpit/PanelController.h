@@ -31,6 +31,8 @@ void InvalidateAll(int start);
 void Update();
 void TickSecond();
 int LoadState(const SettingsFile& file);
+// Writes every key LoadState reads; true only when each was written.
+bool SaveState(const SettingsFile& file);
 int TableLookup(float x, const float* pairs, int count);
 void ResetNavIndicators();
 

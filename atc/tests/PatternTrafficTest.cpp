@@ -162,8 +162,8 @@ TEST_F(PatternTrafficTest, WithBothTrafficOptionsOffEveryOtherLegIsFree) {
   EXPECT_EQ(IsLegOccupied(6), 1);
 }
 
-// The program's own context draws the traffic as the scenery's aircraft: a removed one waits
-// parked for the next of its shape, and the scenery's aircraft go once none is in use.
+// The program's own context draws the traffic as the scenery's aircraft: a removed one leaves
+// the scenery at once and its handle serves the next.
 class SceneryObjects : public svc::WorldObjectService {
  public:
   RKShape* AcquireShape(const char* name) override {
@@ -178,7 +178,7 @@ class SceneryObjects : public svc::WorldObjectService {
   int held = 0;
 };
 
-TEST(TrafficDrawingTest, TheSceneryAircraftAreReusedAndGoTogether) {
+TEST(TrafficDrawingTest, ARemovedAircraftLeavesTheSceneryAtOnce) {
   SceneryObjects objects;
   testsupport::ScopedService<svc::WorldObjectService> scoped(&objects);
   SetArtifactManager(std::make_unique<ArtifactManager>(RwysTables{}, std::vector<BuildingRecord>{},
@@ -194,13 +194,22 @@ TEST(TrafficDrawingTest, TheSceneryAircraftAreReusedAndGoTogether) {
   EXPECT_EQ(drawn[1]->GetPosition().y, 2000.0);
   EXPECT_EQ(drawn[1]->GetPosition().z, 300.0);
   EXPECT_FLOAT_EQ(drawn[1]->GetAngles().z, 0.3f);
-  // One leaves (a new model for it): parked out of sight, and its slot serves the next.
+  // One leaves (a new model for it): gone from the scenery, the other stays where it flies.
+  c.MoveTrafficAircraft(first, 10.0, 20.0, 30.0, 0.0, 0.0, 0.0);
   c.RemoveTrafficAircraft(second);
-  EXPECT_LT(drawn[1]->GetPosition().z, -1000.0);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(objects.held, 1);
+  EXPECT_EQ(drawn[0]->GetPosition().x, 10.0);
   c.MoveTrafficAircraft(second, 5.0, 5.0, 5.0, 0.0, 0.0, 0.0);  // a stale handle moves nothing
-  EXPECT_LT(drawn[1]->GetPosition().z, -1000.0);
+  c.RemoveTrafficAircraft(second);                              // nor removes anything
+  EXPECT_EQ(drawn[0]->GetPosition().x, 10.0);
+  ASSERT_EQ(drawn.size(), 1u);
+  // The freed handle serves the next aircraft, which waits unseen for its first move.
   EXPECT_EQ(c.AddTrafficAircraft("172r"), second);
-  EXPECT_EQ(drawn.size(), 2u);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_LT(drawn[1]->GetPosition().z, -1000.0);
+  c.MoveTrafficAircraft(first, 11.0, 20.0, 30.0, 0.0, 0.0, 0.0);
+  EXPECT_EQ(drawn[0]->GetPosition().x, 11.0);
   c.RemoveTrafficAircraft(first);
   c.RemoveTrafficAircraft(second);
   EXPECT_TRUE(drawn.empty());

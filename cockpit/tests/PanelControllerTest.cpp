@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "aircraft/FlightControls.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/SettingsFile.h"
+#include "cockpit/PanelActions.h"
 #include "cockpit/PanelGauge.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -132,6 +134,100 @@ TEST_F(PanelControllerTest, PanelSectionDefaultsAndHostileValuesHeldToTheirContr
   EXPECT_EQ(gNav2Cdi.adfNavToggle, 1);
   gNav2Cdi.adfNavToggle = 0;
   gSwapPanel = 0;
+}
+
+// A saved flight keeps what the pilot set: every key the reader takes comes back from the
+// writer with the value it was read with (the 172R's keys, none at its default).
+TEST_F(PanelControllerTest, PanelSectionRoundTripsEveryControl) {
+  struct Key {
+    const char* name;
+    int value;
+  };
+  const Key keys[] = {
+      {"swapPanel", 1},
+      {"C172navCompass", 1},
+      {"fuelSel", 2},
+      {"fuelSel2", 1},
+      {"cowlFlaps", 1},
+      {"ignition", 3},
+      {"ignition2", 2},
+      {"master", 1},
+      {"avionics", 1},
+      {"pitot", 1},
+      {"strobes", 1},
+      {"beacon", 1},
+      {"navLights", 1},
+      {"taxiLights", 1},
+      {"landingLights", 1},
+      {"propSync", 1},
+      {"speedBrake", 1},
+      {"fuelBoostLeft", 1},
+      {"fuelBoostRight", 1},
+      {"carbHeat", 7},
+      {"throttle", 101},
+      {"throttle2", 99},
+      {"propPitch", 20},
+      {"propPitch2", 19},
+      {"mixture", 25},
+      {"mixture2", 24},
+      {"flaps", 2},
+      {"gear", 1},
+      {"noseGearLight", 1},
+      {"rightGearLight", 1},
+      {"leftGearLight", 1},
+      {"gearKnob", 9},
+      {"oilTempIconNumber", 12},
+      {"oilTemp2IconNumber", 13},
+      {"oilTempNeedlePos", 140},
+      {"oilTemp2NeedlePos", 141},
+      {"tachometer1IconNum", 300},
+      {"tachometer2IconNum", 301},
+      {"tachometer1NeedlePos", 310},
+      {"tachometer2NeedlePos", 311},
+      {"elevatorTrim", -420},
+      {"kbElevator", 55},
+      {"aileronTrim", 128},
+      {"rudderTrim", -192},
+      {"kbRudder", -33},
+      {"kbAileron", 44},
+      {"dmeN1", 0},
+      {"dmeHLD", 1},
+      {"dmeN2", 1},
+      {"APalt", 1},
+      {"APhdg", 1},
+      {"APnav", 1},
+      {"APapr", 1},
+      {"APbc", 1},
+      {"APap", 1},
+      {"APgs", 1},
+      {"audioMixCom1", 1},
+      {"audioMixCom2", 1},
+      {"audioMixNav1", 1},
+      {"audioMixNav2", 1},
+      {"audioMixDME", 1},
+      {"audioMixMKR", 1},
+      {"audioMixADF", 1},
+  };
+  std::string text;
+  for (const Key& k : keys) text += std::string(k.name) + "=" + std::to_string(k.value) + "\r\n";
+  gFlightModelState.FMFlpMax = 3;
+  ASSERT_EQ(PanelController::LoadState(Flight(text)), 1);
+
+  const std::string path = WorkFile("saved.flt");
+  WriteHost(path, "");
+  const SettingsFile saved(path.c_str());
+  ASSERT_TRUE(PanelController::SaveState(saved));
+  const SettingsFile back(path.c_str());
+  for (const Key& k : keys) EXPECT_EQ(back.GetInt("Panel", k.name, -9999), k.value) << k.name;
+
+  // Read back over a cleared panel, the engine finds its tank, key and mixture again.
+  PanelController::LoadState(Flight(""));
+  PanelController::LoadState(back);
+  EXPECT_EQ(gFuelSelection, 2);
+  EXPECT_EQ(gIgnitionSwitch.position, 3);
+  EXPECT_EQ(gMixtureLever1.position, 25);
+  EXPECT_EQ(gElevatorTrimIndicator.value, 420);
+  PanelController::LoadState(Flight(""));
 }
 
 TEST_F(PanelControllerTest, InvalidateAllRepeatsOncePerBackBuffer) {

@@ -381,4 +381,4 @@ void ContextHelp::RunWinHelp(uint32_t command, uintptr_t data) {
   ShowErrorBox(main, text, nullptr, plat::kMbIconInformation);
 }
 
-int ContextHelp::OpenHelpEditor(plat::Hwnd owner) { return gHelpEditor.Open(owner, lastComposed); }
+int ContextHelp::OpenHelpEditor(plat::Hwnd owner) { return gHelpEditor.Open(owner, lastComposed, lastKey); }

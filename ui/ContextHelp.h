@@ -55,7 +55,6 @@ class ContextHelp {
 
   plat::Hwnd PopupWindow() const { return popup; }
   uint32_t LastComposedKey() const { return lastComposed; }
-  uint32_t LastKey() const { return lastKey; }
   // The text the overlay shows, cut to what its box holds.
   const char* OverlayText() const { return overlayText; }
   uint32_t OverlayKey() const { return overlayKey; }

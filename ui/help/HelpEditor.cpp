@@ -132,6 +132,7 @@ struct EditorView {
   int32_t dialog = 0;
   int32_t control = 0;
   uint32_t composed = 0;
+  uint32_t key = 0;
 };
 EditorView gView;
 
@@ -175,13 +176,15 @@ void HelpEditor::Reset() {
   owner = nullptr;
 }
 
-int HelpEditor::Open(plat::Hwnd window, uint32_t composed) {
+int HelpEditor::Open(plat::Hwnd window, uint32_t composed, uint32_t key) {
   owner = window;
   if (!Load()) return 0;
   if (composed <= 0xFFFF) {
     Report(IDS_HELPEDIT_NO_DIALOG_ID, IDS_HELPEDIT_NO_DIALOG_ID_TITLE, plat::kMbIconWarning, {});
     return 0;
   }
+  gView = {static_cast<int32_t>(composed >> 16), static_cast<int32_t>(composed & 0xFFFF), composed,
+           key};
   return static_cast<int>(plat::DialogBoxParam(GetDialogHost().GetResourceLibrary(), "HelpEditor",
                                                owner, DialogProc, 0));
 }
@@ -387,16 +390,13 @@ intptr_t HelpEditor::DialogProc(plat::Hwnd dialog, uint32_t message, plat::WPara
                                 plat::LParam) {
   HelpEditor& self = gHelpEditor;
   if (message == plat::kWmInitDialog) {
-    gView.composed = gContextHelp.LastComposedKey();
-    gView.dialog = static_cast<int32_t>(gView.composed >> 16);
-    gView.control = static_cast<int32_t>(gView.composed & 0xFFFF);
     CentreOnScreen(dialog);
     self.FillTopicList(plat::GetDlgItem(dialog, IDC_HELPEDIT_LIST));
     plat::SetDlgItemText(dialog, IDC_HELPEDIT_DIALOG,
                          NumberAndName(gView.dialog, self.NameOf(gView.dialog)).c_str());
     plat::SetDlgItemText(dialog, IDC_HELPEDIT_CONTROL,
                          NumberAndName(gView.control, self.NameOf(gView.control)).c_str());
-    uint32_t key = gContextHelp.LastKey();
+    uint32_t key = gView.key;
     const char* name = key == gView.composed ? nullptr : self.NameOf(static_cast<int32_t>(key));
     ShowTopic(dialog, key, name);
     std::string select = name ? name : PackText(IDS_HELPEDIT_NO_TOPIC);

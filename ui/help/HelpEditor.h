@@ -17,9 +17,9 @@ class HelpEditor {
   static constexpr size_t kMaxEntries = 2048;
   static constexpr int kMaxIncludeDepth = 16;
 
-  // The dialog over owner for a pop-up's composed key; its result, or 0 when it did not
-  // open (no source, or a dialog without a help number).
-  int Open(plat::Hwnd owner, uint32_t composed);
+  // The dialog over owner for a pop-up's composed key and the text key it showed; its
+  // result, or 0 when it did not open (no source, or a dialog without a help number).
+  int Open(plat::Hwnd owner, uint32_t composed, uint32_t key);
   // Reads the sources once; true when helpArray.cpp was found and read.
   bool Load();
   // Reads one included header; false when it cannot be opened.

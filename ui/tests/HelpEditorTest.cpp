@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/backend/Headless.h"
+#include "platform/controls/ListBox.h"
 #include "platform/kernel/FileFaults.h"
 #include "platform/resources/Resources.h"
 #include "platform/tests/WindowTestSupport.h"
@@ -187,15 +188,72 @@ TEST_F(HelpEditorTest, ASourceThatCannotBeReplacedStaysWholeAndIsReported) {
 TEST_F(HelpEditorTest, OpensOnlyWithASourceAndForADialogWithAHelpNumber) {
   // No source here nor in the source folder: nothing opens and nothing is said.
   host.settings["Help/sourceDir"] = WorkFile("missing");
-  EXPECT_EQ(gHelpEditor.Open(nullptr, Key(20008, 1715)), 0);
+  EXPECT_EQ(gHelpEditor.Open(nullptr, Key(20008, 1715), 0), 0);
   EXPECT_TRUE(gTitles.empty());
   // One in the current folder comes first.
   WriteHost(program_ + "/helpArray.cpp", kSource);
-  EXPECT_EQ(gHelpEditor.Open(nullptr, 1715), 0);
+  EXPECT_EQ(gHelpEditor.Open(nullptr, 1715, 0), 0);
   EXPECT_EQ(gTitles.back(), Title(IDS_HELPEDIT_NO_DIALOG_ID_TITLE));
   std::string path = gHelpEditor.SourcePath();
   std::replace(path.begin(), path.end(), '\\', '/');
   EXPECT_EQ(path, program_ + "/helpArray.cpp");
+}
+
+// What the editor's dialog showed, and the name it is told to pick before OK.
+struct DialogSeen {
+  std::string dialog, control, topicBefore, topicAfter, pick;
+  int items = 0;
+};
+DialogSeen gSeen;
+std::string ItemText(Hwnd dialog, int id) {
+  char text[256] = {};
+  GetDlgItemText(dialog, id, text, sizeof text);
+  return text;
+}
+void DriveEditor(ModalLoop loop, Hwnd dialog, void*) {
+  if (loop != ModalLoop::Dialog || !GetDlgItem(dialog, IDC_HELPEDIT_LIST)) return;
+  gSeen.dialog = ItemText(dialog, IDC_HELPEDIT_DIALOG);
+  gSeen.control = ItemText(dialog, IDC_HELPEDIT_CONTROL);
+  gSeen.topicBefore = ItemText(dialog, IDC_HELPEDIT_TOPIC);
+  gSeen.items = static_cast<int>(SendDlgItemMessage(dialog, IDC_HELPEDIT_LIST, kLbGetCount, 0, 0));
+  SendDlgItemMessage(dialog, IDC_HELPEDIT_LIST, kLbSelectString, static_cast<WParam>(-1),
+                     reinterpret_cast<LParam>(gSeen.pick.c_str()));
+  SendMessage(dialog, kWmCommand, MakeWParam(IDC_HELPEDIT_LIST, kLbnSelChange),
+              reinterpret_cast<LParam>(GetDlgItem(dialog, IDC_HELPEDIT_LIST)));
+  gSeen.topicAfter = ItemText(dialog, IDC_HELPEDIT_TOPIC);
+  SendMessage(dialog, kWmCommand, MakeWParam(kIdOk, 0),
+              reinterpret_cast<LParam>(GetDlgItem(dialog, kIdOk)));
+}
+
+TEST_F(HelpEditorTest, TheDialogShowsTheControlAndWritesTheTopicPicked) {
+  ASSERT_TRUE(gHelpEditor.Load());
+  headless::SetModalHook(DriveEditor, nullptr);
+  struct Case {
+    const char* pick;
+    const char* topicAfter;
+    uint32_t resolved;
+  } cases[] = {
+      {"HTXT_LOGBOOK", "10457 - HTXT_LOGBOOK", 10457},
+      {" No Help Topic is associated...", "1310459571 - Undefined", Key(19996, 1715)},
+  };
+  // A dialog help number the headers do not name, shown as undefined.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    gSeen = {};
+    gSeen.pick = c.pick;
+    EXPECT_EQ(gHelpEditor.Open(nullptr, Key(19996, 1715), 10455), kIdOk);
+    EXPECT_EQ(gSeen.dialog, "19996 - Undefined");
+    EXPECT_EQ(gSeen.control, " 1715 - IDC_STATIC_BKGND");
+    EXPECT_EQ(gSeen.topicBefore, "10455 - HTXT_BACKGROUND");
+    EXPECT_EQ(gSeen.topicAfter, c.topicAfter);
+    // The first item and every define but the panels' own keys.
+    EXPECT_EQ(gSeen.items, 8);
+    EXPECT_EQ(gHelpEditor.ResolveKey(Key(19996, 1715), 0), c.resolved);
+  }
+  // The first choice added a line, the second commented it out.
+  EXPECT_NE(Source().find("// HELPITEM( 19996,                   IDC_STATIC_BKGND,             "
+                          "HTXT_LOGBOOK"),
+            std::string::npos);
 }
 
 }  // namespace

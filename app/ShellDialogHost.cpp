@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/InstallInfo.h"
 #include "app/MainWindow.h"
+#include "app/SettingsFile.h"
 #include "app/World.h"
 #include "app/display/ScreenModes.h"
 #include "app/display/ScreenOverlay.h"
@@ -58,6 +59,10 @@ plat::Hwnd ShellDialogHost::PrepareHelpViewer() {
 std::string ShellDialogHost::GetInstallSourceDir() {
   const char* dir = gInstallInfo.GetSourceDir();
   return dir ? dir : "";
+}
+
+std::string ShellDialogHost::GetSetting(const char* section, const char* key) {
+  return gSettings.GetString(section, key, "");
 }
 
 // The press closed a help pop-up; its release must not reach the panel.

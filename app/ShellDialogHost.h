@@ -18,6 +18,7 @@ class ShellDialogHost : public DialogHost {
   void HoldForHelp(bool begin) override;
   plat::Hwnd PrepareHelpViewer() override;
   std::string GetInstallSourceDir() override;
+  std::string GetSetting(const char* section, const char* key) override;
   void SetHelpCursor(bool link) override;
   void IgnoreNextLeftButtonUp() override;
   bool ShowHelpInOverlay(const char* text, plat::Point anchor, plat::Rect* linkArea) override;

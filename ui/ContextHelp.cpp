@@ -16,6 +16,7 @@
 #include "platform/resources/Resources.h"
 #include "ui/DialogHost.h"
 #include "ui/MessageBox.h"
+#include "ui/help/HelpEditor.h"
 #include "ui/help/HelpRedirection.h"
 #include "ui/skin/Wpl.h"
 
@@ -201,7 +202,7 @@ void ContextHelp::Show(plat::Hwnd window, uint32_t key) {
   plat::GetCursorPos(&anchor);
   uint32_t composed = window ? ComposeKey(window) : key;
   if (key == 0) {
-    key = Redirect(composed);
+    key = gHelpEditor.ResolveKey(composed, Redirect(composed));
     plat::Rect r;
     plat::GetWindowRect(window, &r);
     anchor = plat::Point{r.left, (r.top + r.bottom) / 2};
@@ -380,4 +381,4 @@ void ContextHelp::RunWinHelp(uint32_t command, uintptr_t data) {
   ShowErrorBox(main, text, nullptr, plat::kMbIconInformation);
 }
 
-int ContextHelp::OpenHelpEditor(plat::Hwnd) { return 0; }
+int ContextHelp::OpenHelpEditor(plat::Hwnd owner) { return gHelpEditor.Open(owner, lastComposed, lastKey); }

@@ -37,6 +37,8 @@ class DialogHost {
   virtual void HoldForHelp(bool) {}
   virtual plat::Hwnd PrepareHelpViewer() { return nullptr; }
   virtual std::string GetInstallSourceDir() { return {}; }
+  // A value of the program's settings file; empty when it has none.
+  virtual std::string GetSetting(const char*, const char*) { return {}; }
   virtual void SetHelpCursor(bool) {}
   virtual void IgnoreNextLeftButtonUp() {}
   // In a full-screen mode where windows cannot show, the screen overlay draws the help box:

@@ -126,6 +126,17 @@
 #define IDC_HELPEDIT_TOPIC   1002
 #define IDC_HELPEDIT_TEXT    1003
 #define IDC_HELPEDIT_LIST    1005
+// The help editor's reports: a define with two values, a source it could not replace, a
+// dialog without a help number (text, title each); the list's first item; a number
+// without a name.
+#define IDS_HELPEDIT_DUPLICATE          21000
+#define IDS_HELPEDIT_DUPLICATE_TITLE    21001
+#define IDS_HELPEDIT_NOT_SAVED          21002
+#define IDS_HELPEDIT_NOT_SAVED_TITLE    21003
+#define IDS_HELPEDIT_NO_DIALOG_ID       21004
+#define IDS_HELPEDIT_NO_DIALOG_ID_TITLE 21005
+#define IDS_HELPEDIT_NO_TOPIC           21006
+#define IDS_HELPEDIT_UNDEFINED          21007
 
 // The sound device's faults (127), under their title (63).
 #define IDS_SOUND_ERROR_TITLE   16780

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "cockpit/PanelController.h"
 #include "cockpit/PanelGauge.h"
 #include "cockpit/PanelPopups.h"
+#include "ui/ContextHelp.h"
 
 namespace {
 
@@ -333,6 +336,27 @@ TEST(PanelPopupTables, SwappedBaronPanelShowsItsMetersNotTheRadios) {
   gSwapPanel = 0;
   EXPECT_EQ(popups.ScanTable(PanelPopups::Table(2, 1), 500, 380), 10154);
   EXPECT_EQ(popups.ScanTable(PanelPopups::Table(2, 1), 10, 10), 0);
+}
+
+// A right click on either single-engine panel finds a text with a topic to open for every spot,
+// in every language's generated texts.
+TEST(PanelPopupTables, EverySingleEngineSpotHasATextWithATopicInEveryLanguage) {
+  for (char letter : {'e', 'f', 'g', 'i', 's'}) {
+    std::string name = std::string(KESTRO_BINARY_DIR) + "/data/help/" + letter + "popups.bin";
+    std::ifstream in(name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_TRUE(gContextHelp.UseTexts(std::move(bytes))) << name;
+    for (int type : {5, 0}) {
+      for (const PanelPopups::Row* row = PanelPopups::Table(type); row->helpId != -1; ++row) {
+        int32_t topic = kNoTopic;
+        std::string text = gContextHelp.Lookup(static_cast<uint32_t>(row->helpId), &topic);
+        EXPECT_NE(topic, kNoTopic) << letter << " " << row->helpId << ": " << text;
+        EXPECT_GT(text.size(), 20u) << letter << " " << row->helpId;
+      }
+    }
+  }
+  gContextHelp.Release();
 }
 
 }  // namespace

@@ -36,9 +36,13 @@ std::string ToLatin1(const std::string& utf8) {
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-      out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+      // Two-byte sequences reach U+07FF; only those up to U+00FF have a Latin-1 character.
+      unsigned code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+      out += code <= 0xFF ? static_cast<char>(code) : '?';
     } else {
       out += '?';
+      // One mark for the whole character, not one per continuation byte.
+      while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) ++i;
     }
   }
   return out;

@@ -17,8 +17,8 @@ rm -rf "$out_dir"
 mkdir -p "$out_dir/home"
 script="$out_dir/soak.script"
 flight=Autopilot
-# One simulated minute at 16 times is 3750 ms of the scripted clock, in frames of 10 ms: a
-# frame runs at most three ticks, so longer frames would lose the rate to the cap.
+# One simulated minute at 16 times is 3750 ms of the scripted clock (a frame's tick cap grows
+# with the rate: 50 ms frames run their 14 or 15 ticks in full).
 {
   echo "clock scripted"
   echo "advance 20 20"
@@ -35,7 +35,7 @@ flight=Autopilot
   printf 'down 0x10\nkey C\nup 0x10\n'
   echo "command 541"
   for ((m = 1; m <= minutes; ++m)); do
-    echo "advance 3750 10"
+    echo "advance 3750 50"
     echo "sample minute-$m"
   done
   echo "end"

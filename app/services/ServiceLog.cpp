@@ -8,9 +8,10 @@
 namespace svc {
 
 namespace {
+// The log outlives every static: the world's destructor, run at exit, still notes its steps.
 std::vector<std::string>& Calls() {
-  static std::vector<std::string> calls;
-  return calls;
+  static auto* calls = new std::vector<std::string>;
+  return *calls;
 }
 constexpr size_t kMaxNotes = 4096;
 

@@ -152,11 +152,10 @@ TEST_F(WorldTest, InitAndShutdownBuildAndDeleteTheMembersInTheirOrderOnce) {
   // The joystick and the palettes are the shell's own members, built between the reliability
   // model and the polygon target.
   const std::vector<std::string> built = {
-      "SystemReliability", "PolygonTarget",
-      "SunLight",          "LightSet",        "Sky",           "ExtensionHook",
-      "Weather",           "CloudSet",        "PilotHandbook", "Airport",
-      "ShapeCache",        "ArtifactManager", "Terrain",       "Aircraft",
-      "AutopilotControl",  "CameraViews",     "FlightPlan"};
+      "SystemReliability", "PolygonTarget",   "SunLight", "LightSet",      "Sky",
+      "ExtensionHook",     "Weather",         "CloudSet", "PilotHandbook", "Airport",
+      "ShapeCache",        "ArtifactManager", "Terrain",  "Aircraft",      "AutopilotControl",
+      "CameraViews",       "FlightPlan"};
   EXPECT_EQ(members.Only('+'), built);
   EXPECT_NE(gWorld.GetGammaPalettes(), nullptr);
   EXPECT_TRUE(gWorld.IsInitialised());
@@ -165,11 +164,12 @@ TEST_F(WorldTest, InitAndShutdownBuildAndDeleteTheMembersInTheirOrderOnce) {
 
   gWorld.Shutdown();
   gWorld.Shutdown();
-  const std::vector<std::string> deleted = {
-      "FlightPlan",      "CameraViews",   "AutopilotControl", "Aircraft",         "Terrain",
-      "ArtifactManager", "ShapeCache",    "Airport",          "CloudSet",         "Weather",
-      "ExtensionHook",   "Sky",           "PilotHandbook",    "LightSet",         "SunLight",
-      "PolygonTarget",   "SystemReliability"};
+  const std::vector<std::string> deleted = {"FlightPlan",    "CameraViews",      "AutopilotControl",
+                                            "Aircraft",      "Terrain",          "ArtifactManager",
+                                            "ShapeCache",    "Airport",          "CloudSet",
+                                            "Weather",       "ExtensionHook",    "Sky",
+                                            "PilotHandbook", "LightSet",         "SunLight",
+                                            "PolygonTarget", "SystemReliability"};
   EXPECT_EQ(members.Only('-'), deleted);
   EXPECT_EQ(gWorld.GetGammaPalettes(), nullptr);
   EXPECT_EQ(gWorld.GetFramePacer(), nullptr);
@@ -571,3 +571,20 @@ TEST(Startup, PoolSizesCannedFlightsAndClockRates) {
 }
 
 }  // namespace
+
+// An object made before the log's first note, like the world, notes its steps as the program
+// exits, after every later static is gone: the log is still there to take them.
+struct NotesAtExit {
+  ~NotesAtExit() { svc::NoteStep("World::Shutdown()"); }
+};
+
+TEST(ServiceLogTest, StepsNotedAsTheProgramExitsFindTheLogStillThere) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static NotesAtExit early;
+        svc::NoteStep("first");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

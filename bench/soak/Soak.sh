@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The long-run soak: the start-up flight taken off and flown headless on the scripted clock at
-# 16 times real time, the autopilot holding the wings and the altitude, the weather left to
-# change on its own and the scenery areas crossed on the way; every simulated minute the
+# The long-run soak: the canned en-route flight opened in the air and flown headless on the
+# scripted clock at 16 times real time, the autopilot holding the wings and the pitch, the
+# weather left to change on its own and the scenery areas crossed on the way; every simulated minute the
 # program prints its resident memory, open files, streams open in the volumes, pool blocks,
 # sound buffers and surfaces. The samples and each count's trend are printed; the run fails
 # when a count keeps growing after the first area crossing.
@@ -16,26 +16,23 @@ minutes=${3:-60}
 rm -rf "$out_dir"
 mkdir -p "$out_dir/home"
 script="$out_dir/soak.script"
-# One simulated minute at 16 times is 3750 ms of the scripted clock.
+flight=Autopilot
+# One simulated minute at 16 times is 3750 ms of the scripted clock (a frame's tick cap grows
+# with the rate: 50 ms frames run their 14 or 15 ticks in full).
 {
   echo "clock scripted"
   echo "advance 20 20"
   echo "frames 3"
   echo "sample start"
-  # Brakes off, full throttle, the roll, rotate and climb out, most of the up elevator given
-  # back; then the autopilot holds the wings and the altitude at 16 times real time.
-  echo "key 0xBE"
-  echo "key 0x08"
-  echo "advance 15000 50"
-  echo "down 0x28"
-  echo "advance 4000 50"
-  echo "up 0x28"
-  echo "advance 10000 50"
-  echo "down 0x26"
-  echo "advance 3000 50"
-  echo "up 0x26"
-  echo "advance 60000 50"
-  printf 'down 0x10\nkey C\nkey Z\nup 0x10\n'
+  # The canned en-route flight, opened through the open dialog: in the air, heading hold on
+  # its bug; the autopilot's master adds the pitch hold (the Skyhawk has no altitude hold).
+  echo "dialogs"
+  echo "command 109"
+  echo "frames 2"
+  for ((i = 0; i < ${#flight}; i++)); do echo "key ${flight:i:1}"; done
+  echo "key 0x0D"
+  echo "frames 5"
+  printf 'down 0x10\nkey C\nup 0x10\n'
   echo "command 541"
   for ((m = 1; m <= minutes; ++m)); do
     echo "advance 3750 50"
@@ -64,7 +61,7 @@ for line in open(sys.argv[1], errors="replace"):
 if len(samples) < 3:
     sys.exit(f"FAILED: only {len(samples)} samples")
 # The aircraft's place is printed, not judged.
-place = {"x", "z"}
+place = {"x", "z", "y"}
 names = [n for n in samples[0][1] if n not in place] + [n for n in samples[0][1] if n in place]
 print("sample".ljust(12) + "".join(n.rjust(16) for n in names))
 for label, values in samples:

@@ -52,8 +52,9 @@ void CloudSet::SetLayer(float baseFeet, float topFeet, int coverage, int slot) {
   layers[slot].reset();
   if (coverage == 0) return;
   layers[slot] = std::make_unique<CloudLayer>(baseFeet, topFeet, coverage);
-  layers[slot]->Build();
-  if (GFXSurface* surface = GetDisplaySurface(0)) builtKind = surface->GetKind();
+  GFXSurface* surface = GetDisplaySurface(0);
+  layers[slot]->Build(surface && surface->GetKind() == GFXSurface::KindGlide);
+  if (surface) builtKind = surface->GetKind();
 }
 
 bool CloudSet::TestPosition(const double position[3], float radius, RKRenderItem* item) {
@@ -104,7 +105,7 @@ float CloudSet::UpdateCeiling(const Weather& weather, int32_t terrainOffset) {
 void CloudSet::RebuildFor(GFXSurface* surface) {
   if (surface->GetKind() == builtKind) return;
   for (auto& layer : layers)
-    if (layer) layer->Build();
+    if (layer) layer->Build(surface->GetKind() == GFXSurface::KindGlide);
   builtKind = surface->GetKind();
 }
 

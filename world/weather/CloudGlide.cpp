@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine3d/RKCamera.h"
+#include "engine3d/terrain/GridClip.h"
 #include "graphics/PolygonTarget.h"
 #include "graphics/glide/FXSurface.h"
 #include "world/weather/CloudLayer.h"
@@ -22,6 +24,26 @@ constexpr float kFadeReach = 1500.0f;
 constexpr float kThinLayer = 50.0f;
 constexpr float kThickLayer = 5000.0f;
 constexpr float kFullAlpha = 255.0f;
+// Beyond these the clipped sheet reaches no further; the margin keeps the cut edges just off
+// the view.
+constexpr float kClipFar = 100000000.0f;
+constexpr float kClipMargin = 8.0f;
+
+// The quad cut to the view's frustum, so its projected corners stay within the board's
+// coordinate range however far the sheet reaches: the number of points left in out.
+int ClipToView(const Point3F& eye, const Point3F* quad, Point3F* out) {
+  auto* camera = dynamic_cast<RKPerspectiveCamera*>(GetCurrentCamera());
+  if (!camera) {
+    std::copy_n(quad, 4, out);
+    return 4;
+  }
+  const FrustumPointClipper clipper(*camera, eye, kClipFar, kClipMargin);
+  Point3F corners[4];
+  std::copy_n(quad, 4, corners);
+  PointList clipped{0, out};
+  clipper.ClipPolygon(PointList{4, corners}, &clipped);
+  return clipped.count;
+}
 }  // namespace
 
 FXSurface* CloudGlideTarget() {
@@ -43,20 +65,23 @@ bool CloudLayer::DrawSheetHardware(const Point3F& eye, float heading, float alph
   if (!bitmap || radius <= 0 || std::fabs(eye.z - z) < kEdgeOn) return false;
   const bool below = eye.z < z;
   const float a = heading + kPi / 4, turn = below ? kPi / 2 : -kPi / 2;
-  Point3F world[4];
-  float u[4], v[4];
-  for (int i = 0; i < 4; ++i) {
-    world[i] = Point3F(eye.x + radius * std::cos(a + i * turn),
-                       eye.y + radius * std::sin(a + i * turn), z);
+  Point3F corners[4];
+  for (int i = 0; i < 4; ++i)
+    corners[i] = Point3F(eye.x + radius * std::cos(a + i * turn),
+                         eye.y + radius * std::sin(a + i * turn), z);
+  Point3F world[kCloudMaxPoints];
+  const int count = ClipToView(eye, corners, world);
+  float u[kCloudMaxPoints], v[kCloudMaxPoints];
+  for (int i = 0; i < count; ++i) {
     u[i] = world[i].x / tileSize;
     v[i] = world[i].y / tileSize;
   }
-  CloudScreenPoint points[8];
-  const int n = ProjectWorldQuad(world, u, v, points);
+  CloudScreenPoint points[kCloudMaxPoints];
+  const int n = ProjectWorldPolygon(world, u, v, count, points);
   if (n < 3) return false;
   const float toPixels =
       1.0f / static_cast<float>(1 << PolygonTarget::GetSubpixelBits(GetPolygonTarget()));
-  GlideVertex vertices[8];
+  GlideVertex vertices[kCloudMaxPoints];
   for (int i = 0; i < n; ++i) {
     GlideVertex& gv = vertices[i];
     const float w1 = std::min(points[i].invDepth, kNearestInvDepth);

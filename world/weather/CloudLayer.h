@@ -143,9 +143,13 @@ struct CloudScreenPoint {
   f32 invDepth;
   f32 u, v;
 };
-// The quad clipped at the near plane and projected with the current camera: the number of
-// points written (at most 8), 0 when nothing lies in front of the eye.
-int ProjectWorldQuad(const Point3F* world, const float* u, const float* v, CloudScreenPoint* out);
+// Room for a clipped quad's points.
+constexpr int kCloudMaxPoints = 20;
+// A convex polygon of world points (fewer than kCloudMaxPoints) clipped at the near plane and
+// projected with the current camera: the number of points written, 0 when nothing lies in
+// front of the eye.
+int ProjectWorldPolygon(const Point3F* world, const float* u, const float* v, int count,
+                        CloudScreenPoint* out);
 
 // One quad of world points, clipped at the near plane, projected and drawn on the current
 // polygon target: textured when a bitmap is given (u and v at the corners), else flat in

@@ -45,16 +45,17 @@ int ClipNear(const SheetVertex* in, int n, float nearDistance, SheetVertex* out)
 
 }  // namespace
 
-int ProjectWorldQuad(const Point3F* world, const float* u, const float* v, CloudScreenPoint* out) {
+int ProjectWorldPolygon(const Point3F* world, const float* u, const float* v, int count,
+                        CloudScreenPoint* out) {
   RKCamera* camera = GetCurrentCamera();
-  if (!camera) return 0;
-  SheetVertex in[4], clipped[8];
-  for (int i = 0; i < 4; ++i) {
+  if (!camera || count < 3 || count > kCloudMaxPoints - 1) return 0;
+  SheetVertex in[kCloudMaxPoints], clipped[kCloudMaxPoints];
+  for (int i = 0; i < count; ++i) {
     camera->TransformToCamera(world[i], in[i].p);
     in[i].u = u ? u[i] : 0;
     in[i].v = v ? v[i] : 0;
   }
-  const int n = ClipNear(in, 4, std::max(camera->GetNearDistance(), 1.0f), clipped);
+  const int n = ClipNear(in, count, std::max(camera->GetNearDistance(), 1.0f), clipped);
   if (n < 3) return 0;
   for (int i = 0; i < n; ++i) {
     RKProjectedPoint p;
@@ -69,13 +70,13 @@ bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitm
   PolygonTarget* target = GetPolygonTarget();
   GFXSurface* surface = target ? PolygonTarget::GetSurface(target) : nullptr;
   if (!surface) return false;
-  CloudScreenPoint points[8];
-  const int n = ProjectWorldQuad(world, u, v, points);
+  CloudScreenPoint points[kCloudMaxPoints];
+  const int n = ProjectWorldPolygon(world, u, v, 4, points);
   if (n < 3) return false;
-  GFXPolyVertex vertices[8];
-  GFXPolyVertex* vertexList[8];
-  GFXPolyTexCoord tex[8];
-  GFXPolyTexCoord* texList[8];
+  GFXPolyVertex vertices[kCloudMaxPoints];
+  GFXPolyVertex* vertexList[kCloudMaxPoints];
+  GFXPolyTexCoord tex[kCloudMaxPoints];
+  GFXPolyTexCoord* texList[kCloudMaxPoints];
   for (int i = 0; i < n; ++i) {
     vertices[i] = GFXPolyVertex(points[i].x, points[i].y, 0, points[i].invDepth);
     vertexList[i] = &vertices[i];

@@ -1,0 +1,116 @@
+// Cloud layers on the Glide surface, read back from the board's raster: the translucent
+// sheets from below, from above and edge on, and their fade near the band.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine3d/RKCamera.h"
+#include "foundation/Matrix.h"
+#include "graphics/GFXBitmap.h"
+#include "graphics/PolygonTarget.h"
+#include "graphics/glide/tests/GlideTestUtil.h"
+#include "world/weather/CloudLayer.h"
+#include "world/weather/Sky.h"
+
+namespace {
+
+using glidetest::GlideFixture;
+
+constexpr u8 kBelowColour = 7, kAboveColour = 8;
+int Setting(int id) { return id == 3 ? 60 : 0; }
+
+GFXBitmap* Plain(int side, u8 value) {
+  GFXBitmap* b = GFXBitmap::Create(side, side, 8);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) *b->GetAddress(x, y) = value;
+  return b;
+}
+
+// A camera at the origin looking north, over a black picture with every depth far.
+class CloudGlideTest : public GlideFixture {
+ protected:
+  void SetUp() override {
+    GlideFixture::SetUp();
+    Sky::SetSettingSource(&Setting);
+    palette.entries[kBelowColour] = GFXPaletteEntry{200, 200, 200, 0};
+    palette.entries[kAboveColour] = GFXPaletteEntry{248, 0, 0, 0};
+    surface.reset(static_cast<FXSurface*>(CreateFXSurface(640, 480)));
+    ASSERT_NE(surface, nullptr);
+    surface->SetWholePalette(&palette, 1);
+    surface->SetDepthBufferMode(2);
+    InitPolygonTarget(&target, surface.get());
+    PolygonTarget::SetSubpixelBits(&target, 3);
+    BeginPolygonTarget(&target);
+    Matrix3F view;
+    view.Identity();
+    camera.SetViewTransform(view);
+    camera.Activate();
+  }
+  void TearDown() override {
+    camera.EndFrame();
+    EndPolygonTarget(&target);
+    surface.reset();
+    Sky::SetSettingSource(nullptr);
+    GlideFixture::TearDown();
+  }
+  // A layer from base to top in scenery units, textured in one colour from below and another
+  // from above, at one alpha.
+  std::unique_ptr<CloudLayer> Layer(float base, float top, u8 alpha) {
+    const float k = CloudLayer::kFeetPerUnit;
+    auto layer = std::make_unique<CloudLayer>(base * k, top * k, 4);
+    EXPECT_TRUE(layer->AdoptHardware(Plain(256, kBelowColour), Plain(256, kAboveColour),
+                                     Plain(256, alpha), Plain(64, kBelowColour), Plain(64, alpha)));
+    return layer;
+  }
+  void Clear() { surface->SetDepthBufferMode(2); }
+  static int Red(u16 pixel) { return (pixel >> 11) << 3; }
+  static int Green(u16 pixel) { return ((pixel >> 5) & 63) << 2; }
+
+  static constexpr f32 kWindow[4] = {-48.0f, 36.0f, 48.0f, -36.0f};
+  std::unique_ptr<FXSurface> surface;
+  PolygonTarget target{};
+  RKPerspectiveCamera camera{RectI(0, 0, 639, 479), kWindow, 2.5f, 90.0f, 0};
+};
+
+TEST_F(CloudGlideTest, ThinLayerShowsItsUndersideOverheadAndItsTopBelow) {
+  const std::unique_ptr<CloudLayer> layer = Layer(1000, 2000, 255);
+  layer->DrawFromBelow(Point3F(0, 0, 0), 0);
+  EXPECT_EQ(Back(320, 40), Rgb565(200, 200, 200)) << "the underside overhead";
+  EXPECT_EQ(Back(320, 440), 0) << "nothing below the horizon";
+
+  Clear();
+  const std::unique_ptr<CloudLayer> under = Layer(-2000, -1000, 255);
+  under->DrawFromAbove(Point3F(0, 0, 0), 0);
+  EXPECT_EQ(Back(320, 440), Rgb565(248, 0, 0)) << "the top below";
+  EXPECT_EQ(Back(320, 40), 0);
+
+  // Edge on to its middle sheet nothing is drawn; the draw leaves no depths either way.
+  Clear();
+  const std::unique_ptr<CloudLayer> around = Layer(-510, 490, 255);
+  around->DrawInside(Point3F(0, 0, 0), 0);
+  EXPECT_EQ(Back(320, 40), 0);
+  EXPECT_EQ(Back(320, 440), 0);
+  EXPECT_EQ(Depth(320, 40), 0xFFFF);
+}
+
+TEST_F(CloudGlideTest, SheetsAreTranslucentByTheirAlphaAndFadeInNearTheBand) {
+  const std::unique_ptr<CloudLayer> half = Layer(1000, 2000, 128);
+  half->DrawFromBelow(Point3F(0, 0, 0), 0);
+  EXPECT_NEAR(Green(Back(320, 40)), 100, 6) << "half of the grey over black";
+
+  // A thick layer seen from above: its upper sheet (the mask's red) at full alpha, the lower
+  // one (grey) over it faded by the eye's height above the top.
+  struct Case {
+    float above;
+    int green;
+  };
+  const Case cases[] = {{1600, 0}, {750, 100}, {100, 186}};
+  for (const Case& c : cases) {
+    Clear();
+    const std::unique_ptr<CloudLayer> thick = Layer(-6000 - c.above, -c.above, 255);
+    thick->DrawFromAbove(Point3F(0, 0, 0), 0);
+    EXPECT_NEAR(Green(Back(320, 440)), c.green, 8) << c.above;
+  }
+}
+
+}  // namespace

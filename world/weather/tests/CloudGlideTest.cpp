@@ -10,6 +10,7 @@
 #include "graphics/PolygonTarget.h"
 #include "graphics/glide/tests/GlideTestUtil.h"
 #include "world/weather/CloudLayer.h"
+#include "world/weather/CloudSet.h"
 #include "world/weather/Sky.h"
 
 namespace {
@@ -18,6 +19,8 @@ using glidetest::GlideFixture;
 
 constexpr u8 kBelowColour = 7, kAboveColour = 8;
 int Setting(int id) { return id == 3 ? 60 : 0; }
+GFXSurface* gDisplay = nullptr;
+GFXSurface* Display(i32) { return gDisplay; }
 
 GFXBitmap* Plain(int side, u8 value) {
   GFXBitmap* b = GFXBitmap::Create(side, side, 8);
@@ -111,6 +114,42 @@ TEST_F(CloudGlideTest, SheetsAreTranslucentByTheirAlphaAndFadeInNearTheBand) {
     thick->DrawFromAbove(Point3F(0, 0, 0), 0);
     EXPECT_NEAR(Green(Back(320, 440)), c.green, 8) << c.above;
   }
+}
+
+TEST_F(CloudGlideTest, TheInCloudFogFadesInAndOutByTenAFrame) {
+  gDisplay = surface.get();
+  const DisplaySurfaceLookup kept = SetDisplaySurfaceLookup(&Display);
+  const float k = CloudLayer::kFeetPerUnit;
+  CloudSet set;
+  set.SetLayer(1000 * k, 2000 * k, 4, 0);
+  ASSERT_NE(set.GetLayer(0), nullptr);
+  CloudLayer& layer = *set.GetLayer(0);
+  ASSERT_TRUE(layer.AdoptHardware(Plain(256, kBelowColour), Plain(256, kAboveColour),
+                                  Plain(256, 255), nullptr, nullptr));
+  auto frame = [&](float z) {
+    Clear();
+    set.DrawHardware(Point3F(100, 100, z));
+    return layer.GetFogAlpha();
+  };
+  EXPECT_EQ(frame(1500), 10);
+  EXPECT_EQ(frame(1500), 20);
+  for (int i = 0; i < 30; ++i) frame(1500);
+  EXPECT_EQ(frame(1500), 253) << "never quite opaque";
+  const int grey = Green(Back(320, 240));
+  EXPECT_NEAR(grey, 237 * 253 / 255, 6) << "the coverage's grey over the view";
+  // Out of the cloud it fades out, then is not drawn at all.
+  EXPECT_EQ(frame(5000), 243);
+  EXPECT_LT(Green(Back(320, 240)), grey);
+  for (int i = 0; i < 23; ++i) frame(5000);
+  EXPECT_EQ(frame(5000), 3);
+  EXPECT_EQ(frame(5000), 0);
+  EXPECT_EQ(frame(5000), 0);
+  EXPECT_EQ(Back(320, 240), 0);
+  // Just under the base the target follows the height: 250 units below is half way.
+  for (int i = 0; i < 20; ++i) frame(750);
+  EXPECT_NEAR(frame(750), 127.5f, 0.01f);
+  SetDisplaySurfaceLookup(kept);
+  gDisplay = nullptr;
 }
 
 }  // namespace

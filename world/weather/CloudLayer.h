@@ -14,6 +14,7 @@
 #include "foundation/Types.h"
 
 class FXSurface;
+class FrustumClipper;
 class GFXBitmap;
 class RKRenderItem;
 
@@ -71,6 +72,21 @@ class CloudLayer {
   // (the texture from below, the mask from above).
   enum class SheetMode { Upper = 0, Lower = 1, Middle = 2 };
   bool DrawSheetHardware(const Point3F& eye, float heading, float alpha, SheetMode mode);
+  // The Glide near cloud: a camera-facing puff at every mask texel whose alpha is the key
+  // within range cells of the eye's cell, drawn far to near, faded out with distance.
+  void DrawSprites(const Point3F& eye, int range, u8 key, float alpha, bool fade);
+  struct Sprite {
+    float x0, y0;  // the eye's cell-aligned position when collected
+    i32 dx, dy;    // cell offset from the eye's cell
+    i32 texel;
+    float distance;  // from the eye to the sprite's point at the base height
+  };
+  static constexpr int kMaxSprites = 14700;
+  // The marked texels in scan order (dx outer, then dy, each from -range to range - 1), at most
+  // kMaxSprites of them, sorted farthest first; the shared list is valid until the next call.
+  const std::vector<Sprite>& CollectSprites(const Point3F& eye, int range, u8 key) const;
+  // The fade of a sprite at a cell offset: full within a third of the range, none at it.
+  static float SpriteFade(i32 dx, i32 dy, int range);
   // The near cloud columns around the eye's cell, far to near in each quadrant.
   void DrawCells(const Point3F& eye);
   static void VisitNearCells(const std::function<void(int dx, int dy)>& visit);
@@ -114,6 +130,8 @@ class CloudLayer {
   void DrawFromBelowHardware(const Point3F& eye, float heading);
   void DrawFromAboveHardware(const Point3F& eye, float heading);
   void DrawInsideHardware(const Point3F& eye, float heading);
+  void DrawSprite(const Sprite& sprite, const FrustumClipper& clipper, float alpha, float halfWidth,
+                  float halfHeight);
   // A thick layer's upper and lower sheets (each when asked for and not faded out), or a thin
   // layer's middle one at full alpha.
   void DrawSheetsHardware(const Point3F& eye, float heading, float upperAlpha, float lowerAlpha,

@@ -153,3 +153,49 @@ TEST_F(CloudGlideTest, TheInCloudFogFadesInAndOutByTenAFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CloudSpriteTest, CollectionStopsAtTheCapInScanOrderAndSortsFarthestFirst) {
+  CloudLayer layer(3000, 4000, 4);
+  ASSERT_TRUE(layer.AdoptHardware(Plain(256, kBelowColour), Plain(256, kAboveColour),
+                                  Plain(256, 251), nullptr, nullptr));
+  const std::vector<CloudLayer::Sprite>& sprites =
+      layer.CollectSprites(Point3F(128 * 256 + 10, 128 * 256 + 10, 0), 70, 251);
+  ASSERT_EQ(sprites.size(), static_cast<size_t>(CloudLayer::kMaxSprites));
+  // 105 whole columns of 140 fill the cap: dx -70 .. 34.
+  int highest = -100, lowest = 100;
+  for (const auto& s : sprites) highest = std::max(highest, s.dx), lowest = std::min(lowest, s.dx);
+  EXPECT_EQ(lowest, -70);
+  EXPECT_EQ(highest, 34);
+  for (size_t i = 1; i < sprites.size(); ++i)
+    ASSERT_GE(sprites[i - 1].distance, sprites[i].distance) << i;
+  // Another key finds nothing.
+  EXPECT_TRUE(layer.CollectSprites(Point3F(0, 0, 0), 70, 250).empty());
+}
+
+TEST(CloudSpriteTest, FadeIsFullToAThirdOfTheRangeAndNoneAtIt) {
+  EXPECT_FLOAT_EQ(CloudLayer::SpriteFade(23, 0, 70), 1.0f);
+  EXPECT_NEAR(CloudLayer::SpriteFade(0, -46, 70), 0.5f + 0.7f / 46.67f, 0.01f);
+  EXPECT_NEAR(CloudLayer::SpriteFade(33, 33, 70), 0.5f, 0.01f);  // 46.7 cells
+  EXPECT_FLOAT_EQ(CloudLayer::SpriteFade(70, 0, 70), 0.0f);
+  EXPECT_FLOAT_EQ(CloudLayer::SpriteFade(60, 60, 70), 0.0f);
+}
+
+}  // namespace
+
+TEST_F(CloudGlideTest, InsideALayerThePuffsStandAroundTheEye) {
+  // A layer around the eye, with marks on a few texels ahead: only puffs are drawn.
+  const float k = CloudLayer::kFeetPerUnit;
+  CloudLayer layer(-300 * k, 300 * k, 4);
+  GFXBitmap* alpha = Plain(256, 255);
+  for (int v = 2; v <= 4; ++v) *alpha->GetAddress(0, v) = 251;
+  ASSERT_TRUE(layer.AdoptHardware(Plain(256, kBelowColour), Plain(256, kAboveColour), alpha,
+                                  Plain(64, kAboveColour), Plain(64, 255)));
+  layer.DrawSprites(Point3F(10, 10, 0), 70, 251, 255, true);
+  EXPECT_GT(Red(Back(320, 240)), 100) << "a puff ahead, at the horizon";
+  EXPECT_EQ(Depth(320, 240), 0xFFFF) << "puffs leave the depths alone";
+  Clear();
+  layer.DrawSprites(Point3F(10, 10, 0), 70, 250, 255, true);
+  EXPECT_EQ(Back(320, 240), 0) << "no texel carries that mark";
+}

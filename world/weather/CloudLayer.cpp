@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <new>
 
 #include "app/resources/ResourceSet.h"
 #include "engine3d/RKPart.h"
@@ -15,6 +17,10 @@ namespace {
 constexpr int kCoverageGrey[9] = {255, 240, 240, 240, 237, 160, 237, 180, 180};
 constexpr int kDensityRange = 64;
 constexpr u32 kBitmapLoaded = 1;
+// A Glide texel this opaque or more puts the eye in cloud; the overlay fades in within this
+// height of the band.
+constexpr int kOpaqueAlpha = 180;
+constexpr float kOverlayReach = 500.0f;
 
 int Grey(int coverage) { return kCoverageGrey[std::clamp(coverage, 0, 8)]; }
 u32 Pack(int g) { return static_cast<u32>(g) * 0x10000u + static_cast<u32>(g) * 0x100u + g; }
@@ -61,22 +67,29 @@ CloudLayer::~CloudLayer() { ReleaseTextures(); }
 void CloudLayer::ReleaseTextures() {
   GFXBitmap::Delete(texture, true);
   GFXBitmap::Delete(mask, true);
-  texture = mask = nullptr;
+  GFXBitmap::Delete(spriteTexture, true);
+  texture = mask = spriteTexture = nullptr;
+  hardware = false;
   std::fill(std::begin(density), std::end(density), u8{0});
   std::fill(std::begin(edges), std::end(edges), u8{0});
 }
 
-bool CloudLayer::Build() {
+bool CloudLayer::Build(bool glide) {
   ReleaseTextures();
+  if (glide)
+    return AdoptHardware(
+        LoadCloudBitmap("cloud%dbG.bmp", coverage), LoadCloudBitmap("cloud%daG.bmp", coverage),
+        LoadCloudBitmap("cloud%dalpha.bmp", coverage), LoadCloudBitmap("cloudsprite.bmp", coverage),
+        LoadCloudBitmap("cloudspritealpha.bmp", coverage));
   return Adopt(LoadCloudBitmap("cloud%db.bmp", coverage),
                LoadCloudBitmap("cloud%da.bmp", coverage));
 }
 
-bool CloudLayer::Adopt(GFXBitmap* newTexture, GFXBitmap* newMask) {
-  ReleaseTextures();
-  // The maps and the texel lookups hold exactly one 256 x 256 tile: another size would be
-  // read and written past their ends.
-  for (GFXBitmap** bitmap : {&newTexture, &newMask}) {
+namespace {
+// The maps and the texel lookups hold exactly one 256 x 256 tile: another size would be read
+// and written past their ends.
+void RefuseOtherSizes(int coverage, std::initializer_list<GFXBitmap**> bitmaps) {
+  for (GFXBitmap** bitmap : bitmaps) {
     if (*bitmap && !IsCloudMap(*bitmap)) {
       plat::DebugPrintf("CloudLayer: coverage %d bitmap is %dx%dx%d, not 256x256x8\n", coverage,
                         (*bitmap)->GetWidth(), (*bitmap)->GetHeight(), (*bitmap)->GetBitDepth());
@@ -84,6 +97,21 @@ bool CloudLayer::Adopt(GFXBitmap* newTexture, GFXBitmap* newMask) {
       *bitmap = nullptr;
     }
   }
+}
+
+// The interleaved form of colour and alpha, flagged as an alpha-and-index texture; the
+// sources are released either way.
+GFXBitmap* Interleaved(GFXBitmap* colour, GFXBitmap* alpha, u32 flags) {
+  GFXBitmap* out = colour && alpha ? CloudLayer::InterleaveAlpha(colour, alpha) : nullptr;
+  if (out) out->flags |= flags | kBitmapAlphaIndex;
+  GFXBitmap::Delete(colour, true);
+  return out;
+}
+}  // namespace
+
+bool CloudLayer::Adopt(GFXBitmap* newTexture, GFXBitmap* newMask) {
+  ReleaseTextures();
+  RefuseOtherSizes(coverage, {&newTexture, &newMask});
   texture = newTexture;
   mask = newMask;
   if (!mask) return false;
@@ -91,6 +119,68 @@ bool CloudLayer::Adopt(GFXBitmap* newTexture, GFXBitmap* newMask) {
   for (int v = 0; v < kSide; ++v) std::copy_n(mask->GetAddress(0, v), kSide, packed + v * kSide);
   BuildSoftwareMaps(packed, density, edges);
   return texture != nullptr;
+}
+
+bool CloudLayer::AdoptHardware(GFXBitmap* newTexture, GFXBitmap* newMask, GFXBitmap* alpha,
+                               GFXBitmap* sprite, GFXBitmap* spriteAlpha) {
+  ReleaseTextures();
+  hardware = true;
+  RefuseOtherSizes(coverage, {&newTexture, &newMask});
+  texture = Interleaved(newTexture, alpha, 0);
+  mask = Interleaved(newMask, alpha, 0);
+  GFXBitmap::Delete(alpha, true);
+  spriteTexture = Interleaved(sprite, spriteAlpha, kBitmapLoaded);
+  GFXBitmap::Delete(spriteAlpha, true);
+  if (!mask) return false;
+  for (int i = 0; i < kTexels; ++i) density[i] = MaskAt(i) ? HardwareDensity(plat::Random()) : 0;
+  return texture != nullptr;
+}
+
+u8 CloudLayer::HardwareDensity(int draw) {
+  // The generator's largest draw scales to 256, which kept in a byte would be a hole.
+  return static_cast<u8>(std::min(255, draw * 256 / plat::kRandMax));
+}
+
+GFXBitmap* CloudLayer::InterleaveAlpha(const GFXBitmap* colour, const GFXBitmap* alpha) {
+  if (!colour || !alpha || !colour->bits || !alpha->bits) return nullptr;
+  const u32 levels = std::min<u32>(colour->levelCount, kBitmapMaxLevels);
+  bool matches = colour->GetBitDepth() == 8 && alpha->GetBitDepth() == 8 &&
+                 colour->GetWidth() == alpha->GetWidth() &&
+                 colour->GetHeight() == alpha->GetHeight() && colour->GetHeight() > 0 &&
+                 colour->levelCount == alpha->levelCount;
+  for (u32 i = 1; matches && i < levels; ++i)
+    matches = (colour->levels[i] != nullptr) == (alpha->levels[i] != nullptr) &&
+              (colour->GetWidth() >> i) > 0 && (colour->GetHeight() >> i) > 0;
+  if (!matches) {
+    plat::DebugPrintf("CloudLayer: alpha %dx%dx%d (%u levels) does not fit colour %dx%dx%d (%u)\n",
+                      alpha->GetWidth(), alpha->GetHeight(), alpha->GetBitDepth(),
+                      alpha->levelCount, colour->GetWidth(), colour->GetHeight(),
+                      colour->GetBitDepth(), colour->levelCount);
+    return nullptr;
+  }
+  GFXBitmap* out = GFXBitmap::Create(colour->GetWidth(), colour->GetHeight(), 16);
+  if (!out) return nullptr;
+  for (u32 i = 0; i < levels; ++i) {
+    const i32 w = colour->GetWidth() >> i, h = colour->GetHeight() >> i;
+    const u8* c = i == 0 ? colour->bits : colour->levels[i];
+    const u8* a = i == 0 ? alpha->bits : alpha->levels[i];
+    if (!c) continue;
+    u8* to = out->bits;
+    if (i > 0) {
+      to = new (std::nothrow) u8[static_cast<size_t>(w) * static_cast<size_t>(h) * 2];
+      if (!to) break;
+      out->levels[i] = to;
+    }
+    const i32 cStride = i == 0 ? colour->GetStride() : w, aStride = i == 0 ? alpha->GetStride() : w;
+    const i32 outStride = i == 0 ? out->GetStride() : w * 2;
+    for (i32 y = 0; y < h; ++y)
+      for (i32 x = 0; x < w; ++x) {
+        to[y * outStride + 2 * x] = c[y * cStride + x];
+        to[y * outStride + 2 * x + 1] = a[y * aStride + x];
+      }
+    out->levelCount = i + 1;
+  }
+  return out;
 }
 
 void CloudLayer::BuildSoftwareMaps(const u8* mask, u8* density, u8* edges) {
@@ -164,6 +254,17 @@ int CloudLayer::FogColourAt(const Point3F& eye) const {
   if (!mask || eye.z < base || eye.z > top) return 0;
   const int t = TexelAt(eye.x, eye.y);
   return eye.z > SurfaceHeightAt(t) ? 0 : MaskAt(t);
+}
+
+u8 CloudLayer::AlphaAt(const GFXBitmap* bitmap, int texel) {
+  if (!bitmap || bitmap->GetBitDepth() != 16) return 0;
+  return bitmap->GetAddress(texel % kSide, texel / kSide)[1];
+}
+
+bool CloudLayer::IsEyeInCloud(const Point3F& eye) const {
+  if (!texture || !mask || eye.z < base - kOverlayReach || eye.z > top + kOverlayReach)
+    return false;
+  return AlphaAt(texture, TexelAt(eye.x, eye.y)) > kOpaqueAlpha;
 }
 
 void CloudLayer::SetFogAlpha(float alpha) { fogAlpha = std::clamp(alpha, 0.0f, 255.0f); }

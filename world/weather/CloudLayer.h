@@ -13,6 +13,8 @@
 #include "foundation/Point.h"
 #include "foundation/Types.h"
 
+class FXSurface;
+class FrustumClipper;
 class GFXBitmap;
 class RKRenderItem;
 
@@ -29,15 +31,27 @@ class CloudLayer {
   CloudLayer& operator=(const CloudLayer&) = delete;
 
   // (Re)loads the textures of the coverage from the common resources and builds the maps for
-  // the software surface. False when a texture is missing or not 256 x 256 (the layer then
+  // the surface: on the Glide surface the textures carry the coverage's alpha and the layer
+  // has a sprite texture. False when a texture is missing or not 256 x 256 (the layer then
   // draws nothing).
-  bool Build();
+  bool Build(bool glide = false);
   // Takes the two 8-bit bitmaps (owned from here) and builds the maps from the mask; a mask of
   // another size than 256 x 256 is refused and released.
   bool Adopt(GFXBitmap* texture, GFXBitmap* mask);
   // The software density map of a mask (colour index 0 = no cloud): random full columns
   // eroded towards the mask's edges, and the edge map of exposed sides.
   static void BuildSoftwareMaps(const u8* mask, u8* density, u8* edges);
+  // The Glide form from 8-bit bitmaps (all owned from here, and released): the texture and the
+  // mask each interleaved with the coverage's alpha, the sprite texture with its own alpha,
+  // and a random column height at every cloud texel. False when the texture or the mask is
+  // missing or refused.
+  bool AdoptHardware(GFXBitmap* texture, GFXBitmap* mask, GFXBitmap* alpha, GFXBitmap* sprite,
+                     GFXBitmap* spriteAlpha);
+  // A Glide density from one draw of the 15-bit generator: 0..255, never wrapping to 0.
+  static u8 HardwareDensity(int draw);
+  // A 16-bit bitmap of colour index then alpha per texel, level by level; null (with a debug
+  // line) when the two differ in size or detail levels or are not 8-bit. The sources stay.
+  static GFXBitmap* InterleaveAlpha(const GFXBitmap* colour, const GFXBitmap* alpha);
   void ReleaseTextures();
 
   bool TestPosition(const double position[3], float radius, RKRenderItem* item);
@@ -54,6 +68,25 @@ class CloudLayer {
   void DrawInside(const Point3F& eye, float heading);
   // The sheet in the base plane around the eye; false when nothing was drawn.
   bool DrawSheet(const Point3F& eye, float heading);
+  // The Glide sheets: three quarters up (the mask), a quarter up (the texture), and half way
+  // (the texture from below, the mask from above).
+  enum class SheetMode { Upper = 0, Lower = 1, Middle = 2 };
+  bool DrawSheetHardware(const Point3F& eye, float heading, float alpha, SheetMode mode);
+  // The Glide near cloud: a camera-facing puff at every mask texel whose alpha is the key
+  // within range cells of the eye's cell, drawn far to near, faded out with distance.
+  void DrawSprites(const Point3F& eye, int range, u8 key, float alpha, bool fade);
+  struct Sprite {
+    float x0, y0;  // the eye's cell-aligned position when collected
+    i32 dx, dy;    // cell offset from the eye's cell
+    i32 texel;
+    float distance;  // from the eye to the sprite's point at the base height
+  };
+  static constexpr int kMaxSprites = 14700;
+  // The marked texels in scan order (dx outer, then dy, each from -range to range - 1), at most
+  // kMaxSprites of them, sorted farthest first; the shared list is valid until the next call.
+  const std::vector<Sprite>& CollectSprites(const Point3F& eye, int range, u8 key) const;
+  // The fade of a sprite at a cell offset: full within a third of the range, none at it.
+  static float SpriteFade(i32 dx, i32 dy, int range);
   // The near cloud columns around the eye's cell, far to near in each quadrant.
   void DrawCells(const Point3F& eye);
   static void VisitNearCells(const std::function<void(int dx, int dy)>& visit);
@@ -65,6 +98,8 @@ class CloudLayer {
   static int TexelAt(float x, float y);
   // The colour index filling the view when the eye is inside a cloud body, else 0.
   int FogColourAt(const Point3F& eye) const;
+  // Glide: whether the eye is within 500 units of the band and under an opaque texel.
+  bool IsEyeInCloud(const Point3F& eye) const;
 
   float GetBase() const { return base; }
   float GetTop() const { return top; }
@@ -77,7 +112,11 @@ class CloudLayer {
   bool HasTextures() const { return texture && mask; }
   GFXBitmap* GetTexture() const { return texture; }
   GFXBitmap* GetMask() const { return mask; }
+  GFXBitmap* GetSpriteTexture() const { return spriteTexture; }
+  bool IsBuiltForGlide() const { return hardware; }
   u8 MaskAt(int texel) const;
+  // The alpha byte of a Glide texture's texel (0 on an 8-bit one).
+  static u8 AlphaAt(const GFXBitmap* bitmap, int texel);
   u8 DensityAt(int texel) const { return density[texel]; }
   u8 EdgesAt(int texel) const { return edges[texel]; }
   size_t AboveCount() const { return above.size(); }
@@ -88,9 +127,20 @@ class CloudLayer {
 
  private:
   bool Queue(float height, RKRenderItem* item);
+  void DrawFromBelowHardware(const Point3F& eye, float heading);
+  void DrawFromAboveHardware(const Point3F& eye, float heading);
+  void DrawInsideHardware(const Point3F& eye, float heading);
+  void DrawSprite(const Sprite& sprite, const FrustumClipper& clipper, float alpha, float halfWidth,
+                  float halfHeight);
+  // A thick layer's upper and lower sheets (each when asked for and not faded out), or a thin
+  // layer's middle one at full alpha.
+  void DrawSheetsHardware(const Point3F& eye, float heading, float upperAlpha, float lowerAlpha,
+                          bool upper, bool lower);
 
   GFXBitmap* texture = nullptr;
   GFXBitmap* mask = nullptr;
+  GFXBitmap* spriteTexture = nullptr;
+  bool hardware = false;
   float base = 0;
   float top = 0;
   float heightStep = 0;
@@ -104,11 +154,29 @@ class CloudLayer {
   u8 edges[kTexels] = {};
 };
 
+// A corner of a world quad on the screen: fixed-point screen position (the polygon target's
+// subpixel bits), 1/w and its texture coordinates.
+struct CloudScreenPoint {
+  i32 x, y;
+  f32 invDepth;
+  f32 u, v;
+};
+// Room for a clipped quad's points.
+constexpr int kCloudMaxPoints = 20;
+// A convex polygon of world points (fewer than kCloudMaxPoints) clipped at the near plane and
+// projected with the current camera: the number of points written, 0 when nothing lies in
+// front of the eye.
+int ProjectWorldPolygon(const Point3F* world, const float* u, const float* v, int count,
+                        CloudScreenPoint* out);
+
 // One quad of world points, clipped at the near plane, projected and drawn on the current
 // polygon target: textured when a bitmap is given (u and v at the corners), else flat in
 // colour. False when nothing of it lies in front of the eye.
 bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitmap* bitmap,
                    u32 colour);
+
+// The current polygon target's surface when it is the Glide surface, else null.
+FXSurface* CloudGlideTarget();
 
 // Packed greys 0xRRGGBB of a coverage at a daylight: the in-cloud overlay's and the sprites'.
 u32 CloudOverlayColour(int coverage, float daylight);

@@ -47,7 +47,11 @@ class CloudSet : public SkyClouds {
   // The frame's cloud pass; terrain draws the ground at its place in the order.
   void Render(const Point3F& eye, float heading, GFXSurface* surface, const Weather& weather,
               int32_t terrainOffset, const TerrainPass& terrain);
+  // The Glide surface's in-cloud fog over the view, after the scene: faded in as the eye
+  // enters a layer's cloud and out as it leaves, at most one layer's per frame; in
+  // instrument conditions the overcast's fog just below its ceiling.
   void DrawHardware(const Point3F& eye) override;
+  GFXBitmap* GetFogTexture() const { return fogTexture; }
 
   // Instrument conditions: the ceiling as drawn this frame (scenery units), eased toward the
   // weather's ceiling once the overcast is showing.
@@ -60,9 +64,14 @@ class CloudSet : public SkyClouds {
   // The overcast's underside: one flat square of the fog colour at the ceiling.
   void DrawImcUnderside(const Point3F& eye, float heading, GFXSurface* surface);
   void RebuildFor(GFXSurface* surface);
+  void DrawImcOverlay(const Point3F& eye, GFXSurface* surface);
+  // One screen-wide rectangle of the fog texture over the 3D view, scrolled by t0.
+  void DrawFogRect(GFXSurface* surface, float alpha, float t0, u32 colour);
 
   std::unique_ptr<CloudLayer> layers[kSlots];
   u32 builtKind = 0;
+  // "fogalpha.bmp", loaded with the first layer and kept.
+  GFXBitmap* fogTexture = nullptr;
   float ceilingHeight = 0;
   bool imcPassActive = false;
 };

@@ -45,31 +45,43 @@ int ClipNear(const SheetVertex* in, int n, float nearDistance, SheetVertex* out)
 
 }  // namespace
 
-bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitmap* bitmap,
-                   u32 colour) {
+int ProjectWorldPolygon(const Point3F* world, const float* u, const float* v, int count,
+                        CloudScreenPoint* out) {
   RKCamera* camera = GetCurrentCamera();
-  PolygonTarget* target = GetPolygonTarget();
-  GFXSurface* surface = target ? PolygonTarget::GetSurface(target) : nullptr;
-  if (!camera || !surface) return false;
-  SheetVertex in[4], out[8];
-  for (int i = 0; i < 4; ++i) {
+  if (!camera || count < 3 || count > kCloudMaxPoints - 1) return 0;
+  SheetVertex in[kCloudMaxPoints], clipped[kCloudMaxPoints];
+  for (int i = 0; i < count; ++i) {
     camera->TransformToCamera(world[i], in[i].p);
     in[i].u = u ? u[i] : 0;
     in[i].v = v ? v[i] : 0;
   }
-  const int n = ClipNear(in, 4, std::max(camera->GetNearDistance(), 1.0f), out);
-  if (n < 3) return false;
-  GFXPolyVertex vertices[8];
-  GFXPolyVertex* vertexList[8];
-  GFXPolyTexCoord tex[8];
-  GFXPolyTexCoord* texList[8];
+  const int n = ClipNear(in, count, std::max(camera->GetNearDistance(), 1.0f), clipped);
+  if (n < 3) return 0;
   for (int i = 0; i < n; ++i) {
     RKProjectedPoint p;
-    camera->ProjectPoint(out[i].p, &p);
-    vertices[i] = GFXPolyVertex(p.x, p.y, 0, p.invDepth);
+    camera->ProjectPoint(clipped[i].p, &p);
+    out[i] = CloudScreenPoint{p.x, p.y, p.invDepth, clipped[i].u, clipped[i].v};
+  }
+  return n;
+}
+
+bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitmap* bitmap,
+                   u32 colour) {
+  PolygonTarget* target = GetPolygonTarget();
+  GFXSurface* surface = target ? PolygonTarget::GetSurface(target) : nullptr;
+  if (!surface) return false;
+  CloudScreenPoint points[kCloudMaxPoints];
+  const int n = ProjectWorldPolygon(world, u, v, 4, points);
+  if (n < 3) return false;
+  GFXPolyVertex vertices[kCloudMaxPoints];
+  GFXPolyVertex* vertexList[kCloudMaxPoints];
+  GFXPolyTexCoord tex[kCloudMaxPoints];
+  GFXPolyTexCoord* texList[kCloudMaxPoints];
+  for (int i = 0; i < n; ++i) {
+    vertices[i] = GFXPolyVertex(points[i].x, points[i].y, 0, points[i].invDepth);
     vertexList[i] = &vertices[i];
-    tex[i].u = out[i].u;
-    tex[i].v = out[i].v;
+    tex[i].u = points[i].u;
+    tex[i].v = points[i].v;
     texList[i] = &tex[i];
   }
   GFXPolygon polygon;
@@ -167,6 +179,7 @@ void CloudLayer::DrawCells(const Point3F& eye) {
 
 void CloudLayer::DrawFromBelow(const Point3F& eye, float heading) {
   if (eye.z >= base) return;
+  if (CloudGlideTarget()) return DrawFromBelowHardware(eye, heading);
   DrawAboveList();
   if (eye.z > base - kCellRange) DrawCells(eye);
   DrawInsideList();
@@ -175,6 +188,7 @@ void CloudLayer::DrawFromBelow(const Point3F& eye, float heading) {
 
 void CloudLayer::DrawFromAbove(const Point3F& eye, float heading) {
   if (eye.z <= top) return;
+  if (CloudGlideTarget()) return DrawFromAboveHardware(eye, heading);
   DrawSheet(eye, heading);
   if (eye.z < top + kCellRange) DrawCells(eye);
   DrawInsideList();
@@ -183,6 +197,7 @@ void CloudLayer::DrawFromAbove(const Point3F& eye, float heading) {
 
 void CloudLayer::DrawInside(const Point3F& eye, float heading) {
   if (eye.z < base || eye.z > top) return;
+  if (CloudGlideTarget()) return DrawInsideHardware(eye, heading);
   DrawAboveList();
   DrawSheet(eye, heading);
   DrawCells(eye);

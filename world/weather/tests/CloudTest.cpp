@@ -126,6 +126,90 @@ TEST(CloudLayerTest, FogColourInsideTheColumnOnly) {
   EXPECT_EQ(layer.FogColourAt(Point3F(8 * 256, 8 * 256, layer.GetBase() - 1)), 0);
 }
 
+// An 8-bit bitmap whose texel (x, y) of level i is fill(i, x, y); levels past 0 are packed
+// rows as the loader stores them.
+template <typename Fill>
+GFXBitmap* Filled(int w, int h, u32 levels, Fill fill) {
+  GFXBitmap* b = GFXBitmap::Create(w, h, 8);
+  for (u32 i = 0; i < levels; ++i) {
+    const int lw = w >> i, lh = h >> i;
+    if (i > 0) b->levels[i] = new u8[static_cast<size_t>(lw) * lh];
+    for (int y = 0; y < lh; ++y)
+      for (int x = 0; x < lw; ++x)
+        (i == 0 ? b->GetAddress(x, y) : b->levels[i] + y * lw + x)[0] =
+            static_cast<u8>(fill(i, x, y));
+  }
+  b->levelCount = levels;
+  return b;
+}
+
+TEST(CloudLayerTest, InterleaveAlphaPairsColourAndAlphaOnEveryLevel) {
+  GFXBitmap* colour = Filled(8, 4, 2, [](u32 i, int x, int y) { return 10 * i + x + 16 * y; });
+  GFXBitmap* alpha = Filled(8, 4, 2, [](u32 i, int x, int y) { return 200 + i + x + y; });
+  GFXBitmap* out = CloudLayer::InterleaveAlpha(colour, alpha);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->GetBitDepth(), 16);
+  EXPECT_EQ(out->levelCount, 2u);
+  EXPECT_EQ(out->GetAddress(5, 3)[0], 5 + 48);
+  EXPECT_EQ(out->GetAddress(5, 3)[1], 208);
+  ASSERT_NE(out->levels[1], nullptr);
+  const u8* level1 = out->levels[1] + (1 * 4 + 3) * 2;  // texel (3, 1) of a 4 x 2 level
+  EXPECT_EQ(level1[0], 10 + 3 + 16);
+  EXPECT_EQ(level1[1], 205);
+  GFXBitmap::Delete(out, true);
+
+  GFXBitmap* narrow = Filled(4, 4, 2, [](u32, int, int) { return 1; });
+  GFXBitmap* oneLevel = Filled(8, 4, 1, [](u32, int, int) { return 1; });
+  EXPECT_EQ(CloudLayer::InterleaveAlpha(colour, narrow), nullptr);
+  EXPECT_EQ(CloudLayer::InterleaveAlpha(colour, oneLevel), nullptr);
+  for (GFXBitmap* b : {colour, alpha, narrow, oneLevel}) GFXBitmap::Delete(b, true);
+}
+
+TEST(CloudLayerTest, GlideDensityNeverWrapsToAHole) {
+  EXPECT_EQ(CloudLayer::HardwareDensity(0), 0);
+  EXPECT_EQ(CloudLayer::HardwareDensity(plat::kRandMax / 2), 127);
+  EXPECT_EQ(CloudLayer::HardwareDensity(plat::kRandMax - 1), 255);
+  EXPECT_EQ(CloudLayer::HardwareDensity(plat::kRandMax), 255);
+}
+
+TEST(CloudLayerTest, GlideFormCarriesAlphaAndFindsTheEyeInCloud) {
+  // Cloud in texels u, v < 16; opaque alpha over u < 8, thin beyond.
+  auto cloud = [](u32, int x, int y) { return x < 16 && y < 16 ? 9 : 0; };
+  auto alphaOf = [](u32, int x, int) { return x < 8 ? 250 : 120; };
+  CloudLayer layer(3000, 4000, 4);
+  ASSERT_TRUE(layer.AdoptHardware(Filled(256, 256, 1, cloud), Filled(256, 256, 1, cloud),
+                                  Filled(256, 256, 1, alphaOf), Filled(64, 64, 1, cloud),
+                                  Filled(64, 64, 1, alphaOf)));
+  EXPECT_TRUE(layer.IsBuiltForGlide());
+  ASSERT_NE(layer.GetSpriteTexture(), nullptr);
+  EXPECT_TRUE(layer.GetMask()->flags & kBitmapAlphaIndex);
+  EXPECT_EQ(layer.MaskAt(At(3, 3)), 9);
+  EXPECT_EQ(CloudLayer::AlphaAt(layer.GetMask(), At(3, 3)), 250);
+  for (int v = 0; v < kSide; ++v)
+    for (int u = 0; u < kSide; ++u) {
+      if (u >= 16 || v >= 16) {
+        ASSERT_EQ(layer.DensityAt(At(u, v)), 0) << u << "," << v;
+      }
+    }
+  EXPECT_EQ(layer.EdgesAt(At(15, 3)), 0);
+
+  const float base = layer.GetBase(), top = layer.GetTop();
+  const struct {
+    float x, z;
+    bool in;
+  } cases[] = {{3 * 256, base, true},        {3 * 256, base - 500, true},
+               {3 * 256, base - 501, false}, {3 * 256, top + 500, true},
+               {3 * 256, top + 501, false},  {12 * 256, base + 10, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(layer.IsEyeInCloud(Point3F(c.x, 3 * 256, c.z)), c.in) << c.x << " " << c.z;
+
+  // Without the coverage's alpha the layer has nothing to draw.
+  EXPECT_FALSE(layer.AdoptHardware(Filled(256, 256, 1, cloud), Filled(256, 256, 1, cloud), nullptr,
+                                   nullptr, nullptr));
+  EXPECT_FALSE(layer.HasTextures());
+  EXPECT_FALSE(layer.IsEyeInCloud(Point3F(3 * 256, 3 * 256, base)));
+}
+
 TEST(CloudSetTest, SlotsFromTheWeatherHighestFirst) {
   Weather weather;
   weather.GetCloudLayer(1).SetCoverage(6);

@@ -69,5 +69,6 @@ expect_in_order "issues command 507" "CoPilot: calls 40 knots" "CoPilot: calls 5
 # The pattern traffic is drawn from the start, the co-pilot sets the VFR code again as the
 # aircraft leaves, and the traffic goes with ATC.
 expect_in_order "ATC: traffic aircraft 0 drawn as 172r" "ATC: traffic aircraft 1 drawn as 172r" \
-  "ATC: on, departure" "ATC: off, transponder 1200" "ATC: the traffic aircraft are gone"
+  "ATC: on, departure" "ATC: off, transponder 1200" "ATC: traffic aircraft 0 is gone" \
+  "ATC: traffic aircraft 1 is gone"
 echo "passed: $commands"

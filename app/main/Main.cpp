@@ -7,6 +7,7 @@
 #include "app/DebugWindow.h"
 #include "app/LongRunCounts.h"
 #include "app/UserFileNotice.h"
+#include "app/World.h"
 #include "atc/AtcSubsystem.h"
 #include "cockpit/CockpitSubsystem.h"
 #include "dialogs/facility/FacilityPages.h"
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
   InstallLongRunCounts();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
+  // A session that ended while the start-up dialogs were up closed the window before the world
+  // came up, so nothing shut the world down: it goes now, while the services it saves through
+  // still exist (after main they are destroyed before it).
+  gWorld.Shutdown();
   plat::ShutdownWindowSystem();
   plat::ShutdownPlatform();
   return code;

@@ -50,6 +50,7 @@ GdiChartCanvas::GdiChartCanvas(plat::Hwnd control, int width, int height)
   originalPen_ = plat::GetCurrentObject(dc_, plat::kObjPen);
   originalBrush_ = plat::GetCurrentObject(dc_, plat::kObjBrush);
   plat::SetBkMode(dc_, plat::kTransparent);
+  plat::SelectObject(dc_, originalBitmap_);
   if (control_) {
     // The template's control is a plain static, so the skin has no picture of its own to
     // put back over the chart; it shows the chart as its bitmap from here on.
@@ -76,6 +77,12 @@ GdiChartCanvas::~GdiChartCanvas() {
        {pen_, brush_, labelFont_, smallFont_, plat::HandleCast<plat::Hgdiobj>(bitmap_)})
     if (o) plat::DeleteObject(o);
 }
+
+GdiChartCanvas::Drawing::Drawing(GdiChartCanvas& canvas) : canvas_(canvas) {
+  plat::SelectObject(canvas_.dc_, plat::HandleCast<plat::Hgdiobj>(canvas_.bitmap_));
+}
+
+GdiChartCanvas::Drawing::~Drawing() { plat::SelectObject(canvas_.dc_, canvas_.originalBitmap_); }
 
 void GdiChartCanvas::Select(plat::Hgdiobj object, plat::Hgdiobj* current) {
   plat::SelectObject(dc_, object);
@@ -114,29 +121,39 @@ void GdiChartCanvas::SetFont(ChartFont font) {
 
 void GdiChartCanvas::Line(int x0, int y0, int x1, int y1) {
   if (!IsReady()) return;
+  const Drawing on(*this);
   plat::MoveToEx(dc_, x0, y0, nullptr);
   plat::LineTo(dc_, x1, y1);
 }
 
 void GdiChartCanvas::Polyline(const plat::Point* points, int count) {
-  if (IsReady()) plat::Polyline(dc_, points, count);
+  if (!IsReady()) return;
+  const Drawing on(*this);
+  plat::Polyline(dc_, points, count);
 }
 
 void GdiChartCanvas::Ellipse(int left, int top, int right, int bottom) {
-  if (IsReady()) plat::Ellipse(dc_, left, top, right, bottom);
+  if (!IsReady()) return;
+  const Drawing on(*this);
+  plat::Ellipse(dc_, left, top, right, bottom);
 }
 
 void GdiChartCanvas::Triangle(plat::Point a, plat::Point b, plat::Point c) {
   const plat::Point points[3] = {a, b, c};
-  if (IsReady()) plat::Polygon(dc_, points, 3);
+  if (!IsReady()) return;
+  const Drawing on(*this);
+  plat::Polygon(dc_, points, 3);
 }
 
 void GdiChartCanvas::SetPixel(int x, int y, int index) {
-  if (IsReady()) plat::SetPixelV(dc_, x, y, Index(index));
+  if (!IsReady()) return;
+  const Drawing on(*this);
+  plat::SetPixelV(dc_, x, y, Index(index));
 }
 
 void GdiChartCanvas::Text(int x, int y, const char* text) {
   if (!IsReady()) return;
+  const Drawing on(*this);
   plat::TextOut(dc_, x, y, text, static_cast<int>(std::strlen(text)));
 }
 

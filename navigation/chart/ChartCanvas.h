@@ -62,6 +62,19 @@ class GdiChartCanvas : public ChartCanvas {
   void RestoreBackground() override;
 
  private:
+  // The bitmap is in the canvas's own DC only while a primitive draws: a bitmap can be
+  // selected into one DC at a time, and the chart control selects it into its own to paint.
+  class Drawing {
+   public:
+    explicit Drawing(GdiChartCanvas& canvas);
+    ~Drawing();
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+   private:
+    GdiChartCanvas& canvas_;
+  };
+
   void Select(plat::Hgdiobj object, plat::Hgdiobj* current);
 
   plat::Hwnd control_ = nullptr;

@@ -16,21 +16,11 @@ out_dir=$2
 rm -rf "$out_dir"
 mkdir -p "$out_dir/home"
 . "$(dirname "$0")/HeadlessRun.sh"
+. "$(dirname "$0")/AtcScript.sh"
 
 script="$out_dir/atis.script"
-# A frame runs at most three ticks of 55 ms; the sink mixes the simulated time.
-frames() { for _ in $(seq "$1"); do printf 'advance 165\nframes 1\n'; done; }
-ctrl() {
-  echo "down 0x11"
-  for k in "$@"; do echo "key $k"; done
-  echo "up 0x11"
-}
 {
-  echo "frames 5"
-  echo "advance 500"
-  echo "frames 5"
-  frames 24
-  ctrl 0x31 0xBB 0xBB 0xBB 0xBB $(for _ in $(seq 20); do echo 0xDD; done) 0x53
+  tune_atis
   frames 84
   ctrl 0x53
   frames 270

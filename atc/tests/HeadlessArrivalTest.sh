@@ -16,6 +16,7 @@ out_dir=$2
 rm -rf "$out_dir"
 mkdir -p "$out_dir/home/kestro/Flights/USA"
 . "$(dirname "$0")/../../app/tests/HeadlessRun.sh"
+. "$(dirname "$0")/../../app/tests/AtcScript.sh"
 
 # Runway 30's threshold and grid heading (331.2 degrees) as the facility directory gives them.
 # The pattern is left-hand: its entry square's corner 13 lies 24600 grid units back along the
@@ -44,19 +45,8 @@ printf '\n[Weather]\nswDir=300\nswSpd=8\n\n[CoPilot]\nCoPilot=1\nRadios=1\n' >>"
 printf '\n[ATCComm]\nlistenVP=0\nseeVP=0\n' >>"$flight"
 
 script="$out_dir/arrival.script"
-frames() { for _ in $(seq "$1"); do printf 'advance 165\nframes 1\n'; done; }
-ctrl() {
-  echo "down 0x11"
-  for k in "$@"; do echo "key $k"; done
-  echo "up 0x11"
-}
 {
-  echo "frames 5"
-  echo "advance 500"
-  echo "frames 5"
-  frames 24
-  # COM1's standby from 124.00 to the ATIS on 128.50, flipped active.
-  ctrl 0x31 0xBB 0xBB 0xBB 0xBB $(for _ in $(seq 20); do echo 0xDD; done) 0x53
+  tune_atis
   # The ATIS, approach's first-contact and squawk waits, the hand-off and the base leg up to
   # the landing clearance: a little over three minutes.
   frames "${ARRIVAL_FRAMES:-1400}"
@@ -66,7 +56,7 @@ ctrl() {
 run_seconds=${RUN_SECONDS:-1200}
 run_headless
 grep -q "Load Failed" "$log" && fail "a load failed: $(grep "Load Failed" "$log" | head -3)"
-commands=$(sed -n 's/^ATC: facility [0-9]* issues command \([0-9]*\), step .*/\1/p' "$log" | tr '\n' ' ')
+commands=$(issued_commands)
 echo "commands: $commands"
 expect_in_order "ATC: on, arrival, take-off runway 30, landing runway 30"
 [ "$commands" = "500 523 499 502 503 521 512 " ] || fail "the arrival's commands are $commands"

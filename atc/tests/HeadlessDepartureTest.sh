@@ -17,6 +17,7 @@ out_dir=$2
 rm -rf "$out_dir"
 mkdir -p "$out_dir/home/kestro/Flights/USA"
 . "$(dirname "$0")/../../app/tests/HeadlessRun.sh"
+. "$(dirname "$0")/../../app/tests/AtcScript.sh"
 
 flight="$out_dir/home/kestro/Flights/USA/startup.flt"
 tr -d '\r' <"$program_dir/Flights/USA/startup.flt" >"$flight"
@@ -24,20 +25,8 @@ grep -q "^audioMixCom1=1" "$flight" || fail "the start-up flight does not have C
 printf '\n[CoPilot]\nCoPilot=1\nTakeoff=1\nRadios=1\nAdvice=1\n' >>"$flight"
 
 script="$out_dir/departure.script"
-# A frame runs at most three ticks of 55 ms; frames N moves the simulation N * 165 ms on.
-frames() { for _ in $(seq "$1"); do printf 'advance 165\nframes 1\n'; done; }
-ctrl() {
-  echo "down 0x11"
-  for k in "$@"; do echo "key $k"; done
-  echo "up 0x11"
-}
 {
-  echo "frames 5"
-  echo "advance 500"
-  echo "frames 5"
-  frames 24
-  # COM1's standby from 124.00 to the ATIS on 128.50, flipped active.
-  ctrl 0x31 0xBB 0xBB 0xBB 0xBB $(for _ in $(seq 20); do echo 0xDD; done) 0x53
+  tune_atis
   # The ATIS, ground's first-contact wait, the taxi and the calls up to the take-off
   # clearance and the line-up: about two minutes.
   frames "${TAKEOFF_FRAME:-800}"
@@ -56,7 +45,7 @@ ctrl() {
 run_seconds=${RUN_SECONDS:-600}
 run_headless
 grep -q "Load Failed" "$log" && fail "a load failed: $(grep "Load Failed" "$log" | head -3)"
-commands=$(sed -n 's/^ATC: facility [0-9]* issues command \([0-9]*\), step .*/\1/p' "$log" | tr '\n' ' ')
+commands=$(issued_commands)
 echo "commands: $commands"
 expect_in_order "ATC: on, departure, take-off runway"
 # The co-pilot squawks before ground's reminder would come, so 524 is not heard here; the

@@ -13,25 +13,15 @@ out_dir=$2
 rm -rf "$out_dir"
 mkdir -p "$out_dir/home/kestro/Flights/USA"
 . "$(dirname "$0")/../../app/tests/HeadlessRun.sh"
+. "$(dirname "$0")/../../app/tests/AtcScript.sh"
 
 flight="$out_dir/home/kestro/Flights/USA/startup.flt"
 tr -d '\r' <"$program_dir/Flights/USA/startup.flt" >"$flight"
 printf '\n[CoPilot]\nCoPilot=1\nRadios=1\n' >>"$flight"
 
 script="$out_dir/traffic.script"
-frames() { for _ in $(seq "$1"); do printf 'advance 165\nframes 1\n'; done; }
-ctrl() {
-  echo "down 0x11"
-  for k in "$@"; do echo "key $k"; done
-  echo "up 0x11"
-}
 {
-  echo "frames 5"
-  echo "advance 500"
-  echo "frames 5"
-  frames 24
-  # COM1's standby from 124.00 to the ATIS on 128.50, flipped active.
-  ctrl 0x31 0xBB 0xBB 0xBB 0xBB $(for _ in $(seq 20); do echo 0xDD; done) 0x53
+  tune_atis
   # About eight minutes: the dialogue reaches the tower within two; a traffic leg lasts one
   # to four, and only some turns are named.
   frames "${TRAFFIC_FRAMES:-2900}"

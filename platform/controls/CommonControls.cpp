@@ -170,13 +170,16 @@ bool InitCommonControlsEx(const InitCommonControlsExRecord* record) {
     controls::RegisterToolbarClasses();
   }
   if (icc & kIccUpDownClass) controls::RegisterUpDownClass();
-  // Tree views, tabs and progress bars are not part of this platform.
-  return (icc & (kIccTreeViewClasses | kIccTabClasses | kIccProgressClass)) == 0;
+  if (icc & kIccTreeViewClasses) controls::RegisterTreeViewClass();
+  if (icc & kIccTabClasses) controls::RegisterTabControlClass();
+  if (icc & kIccAnimateClass) controls::RegisterAnimateClass();
+  // Progress bars are not part of this platform.
+  return (icc & kIccProgressClass) == 0;
 }
 
 void InitCommonControls() {
   InitCommonControlsExRecord all;
-  all.dwICC = kIccListViewClasses | kIccBarClasses | kIccUpDownClass;
+  all.dwICC = kIccWin95Classes & ~kIccProgressClass;  // every group this platform has
   InitCommonControlsEx(&all);
 }
 

@@ -22,12 +22,13 @@ constexpr uint32_t kIccBarClasses = 0x00000004;  // tool bar, trackbar, tool tip
 constexpr uint32_t kIccTabClasses = 0x00000008;
 constexpr uint32_t kIccUpDownClass = 0x00000010;
 constexpr uint32_t kIccProgressClass = 0x00000020;
+constexpr uint32_t kIccAnimateClass = 0x00000080;
 constexpr uint32_t kIccWin95Classes = 0x000000FF;
 
 // Registers every common control class this platform has (once; later calls do nothing).
 void InitCommonControls();
 // Registers the classes of the asked groups; false when a group asked for is one this
-// platform does not have (tree views, tabs, progress bars), the others registered anyway.
+// platform does not have (progress bars), the others registered anyway.
 bool InitCommonControlsEx(const InitCommonControlsExRecord* record);
 
 constexpr const char* kTrackbarClass = "msctls_trackbar32";

@@ -94,5 +94,8 @@ void RegisterTrackbarClass();
 void RegisterUpDownClass();
 void RegisterListViewClasses();
 void RegisterToolbarClasses();
+void RegisterTabControlClass();
+void RegisterTreeViewClass();
+void RegisterAnimateClass();
 
 }  // namespace plat::controls

@@ -121,6 +121,14 @@ void wplButtonImageName(const char* caption, char* out, size_t size);
 // position a thumb offset stands for, kept within the range.
 int wplTrackbarThumbOffset(int position, int min, int max, int span);
 int wplTrackbarValue(int offset, int min, int max, int span);
+// The frame of a skinned tab for its owner-draw state; -1 for a state the skin has none for.
+int wplTabFrameIndex(uint32_t state);
+// The tab under a client point of a row of equal tabs from the left (or ending at the
+// client area's right edge); -1 for none.
+int wplTabAtPoint(plat::Point point, plat::Size tab, int count, int clientRight, bool rightAligned);
+// Which tree box an item shows: 0 none, 1 collapsed, 2 expanded.
+constexpr int kWplTreeNoBox = 0, kWplTreeCollapsedBox = 1, kWplTreeExpandedBox = 2;
+int wplTreeBoxKind(uint32_t treeStyle, int depth, uint32_t itemState, bool hasChildren);
 
 // ---- Scaling (option kWplScaleToScreen) ----
 void wplScaleDialog(plat::Hwnd dialog);

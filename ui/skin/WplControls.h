@@ -1,6 +1,8 @@
 // The skinned controls' installation into the class table and what they share.
 #pragma once
 
+#include <string>
+
 #include "ui/skin/Wpl.h"
 
 namespace wplint {
@@ -9,6 +11,19 @@ namespace wplint {
 WplControlSkin ButtonSkin();
 WplControlSkin StaticSkin();
 WplControlSkin TrackbarSkin();
+WplControlSkin TabSkin();
+WplControlSkin TreeSkin();
+WplControlSkin VideoSkin();
+
+// A skin-authoring fault found while painting goes to the debugger once per run under its
+// caption: a message box there would re-enter the painting.
+void SayOnce(const char* caption, const std::string& text);
+
+// The first half of the change pattern: pending paint done, then the replaced procedure
+// carries the message out with redraw off, and what it invalidated is validated again.
+// The caller invalidates only what changed.
+plat::LResult QuietChange(plat::Hwnd window, uint32_t message, plat::WParam wParam,
+                          plat::LParam lParam);
 
 }  // namespace wplint
 

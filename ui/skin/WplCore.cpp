@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "platform/kernel/System.h"
 #include "platform/kernel/Threads.h"
@@ -87,9 +89,9 @@ struct ClassEntry {
 ClassEntry gClassTable[] = {
     {0x1, "button", ButtonSkin()},
     {0x30, "static", StaticSkin()},
-    {0xFFFF, "SysAnimate32", {}},
-    {0xFFFF, "SysTabControl32", {}},
-    {0xFFFF, "SysTreeView32", {}},
+    {0xFFFF, "SysAnimate32", VideoSkin()},
+    {0xFFFF, "SysTabControl32", TabSkin()},
+    {0xFFFF, "SysTreeView32", TreeSkin()},
     {0xFFFF, "msctls_trackbar32", TrackbarSkin()},
     {0x4, "edit", {}},
     {0xFFFF, "ComboBox", {}},
@@ -280,6 +282,27 @@ plat::LResult wplControlDestroyed(plat::Hwnd window, uint32_t message, plat::WPa
   return old ? plat::CallWindowProc(old, window, message, wParam, lParam)
              : plat::DefWindowProc(window, message, wParam, lParam);
 }
+
+namespace wplint {
+
+void SayOnce(const char* caption, const std::string& text) {
+  static std::set<std::string> said;
+  if (said.insert(std::string(caption) + "\n" + text).second)
+    wplDebugPrint("%s: %s\n", caption, text.c_str());
+}
+
+plat::LResult QuietChange(plat::Hwnd window, uint32_t message, plat::WParam wParam,
+                          plat::LParam lParam) {
+  plat::UpdateWindow(window);
+  plat::SendMessage(window, plat::kWmSetRedraw, 0, 0);
+  plat::LResult r = wplCallOldProc(window, message, wParam, lParam);
+  if (!plat::IsWindow(window)) return r;
+  plat::SendMessage(window, plat::kWmSetRedraw, 1, 0);
+  plat::ValidateRect(window, nullptr);
+  return r;
+}
+
+}  // namespace wplint
 
 plat::WndProc wplGetOldProc(plat::Hwnd window) {
   return reinterpret_cast<plat::WndProc>(plat::GetProp(window, kPropWpl));

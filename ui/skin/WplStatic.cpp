@@ -1,7 +1,6 @@
 // Skinned statics: texts in the skin's text style over the dialog's artwork, and bitmap
 // statics whose picture comes from the skin (a text naming a skin bitmap becomes one).
 #include <cstring>
-#include <set>
 
 #include "platform/controls/Static.h"
 #include "ui/skin/WplControls.h"
@@ -22,11 +21,7 @@ void MakeTransparent(plat::Hwnd w) {
       plat::GetWindowLong(w, plat::kGwlExStyle) | static_cast<int32_t>(plat::kWsExTransparent));
 }
 
-// A skin-authoring fault is said once per run: a box here would land inside painting.
-void SayOnce(const char* text) {
-  static std::set<const char*> said;
-  if (said.insert(text).second) wplDebugPrint("VURUR Internal Error: %s\n", text);
-}
+void SayOnce(const char* text) { wplint::SayOnce("VURUR Internal Error", text); }
 
 void SetImage(plat::Hwnd s, plat::Hbitmap image) {
   if ((S().options.flags & kWplSizeToImage) && (StyleOf(s) & plat::kSsRealSizeImage)) {

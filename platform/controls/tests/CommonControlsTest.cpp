@@ -13,14 +13,15 @@ class CommonControls : public ControlTest {};
 TEST_F(CommonControls, ControlClassesAreRegisteredOnceAndMatchWithoutCase) {
   InitCommonControls();
   InitCommonControlsExRecord record;
-  record.dwICC = kIccBarClasses | kIccTreeViewClasses;
-  EXPECT_FALSE(InitCommonControlsEx(&record));  // no tree views here; the bar classes are there
+  record.dwICC = kIccBarClasses | kIccProgressClass;
+  EXPECT_FALSE(InitCommonControlsEx(&record));  // no progress bars here; the bar classes are there
   record.dwICC = kIccUpDownClass;
   EXPECT_TRUE(InitCommonControlsEx(&record));
   record.dwSize = 4;
   EXPECT_FALSE(InitCommonControlsEx(&record));
   for (const char* name : {"MSCTLS_TRACKBAR32", "msctls_updown32", "syslistview32", "SysHeader32",
-                           "toolbarwindow32", "listbox", "COMBOBOX", "combolbox"}) {
+                           "toolbarwindow32", "listbox", "COMBOBOX", "combolbox", "SysTabControl32",
+                           "systreeview32", "SysAnimate32"}) {
     WndClassEx wc;
     EXPECT_TRUE(GetClassInfoEx(nullptr, name, &wc)) << name;
     EXPECT_NE(Make(name, 9, Rect{0, 0, 50, 20}, 0), nullptr) << name;

@@ -247,8 +247,10 @@ LResult TabProcBody(Hwnd hwnd, TabState* s, uint32_t m, WParam wp, LParam lp) {
       auto* r = reinterpret_cast<Rect*>(lp);
       if (!r) return 0;
       int h = TabHeight(s);
+      // The page's frame is two pixels on each side.
       if (wp) {
         r->top -= h;
+        InflateRect(r, 2, 2);
       } else {
         r->top += h;
         InflateRect(r, -2, -2);

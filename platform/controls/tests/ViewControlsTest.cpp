@@ -93,7 +93,7 @@ TEST_F(ViewControls, AClickOnATabAsksTheParentAndSelectsIt) {
   SendMessage(t, kTcmAdjustRect, 0, reinterpret_cast<LParam>(&page));
   EXPECT_GT(page.top, 0);
   SendMessage(t, kTcmAdjustRect, 1, reinterpret_cast<LParam>(&page));
-  EXPECT_LE(page.top, 0);
+  EXPECT_EQ(page.top, 0);
 }
 
 TEST_F(ViewControls, OwnerDrawnTabsAreDrawnByTheParentAtTheFixedSize) {

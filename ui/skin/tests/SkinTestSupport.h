@@ -54,6 +54,7 @@ struct TestSkin {
   std::map<std::string, std::vector<uint8_t>> palettes;
   std::map<int, std::vector<uint32_t>> pixels;  // elements of more than one colour
   std::map<std::string, Size> named;            // bitmaps by name, of one colour
+  std::map<uint16_t, std::pair<Size, uint32_t>> numbered;  // other bitmaps, of one colour
 
   TestSkin() {
     auto border = [&](int b, int t) {
@@ -116,6 +117,9 @@ class SkinTest : public plat::testing::WindowTest {
     for (const auto& [key, size] : skin.named)
       writer.Add(ResourceKey::Number(kRtBitmap), ResourceKey::Named(key),
                  SolidDib(size.cx, size.cy, 0x0000FF));
+    for (const auto& [id, bitmap] : skin.numbered)
+      writer.Add(ResourceKey::Number(kRtBitmap), ResourceKey::Number(id),
+                 SolidDib(bitmap.first.cx, bitmap.first.cy, bitmap.second));
     for (const auto& [id, text] : skin.strings) writer.AddString(static_cast<uint16_t>(id), text);
     for (const auto& [key, data] : skin.palettes)
       writer.Add(ResourceKey::Named(kPaletteResourceType), ResourceKey::Named(key), data);

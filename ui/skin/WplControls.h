@@ -19,11 +19,12 @@ WplControlSkin VideoSkin();
 // caption: a message box there would re-enter the painting.
 void SayOnce(const char* caption, const std::string& text);
 
-// The first half of the change pattern: pending paint done, then the replaced procedure
-// carries the message out with redraw off, and what it invalidated is validated again.
-// The caller invalidates only what changed.
+// The first half of the change pattern: the replaced procedure carries the message out
+// and what it invalidated is validated again; the caller then invalidates only what
+// changed. A control still waiting for its first paint (waiting true) keeps its whole
+// update and the caller leaves it alone.
 plat::LResult QuietChange(plat::Hwnd window, uint32_t message, plat::WParam wParam,
-                          plat::LParam lParam);
+                          plat::LParam lParam, bool* waiting);
 
 }  // namespace wplint
 

@@ -292,13 +292,17 @@ void SayOnce(const char* caption, const std::string& text) {
 }
 
 plat::LResult QuietChange(plat::Hwnd window, uint32_t message, plat::WParam wParam,
-                          plat::LParam lParam) {
-  plat::UpdateWindow(window);
-  plat::SendMessage(window, plat::kWmSetRedraw, 0, 0);
+                          plat::LParam lParam, bool* waiting) {
+  // A control that has not painted yet (a dialog selecting a tab while it initialises) is
+  // painted whole in its turn, after its dialog: painting it now would put it under the
+  // dialog's own background.
+  plat::Rect pending;
+  *waiting = plat::GetUpdateRect(window, &pending, false);
+  // The plain procedures only invalidate what they change; nothing paints until the
+  // validation takes it back. Redraw off would hide the control, and the dialog would
+  // paint over it.
   plat::LResult r = wplCallOldProc(window, message, wParam, lParam);
-  if (!plat::IsWindow(window)) return r;
-  plat::SendMessage(window, plat::kWmSetRedraw, 1, 0);
-  plat::ValidateRect(window, nullptr);
+  if (!*waiting && plat::IsWindow(window)) plat::ValidateRect(window, nullptr);
   return r;
 }
 

@@ -122,9 +122,10 @@ plat::LResult ChangeTab(plat::Hwnd t, uint32_t m, plat::WParam wp, plat::LParam 
                         uint32_t getter) {
   int current = static_cast<int>(wplCallOldProc(t, getter, 0, 0));
   if (static_cast<int>(wp) == current) return current;
-  gNoErase = true;
-  plat::LResult r = QuietChange(t, m, wp, lp);
-  if (plat::IsWindow(t)) {
+  bool waiting = false;
+  plat::LResult r = QuietChange(t, m, wp, lp, &waiting);
+  if (!waiting && plat::IsWindow(t)) {
+    gNoErase = true;
     int now = static_cast<int>(wplCallOldProc(t, getter, 0, 0));
     for (int i : {current, now}) {
       if (i < 0 || i >= Count(t)) continue;
@@ -132,8 +133,8 @@ plat::LResult ChangeTab(plat::Hwnd t, uint32_t m, plat::WParam wp, plat::LParam 
       plat::InvalidateRect(t, &rect, false);
       plat::UpdateWindow(t);
     }
+    gNoErase = false;
   }
-  gNoErase = false;
   return r;
 }
 

@@ -93,8 +93,9 @@ void Paint(plat::Hwnd t) {
 // Scrolling, clicks and keys can move every row: the whole tree is drawn again over what
 // lies below it.
 plat::LResult Changed(plat::Hwnd t, uint32_t m, plat::WParam wp, plat::LParam lp) {
-  plat::LResult r = QuietChange(t, m, wp, lp);
-  if (!plat::IsWindow(t)) return r;
+  bool waiting = false;
+  plat::LResult r = QuietChange(t, m, wp, lp, &waiting);
+  if (waiting || !plat::IsWindow(t)) return r;
   wplRedrawBelow(t, nullptr);
   plat::InvalidateRect(t, nullptr, false);
   plat::UpdateWindow(t);

@@ -52,8 +52,8 @@ struct TestSkin {
   std::map<int, uint32_t> colours;
   std::map<uint32_t, std::string> strings;
   std::map<std::string, std::vector<uint8_t>> palettes;
-  std::map<int, std::vector<uint32_t>> pixels;  // elements of more than one colour
-  std::map<std::string, Size> named;            // bitmaps by name, of one colour
+  std::map<int, std::vector<uint32_t>> pixels;             // elements of more than one colour
+  std::map<std::string, Size> named;                       // bitmaps by name, of one colour
   std::map<uint16_t, std::pair<Size, uint32_t>> numbered;  // other bitmaps, of one colour
 
   TestSkin() {

@@ -145,6 +145,7 @@ TEST_F(SkinViews, TabsAreDrawnFromTheElementAndOnlyChangedTabsRepaint) {
   EXPECT_EQ(gHeard.tabsDrawn, (std::vector<int>{0, 2}));
   EXPECT_EQ(Shown(t, 41, 2), Grey(4));
   EXPECT_EQ(Shown(t, 1, 2), Grey(0));
+  EXPECT_EQ(Shown(t, 150, 60), 0x405060u);  // the page stays
   gHeard = Heard{};
   SendMessage(t, kTcmSetCurSel, 2, 0);
   EXPECT_TRUE(gHeard.tabsDrawn.empty());
@@ -163,7 +164,10 @@ TEST_F(SkinViews, RightAlignedTabsAndAnUnknownStateSaidOnce) {
   ASSERT_NE(d, nullptr);
   Hwnd t = Tabs(d, kTcsRaggedRight, 3);
   SendMessage(d, kWmInitDialog, 0, 0);
-  headless::PumpUntilIdle();
+  // Selected before anything painted: the tabs draw in their turn, after the dialog.
+  SendMessage(t, kTcmSetCurSel, 1, 0);
+  EXPECT_EQ(Shown(t, 161, 2), Grey(4));
+  EXPECT_EQ(Shown(t, 100, 60), 0x405060u);
   SendMessage(t, kWmLButtonDown, 0, MakeLParam(199, 5));
   EXPECT_EQ(SendMessage(t, kTcmGetCurSel, 0, 0), 2);
   SendMessage(t, kWmLButtonDown, 0, MakeLParam(100, 5));

@@ -1,11 +1,13 @@
 // The program side of the skin's test in a real window (XvfbSkinTest.sh drives it): a main
 // window made before the library keeps the platform's look, and a dialog made after it
-// over the main window wears the default skin of the English store. The script reads the
+// over the main window wears the default skin of the English store, as do a dialog of the
+// program's templates and one with tabs and a tree view. The script reads the
 // files this side writes, takes screenshots and drags the dialog by its caption. Without
 // the script's folder the test is skipped.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/controls/CommonControls.h"
+#include "platform/controls/TabControl.h"
+#include "platform/controls/TreeView.h"
 #include "platform/kernel/System.h"
 #include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
@@ -109,11 +114,99 @@ void ReportTemplateDialog(Hwnd main, const std::string& out) {
   traffic.Destroy();
 }
 
+// A dialog with tabs and a tree view in the skin: a point of the selected tab that shows
+// the tab element's frame for its state, and a row of the tree, in screen coordinates.
+void ReportViewsDialog(Hwnd main, const std::string& out) {
+  Hwnd d = CreateWindowEx(0, "#32770", "Aircraft systems",
+                          kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kWsVisible, 150, 120,
+                          340, 240, main, nullptr, nullptr, nullptr);
+  ASSERT_NE(d, nullptr);
+  auto make = [&](const char* cls, int id, uint32_t style, Rect r) {
+    return CreateWindowEx(0, cls, "", kWsChild | kWsVisible | style, r.left, r.top, r.Width(),
+                          r.Height(), d, HandleFromValue<Hmenu>(static_cast<uintptr_t>(id)),
+                          nullptr, nullptr);
+  };
+  Hwnd tabs = make(kTabControlClass, 30, 0, Rect{8, 8, 318, 200});
+  const char* names[] = {"Engine", "Fuel", "Radio"};
+  for (int i = 0; i < 3; ++i) {
+    TcItem item;
+    item.mask = kTcifText;
+    item.pszText = const_cast<char*>(names[i]);
+    SendMessage(tabs, kTcmInsertItem, static_cast<WParam>(i), reinterpret_cast<LParam>(&item));
+  }
+  Hwnd tree = make(kTreeViewClass, 40, kTvsHasButtons | kTvsLinesAtRoot, Rect{20, 50, 200, 190});
+  auto add = [&](Htreeitem parent, const char* text) {
+    TvInsertStruct in;
+    in.hParent = parent;
+    in.hInsertAfter = kTviLast;
+    in.item.mask = kTvifText;
+    in.item.pszText = const_cast<char*>(text);
+    return reinterpret_cast<Htreeitem>(
+        SendMessage(tree, kTvmInsertItem, 0, reinterpret_cast<LParam>(&in)));
+  };
+  Htreeitem tank = add(nullptr, "Fuel tanks");
+  add(tank, "Left main");
+  add(tank, "Right main");
+  Htreeitem pumps = add(nullptr, "Pumps");
+  add(pumps, "Engine driven");
+  SendMessage(tree, kTvmExpand, kTveExpand, reinterpret_cast<LParam>(tank));
+  SendMessage(d, kWmInitDialog, 0, 0);
+  ASSERT_NE(GetProp(tabs, "WPL"), nullptr);
+  ASSERT_NE(GetProp(tree, "WPL"), nullptr);
+  SendMessage(tabs, kTcmSetCurSel, 1, 0);
+  SetActiveWindow(d);
+  UpdateWindow(d);
+  // The pointer may rest over the tabs from the caption drag; the focus tab is set after.
+  Msg msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, kPmRemove)) DispatchMessage(&msg);
+  SendMessage(tabs, kTcmSetCurFocus, 1, 0);
+  UpdateWindow(d);
+  PresentDesktop();
+  int frame = wplTabFrameIndex(kOdsSelected | kOdsFocus);
+
+  // The selected tab's frame of the element: the first pixel of it that is not the key
+  // colour, away from the centred text.
+  Hbitmap element = wplGetElement(kWelTabImage);
+  ASSERT_NE(element, nullptr);
+  Size es = wplBitmapSize(element);
+  int fw = es.cx / 5;
+  Hdc screen = GetDC(nullptr);
+  Hdc mem = CreateCompatibleDC(screen);
+  Hgdiobj old = SelectObject(mem, HandleCast<Hgdiobj>(element));
+  Point at{-1, -1};
+  ColorRef want = 0;
+  for (int y = es.cy - 3; y > 0 && at.x < 0; --y)
+    for (int x = 2; x < 6 && at.x < 0; ++x) {
+      ColorRef c = GetPixel(mem, frame * fw + x, y) & 0xFFFFFF;
+      if (c != Rgb(255, 0, 255)) at = Point{x, y}, want = c;
+    }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  ASSERT_GE(at.x, 0);
+  Rect tab;
+  SendMessage(tabs, kTcmGetItemRect, 1, reinterpret_cast<LParam>(&tab));
+  Point p{fw + at.x, at.y};
+  ClientToScreen(tabs, &p);
+  Rect row;
+  Htreeitem first = tank;
+  std::memcpy(static_cast<void*>(&row), &first, sizeof first);
+  SendMessage(tree, kTvmGetItemRect, 1, reinterpret_cast<LParam>(&row));
+  Point r{row.left, row.top};
+  ClientToScreen(tree, &r);
+  WriteFile(out + "/ready-views", std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                                      Hex(want) + " " + std::to_string(r.x) + " " +
+                                      std::to_string(r.y) + "\n");
+  PumpUntil(out + "/done-views");
+  DestroyWindow(d);
+}
+
 TEST(XvfbSkin, ASkinnedDialogOverTheMainWindowMovesByItsCaption) {
   const char* outDir = std::getenv("KESTRO_SKIN_XVFB_OUT");
   if (!outDir) GTEST_SKIP() << "run by XvfbSkinTest.sh under Xvfb";
   const std::string out = outDir;
   ASSERT_TRUE(InitPlatform(0, nullptr));
+  InitCommonControls();
   WndClass wc;
   wc.lpfnWndProc = MainProc;
   wc.lpszClassName = "KestroSkinTest";
@@ -186,6 +279,7 @@ TEST(XvfbSkin, ASkinnedDialogOverTheMainWindowMovesByItsCaption) {
   EXPECT_TRUE(moved);
   DestroyWindow(dialog);
   ReportTemplateDialog(main, out);
+  ReportViewsDialog(main, out);
   wplShutdown();
   DestroyWindow(main);
   ShutdownWindowSystem();

@@ -3,7 +3,8 @@
 # (XvfbSkinChild.cpp) shows a main window in the platform's look and a dialog over it in
 # the default skin; a screenshot shows both, the dialog's caption shows the skin's colours,
 # and a drag on the caption moves the dialog; a dialog opened from the program's template
-# then shows its controls over its background picture. Screenshots go to the output folder.
+# then shows its controls over its background picture, and a dialog with tabs and a tree
+# view shows the skin's tab frames. Screenshots go to the output folder.
 #
 # usage: XvfbSkinTest.sh <skin test binary> <program folder> <output folder>
 # Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
@@ -84,6 +85,22 @@ seen=$(pixel "$out_dir/3-template-dialog.png" "$ok_x" "$ok_y")
 [ "$seen" != "$picture_colour" ] || fail "the OK button at $ok_x,$ok_y is hidden under the picture"
 [ "$seen" = "$ok_colour" ] || fail "the OK button shows $seen at $ok_x,$ok_y, not its $ok_colour"
 touch "$out_dir/done-controls"
+
+# Tabs and a tree view in the skin: the selected tab shows the tab element's frame.
+for _ in $(seq 1 100); do
+  [ -f "$out_dir/ready-views" ] && break
+  sleep 0.1
+done
+[ -f "$out_dir/ready-views" ] || { cat "$out_dir/child-stdout.txt"; fail "the tabs dialog did not open"; }
+read -r tab_x tab_y tab_colour row_x row_y <"$out_dir/ready-views"
+sleep 0.5
+import -window "$window" "$out_dir/4-tabs-and-tree.png" || fail "screenshot of the tabs dialog"
+seen=$(pixel "$out_dir/4-tabs-and-tree.png" "$tab_x" "$tab_y")
+[ "$seen" = "$tab_colour" ] || fail "the selected tab shows $seen at $tab_x,$tab_y, not the skin's $tab_colour"
+# The tree's first row has text in it: its pixels are not all one colour.
+colours=$(convert "$out_dir/4-tabs-and-tree.png" -crop "60x12+$row_x+$row_y" -unique-colors -format '%w' info: 2>/dev/null)
+[ "${colours:-0}" -gt 1 ] || fail "the tree's first row at $row_x,$row_y shows no text"
+touch "$out_dir/done-views"
 for _ in $(seq 1 100); do
   kill -0 "$kestro_pid" 2>/dev/null || break
   sleep 0.1
@@ -95,5 +112,5 @@ if [ "$status" -ne 0 ]; then
   cat "$out_dir/child-stdout.txt"
   fail "the program side ended with $status"
 fi
-echo "passed: skinned dialog over the main window, caption drag, template dialog controls; screenshots in $out_dir"
+echo "passed: skinned dialog over the main window, caption drag, template dialog controls, tabs and a tree view; screenshots in $out_dir"
 exit 0

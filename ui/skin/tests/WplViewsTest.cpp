@@ -55,7 +55,7 @@ class SkinViews : public SkinTest {
     wplSetControlSkin("SysTabControl32", wplint::TabSkin());
     SkinTest::TearDown();
   }
-  Hwnd SkinnedDialog() {
+  Hwnd SkinnedDialog(WplVideoPaletteFn videoPalette = nullptr) {
     TestSkin skin;
     std::vector<uint32_t> frames;  // five frames of 20 by 22, each its own grey
     for (int y = 0; y < 22; ++y)
@@ -69,6 +69,8 @@ class SkinViews : public SkinTest {
     Hinstance module = Install(skin);
     WplOptions o = Options(module);
     o.instance = module;  // the tree boxes come from the program's own module
+    o.videoPalette = videoPalette;
+    if (videoPalette && wplInitPalette(0)) o.palette = wplGetPalette();
     if (!wplInit(&o)) return nullptr;
     Hwnd d = Dialog(kWsCaption | kDsModalFrame);
     SetWindowLongPtr(d, kDwlpDlgProc, reinterpret_cast<intptr_t>(ViewsDialogProc));
@@ -278,7 +280,9 @@ TEST_F(SkinViews, AVideoControlOpensPlaysSignalsAndStops) {
   std::string clip = WorkFile("climb.avi");
   HostFiles::WriteHost(clip, video::WriteClip(in));
 
-  Hwnd d = SkinnedDialog();
+  static uint32_t merged;
+  merged = 0;
+  Hwnd d = SkinnedDialog([](PaletteEntry*, PaletteEntry*, uint32_t n) { merged = n; });
   ASSERT_NE(d, nullptr);
   Hwnd v = Make(d, kAnimateClass, 50, 0, Rect{10, 10, 110, 60});
   SendMessage(d, kWmInitDialog, 0, 0);
@@ -287,7 +291,16 @@ TEST_F(SkinViews, AVideoControlOpensPlaysSignalsAndStops) {
   char error[128] = {};
   MciGetErrorString(kMciErrCannotOpenFile, error, sizeof error);
   EXPECT_NE(debug_.find(std::string(error) + "\n"), std::string::npos) << debug_;
+  uint8_t fixedLow = wplPaletteQuads()[9].rgbRed, fixedHigh = wplPaletteQuads()[246].rgbRed;
+  ASSERT_NE(wplPaletteQuads()[245].rgbRed, 245);
   ASSERT_EQ(SendMessage(v, kAcmOpen, 0, reinterpret_cast<LParam>(clip.c_str())), 3);
+  // The clip's colours came into the library's palette between its ten fixed entries at
+  // each end.
+  EXPECT_EQ(merged, 256u);
+  EXPECT_EQ(wplPaletteQuads()[10].rgbRed, 10);
+  EXPECT_EQ(wplPaletteQuads()[245].rgbRed, 245);
+  EXPECT_EQ(wplPaletteQuads()[9].rgbRed, fixedLow);
+  EXPECT_EQ(wplPaletteQuads()[246].rgbRed, fixedHigh);
   auto device = static_cast<MciDevice>(reinterpret_cast<uintptr_t>(GetProp(v, "WPL_EXTRA")));
   ASSERT_NE(device, 0u);
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "platform/controls/TabControl.h"
 #include "platform/kernel/System.h"
 #include "platform/kernel/Threads.h"
 #include "ui/skin/WplControls.h"
@@ -367,15 +368,13 @@ plat::Hfont wplScaleFont(plat::Hwnd window, plat::Hfont font) {
 // ---- The skinned dialog ----
 
 namespace {
-constexpr uint32_t kOdtTab = 101;
-
 ClassEntry* ClassForItem(uint32_t type) {
   switch (type) {
     case plat::kOdtButton:
       return FindClass("button");
     case plat::kOdtStatic:
       return FindClass("static");
-    case kOdtTab:
+    case plat::kOdtTab:
       return FindClass("SysTabControl32");
     default:
       return nullptr;

@@ -291,6 +291,9 @@ const HelpRedirection gHelpRedirections[] = {
    HELPITEM( HELP_RADIO_COMM,         IDC_STATIC_BKGND,             HTXT_DIALOG_BACKGROUND                             ),
    HELPITEM( HELP_AIR_TRAFFIC,        IDC_STATIC_BKGND,             HTXT_DIALOG_BACKGROUND                             ),
    HELPITEM( HELP_MESSAGE_BOX,        IDC_STATIC_BKGND,             HTXT_DIALOG_BACKGROUND                             ),
+   HELPITEM( HELP_PLAN_SHEET,         IDC_WIZARD_BACK,              HTXT_WIZARD_BACK                                   ),
+   HELPITEM( HELP_PLAN_SHEET,         IDC_WIZARD_NEXT,              HTXT_WIZARD_NEXT                                   ),
+   HELPITEM( HELP_PLAN_SHEET,         IDC_STATIC_BKGND,             HTXT_DIALOG_BACKGROUND                             ),
 #define ENDOFLIST {0, 0}
     ENDOFLIST};
 // clang-format on

@@ -228,6 +228,7 @@ TEST_F(ContextHelpTest, TheGeneratedTextsServeEveryLanguage) {
       {"NAVAIDSILSFAKE", 20029},
       {"NAVAIDSWPTFAKE", 20030},
       {"RUNWAY_PAGE", 20032},
+      {"FLIGHTPLANBKGNDSHEET", 20039},
       {"FLIGHTPLANMAPPG", 20034},
       {"FLIGHTPLANWEATHERPG", 20035},
       {"FLIGHTPLANROUTEPG", 20036},

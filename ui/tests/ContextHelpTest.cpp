@@ -251,6 +251,7 @@ TEST_F(ContextHelpTest, TheGeneratedTextsServeEveryLanguage) {
       {"TimeDate", 20003},
       {"GRAPHICS", 20005},
       {"Brightness", 20000},
+      {"GENERIC", 20058},
   };
   const char kLetters[] = "efgisu";
   for (int language = 0; language < 6; ++language) {

@@ -31,6 +31,8 @@ namespace {
 
 // The sheet shares the chart's palette with the position dialog.
 constexpr uint32_t kPlannerPalette = PAL_POSITION_AIRCRAFT;
+// The sheet's own context-help number; its pages have theirs.
+constexpr uint32_t kPlannerSheetHelp = 20039;
 // The pages lie below the sheet's caption strip.
 constexpr int kPageTop = 24;
 constexpr int kTextSize = 64;
@@ -451,6 +453,8 @@ plat::LResult NewFlightPlan::OnInitDialog(plat::Hwnd window) {
   state_->directory.Open(window);
   state_->directory.FillListBox(window, facility::kAirports);
   const plat::LResult result = FakePropertySheet::OnInitDialog(window);
+  plat::SetWindowLongPtr(window, plat::kDwlpUser, kPlannerSheetHelp);
+  SetHelpButtonId(IDC_HELP_BUTTON);
   MouseCursor::ShowArrow();
   return result;
 }

@@ -28,8 +28,9 @@ struct Popup {
   std::string text;
 };
 
-// The sources are UTF-8; the program draws 8-bit Latin-1 texts.
-std::string ToLatin1(const std::string& utf8) {
+// The sources are UTF-8; the program draws 8-bit Latin-1 texts. A character Latin-1 lacks
+// becomes "?" and sets lost.
+std::string ToLatin1(const std::string& utf8, bool* lost = nullptr) {
   std::string out;
   for (size_t i = 0; i < utf8.size(); ++i) {
     auto c = static_cast<unsigned char>(utf8[i]);
@@ -39,8 +40,10 @@ std::string ToLatin1(const std::string& utf8) {
       // Two-byte sequences reach U+07FF; only those up to U+00FF have a Latin-1 character.
       unsigned code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
       out += code <= 0xFF ? static_cast<char>(code) : '?';
+      if (code > 0xFF && lost) *lost = true;
     } else {
       out += '?';
+      if (lost) *lost = true;
       // One mark for the whole character, not one per continuation byte.
       while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) ++i;
     }
@@ -72,6 +75,15 @@ bool ReadSource(const std::string& path, std::vector<Popup>* popups,
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string> p = Split(line);
+    // A character the 8-bit texts cannot hold would show as "?": the translation needs a
+    // Latin-1 spelling ("oe" for the ligature).
+    bool lost = false;
+    ToLatin1(line, &lost);
+    if (lost) {
+      std::fprintf(stderr, "help texts: a character outside Latin-1 in %s: %s\n", path.c_str(),
+                   line.c_str());
+      return false;
+    }
     if (p.size() != 4) {
       std::fprintf(stderr, "help texts: bad line in %s: %s\n", path.c_str(), line.c_str());
       return false;

@@ -2,6 +2,7 @@
 // closing inputs, and the help viewer it opens.
 #include "ui/ContextHelp.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/help/Help.h"
 #include "platform/input/Input.h"
 #include "platform/kernel/Files.h"
+#include "platform/resources/ResourceStore.h"
 #include "platform/tests/WindowTestSupport.h"
 #include "ui/DialogHost.h"
 #include "ui/help/helpArray.h"
@@ -198,6 +200,84 @@ TEST_F(ContextHelpTest, TheGeneratedTextsServeEveryLanguage) {
   }
   EXPECT_NE(ok[1], ok[0]);
   EXPECT_EQ(ok[5], ok[0]);  // UK English reads the English texts
+
+  // Every control of the dialogs that have a help number, and each dialog itself, has a
+  // text of its own or a shared one in every language; labels without an id have none.
+  struct DialogHelp {
+    const char* name;
+    uint32_t help;
+  } dialogs[] = {
+      {"SelectPilot", 20008},
+      {"PilotStatus", 20009},
+      {"LOGBOOKS", 20040},
+      {"FlightModel", 20010},
+      {"Loading", 20012},
+      {"SystemReliability", 20014},
+      {"PartialPanel", 20015},
+      {"PositionAircraft", 20016},
+      {"MapRunway", 20017},
+      {"MapEnroute", 20018},
+      {"MapApproach", 20019},
+      {"AIRPORTS_PAGE", 20020},
+      {"VorSetup", 20023},
+      {"NDBSetup", 20024},
+      {"ILSSetup", 20025},
+      {"WPTSetup", 20026},
+      {"NAVAIDSVORFAKE", 20027},
+      {"NAVAIDSNDBFAKE", 20028},
+      {"NAVAIDSILSFAKE", 20029},
+      {"NAVAIDSWPTFAKE", 20030},
+      {"RUNWAY_PAGE", 20032},
+      {"FLIGHTPLANBKGNDSHEET", 20039},
+      {"FLIGHTPLANMAPPG", 20034},
+      {"FLIGHTPLANWEATHERPG", 20035},
+      {"FLIGHTPLANROUTEPG", 20036},
+      {"FLIGHTPLANDEPARTPG", 20037},
+      {"FLIGHTPLANDESTPG", 20038},
+      {"SurfaceConditions", 20042},
+      {"WindAloft", 20043},
+      {"CLOUDS", 20044},
+      {"WxBrief", 20045},
+      {"CopilotBox", 20051},
+      {"Exit", 20057},
+      {"AIRPORTS_WIZBKGND", 20059},
+      {"NAVAIDSTABSHEET", 20060},
+      {"FLIGHTLOG", 20041},
+      {"FLIGHTPLANLOGPG", 20033},
+      {"RadioComm", 20021},
+      {"Virtual_Airspace", 20022},
+      {"SoundVolume", 20001},
+      {"YokeSensitivityBox", 20002},
+      {"TimeDate", 20003},
+      {"GRAPHICS", 20005},
+      {"Brightness", 20000},
+      {"GENERIC", 20058},
+  };
+  const char kLetters[] = "efgisu";
+  for (int language = 0; language < 6; ++language) {
+    host.language = language;
+    gContextHelp.LoadTexts();
+    std::string pack = std::string(KESTRO_BINARY_DIR) + "/data/" + kLetters[language] + "Resources";
+    std::unique_ptr<ResourceStore> store = ResourceStore::FromFile(pack);
+    ASSERT_NE(store, nullptr) << pack;
+    for (const DialogHelp& d : dialogs) {
+      DialogTemplate dialog;
+      ASSERT_TRUE(store->GetDialog(ResourceKey::Named(d.name), &dialog)) << d.name;
+      std::vector<uint32_t> ids = {0};
+      for (const DialogItemTemplate& item : dialog.items)
+        if (item.id != 0xFFFF && item.id != 0xFFFFFFFF) ids.push_back(item.id);
+      for (uint32_t id : ids) {
+        bool shared = id == 1 || id == 2 || id == 1816 || id == 1817;
+        uint32_t composed = shared ? (kSharedButtonHelpNumber << 16) | id : (d.help << 16) | id;
+        uint32_t key = ContextHelp::Redirect(composed);
+        std::string text = gContextHelp.Lookup(key, nullptr);
+        char fallback[32];
+        std::snprintf(fallback, sizeof fallback, "(%u/%u)", key >> 16, key & 0xFFFF);
+        EXPECT_EQ(text.find(fallback), std::string::npos)
+            << kLetters[language] << " " << d.name << " control " << id << ": " << text;
+      }
+    }
+  }
 }
 
 TEST_F(ContextHelpTest, KeysComposeFromTheDialogAndTheRedirectionTable) {

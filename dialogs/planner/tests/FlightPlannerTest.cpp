@@ -64,6 +64,9 @@ TEST_F(FlightPlannerTest, AUserPlansAVfrFlightAndTheWorldTakesIt) {
   p.hands.push_back([&](plat::Hwnd sheet) {
     plat::Hwnd settings = PageWith(sheet, IDC_PLAN_ALTITUDE);
     ASSERT_NE(settings, nullptr);
+    // Context help names the sheet and each page by its own help number.
+    EXPECT_EQ(plat::GetWindowLongPtr(sheet, plat::kDwlpUser), 20039);
+    EXPECT_EQ(plat::GetWindowLongPtr(settings, plat::kDwlpUser), HELP_PLAN_ROUTE);
     EXPECT_EQ(Text(settings, IDC_PLAN_ALTITUDE), "5000 ft");
     EXPECT_EQ(Text(settings, IDC_PLAN_POWER), "70%");
     EXPECT_EQ(ListCount(settings, IDC_PLAN_AIRCRAFT, plat::kCbGetCount), 1);

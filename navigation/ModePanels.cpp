@@ -275,6 +275,24 @@ void AutopilotPanel::TrimDown() {
   Controls().PitchDown();
 }
 
+void AutopilotPanel::PitchRockerUpper() {
+  if (!Powered() || lateralMode != lateral::kNone ||
+      NavEnv().GetAircraftType() == kAircraftWithoutAltitudeHold) {
+    return;
+  }
+  leverPosition = 2;
+  Controls().PitchUp();
+}
+
+void AutopilotPanel::PitchRockerLower() {
+  if (!Powered() || lateralMode != lateral::kNone ||
+      NavEnv().GetAircraftType() == kAircraftWithoutAltitudeHold) {
+    return;
+  }
+  leverPosition = 1;
+  Controls().PitchDown();
+}
+
 void AutopilotPanel::CheckPower() {
   const bool powered = Powered();
   const bool returned = powered && !wasPowered_;

@@ -45,7 +45,10 @@ class PanelMouseTest : public aircrafttest::AircraftTestBase {
     LoadAircraft();
     GetAircraft()->UpdatePanelTop();
     gHeard.clear();
-    panelmouse::SetActionSink([](const char* name, int value) { gHeard.push_back({name, value}); });
+    panelmouse::SetActionSink([](const char* name, int value) {
+      gHeard.push_back({name, value});
+      return true;
+    });
     PanelMouse::ResetDrags();
     M() = svc::PanelMouseState{};
   }

@@ -275,20 +275,20 @@ void AutopilotPanel::TrimDown() {
   Controls().PitchDown();
 }
 
+// The rocker moves the pitch goal only while no lateral mode flies.
+bool AutopilotPanel::RockerWorks() {
+  return Powered() && lateralMode == lateral::kNone &&
+         NavEnv().GetAircraftType() != kAircraftWithoutAltitudeHold;
+}
+
 void AutopilotPanel::PitchRockerUpper() {
-  if (!Powered() || lateralMode != lateral::kNone ||
-      NavEnv().GetAircraftType() == kAircraftWithoutAltitudeHold) {
-    return;
-  }
+  if (!RockerWorks()) return;
   leverPosition = 2;
   Controls().PitchUp();
 }
 
 void AutopilotPanel::PitchRockerLower() {
-  if (!Powered() || lateralMode != lateral::kNone ||
-      NavEnv().GetAircraftType() == kAircraftWithoutAltitudeHold) {
-    return;
-  }
+  if (!RockerWorks()) return;
   leverPosition = 1;
   Controls().PitchDown();
 }

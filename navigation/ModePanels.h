@@ -80,6 +80,7 @@ class AutopilotPanel {
 
  private:
   bool Powered();
+  bool RockerWorks();
   void Set(int button, int on);
   int Lit(int button);
   bool wasPowered_ = true;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A right click with the real pointer on the airspeed indicator of the real window: under Xvfb
-# with the SDL back-end the instrument's pop-up help comes up as its pale box over the panel,
-# and a screenshot shows it.
+# The panel under the real pointer of the real window, under Xvfb with the SDL back-end: the
+# panel edge dragged down 60 pixels moves the panel and its spots, a right click on the moved
+# airspeed indicator brings up its pop-up help as a pale box over the panel (a screenshot shows
+# it), and the program saves the dragged height when its window is closed.
 #
 # usage: XvfbPanelHelpTest.sh <program folder> <output folder>
 # Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing.
@@ -27,10 +28,19 @@ window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null 
 sleep 3
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # The client area is the bottom 640 by 480 of the window, centred across it; the panel starts
-# at its lowest height, so the airspeed indicator lies round (113, 250) of the client area.
+# at its lowest height, its top edge at y 171.
 ox=$((X + (WIDTH - 640) / 2))
 oy=$((Y + HEIGHT - 480 - (WIDTH - 640) / 2))
-xdotool mousemove --sync $((ox + 113)) $((oy + 250)) click 3
+xdotool mousemove --sync $((ox + 300)) $((oy + 176)) mousedown 1
+sleep 0.5
+xdotool mousemove --sync $((ox + 300)) $((oy + 206))
+sleep 0.3
+xdotool mousemove --sync $((ox + 300)) $((oy + 236))
+sleep 0.5
+xdotool mouseup 1
+sleep 1
+# The airspeed indicator lay round (113, 250); it moved down with the panel.
+xdotool mousemove --sync $((ox + 113)) $((oy + 310)) click 3
 sleep 2
 shot="$out_dir/kestro-panel-help.png"
 import -window root "$shot" || fail "screenshot of the window"
@@ -47,4 +57,13 @@ pale = sum(1 for p in area.getdata() if p == (255, 255, 238))
 if pale < 5000:
     sys.exit("%d pale pixels" % pale)
 PY
+xdotool key Escape
+sleep 0.5
+xdotool windowclose "$window"
+for _ in $(seq 1 20); do
+  kill -0 "$kestro_pid" 2>/dev/null || break
+  sleep 0.5
+done
+grep -q "Cessna 172R Skyhawk=231," "$home/kestro/"*.ini ||
+  fail "the panel edge drag did not save the height 231"
 echo "panel help screenshot: $shot"

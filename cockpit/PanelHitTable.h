@@ -78,6 +78,30 @@ struct TrimControl {
   int a[4];
 };
 
+// The drag of held controls (levers, trims), each with its spot and its bit in the state: a
+// press on a control holds it, every held event then goes to it wherever the mouse is, and
+// the release ends the hold (on the control, as its last event; elsewhere it goes on to the
+// spots). act runs the control; when it answers false the hold ends. True when a control took
+// the event.
+template <class Control, class Act>
+bool DragHeld(const Control* controls, int count, int& state, Act act) {
+  const int mode = PanelMouse::State().mode;
+  if (mode != kPress && mode != kRelease && mode != kHeld) return false;
+  for (int i = 0; i < count; ++i) {
+    const Control& c = controls[i];
+    if (c.spot.left == c.spot.right) continue;  // absent
+    const bool touched = (state == c.bit && mode == kHeld) || PanelMouse::HitPanel(c.spot);
+    if (touched && (state == c.bit || mode == kPress)) {
+      state = c.bit;
+      if (!act(c) || mode == kRelease) state = 0;
+      return true;
+    }
+    state &= ~c.bit;
+  }
+  state = 0;
+  return false;
+}
+
 // Lets go of a held trim control on every type.
 void ResetTrimDrags();
 

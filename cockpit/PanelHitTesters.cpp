@@ -301,22 +301,12 @@ void RunTrim(const TrimControl& c) {
     PanelMouse::AileronTrimKnob(a[0], a[1], a[2], a[3]);
 }
 
-// A press on a trim control holds it: every held event goes to it wherever the mouse is, and
-// its release ends the hold. A release elsewhere ends the hold and goes on to the spots.
 template <size_t N>
 bool DragTrims(const TrimControl (&controls)[N], int& state) {
-  for (const TrimControl& c : controls) {
-    const bool touched = (state == c.bit && Is(kHeld)) || PanelMouse::HitPanel(c.spot);
-    if (touched && (state == c.bit || Is(kPress))) {
-      state = c.bit;
-      RunTrim(c);
-      if (Is(kRelease)) state = 0;
-      return true;
-    }
-    state &= ~c.bit;
-  }
-  state = 0;
-  return false;
+  return DragHeld(controls, static_cast<int>(N), state, [](const TrimControl& c) {
+    RunTrim(c);
+    return true;
+  });
 }
 
 void RunEach(const HitRow& row) {

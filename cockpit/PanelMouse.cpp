@@ -207,35 +207,17 @@ int AircraftType() {
 int gTestedType = -1;
 
 bool DragLevers(const Lever* levers, int count, int& state) {
-  svc::PanelMouseState& m = PanelMouse::State();
-  if (m.mode != panelmouse::kPress && m.mode != panelmouse::kRelease &&
-      m.mode != panelmouse::kHeld) {
-    return false;
-  }
-  for (int i = 0; i < count; ++i) {
-    const Lever& lever = levers[i];
+  return panelmouse::DragHeld(levers, count, state, [](const Lever& lever) {
+    const svc::PanelMouseState& m = PanelMouse::State();
     const Spot& s = lever.spot;
-    if (s.left == s.right) continue;
-    const bool touched =
-        (state == lever.bit && m.mode == panelmouse::kHeld) || PanelMouse::HitPanel(s);
-    if (touched && (state == lever.bit || m.mode == panelmouse::kPress)) {
-      state = lever.bit;
-      const double perPixel = static_cast<double>(lever.scale) / (s.bottom - s.top);
-      const int v = static_cast<int>((s.bottom - (m.y - m.panelY)) * perPixel);
-      // A throttle setter refuses while the joystick's throttle axis holds the levers: the
-      // drag ends there.
-      if (!RunAction(lever.setter, v) && lever.scale == kThrottle) {
-        state = 0;
-        return true;
-      }
-      if (lever.linkedSetter && gWorld.AreEnginesLinked()) RunAction(lever.linkedSetter, v);
-      if (m.mode == panelmouse::kRelease) state = 0;
-      return true;
-    }
-    state &= ~lever.bit;
-  }
-  state = 0;
-  return false;
+    const double perPixel = static_cast<double>(lever.scale) / (s.bottom - s.top);
+    const int v = static_cast<int>((s.bottom - (m.y - m.panelY)) * perPixel);
+    // A throttle setter refuses while the joystick's throttle axis holds the levers: the
+    // drag ends there.
+    if (!RunAction(lever.setter, v) && lever.scale == kThrottle) return false;
+    if (lever.linkedSetter && gWorld.AreEnginesLinked()) RunAction(lever.linkedSetter, v);
+    return true;
+  });
 }
 
 }  // namespace

@@ -94,11 +94,12 @@ int SelectEngines(int side) {
 
 // The plain actions work on engine 1 then engine 2, the Right ones on engine 2 first.
 template <class Change>
-void ForEachThrottle(int side, Change change) {
+bool ForEachThrottle(int side, Change change) {
   const int engines = SelectEngines(side);
   const int order[2] = {side == 1 ? 0 : 1, side == 1 ? 1 : 0};
   for (int engine : order)
     if (engines & (1 << engine)) change(engine);
+  return engines != 0;
 }
 
 void StepThrottle(int engine, int step) {
@@ -315,11 +316,11 @@ void ThrottleUpRight() {
 void ThrottleDownRight() {
   ForEachThrottle(2, [](int e) { StepThrottle(e, -4); });
 }
-void SetThrottleLevers(int value) {
-  ForEachThrottle(1, [value](int e) { SetThrottleClamped(e, value); });
+bool SetThrottleLevers(int value) {
+  return ForEachThrottle(1, [value](int e) { SetThrottleClamped(e, value); });
 }
-void SetThrottleLeversRight(int value) {
-  ForEachThrottle(2, [value](int e) { SetThrottleClamped(e, value); });
+bool SetThrottleLeversRight(int value) {
+  return ForEachThrottle(2, [value](int e) { SetThrottleClamped(e, value); });
 }
 void ThrottleLever1Up() { StepThrottle(0, 4); }
 void ThrottleLever2Up() { StepThrottle(1, 4); }

@@ -48,8 +48,9 @@ void ThrottleMinRight();
 void ThrottleMaxRight();
 void ThrottleUpRight();
 void ThrottleDownRight();
-void SetThrottleLevers(int value);
-void SetThrottleLeversRight(int value);
+// False when no throttle was set (the joystick's throttle axis holds them).
+bool SetThrottleLevers(int value);
+bool SetThrottleLeversRight(int value);
 void ThrottleLever1Up();
 void ThrottleLever2Up();
 void ThrottleLever1Down();

@@ -18,6 +18,7 @@
 #include "cockpit/CardGauge.h"
 #include "cockpit/PanelActions.h"
 #include "cockpit/PanelGauge.h"
+#include "cockpit/PanelHitTable.h"
 #include "cockpit/PanelPopups.h"
 #include "platform/input/Input.h"
 #include "platform/window/Window.h"
@@ -47,43 +48,77 @@ constexpr KeyCommand kKeyCommands[] = {
     {"CommKHzUp", keycmd::CommKHzUp},
 };
 
+struct ThrottleSetter {
+  const char* name;
+  bool (*set)(int);
+};
+constexpr ThrottleSetter kThrottleSetters[] = {
+    {"SetThrottleLevers", FlightControls::SetThrottleLevers},
+    {"SetThrottleLeversRight", FlightControls::SetThrottleLeversRight},
+};
 struct LeverSetter {
   const char* name;
   void (*set)(int);
 };
 constexpr LeverSetter kLeverSetters[] = {
-    {"SetThrottleLevers", FlightControls::SetThrottleLevers},
-    {"SetThrottleLeversRight", FlightControls::SetThrottleLeversRight},
     {"SetPropLevers", FlightControls::SetPropLevers},
+    {"SetPropLever1", FlightControls::SetPropLever1},
     {"SetPropLever2", FlightControls::SetPropLever2},
     {"SetMixtureLevers", FlightControls::SetMixtureLevers},
+    {"SetMixtureLever1", FlightControls::SetMixtureLever1},
     {"SetMixtureLever2", FlightControls::SetMixtureLever2},
 };
+// The halves of the panel's switches that only the mouse reaches.
+struct MouseHalf {
+  const char* name;
+  void (*run)();
+};
+constexpr MouseHalf kMouseHalves[] = {
+    {"PressGpsButton", PanelActions::PressGpsButton},
+    {"PressNavButton", PanelActions::PressNavButton},
+    {"CarbHeatOff", PanelActions::CarbHeatOff},
+    {"CarbHeatOn", PanelActions::CarbHeatOn},
+    {"CloseCowlFlaps", PanelActions::CloseCowlFlaps},
+    {"OpenCowlFlaps", PanelActions::OpenCowlFlaps},
+};
 
-void DefaultSink(const char* name, int value) {
+template <class Entry>
+const Entry* Find(const Entry* entries, size_t count, const char* name) {
+  for (size_t i = 0; i < count; ++i)
+    if (std::strcmp(entries[i].name, name) == 0) return &entries[i];
+  return nullptr;
+}
+template <class Entry, size_t N>
+const Entry* Find(const Entry (&entries)[N], const char* name) {
+  return Find(entries, N, name);
+}
+
+bool DefaultSink(const char* name, int value) {
   if (std::strcmp(name, kShowHelp) == 0) {
     gContextHelp.Show(gWorld.GetMainWindow(), static_cast<uint32_t>(value));
-    return;
+    return true;
   }
-  for (const LeverSetter& s : kLeverSetters) {
-    if (std::strcmp(s.name, name) == 0) {
-      s.set(value);
-      return;
-    }
+  if (const ThrottleSetter* s = Find(kThrottleSetters, name)) return s->set(value);
+  if (const LeverSetter* s = Find(kLeverSetters, name)) {
+    s->set(value);
+    return true;
   }
-  for (const KeyCommand& k : kKeyCommands) {
-    if (std::strcmp(k.name, name) == 0) {
-      const KeyBinding entry{0, k.run, k.name};
-      k.run(entry);
-      return;
-    }
+  if (const MouseHalf* h = Find(kMouseHalves, name)) {
+    h->run();
+    return true;
   }
-  if (PanelActions::Run(name)) return;
+  if (const KeyCommand* k = Find(kKeyCommands, name)) {
+    const KeyBinding entry{0, k->run, k->name};
+    k->run(entry);
+    return true;
+  }
+  if (PanelActions::Run(name)) return true;
   if (FlightControls::Action a = FlightControls::FindAction(name)) {
     a();
-    return;
+    return true;
   }
   svc::KeyActions().Run(name);
+  return true;
 }
 
 ActionSink gSink = DefaultSink;
@@ -91,7 +126,7 @@ ActionSink gSink = DefaultSink;
 }  // namespace
 
 void SetActionSink(ActionSink sink) { gSink = sink ? sink : DefaultSink; }
-void RunAction(const char* name, int value) { gSink(name, value); }
+bool RunAction(const char* name, int value) { return gSink(name, value); }
 
 }  // namespace panelmouse
 
@@ -109,6 +144,7 @@ struct Lever {
   int bit;
   int scale;  // the lever's full travel in setter units
   const char* setter;
+  const char* linkedSetter;  // lever 1's setter, run too while the engines are linked
 };
 
 // Single-engine levers: throttle, propeller, mixture.
@@ -119,17 +155,17 @@ struct SingleLevers {
 };
 constexpr SingleLevers kSingleLevers[] = {
     {0,
-     {{{295, 433, 340, 480}, 1, kThrottle, "SetThrottleLevers"},
-      {kAbsent, 2, kLever, "SetPropLevers"},
-      {{341, 433, 386, 480}, 4, kLever, "SetMixtureLevers"}}},
+     {{{295, 433, 340, 480}, 1, kThrottle, "SetThrottleLevers", nullptr},
+      {kAbsent, 2, kLever, "SetPropLevers", nullptr},
+      {{341, 433, 386, 480}, 4, kLever, "SetMixtureLevers", nullptr}}},
     {1,
-     {{{270, 433, 303, 480}, 1, kThrottle, "SetThrottleLevers"},
-      {{304, 433, 337, 480}, 2, kLever, "SetPropLevers"},
-      {{338, 433, 369, 480}, 4, kLever, "SetMixtureLevers"}}},
+     {{{270, 433, 303, 480}, 1, kThrottle, "SetThrottleLevers", nullptr},
+      {{304, 433, 337, 480}, 2, kLever, "SetPropLevers", nullptr},
+      {{338, 433, 369, 480}, 4, kLever, "SetMixtureLevers", nullptr}}},
     {5,
-     {{{279, 437, 344, 479}, 1, kThrottle, "SetThrottleLevers"},
-      {kAbsent, 2, kLever, "SetPropLevers"},
-      {{345, 437, 407, 479}, 4, kLever, "SetMixtureLevers"}}},
+     {{{279, 437, 344, 479}, 1, kThrottle, "SetThrottleLevers", nullptr},
+      {kAbsent, 2, kLever, "SetPropLevers", nullptr},
+      {{345, 437, 407, 479}, 4, kLever, "SetMixtureLevers", nullptr}}},
 };
 
 // Twin levers: throttles 1 and 2, propellers 1 and 2, mixtures 1 and 2.
@@ -159,36 +195,29 @@ constexpr int kTwinScales[6] = {kThrottle, kThrottle, kLever, kLever, kLever, kL
 constexpr const char* kTwinSetters[6] = {"SetThrottleLevers", "SetThrottleLeversRight",
                                          "SetPropLevers",     "SetPropLever2",
                                          "SetMixtureLevers",  "SetMixtureLever2"};
+constexpr const char* kTwinLinkedSetters[6] = {nullptr,         nullptr, nullptr,
+                                               "SetPropLever1", nullptr, "SetMixtureLever1"};
 
 int AircraftType() {
   Aircraft* aircraft = GetAircraft();
   return aircraft ? aircraft->GetType() : -1;
 }
 
+// The type whose hit tester runs, -1 outside one.
+int gTestedType = -1;
+
 bool DragLevers(const Lever* levers, int count, int& state) {
-  svc::PanelMouseState& m = PanelMouse::State();
-  if (m.mode != panelmouse::kPress && m.mode != panelmouse::kRelease &&
-      m.mode != panelmouse::kHeld) {
-    return false;
-  }
-  for (int i = 0; i < count; ++i) {
-    const Lever& lever = levers[i];
+  return panelmouse::DragHeld(levers, count, state, [](const Lever& lever) {
+    const svc::PanelMouseState& m = PanelMouse::State();
     const Spot& s = lever.spot;
-    if (s.left == s.right) continue;
-    const bool touched =
-        (state == lever.bit && m.mode == panelmouse::kHeld) || PanelMouse::HitPanel(s);
-    if (touched && (state == lever.bit || m.mode == panelmouse::kPress)) {
-      state = lever.bit;
-      const double perPixel = static_cast<double>(lever.scale) / (s.bottom - s.top);
-      const int v = static_cast<int>((s.bottom - (m.y - m.panelY)) * perPixel);
-      RunAction(lever.setter, v);
-      if (m.mode == panelmouse::kRelease) state = 0;
-      return true;
-    }
-    state &= ~lever.bit;
-  }
-  state = 0;
-  return false;
+    const double perPixel = static_cast<double>(lever.scale) / (s.bottom - s.top);
+    const int v = static_cast<int>((s.bottom - (m.y - m.panelY)) * perPixel);
+    // A throttle setter refuses while the joystick's throttle axis holds the levers: the
+    // drag ends there.
+    if (!RunAction(lever.setter, v) && lever.scale == kThrottle) return false;
+    if (lever.linkedSetter && gWorld.AreEnginesLinked()) RunAction(lever.linkedSetter, v);
+    return true;
+  });
 }
 
 }  // namespace
@@ -205,22 +234,26 @@ bool PanelMouse::HitPanel(int left, int top, int right, int bottom) {
 
 int PanelMouse::SingleLeverDrag() { return gSingleLeverDrag; }
 int PanelMouse::TwinLeverDrag() { return gTwinLeverDrag; }
-void PanelMouse::ResetDrags() { gSingleLeverDrag = gTwinLeverDrag = 0; }
+void PanelMouse::ResetDrags() {
+  gSingleLeverDrag = gTwinLeverDrag = 0;
+  panelmouse::ResetTrimDrags();
+}
 
 bool PanelMouse::DragSingleLevers() {
-  const int type = AircraftType();
+  const int type = TestedType();
   for (const SingleLevers& t : kSingleLevers)
     if (t.type == type) return DragLevers(t.levers, 3, gSingleLeverDrag);
   return false;
 }
 
 bool PanelMouse::DragTwinLevers() {
-  const int type = AircraftType();
+  const int type = TestedType();
   for (const TwinLevers& t : kTwinLevers) {
     if (t.type != type) continue;
     Lever levers[6];
     for (int i = 0; i < 6; ++i)
-      levers[i] = {t.spots[i], kTwinBits[i], kTwinScales[i], kTwinSetters[i]};
+      levers[i] = {t.spots[i], kTwinBits[i], kTwinScales[i], kTwinSetters[i],
+                   kTwinLinkedSetters[i]};
     return DragLevers(levers, 6, gTwinLeverDrag);
   }
   return false;
@@ -242,15 +275,23 @@ void PanelMouse::DragPanelEdge() {
   svc::Scenery().Apply();
 }
 
+int PanelMouse::TestedType() { return gTestedType >= 0 ? gTestedType : AircraftType(); }
+
+void PanelMouse::HitTestType(int type) {
+  using HitTester = void (*)();
+  constexpr HitTester kTesters[6] = {C172PanelMouse::HitTest, BonanzaMouse::HitTest,
+                                     BaronMouse::HitTest,     KingAirMouse::HitTest,
+                                     JetMouse::HitTest,       C172RPanelMouse::HitTest};
+  if (type < 0 || type > 5) return;
+  const int outer = gTestedType;
+  gTestedType = type;
+  kTesters[type]();
+  gTestedType = outer;
+}
+
 void PanelMouse::DispatchByAircraft(int panelY) {
   State().panelY = panelY;
-  switch (AircraftType()) {
-    case 5:
-      C172RPanelMouse::HitTest();
-      break;
-    default:
-      break;
-  }
+  HitTestType(AircraftType());
 }
 
 void PanelMouse::OnClick() {

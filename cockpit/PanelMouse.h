@@ -36,12 +36,13 @@ struct Spot {
 
 // Where the actions go. The default runs the panel's own actions, the flight controls, the
 // radio tuning keys and (by name) the radios and mode panels; value is the lever position of
-// the lever setters and -1 for every other action.
+// the lever setters and -1 for every other action. The sink answers false when the action
+// refused (a throttle setter that set no throttle, the joystick holding them).
 // The pop-up help of the spot under a right click, its id as the value.
 constexpr const char* kShowHelp = "ShowContextHelp";
-using ActionSink = void (*)(const char* name, int value);
+using ActionSink = bool (*)(const char* name, int value);
 void SetActionSink(ActionSink sink);  // null puts the default back
-void RunAction(const char* name, int value = -1);
+bool RunAction(const char* name, int value = -1);
 
 }  // namespace panelmouse
 
@@ -52,6 +53,11 @@ class PanelMouse {
   // Routes the current event (the window procedure and the hold repeat call it).
   static void OnClick();
   static void DispatchByAircraft(int panelY);
+  // The hit tester of the type with the panel y offset already stored; the handlers it
+  // calls shift their spots for this type. Other type numbers do nothing.
+  static void HitTestType(int type);
+  // The type whose hit tester runs, else the aircraft's.
+  static int TestedType();
   // Hit: the bounds as given; HitPanel: the y bounds relative to the panel y offset.
   static bool Hit(int left, int top, int right, int bottom);
   static bool HitPanel(int left, int top, int right, int bottom);
@@ -98,4 +104,32 @@ class C172RPanelMouse {
   static void TransponderHead(int xo, int yo);
   static void NavGpsSelector(int xo, int yo);
   static void SwitchRow();
+};
+
+// The hit testers of the other panels: the 172, the Bonanza, the Baron, the King Air and the
+// jet. Their panels are not drawn, but their spots act on the same controls.
+class C172PanelMouse {
+ public:
+  static void HitTest();
+};
+class BonanzaMouse {
+ public:
+  static void HitTest();
+};
+// The twins and the jet keep a trim control held by the mouse wherever the mouse goes; the
+// trim drag answers true when it took the event.
+class BaronMouse {
+ public:
+  static void HitTest();
+  static bool DragTrims();
+};
+class KingAirMouse {
+ public:
+  static void HitTest();
+  static bool DragTrims();
+};
+class JetMouse {
+ public:
+  static void HitTest();
+  static bool DragTrims();
 };

@@ -4,47 +4,28 @@
 
 #include "aircraft/Aircraft.h"
 #include "aircraft/Autopilot.h"
-#include "aircraft/flightmodel/FlightModelState.h"
-#include "app/DebugWindow.h"
 #include "cockpit/CardGauge.h"
 #include "cockpit/PanelActions.h"
 #include "cockpit/PanelGauge.h"
+#include "cockpit/PanelHitTable.h"
 #include "cockpit/PanelMouse.h"
 
+using panelmouse::NamedSpot;
 using panelmouse::RunAction;
+using panelmouse::RunFirst;
 using panelmouse::Spot;
 
 namespace {
-
-struct NamedSpot {
-  Spot spot;
-  const char* action;
-};
 
 svc::PanelMouseState& M() { return PanelMouse::State(); }
 bool Is(int mode) { return M().mode == mode; }
 bool Release() { return Is(panelmouse::kRelease); }
 bool ReleaseOrHeld() { return Is(panelmouse::kRelease) || Is(panelmouse::kHeld); }
 
-int Type() {
-  Aircraft* aircraft = GetAircraft();
-  return aircraft ? aircraft->GetType() : -1;
-}
+int Type() { return PanelMouse::TestedType(); }
 
 bool HitAt(const Spot& s, int xo, int yo) {
   return PanelMouse::HitPanel(s.left + xo, s.top + yo, s.right + xo, s.bottom + yo);
-}
-
-// Runs the first spot hit; false when none was.
-template <int N>
-bool RunFirst(const NamedSpot (&spots)[N], int xo, int yo) {
-  for (const NamedSpot& s : spots) {
-    if (HitAt(s.spot, xo, yo)) {
-      RunAction(s.action);
-      return true;
-    }
-  }
-  return false;
 }
 
 // Like RunFirst, each spot with its own shift on top of the common offsets.
@@ -140,6 +121,20 @@ constexpr const char* kDmeActions[3] = {"PanelDmeNav1", "PanelDmeHold", "PanelDm
 constexpr int32_t kDmeClickPan = 9500;
 
 }  // namespace
+
+namespace panelmouse {
+
+bool RunFirst(const NamedSpot* spots, int count, int xo, int yo) {
+  for (int i = 0; i < count; ++i) {
+    if (HitAt(spots[i].spot, xo, yo)) {
+      RunAction(spots[i].action);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace panelmouse
 
 void PanelMouse::AudioSelectorRow(int xo, int yo) {
   if (Release()) RunFirst(kAudioRow, xo, yo);
@@ -326,18 +321,6 @@ constexpr NamedSpot k172RNavGps[] = {
     {{615, 235, 633, 245}, "PressGpsButton"},
     {{615, 225, 633, 235}, "PressNavButton"},
 };
-// The switch row spans y 437 .. 479; the taxi light comes before the landing light, which
-// therefore takes only 207 .. 228.
-constexpr NamedSpot k172RSwitchRow[] = {
-    {{0, 437, 34, 479}, "CycleFuelSwitch"},       {{35, 437, 42, 479}, "SetIgnitionOff"},
-    {{43, 437, 51, 479}, "SetIgnitionRightMag"},  {{52, 437, 61, 479}, "SetIgnitionLeftMag"},
-    {{62, 437, 70, 479}, "SetIgnitionBothMag"},   {{71, 437, 78, 479}, "SetIgnitionStart"},
-    {{80, 437, 100, 479}, "ToggleBatteryPower"},  {{101, 437, 122, 479}, "TogglePitotHeat"},
-    {{123, 437, 143, 479}, "ToggleStrobeLight"},  {{144, 437, 163, 479}, "ToggleBeaconLight"},
-    {{164, 437, 185, 479}, "ToggleNavLight"},     {{186, 437, 206, 479}, "ToggleTaxiLight"},
-    {{187, 437, 228, 479}, "ToggleLandingLight"}, {{229, 437, 248, 479}, "ToggleLeftBoost"},
-    {{249, 437, 278, 479}, "ToggleAvionicPower"},
-};
 
 }  // namespace
 
@@ -372,66 +355,4 @@ void C172RPanelMouse::TransponderHead(int xo, int yo) {
 
 void C172RPanelMouse::NavGpsSelector(int xo, int yo) {
   if (Release()) RunFirst(k172RNavGps, xo, yo);
-}
-
-void C172RPanelMouse::SwitchRow() {
-  if (Release()) RunFirst(k172RSwitchRow, 0, 0);
-}
-
-void C172RPanelMouse::HitTest() {
-  const svc::PanelMouseState& m = M();
-  gDebugWindow.Printf(4, 0, "C172InstrumentPanelMouseInterface mouseX: %d  mouseY: %d", m.x,
-                      m.y - m.panelY);
-  if (PanelMouse::DragSingleLevers()) return;
-  const auto hit = [](int l, int t, int r, int b) { return PanelMouse::HitPanel(l, t, r, b); };
-  if (hit(500, 222, 638, 251)) {
-    AudioSelectorRow(0, 0);
-  } else if (hit(505, 367, 639, 377)) {
-    AutopilotRow(0, 171);
-  } else if (hit(504, 197, 634, 218)) {
-    RunAction("DME");
-    PanelMouse::DmeButtons(0, 0);
-  } else if (hit(501, 255, 569, 288)) {
-    RunAction("Comm1");
-    ComHead(0, 171);
-  } else if (hit(501, 293, 569, 326)) {
-    RunAction("Comm2");
-    ComHead(0, 208);
-  } else if (hit(501, 331, 566, 353)) {
-    RunAction("ADF");
-    AdfHead(0, 171);
-  } else if (hit(570, 257, 637, 288)) {
-    RunAction("Nav1");
-    NavHead(0, 171);
-  } else if (hit(570, 295, 637, 326)) {
-    RunAction("Nav2");
-    NavHead(0, 208);
-  } else if (hit(582, 383, 639, 420)) {
-    NavGpsSelector(0, 171);
-  } else if (hit(571, 331, 637, 353)) {
-    RunAction("Transponder");
-    TransponderHead(0, 171);
-  } else if (hit(582, 449, 639, 477)) {
-    // The temperature gauge's two buttons both toggle the units.
-    if (Release()) {
-      if (hit(591, 466, 608, 475)) RunAction("ToggleTemperature");
-      if (hit(614, 466, 631, 475)) RunAction("ToggleTemperature");
-    }
-  } else if (hit(161, 399, 279, 424)) {
-    PanelMouse::HsiKnobs(160, 399, 26, 253, 399, 26);
-  } else if (hit(383, 283, 408, 308)) {
-    RunAction("Nav1");
-    PanelMouse::CourseKnob(383, 283, 25);
-  } else if (hit(271, 284, 296, 309)) {
-    PanelMouse::AltimeterKnob(271, 284, 25);
-  } else if (hit(383, 400, 408, 425)) {
-    RunAction(gNav2Cdi.GetAdfNavToggle() ? "Nav2" : "ADF");
-    PanelMouse::CourseKnob(383, 400, 25);
-  } else if (hit(408, 439, 435, 479)) {
-    PanelMouse::ElevatorTrimWheel(408, 439, 27, 40);
-  } else if (hit(440, 439, 493, 479)) {
-    PanelMouse::FlapLever(440, 439, 53, 40);
-  } else if (hit(0, 437, 278, 479)) {
-    SwitchRow();
-  }
 }

@@ -275,6 +275,24 @@ void AutopilotPanel::TrimDown() {
   Controls().PitchDown();
 }
 
+// The rocker moves the pitch goal only while no lateral mode flies.
+bool AutopilotPanel::RockerWorks() {
+  return Powered() && lateralMode == lateral::kNone &&
+         NavEnv().GetAircraftType() != kAircraftWithoutAltitudeHold;
+}
+
+void AutopilotPanel::PitchRockerUpper() {
+  if (!RockerWorks()) return;
+  leverPosition = 2;
+  Controls().PitchUp();
+}
+
+void AutopilotPanel::PitchRockerLower() {
+  if (!RockerWorks()) return;
+  leverPosition = 1;
+  Controls().PitchDown();
+}
+
 void AutopilotPanel::CheckPower() {
   const bool powered = Powered();
   const bool returned = powered && !wasPowered_;

@@ -62,6 +62,10 @@ class AutopilotPanel {
   void CycleMode();
   void TrimUp();
   void TrimDown();
+  // The panel's pitch rocker: only without a lateral mode; the lever shows 2 (upper) or 1
+  // (lower) until the release springs it back.
+  void PitchRockerUpper();
+  void PitchRockerLower();
   // Once per duty tick: when the power comes back, the autopilot engages what the panel
   // shows, so that what is lit is what flies.
   void CheckPower();
@@ -76,6 +80,7 @@ class AutopilotPanel {
 
  private:
   bool Powered();
+  bool RockerWorks();
   void Set(int button, int on);
   int Lit(int button);
   bool wasPowered_ = true;

@@ -256,6 +256,14 @@ void SetDmeButtons(int lit) {
   dme.SetDirty(1);
 }
 
+// N1 and N2 put the DME on a receiver's station: the DME keys that station's ident.
+void DmeOnReceiver(int lit, IdentChannel receiver) {
+  SetDmeButtons(lit);
+  char ident[16];
+  std::snprintf(ident, sizeof ident, "%s", NavEnv().GetIdentText(receiver));
+  NavEnv().SetIdentText(IdentChannel::Dme, ident, 1);
+}
+
 // The panel's HSI card was turned: the radios' card and the VOR1 OBS take its course.
 void SyncHsiFromPanel() {
   HeadingCard& card = gRadioPanel.headingCard;
@@ -291,13 +299,16 @@ constexpr PanelAction kPanelActions[] = {
     {"PanelAutopilotNav", [] { gAutopilotPanel.PressNav(); }},
     {"PanelAutopilotApr", [] { gAutopilotPanel.PressApr(); }},
     {"PanelAutopilotBc", [] { gAutopilotPanel.PressBc(); }},
-    {"PanelDmeNav1", [] { SetDmeButtons(1); }},
+    {"PanelDmeNav1", [] { DmeOnReceiver(1, IdentChannel::Nav1); }},
     {"PanelDmeHold",
      [] {
        gNavRadios.ClearHoldLatch();
        SetDmeButtons(2);
      }},
-    {"PanelDmeNav2", [] { SetDmeButtons(3); }},
+    {"PanelDmeNav2", [] { DmeOnReceiver(3, IdentChannel::Nav2); }},
+    {"PanelAutopilotPitchUpper", [] { gAutopilotPanel.PitchRockerUpper(); }},
+    {"PanelAutopilotPitchLower", [] { gAutopilotPanel.PitchRockerLower(); }},
+    {"PanelAutopilotRockerBack", [] { gAutopilotPanel.leverPosition = 0; }},
     {"PanelHsiCourseToObs", SyncHsiFromPanel},
 };
 

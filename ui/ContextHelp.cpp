@@ -309,6 +309,11 @@ plat::LResult ContextHelp::PopupProc(plat::Hwnd window, uint32_t message, plat::
                       reinterpret_cast<plat::LParam>(plat::GetWindow(window, plat::kGwOwner)));
   };
   switch (message) {
+    case kWplMayFrameBeSkinned:
+      // The pop-up is a pale box with its own edge: a skinned frame would take its erase and
+      // leave the text straight over whatever lies below.
+      if (lParam) *reinterpret_cast<uint32_t*>(lParam) = 0;
+      return 0;
     case plat::kWmCreate:
       self.closing = false;
       plat::SetCapture(window);
@@ -381,4 +386,6 @@ void ContextHelp::RunWinHelp(uint32_t command, uintptr_t data) {
   ShowErrorBox(main, text, nullptr, plat::kMbIconInformation);
 }
 
-int ContextHelp::OpenHelpEditor(plat::Hwnd owner) { return gHelpEditor.Open(owner, lastComposed, lastKey); }
+int ContextHelp::OpenHelpEditor(plat::Hwnd owner) {
+  return gHelpEditor.Open(owner, lastComposed, lastKey);
+}

@@ -39,4 +39,10 @@ from PIL import Image
 im = Image.open('$popup').convert('RGB')
 print(sum(1 for p in im.getdata() if p == (0, 128, 0)))")
 [ "$link" -gt 500 ] || fail "the pop-up's linked text is not on the saved frame ($link pixels)"
+# The text stands on the pop-up's pale box, not straight on the panel.
+pale=$(/usr/bin/python3 -c "
+from PIL import Image
+im = Image.open('$popup').convert('RGB')
+print(sum(1 for p in im.getdata() if p == (255, 255, 238)))")
+[ "$pale" -gt 5000 ] || fail "the pop-up's pale box is not on the saved frame ($pale pixels)"
 echo "panel help: the airspeed indicator's pop-up and its topic in the viewer"

@@ -10,6 +10,7 @@
 #include "aircraft/tests/AircraftFixture.h"
 #include "app/services/NavigationServices.h"
 #include "aircraft/Autopilot.h"
+#include "app/World.h"
 #include "cockpit/CardGauge.h"
 #include "cockpit/PanelActions.h"
 #include "cockpit/PanelController.h"
@@ -45,7 +46,10 @@ class PanelMouseTest : public aircrafttest::AircraftTestBase {
     LoadAircraft();
     GetAircraft()->UpdatePanelTop();
     gHeard.clear();
-    panelmouse::SetActionSink([](const char* name, int value) { gHeard.push_back({name, value}); });
+    panelmouse::SetActionSink([](const char* name, int value) {
+      gHeard.push_back({name, value});
+      return true;
+    });
     PanelMouse::ResetDrags();
     M() = svc::PanelMouseState{};
   }
@@ -84,6 +88,16 @@ class PanelMouseTest : public aircrafttest::AircraftTestBase {
     std::vector<std::string> names;
     for (const Heard& h : gHeard) names.push_back(h.action);
     return names;
+  }
+  // One event on the hit tester of a type; held trims and levers stay held between events.
+  static std::string EventOnType(int type, int x, int y, int mode, int panelY) {
+    gHeard.clear();
+    At(x, y + panelY, mode);
+    M().panelY = panelY;
+    PanelMouse::HitTestType(type);
+    std::vector<std::string> names;
+    for (const Heard& h : gHeard) names.push_back(h.action);
+    return Joined(names);
   }
   static std::string Joined(const std::vector<std::string>& names) {
     std::string s;
@@ -232,6 +246,182 @@ TEST_F(PanelMouseTest, Type5HitTableRunsTheActionUnderThePoint) {
           << "(" << c.x << ", " << c.y << ") mode " << c.mode << " panelY " << panelY;
     }
   }
+}
+
+// The other panels' spots, each at panel offsets 0 and 37, every case from a fresh start.
+TEST_F(PanelMouseTest, HitTablesOfTheOtherTypesRunTheActionUnderThePoint) {
+  struct Case {
+    int type, x, y, mode;
+    const char* actions;
+  };
+  const Case cases[] = {
+      // The 172: heads with their offsets, the NAV2 knob on the ADF card, the switch row's gaps.
+      {0, 530, 220, 2, "ToggleAudioCom1"},
+      {0, 520, 255, 2, "Comm1,CommFlipStandby"},
+      {0, 520, 255, 1, "Comm1"},
+      {0, 520, 280, 2, "Comm2,CommFlipStandby"},
+      {0, 610, 255, 2, "Nav1,ToggleIDT"},
+      {0, 625, 294, 3, "Transponder,CommKHzUp"},
+      {0, 545, 294, 3, "ADF,NavKHzUp"},
+      {0, 120, 410, 2, "PanelHsiCourseToObs"},
+      {0, 365, 290, 2, "Nav1,OBSDown"},
+      {0, 255, 290, 3, "AltimeterUp"},
+      {0, 366, 410, 2, "ADF,OBSDown"},
+      {0, 400, 445, 2, "TrimDown"},
+      {0, 430, 470, 2, "FlapsDown"},
+      {0, 40, 450, 2, "SetIgnitionOff"},
+      {0, 70, 450, 2, "SetIgnitionStart"},
+      {0, 75, 450, 2, ""},
+      {0, 85, 450, 2, "ToggleBatteryPower"},
+      {0, 245, 440, 2, ""},  // the switch row's entry covers the knob's left edge
+      {0, 260, 440, 2, "CarbHeatOff"},
+      {0, 260, 470, 2, "CarbHeatOn"},
+      // The Bonanza: the pitch rocker acts at the press and springs back at the release.
+      {1, 530, 310, 2, "ToggleAudioCom1"},
+      {1, 490, 420, 1, "PanelAutopilotPitchUpper"},
+      {1, 490, 430, 1, "PanelAutopilotPitchLower"},
+      {1, 490, 420, 2, "PanelAutopilotRockerBack"},
+      {1, 505, 420, 2, "AutoPilotAltHold"},
+      {1, 535, 335, 2, "Comm1,CommMHzUp"},
+      {1, 590, 380, 2, "Nav2,NavFlipStandby"},
+      {1, 380, 415, 2, "Nav2,OBSDown"},
+      {1, 392, 305, 3, "ADF,OBSUp"},
+      {1, 410, 450, 2, ""},
+      {1, 450, 440, 2, "FlapsUp"},
+      {1, 380, 470, 2, "TrimUp"},
+      {1, 60, 450, 2, "SetIgnitionStart"},
+      {1, 67, 450, 2, ""},
+      {1, 10, 440, 2, ""},  // above the row's entry
+      {1, 10, 445, 2, "CycleFuelSwitch"},
+      {1, 250, 440, 2, "CloseCowlFlaps"},
+      {1, 250, 470, 2, "OpenCowlFlaps"},
+      {1, 300, 470, 2, ""},  // a release on an undragged lever
+      // The Baron.
+      {2, 530, 350, 2, "ToggleAudioCom1"},
+      {2, 520, 390, 2, "Comm1,CommFlipStandby"},
+      {2, 580, 445, 2, "Transponder,ToggleIdent"},
+      {2, 370, 385, 3, "Nav2,OBSDown"},
+      {2, 250, 270, 2, "AltimeterDown"},
+      {2, 460, 470, 2, "FlapsDown"},
+      {2, 390, 420, 2, ""},  // a release on a trim wheel that was not pressed
+      {2, 10, 460, 2, "CycleFuelSwitch"},
+      {2, 30, 460, 2, "CycleFuelSwitchRight"},
+      {2, 90, 460, 2, "SetIgnitionStart"},
+      {2, 130, 460, 2, "SetIgnitionStartRight"},
+      {2, 10, 420, 2, "ToggleBatteryPower"},
+      {2, 2, 420, 2, ""},
+      {2, 10, 445, 2, ""},
+      {2, 190, 420, 2, "ToggleSpeedBrake"},
+      {2, 140, 460, 2, "ToggleLeftBoost"},
+      {2, 190, 460, 2, "ToggleCowlFlaps"},
+      // The King Air: the RMI buttons repeat while held; the keys are start switches.
+      {3, 525, 420, 2, "Comm2,CommFlipStandby"},
+      {3, 240, 260, 2, "AltimeterDown"},
+      {3, 10, 360, 2, "RMI1"},
+      {3, 80, 360, 3, "RMI2"},
+      {3, 50, 360, 2, ""},
+      {3, 10, 360, 1, ""},
+      {3, 5, 410, 2, "ToggleBatteryPower"},
+      {3, 90, 410, 2, "CycleFuelSwitchRight"},
+      {3, 5, 460, 2, "SetIgnitionStart"},
+      {3, 200, 460, 2, "ToggleRightBoost"},
+      {3, 420, 400, 2, ""},
+      // The jet: the heads shift their spots.
+      {4, 5, 390, 2, "ToggleAudioCom1"},
+      {4, 100, 390, 2, "ToggleAudioADF"},
+      {4, 555, 338, 2, "Comm1,CommMHzUp"},
+      {4, 545, 338, 2, "Comm1"},
+      {4, 600, 385, 2, "Nav1,ToggleIDT"},
+      {4, 530, 450, 2, "Transponder,ToggleIdent"},  // the shifted buttons overlap, IDENT first
+      {4, 540, 455, 2, "Transponder,ToggleVFR"},
+      {4, 605, 425, 2, "ADF,ToggleIDT"},
+      {4, 570, 418, 2, "ADF,NavKHzUp"},
+      {4, 555, 418, 3, "ADF,NavKHzUp"},  // held: the fine knob where it is unshifted
+      {4, 570, 418, 3, "ADF"},
+      {4, 450, 465, 2, "ToggleTemperature"},
+      {4, 79, 420, 2, "CycleFuelSwitch"},
+      {4, 80, 420, 2, "CycleFuelSwitchRight"},
+      {4, 5, 447, 2, "ToggleBatteryPower"},
+      {4, 5, 449, 2, "SetIgnitionStart"},
+      {4, 180, 460, 2, "ToggleSpeedBrake"},
+  };
+  gNav2Cdi.adfNavToggle = 0;
+  for (int panelY : {0, 37}) {
+    for (const Case& c : cases) {
+      PanelMouse::ResetDrags();
+      EXPECT_EQ(EventOnType(c.type, c.x, c.y, c.mode, panelY), c.actions)
+          << "type " << c.type << " (" << c.x << ", " << c.y << ") mode " << c.mode << " panelY "
+          << panelY;
+    }
+  }
+}
+
+TEST_F(PanelMouseTest, LowerControlsOfThe172CountOnlyBelowThePanelTop) {
+  const int top = GetAircraft()->GetPanelTop();
+  for (int x : {400, 430, 40, 260}) EXPECT_EQ(EventOnType(0, x, 450, 2, top), "") << x;
+  EXPECT_EQ(EventOnType(0, 365, 290, 2, top), "Nav1,OBSDown");
+  EXPECT_EQ(EventOnType(0, 40, 450, 2, top - 1), "SetIgnitionOff");
+}
+
+TEST_F(PanelMouseTest, SwappedLowerPanelSilencesOnlyTheRadioStack) {
+  gSwapPanel = 1;
+  EXPECT_EQ(EventOnType(2, 520, 390, 2, 0), "");
+  EXPECT_EQ(EventOnType(3, 525, 420, 2, 0), "");
+  EXPECT_EQ(EventOnType(4, 555, 338, 2, 0), "");
+  EXPECT_EQ(EventOnType(2, 250, 270, 2, 0), "AltimeterDown");
+  EXPECT_EQ(EventOnType(3, 10, 360, 2, 0), "RMI1");
+  EXPECT_EQ(EventOnType(4, 180, 460, 2, 0), "ToggleSpeedBrake");
+  gSwapPanel = 0;
+  EXPECT_EQ(EventOnType(2, 520, 390, 2, 0), "Comm1,CommFlipStandby");
+}
+
+TEST_F(PanelMouseTest, HeldTrimKeepsTheEventsUntilItsRelease) {
+  // The Baron's elevator trim: upper half y 409 .. 432.
+  EXPECT_EQ(EventOnType(2, 390, 420, 1, 0), "");
+  EXPECT_EQ(EventOnType(2, 390, 420, 3, 0), "TrimDown");
+  EXPECT_EQ(EventOnType(2, 390, 420, 3, 0), "TrimDown");
+  EXPECT_EQ(EventOnType(2, 10, 420, 3, 0), "") << "held over the master switch: no switch";
+  EXPECT_EQ(EventOnType(2, 10, 420, 2, 0), "ToggleBatteryPower");
+  EXPECT_EQ(EventOnType(2, 390, 420, 3, 0), "") << "the hold ended";
+  // A release on the held control is its last event; the King Air's aileron trim splits.
+  EXPECT_EQ(EventOnType(3, 390, 470, 1, 0), "");
+  EXPECT_EQ(EventOnType(3, 390, 470, 2, 0), "AileronTrimLeft");
+  EXPECT_EQ(EventOnType(3, 390, 470, 3, 0), "");
+  EXPECT_EQ(EventOnType(4, 370, 450, 1, 0), "");
+  EXPECT_EQ(EventOnType(4, 370, 450, 3, 0), "RudderTrimRight");
+}
+
+TEST_F(PanelMouseTest, TwinLeversDragTheirOwnSideAndFollowTheLink) {
+  // The Baron's second propeller (306, 408)-(328, 480): 32 units over 72 pixels.
+  EXPECT_EQ(EventOnType(2, 310, 440, 1, 0), "SetPropLever2");
+  EXPECT_EQ(gHeard[0].value, 17);
+  EXPECT_EQ(PanelMouse::TwinLeverDrag(), 16);
+  EXPECT_EQ(EventOnType(2, 100, 301, 3, 0), "SetPropLever2");
+  EXPECT_EQ(gHeard[0].value, 79);  // far above the lever: the setter clamps
+  EXPECT_EQ(EventOnType(2, 100, 420, 2, 0), "ToggleBeaconLight");
+  EXPECT_EQ(PanelMouse::TwinLeverDrag(), 0);
+  gWorld.SetEnginesLinked(1);
+  EXPECT_EQ(EventOnType(2, 360, 480, 1, 0), "SetMixtureLever2,SetMixtureLever1");
+  gWorld.SetEnginesLinked(0);
+  PanelMouse::ResetDrags();
+  EXPECT_EQ(EventOnType(4, 320, 420, 1, 0), "SetThrottleLeversRight");
+  EXPECT_EQ(gHeard[0].value, 94);
+}
+
+TEST_F(PanelMouseTest, RefusingThrottleSetterEndsTheDrag) {
+  panelmouse::SetActionSink([](const char* name, int value) {
+    gHeard.push_back({name, value});
+    return std::string(name) != "SetThrottleLevers";
+  });
+  Press(300, 479);
+  ASSERT_EQ(gHeard.size(), 1u);
+  EXPECT_EQ(PanelMouse::SingleLeverDrag(), 0);
+  gHeard.clear();
+  Hold(100, 437);
+  EXPECT_TRUE(gHeard.empty()) << "no lever is dragged any more";
+  // The mixture's setter never refuses.
+  Press(400, 458);
+  EXPECT_EQ(PanelMouse::SingleLeverDrag(), 4);
 }
 
 TEST_F(PanelMouseTest, Type5Nav2KnobFollowsTheAdfNavToggle) {

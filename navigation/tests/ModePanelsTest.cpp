@@ -21,6 +21,8 @@ class RecordingAutopilot : public AutopilotControls {
   void EngageApproach() override { calls.push_back("apr"); }
   void EngageBackCourse() override { calls.push_back("bc"); }
   void EngageAltitude() override { calls.push_back("alt"); }
+  void PitchUp() override { calls.push_back("up"); }
+  void PitchDown() override { calls.push_back("down"); }
   void MarkAttitudeGaugeDirty() override {}
   void OnRadioTuned() override { calls.push_back("atc"); }
   void StopMarkerTone() override { calls.push_back("marker"); }
@@ -146,6 +148,33 @@ TEST_F(ModePanelsTest, AudioSelectorReleasesWhatNoButtonKeeps) {
   gAudioPanel.ToggleCom1();
   EXPECT_EQ(autopilot.calls, (std::vector<std::string>{"marker", "atc"}));
   EXPECT_EQ(env.clicks, (std::vector<int>{9000, 9250, 9500, 10000, 9750, 9750, 8500}));
+}
+
+}  // namespace
+
+namespace {
+
+// The pitch rocker of the other panels' heads moves the pitch goal only while no lateral mode
+// flies, with avionics power, and never on the 172R.
+TEST_F(ModePanelsTest, PitchRockerMovesThePitchGoalOnlyWithoutALateralMode) {
+  env.type = 1;
+  gAutopilotPanel.PitchRockerUpper();
+  EXPECT_EQ(gAutopilotPanel.leverPosition, 2);
+  gAutopilotPanel.PitchRockerLower();
+  EXPECT_EQ(gAutopilotPanel.leverPosition, 1);
+  EXPECT_EQ(autopilot.calls, (std::vector<std::string>{"up", "down"}));
+  autopilot.calls.clear();
+  gAutopilotPanel.leverPosition = 0;
+  gAutopilotPanel.lateralMode = lateral::kHeading;
+  gAutopilotPanel.PitchRockerUpper();
+  gAutopilotPanel.lateralMode = lateral::kNone;
+  env.avionics = false;
+  gAutopilotPanel.PitchRockerUpper();
+  env.avionics = true;
+  env.type = 5;
+  gAutopilotPanel.PitchRockerLower();
+  EXPECT_EQ(gAutopilotPanel.leverPosition, 0);
+  EXPECT_TRUE(autopilot.calls.empty());
 }
 
 }  // namespace

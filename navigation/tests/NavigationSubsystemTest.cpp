@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/services/AircraftServices.h"
+#include "app/services/AtcServices.h"
 #include "app/SettingsFile.h"
 #include "navigation/FlightPlan.h"
 #include "navigation/MapProjection.h"
@@ -40,6 +41,30 @@ TEST(NavigationSubsystem, KeyActionsTakeTheRadiosOwnAndPassTheRest) {
   EXPECT_EQ(gRadioPanel.autopilotPanel.GetButton(mode_button::kAlt), 1);
   EXPECT_EQ(before.ran, (std::vector<std::string>{"ToggleGear", "AtcRepeat"}));
   gAutopilotPanel = AutopilotPanel();
+  ResetRadios();
+}
+
+// N1 and N2 put the DME on that receiver's station, so the DME keys its ident; HLD keeps the
+// DME's own.
+TEST(NavigationSubsystem, DmeReceiverButtonsHandTheReceiversIdentToTheDme) {
+  FakeNavEnvironment env;
+  ResetRadios();
+  RecordingKeyActions before;
+  NavigationKeyActions keys(&before);
+  svc::Atc().SetBeaconIdent(0, "ABC", 1);
+  svc::Atc().SetBeaconIdent(1, "XYZ", 1);
+  svc::Atc().SetBeaconIdent(3, "", 1);
+  keys.Run("PanelDmeNav1");
+  EXPECT_STREQ(svc::Atc().GetBeaconIdent(3), "ABC");
+  EXPECT_EQ(gRadioPanel.dmeIndicator.GetButton(1), 1);
+  keys.Run("PanelDmeHold");
+  EXPECT_STREQ(svc::Atc().GetBeaconIdent(3), "ABC");
+  keys.Run("PanelDmeNav2");
+  EXPECT_STREQ(svc::Atc().GetBeaconIdent(3), "XYZ");
+  EXPECT_EQ(gRadioPanel.dmeIndicator.GetButton(1), 0);
+  EXPECT_EQ(gRadioPanel.dmeIndicator.GetButton(3), 1);
+  EXPECT_TRUE(before.ran.empty());
+  for (int c : {0, 1, 3}) svc::Atc().SetBeaconIdent(c, "", 1);
   ResetRadios();
 }
 

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The panel under the real pointer of the real window, under Xvfb with the SDL back-end: the
+# panel edge dragged down 60 pixels moves the panel and its spots, a right click on the moved
+# airspeed indicator brings up its pop-up help as a pale box over the panel (a screenshot shows
+# it), and the program saves the dragged height when its window is closed.
+#
+# usage: XvfbPanelHelpTest.sh <program folder> <output folder>
+# Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing.
+set -u
+
+program_dir=$1
+out_dir=$2
+mkdir -p "$out_dir"
+
+. "$(dirname "$0")/XvfbSession.sh"
+xvfb_session
+
+export XDG_DATA_HOME=$home
+export SDL_AUDIODRIVER=dummy
+unset KESTRO_PLATFORM
+cd "$program_dir" || exit 1
+
+./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
+kestro_pid=$!
+
+window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" appeared"
+sleep 3
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The client area is the bottom 640 by 480 of the window, centred across it; the panel starts
+# at its lowest height, its top edge at y 171.
+ox=$((X + (WIDTH - 640) / 2))
+oy=$((Y + HEIGHT - 480 - (WIDTH - 640) / 2))
+xdotool mousemove --sync $((ox + 300)) $((oy + 176)) mousedown 1
+sleep 0.5
+xdotool mousemove --sync $((ox + 300)) $((oy + 206))
+sleep 0.3
+xdotool mousemove --sync $((ox + 300)) $((oy + 236))
+sleep 0.5
+xdotool mouseup 1
+sleep 1
+# The airspeed indicator lay round (113, 250); it moved down with the panel.
+xdotool mousemove --sync $((ox + 113)) $((oy + 310)) click 3
+sleep 2
+shot="$out_dir/kestro-panel-help.png"
+import -window root "$shot" || fail "screenshot of the window"
+
+/usr/bin/python3 - "$shot" "$ox" "$oy" <<'PY' || fail "the pop-up is not on the screen"
+import sys
+from PIL import Image
+
+image = Image.open(sys.argv[1]).convert("RGB")
+ox, oy = int(sys.argv[2]), int(sys.argv[3])
+# The pale box under the point, within the client area.
+area = image.crop((ox, oy, ox + 640, oy + 480))
+pale = sum(1 for p in area.getdata() if p == (255, 255, 238))
+if pale < 5000:
+    sys.exit("%d pale pixels" % pale)
+PY
+xdotool key Escape
+sleep 0.5
+xdotool windowclose "$window"
+for _ in $(seq 1 20); do
+  kill -0 "$kestro_pid" 2>/dev/null || break
+  sleep 0.5
+done
+grep -q "Cessna 172R Skyhawk=231," "$home/kestro/"*.ini ||
+  fail "the panel edge drag did not save the height 231"
+echo "panel help screenshot: $shot"

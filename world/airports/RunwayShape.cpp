@@ -11,11 +11,13 @@
 #include "app/services/WeatherServices.h"
 #include "engine3d/FaceDrawing.h"
 #include "engine3d/RKCamera.h"
+#include "engine3d/RKLight.h"
 #include "engine3d/RKMaterial.h"
 #include "graphics/GFXPalette.h"
 #include "graphics/GFXSurface.h"
 #include "graphics/GFXBitmap.h"
 #include "graphics/glide/FXSurface.h"
+#include "graphics/glide/GlideApi.h"
 #include "graphics/PolygonTarget.h"
 #include "platform/kernel/System.h"
 #include "world/terrain/AreaGrids.h"
@@ -42,7 +44,6 @@ struct Work {
   int count = 0;  // the vertices projected in the current draw
 };
 Work gWork;
-const int32_t kFullColour[3] = {kFullLight, kFullLight, kFullLight};
 
 bool IsGlideSurface() {
   const PolygonTarget* target = GetPolygonTarget();
@@ -96,6 +97,13 @@ void LoadRunwayMaterials() {
     // A list of fewer levels is held to its last one.
     if (list && !textured) list->SetDetailLevel(2);
   }
+  // The Glide list's materials ask the board for its own filtering and edge smoothing.
+  if (gRunwayList)
+    for (i32 i = 0; i < gRunwayList->GetMaterialCount() * gRunwayList->GetDetailLevelCount(); ++i)
+      if (RKMaterial* material = gRunwayList->GetMaterialAt(i)) {
+        material->SetMaterialFlags(material->GetMaterialFlags() | kMaterialFilter);
+        material->SetRenderOption(kMaterialExtraOption, true);
+      }
   if (!gRunwayList || !gRunwaysList)
     plat::DebugPrintf("airports: a runway material list is missing\n");
 }
@@ -140,6 +148,39 @@ float GridNorthAt(const RwysAirportRecord& a) {
 
 // ---- Drawing the parts ----
 
+namespace {
+
+// The board state an airport part draws under on the Glide surface: no depth writes, a
+// depth bias that keeps the flat ground above the terrain it lies on, wrapping textures (the
+// surface repeats its texture along the runway) and the part's own chroma key; all given back.
+class GlidePartState {
+ public:
+  GlidePartState(FXSurface* fx, int chromaIndex) : fx(fx) {
+    if (!fx) return;
+    keptMask = fx->SetDepthMask(false);
+    gGlideApi.grDepthBiasLevel(kPartDepthBias);
+    gGlideApi.grTexClampMode(0, 0, 0);
+    keptKey = fx->SetChromakey(0xFF000000u | fx->ResolveColour(static_cast<u32>(chromaIndex)));
+  }
+  ~GlidePartState() {
+    if (!fx) return;
+    gGlideApi.grTexClampMode(0, 1, 1);
+    gGlideApi.grDepthBiasLevel(0);
+    fx->SetChromakey(keptKey);
+    fx->SetDepthMask(keptMask);
+  }
+  GlidePartState(const GlidePartState&) = delete;
+  GlidePartState& operator=(const GlidePartState&) = delete;
+
+ private:
+  static constexpr int32_t kPartDepthBias = -2500;
+  FXSurface* fx;
+  bool keptMask = true;
+  uint32_t keptKey = 0;
+};
+
+}  // namespace
+
 void AirportPart::Render(u32 code) {
   ApplyTransform(this);
   RKCamera* camera = GetCurrentCamera();
@@ -149,7 +190,21 @@ void AirportPart::Render(u32 code) {
   if (!list) return;
   const u32 c = code == 0 ? 0 : camera->ClassifySphere(fCenter, fRadius);
   if (c == kClassifyOutside) return;
-  const bool night = SingleRunway::NightLighting(gWorld.IsDaylight(), svc::Weather().IsInstrumentConditions());
+  GFXSurface* surface = PolygonTarget::GetSurface(target);
+  const bool glide = surface && (surface->GetKind() & GFXSurface::KindGlide) != 0;
+  GFXPalette* palette = surface ? surface->GetPaletteObject() : nullptr;
+  const GlidePartState state(glide ? FXSurface::From(surface) : nullptr, chromaIndex);
+  if (!glide && palette) palette->SetHazeLevel(0);
+  // The ground is lit as one flat face: the light set's shade of an upward normal.
+  i32 shade[3] = {kFullLight, kFullLight, kFullLight};
+  if (RKLightSet* lights = GetCurrentLightSet()) {
+    lights->PrepareLights(fCenter, fRadius);
+    lights->ShadeVertex(RKObjectVertex{Point3F(0.0f, 0.0f, 0.0f), Point3F(0.0f, 0.0f, 1.0f)},
+                        shade);
+  }
+  PrepareMaterials(*list, camera->GetEyeInObject(), glide);
+  const bool night =
+      SingleRunway::NightLighting(gWorld.IsDaylight(), svc::Weather().IsInstrumentConditions());
   const int n = std::min(GetDrawVertexCount(night), static_cast<int>(vertices.size()));
   EnsureWorkSize(gWork.camera, n);
   EnsureWorkSize(gWork.screen, n);
@@ -182,7 +237,7 @@ void AirportPart::Render(u32 code) {
       corners.n = 3;
       for (int i = 0; i < 3; ++i) {
         corners.vertices[i] = &gWork.screen[static_cast<size_t>(t.v[i])];
-        corners.colours[i] = kFullColour;
+        corners.colours[i] = shade;
         corners.tex[i] = &texCoords[static_cast<size_t>(t.v[i])];
       }
     } else {
@@ -209,16 +264,16 @@ void AirportPart::Render(u32 code) {
         slots[i].screen = GFXPolyVertex(p.x, p.y, p.depth, p.invDepth);
         slots[i].tex = tex;
         corners.vertices[i] = &slots[i].screen;
-        corners.colours[i] = kFullColour;
+        corners.colours[i] = shade;
         corners.tex[i] = &slots[i].tex;
       }
     }
-    corners.flat = kFullColour;
+    corners.flat = shade;
     DrawFaceCorners(target, material, corners);
   }
   if (!anyBehind) PolygonTarget::SetRectClip(target, wasClipping);
   gWork.count = n;
-  DrawLights(night, IsGlideSurface());
+  DrawLights(night, glide);
 }
 
 namespace {
@@ -278,6 +333,21 @@ void DrawLightSquare(int vertex, float scale, const LightLook& look) {
 }
 
 }  // namespace
+
+void SingleRunway::PrepareMaterials(RKMaterialList& list, const Point3F& eye, bool glide) {
+  if (!glide) return;
+  // The eye in the runway's own frame: the placement turned back (it is a rotation).
+  const float dx = eye.x - placement.tx, dy = eye.y - placement.ty;
+  const float across = dx * placement.m00 + dy * placement.m01;
+  float alpha = 1.0f;
+  const bool fading = MarkingFade(across, eye.z - elevation, &alpha);
+  for (const int index : {kGlyphMaterial, kMarkMaterial}) {
+    RKMaterial* material = list.GetMaterial(index);
+    if (!material) continue;
+    material->SetRenderOption(kMaterialUseValue, fading);
+    if (fading) material->SetMaterialValue(alpha);
+  }
+}
 
 void SingleRunway::DrawLights(bool nightLights, bool glide) {
   RKCamera* camera = GetCurrentCamera();
@@ -383,7 +453,13 @@ void RunwayShape::Render(u32 code) {
   // Without its materials the airport's ground cannot be drawn.
   if (!list) return;
   RKMaterialList* previous = SetMaterialList(list);
+  // The parts set the palette's haze for their own draw; the scene keeps its own.
+  PolygonTarget* target = GetPolygonTarget();
+  GFXSurface* surface = target ? PolygonTarget::GetSurface(target) : nullptr;
+  GFXPalette* palette = surface ? surface->GetPaletteObject() : nullptr;
+  const u32 haze = palette ? palette->GetHazeLevel() : 0;
   RKShape::Render(code);
+  if (palette) palette->SetHazeLevel(haze);
   SetMaterialList(previous);
 }
 

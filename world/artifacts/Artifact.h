@@ -10,6 +10,7 @@
 #include "engine3d/RKPart.h"
 #include "foundation/Point.h"
 
+class FXSurface;
 class ObjShadow;
 class PoolAlloc;
 class RKShape;
@@ -27,7 +28,7 @@ class Artifact : public RKRenderItem {
 
   void Render(uint32_t pass) override;
   // The drop shadow of an aircraft, by day with AircraftShadows on, before its shape.
-  void DrawShadow(const Point3F& local);
+  void DrawShadow(const Point3F& local, FXSurface* glide);
   virtual bool AttachShape();
   virtual bool IsAirport() const { return false; }
   virtual bool IsBuilding() const { return false; }

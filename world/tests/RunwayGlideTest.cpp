@@ -1,10 +1,12 @@
 // A runway on the Glide surface, read back from the board: the state it draws under and gives
-// back, its ground shaded by the light set, the fade of its paint and the glow of its lights.
+// back, its ground shaded by the light set, the fade of its paint and the glow of its lights;
+// and the board state around an aircraft's drop shadow.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/World.h"
 #include "app/resources/ResourceSet.h"
 #include "engine3d/ClassItem.h"
 #include "engine3d/RKCamera.h"
@@ -15,6 +17,8 @@
 #include "graphics/PolygonTarget.h"
 #include "graphics/glide/tests/GlideTestUtil.h"
 #include "platform/kernel/Paths.h"
+#include "world/ObjShadow.h"
+#include "world/artifacts/Artifact.h"
 #include "world/airports/AirportParts.h"
 
 namespace {
@@ -240,6 +244,39 @@ TEST_F(RunwayGlideTest, TheShippedGlowTintsALightWithItsOwnColour) {
   EXPECT_EQ(Back(300 + 12, 200), Back(0, 0)) << "nothing outside the square";
   SetGlidePointTexture(nullptr);
   GFXBitmap::Delete(glow, true);
+}
+
+TEST_F(RunwayGlideTest, AShadowIsKeyedAndBiasedAboveTheGroundAndTheBoardGivenBack) {
+  // By day with aircraft shadows on: the shadow's key (entry 79), no depth writes and its
+  // bias, then the key and mask back, the ground's bias for the shape, and no bias at the end.
+  palette.entries[79] = GFXPaletteEntry{248, 0, 160, 0};
+  surface->SetWholePalette(&palette, 1);
+  gWorld.SetSceneryGraphicsSetting(2, 1);
+  CalendarTime noon;
+  noon.hour = 12;
+  gWorld.GetClock().SetLocalTime(noon);
+  ASSERT_TRUE(gWorld.IsDaylight());
+  Artifact aircraft;
+  aircraft.SetShadow(new ObjShadow(10.0f, 0));
+  const u32 keyBefore = surface->SetChromakey(0xFF123456u);
+  Record();
+  aircraft.Render(8);
+  StopRecording();
+  std::string order;
+  for (const Call& c : gCalls) order += c.what;
+  EXPECT_EQ(order, "kmbkmbb");
+  ASSERT_EQ(gCalls.size(), 7u);
+  EXPECT_EQ(gCalls[0].a, 0xFFF800A0);
+  EXPECT_EQ(gCalls[1].a, 0);
+  EXPECT_EQ(gCalls[2].a, -3000);
+  EXPECT_EQ(gCalls[3].a, 0xFF123456u);
+  EXPECT_EQ(gCalls[4].a, 1);
+  EXPECT_EQ(gCalls[5].a, -2500);
+  EXPECT_EQ(gCalls[6].a, 0);
+  surface->SetChromakey(keyBefore);
+  delete aircraft.GetShadow();
+  aircraft.SetShadow(nullptr);
+  gWorld.Reset();
 }
 
 }  // namespace

@@ -246,6 +246,49 @@ TEST_F(RunwayGlideTest, TheShippedGlowTintsALightWithItsOwnColour) {
   GFXBitmap::Delete(glow, true);
 }
 
+TEST_F(RunwayGlideTest, AtNightTheLightsGlowInTheirOwnColours) {
+  // The edge lights glow white on both sides of the view at the light level's brightness,
+  // the taxiway lights blue; by day neither shows.
+  GFXBitmap* glow = GFXBitmap::Create(16, 16, 8);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) *glow->GetAddress(x, y) = 255;
+  SetGlidePointTexture(glow);
+  SingleRunway runway = Runway();
+  runway.ComputeBounds();
+  TaxiwayMesh mesh;
+  mesh.xy = {-500, -2700, 500, -2700, 0, -2000, -100, -2600, 100, -2600};
+  mesh.polygons = {0, 0, 1, 2, -1, -1};
+  mesh.dayCount = 3;
+  mesh.firstLight = 3;
+  mesh.lightCount = 2;
+  TaxiwayPart taxiway(mesh, 0.0f);
+  taxiway.ComputeBounds();
+  const auto count = [](u16 colour, int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = x0; x < x1; ++x) n += Back(x, y) == colour;
+    return n;
+  };
+  const u16 white = Rgb565(163, 163, 143), blue = Rgb565(0, 0, 163);
+  for (const int hour : {0, 12}) {
+    CalendarTime t;
+    t.hour = hour;
+    gWorld.GetClock().SetLocalTime(t);
+    const RectI all(0, 0, 639, 479);
+    FillRectOnSurface(surface.get(), &all, 0);
+    surface->SetDepthBufferMode(2);
+    runway.Render(0);
+    taxiway.Render(0);
+    const bool night = hour == 0;
+    EXPECT_EQ(count(white, 0, 320) > 10, night) << hour;
+    EXPECT_EQ(count(white, 320, 640) > 10, night) << hour;
+    EXPECT_EQ(count(blue, 0, 640) > 4, night) << hour;
+  }
+  SetGlidePointTexture(nullptr);
+  GFXBitmap::Delete(glow, true);
+  gWorld.Reset();
+}
+
 TEST_F(RunwayGlideTest, AShadowIsKeyedAndBiasedAboveTheGroundAndTheBoardGivenBack) {
   // By day with aircraft shadows on: the shadow's key (entry 79), no depth writes and its
   // bias, then the key and mask back, the ground's bias for the shape, and no bias at the end.

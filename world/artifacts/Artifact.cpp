@@ -115,6 +115,10 @@ void Artifact::DrawShadow(const Point3F& local, FXSurface* glide) {
   const Sky* sky = GetSky();
   const Point3F sun = sky ? sky->GetSunLightDirection() : Point3F(0.0f, 0.0f, -1.0f);
   shadow->Build(area, local, angles, sun);
+  DrawShadowOnSurface(*shadow, glide);
+}
+
+void DrawShadowOnSurface(ObjShadow& shadow, FXSurface* glide) {
   uint32_t keptKey = 0;
   bool keptMask = true;
   if (glide) {
@@ -122,7 +126,7 @@ void Artifact::DrawShadow(const Point3F& local, FXSurface* glide) {
     keptMask = glide->SetDepthMask(false);
     gGlideApi.grDepthBiasLevel(kShadowDepthBias);
   }
-  shadow->Render(0);
+  shadow.Render(0);
   if (glide) {
     glide->SetChromakey(keptKey);
     glide->SetDepthMask(keptMask);

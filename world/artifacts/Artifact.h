@@ -65,6 +65,10 @@ class Artifact : public RKRenderItem {
   uint8_t freeStanding = 1;
 };
 
+// A built shadow drawn; on the Glide surface keyed by its palette entry and biased above the
+// ground it falls on, the board given back with the ground's bias for the shape after it.
+void DrawShadowOnSurface(ObjShadow& shadow, FXSurface* glide);
+
 // Buildings and towers come from the artifact pool; a shape first loaded for one gets
 // doubled radii so that its wide roof is not culled early.
 class ArtifactBuilding : public Artifact {

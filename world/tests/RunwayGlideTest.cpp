@@ -12,6 +12,7 @@
 #include "engine3d/RKCamera.h"
 #include "engine3d/RKLight.h"
 #include "engine3d/RKMaterial.h"
+#include "engine3d/tests/TestCamera.h"
 #include "foundation/Matrix.h"
 #include "graphics/GFXBitmap.h"
 #include "graphics/PolygonTarget.h"
@@ -52,13 +53,7 @@ void RecordMask(bool on) {
   gForward.grDepthMask(on);
 }
 
-Matrix3F Translation(f32 x, f32 y, f32 z) {
-  Matrix3F m;
-  m.Identity();
-  m.kind = kRotationIdentity;
-  m.t.Set(x, y, z);
-  return m;
-}
+using e3dtest::Translation;
 
 // Materials 0 to 5 the ground's colour, 6 and 7 the paint's, all shaded by the vertices.
 RKMaterialList* RunwayMaterials() {

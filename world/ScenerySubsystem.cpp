@@ -12,6 +12,7 @@
 #include "graphics/GFXPalette.h"
 #include "graphics/GFXSurface.h"
 #include "graphics/PolygonTarget.h"
+#include "graphics/glide/FXSurface.h"
 #include "world/airports/RunwayShape.h"
 #include "world/SpotLight.h"
 #include "world/artifacts/ArtifactManager.h"
@@ -244,6 +245,8 @@ void SceneryMembers::PrepareScene() {
 
 void SceneryMembers::FinishScene() {
   if (!frame || !frame->open) return;
+  // The light sprites the scene's polygons queued glow over everything drawn before them.
+  if (FXSurface* glide = FXSurface::From(frame->surface)) glide->DrawQueuedLights();
   frame->lights.Deactivate();
   if (CameraViews* views = GetCameraViews())
     if (views->GetCamera()) views->GetCamera()->EndFrame();

@@ -6,13 +6,27 @@
 # lights on both sides; no airport file failed to load. From above the threshold the number
 # painted there shows as figures.
 #
-# usage: HeadlessAirportTest.sh <program folder> <script> <output folder>
+# With "glide" after the folders the same runs draw on the Glide surface: its full screen has
+# no caption, so the view lies 40 rows higher, and its lights glow at the light level's
+# brightness rather than in full white.
+#
+# usage: HeadlessAirportTest.sh <program folder> <script> <output folder> [glide]
 set -u
 
 program_dir=$1
 script=$2
 out_root=$3
+surface=${4:-software}
 rm -rf "$out_root"
+row_shift=0
+lit_min=200
+display_prefix=""
+if [ "$surface" = glide ]; then
+  row_shift=-40
+  lit_min=120
+  display_prefix='frames 5\ndisplay 4\n'
+fi
+export ROW_SHIFT=$row_shift LIT_MIN=$lit_min
 
 check_frames() {
   local home_dir="$out_dir/home/kestro" region=$1
@@ -21,12 +35,13 @@ check_frames() {
   [ -s "$home_dir/runway-day.bmp" ] || fail "$region: runway-day.bmp was not saved"
   [ -s "$home_dir/runway-night.bmp" ] || fail "$region: runway-night.bmp was not saved"
   /usr/bin/python3 - "$home_dir/runway-day.bmp" <<'PY' || fail "$region: runway-day.bmp shows no runway ahead"
-import sys
+import os, sys
 from PIL import Image
 image = Image.open(sys.argv[1]).convert("RGB")
 width, height = image.size
+shift = int(os.environ["ROW_SHIFT"])
 # The ground below the horizon: the haze along it is grey too.
-view = [image.getpixel((x, y)) for x in range(0, width, 2) for y in range(150, 205, 2)]
+view = [image.getpixel((x, y)) for x in range(0, width, 2) for y in range(150 + shift, 205 + shift, 2)]
 def grey(p, low, high):
     r, g, b = p
     return low <= r <= high and abs(r - g) < 8 and abs(b - r) < 12
@@ -35,12 +50,14 @@ paint = sum(1 for p in view if grey(p, 215, 255))
 sys.exit(0 if asphalt > 200 and paint > 200 else 1)
 PY
   /usr/bin/python3 - "$home_dir/runway-night.bmp" <<'PY' || fail "$region: runway-night.bmp shows no runway lights"
-import sys
+import os, sys
 from PIL import Image
 image = Image.open(sys.argv[1]).convert("RGB")
 width, height = image.size
+shift, least = int(os.environ["ROW_SHIFT"]), int(os.environ["LIT_MIN"])
 # Lit points in the view: both halves of the picture, as the two rows of edge lights are.
-lit = [(x, y) for x in range(width) for y in range(100, 205) if min(image.getpixel((x, y))) > 200]
+lit = [(x, y) for x in range(width) for y in range(100 + shift, 205 + shift)
+       if min(image.getpixel((x, y))) > least]
 left = sum(1 for x, _ in lit if x < width // 2)
 sys.exit(0 if left > 20 and len(lit) - left > 20 else 1)
 PY
@@ -71,14 +88,15 @@ sys.stdout.write("\r\n".join(out) + "\r\n")' >"$flights/startup.flt"
 # strokes of paint with asphalt between them, where blank blocks side by side show one.
 check_designator() {
   /usr/bin/python3 - "$1" <<'PY' || fail "$2: the designator shows no figures"
-import sys
+import os, sys
 from PIL import Image
 image = Image.open(sys.argv[1]).convert("RGB")
 width, _ = image.size
+shift = int(os.environ["ROW_SHIFT"])
 def paint(p):
     return min(p) >= 215 and max(p) - min(p) < 12
 best = 0
-for y in range(60, 205):
+for y in range(max(20, 60 + shift), 205 + shift):
     runs, length = 0, 0
     for x in range(width):
         if paint(image.getpixel((x, y))):
@@ -115,9 +133,9 @@ for region in ${KESTRO_AIRPORT_REGIONS:-USA Europe}; do
   check_frames "$region"
   designator_flight "$region"
   script="$out_dir/designator.script"
-  printf 'frames 5\nadvance 300\nframes 5\nwait 500\nframes 5\nwait 500\nframes 5\nsave runway-designator.bmp\nend\n' >"$script"
+  printf "${display_prefix}"'frames 5\nadvance 300\nframes 5\nwait 500\nframes 5\nwait 500\nframes 5\nsave runway-designator.bmp\nend\n' >"$script"
   mv "$out_dir/stderr.txt" "$out_dir/day-night-stderr.txt"
   run_region "$region"
   check_designator "$out_dir/home/kestro/runway-designator.bmp" "$region"
 done
-echo "runways shown by day and night, their designators as figures"
+echo "runways shown by day and night, their designators as figures ($surface)"

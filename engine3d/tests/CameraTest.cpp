@@ -3,6 +3,7 @@
 #include "engine3d/RKCamera.h"
 #include "engine3d/RKLight.h"
 #include "engine3d/RKPart.h"
+#include "engine3d/tests/TestCamera.h"
 #include "graphics/PolygonTarget.h"
 #include "graphics/tests/RecordingSurface.h"
 
@@ -12,13 +13,7 @@ constexpr f32 kWindow[4] = {-48.0f, 36.0f, 48.0f, -36.0f};
 constexpr f32 kFocal = 90.0f;
 constexpr f32 kNear = 2.5f;
 
-Matrix3F Translation(f32 x, f32 y, f32 z) {
-  Matrix3F m;
-  m.Identity();
-  m.kind = kRotationIdentity;
-  m.t.Set(x, y, z);
-  return m;
-}
+using e3dtest::Translation;
 
 class CameraTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "engine3d/RKShape.h"
 #include "engine3d/ResourceFinder.h"
 #include "engine3d/tests/EngineTestUtil.h"
+#include "engine3d/tests/TestCamera.h"
 #include "graphics/PolygonTarget.h"
 #include "graphics/tests/RecordingSurface.h"
 
@@ -18,13 +19,7 @@ using e3dtest::Bytes;
 
 constexpr f32 kWindow[4] = {-48.0f, 36.0f, 48.0f, -36.0f};
 
-Matrix3F Translation(f32 x, f32 y, f32 z) {
-  Matrix3F m;
-  m.Identity();
-  m.kind = kRotationIdentity;
-  m.t.Set(x, y, z);
-  return m;
-}
+using e3dtest::Translation;
 
 // A mesh of one square facing -y (towards an eye on the -y side) at y = 0, of material 0.
 RKMesh* Square(f32 half) {

@@ -226,21 +226,34 @@ uint32_t FetchTexel(const Texture& t, int lod, int x, int y) {
   }
 }
 
-Colour Mix(const Colour& a, const Colour& b, float f) {
-  return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f,
-          a.a + (b.a - a.a) * f};
+// With the chroma key on, a texel of the key's colour is no texel at all: the filter mixes
+// only the others, so paint keyed out of a texture keeps its own colour to its edge instead of
+// taking on the key's. Where the keyed texels outweigh the rest the fragment is keyed out.
+bool IsKeyTexel(uint32_t argb) {
+  const Device& d = D();
+  return d.chromaOn && (argb & 0x00FFFFFFu) == (d.chromaKey & 0x00FFFFFFu);
 }
 
-Colour SampleBilinear(const Texture& t, int lod, float u, float v) {
+Colour SampleBilinear(const Texture& t, int lod, float u, float v, bool* keyed) {
   const float x = u - 0.5f, y = v - 0.5f;
   const float fx0 = std::floor(x), fy0 = std::floor(y);
   const int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0);
   const float fx = x - fx0, fy = y - fy0;
-  const Colour c00 = FromArgb(FetchTexel(t, lod, x0, y0));
-  const Colour c10 = FromArgb(FetchTexel(t, lod, x0 + 1, y0));
-  const Colour c01 = FromArgb(FetchTexel(t, lod, x0, y0 + 1));
-  const Colour c11 = FromArgb(FetchTexel(t, lod, x0 + 1, y0 + 1));
-  return Mix(Mix(c00, c10, fx), Mix(c01, c11, fx), fy);
+  const uint32_t texels[4] = {FetchTexel(t, lod, x0, y0), FetchTexel(t, lod, x0 + 1, y0),
+                              FetchTexel(t, lod, x0, y0 + 1), FetchTexel(t, lod, x0 + 1, y0 + 1)};
+  const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+  Colour sum;
+  float kept = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    if (IsKeyTexel(texels[i])) continue;
+    const Colour c = FromArgb(texels[i]);
+    sum = {sum.r + c.r * weights[i], sum.g + c.g * weights[i], sum.b + c.b * weights[i],
+           sum.a + c.a * weights[i]};
+    kept += weights[i];
+  }
+  *keyed = kept < 0.5f;
+  if (*keyed || kept <= 0.0f) return sum;
+  return {sum.r / kept, sum.g / kept, sum.b / kept, sum.a / kept};
 }
 
 // ---- The pixel pipeline ----
@@ -264,7 +277,7 @@ bool UsesTexture() {
   return d.source.valid && (reads(d.colourUnit) || reads(d.alphaUnit));
 }
 
-Colour SampleTexture(const Fragment& f) {
+Colour SampleTexture(const Fragment& f, bool* keyed) {
   const Device& d = D();
   const Texture& t = d.source;
   int lod = t.info.largeLod;
@@ -275,9 +288,11 @@ Colour SampleTexture(const Fragment& f) {
   }
   const float scale = static_cast<float>(1 << (lod - t.info.largeLod));
   const float u = f.s / scale, v = f.t / scale;
-  if (minifying ? d.bilinearMinify : d.bilinearMagnify) return SampleBilinear(t, lod, u, v);
-  return FromArgb(
-      FetchTexel(t, lod, static_cast<int>(std::floor(u)), static_cast<int>(std::floor(v))));
+  if (minifying ? d.bilinearMinify : d.bilinearMagnify) return SampleBilinear(t, lod, u, v, keyed);
+  const uint32_t texel =
+      FetchTexel(t, lod, static_cast<int>(std::floor(u)), static_cast<int>(std::floor(v)));
+  *keyed = IsKeyTexel(texel);
+  return FromArgb(texel);
 }
 
 float FactorOf(int factor, float local, float localAlpha, float otherAlpha, float textureAlpha) {
@@ -492,18 +507,20 @@ void ShadePixel(int x, int y, const Fragment& f) {
   }
   Colour texture;
   const bool textured = UsesTexture();
+  // The key is tested on the texels, so that shading never hides a keyed texel.
+  bool keyed = false;
   if (textured) {
-    texture = SampleTexture(f);
-    if (d.textureZero) texture = Colour{};
+    texture = SampleTexture(f, &keyed);
+    if (d.textureZero) {
+      texture = Colour{};
+      keyed = IsKeyTexel(0);
+    }
   }
   Colour out = Combine(f, texture);
-  if (d.chromaOn) {
-    // The key is tested on the texel, so that shading never hides a keyed texel.
-    const Colour& keyed = textured ? texture : out;
-    const uint32_t rgb = (static_cast<uint32_t>(keyed.r) << 16) |
-                         (static_cast<uint32_t>(keyed.g) << 8) | static_cast<uint32_t>(keyed.b);
-    if (rgb == (d.chromaKey & 0x00FFFFFFu)) return;
-  }
+  if (!textured)
+    keyed = IsKeyTexel((static_cast<uint32_t>(out.r) << 16) | (static_cast<uint32_t>(out.g) << 8) |
+                       static_cast<uint32_t>(out.b));
+  if (keyed) return;
   if (d.texelKeyed && textured) return;
   if (d.fogMode != 0) {
     const Colour fog = FromArgb(d.fogColour);

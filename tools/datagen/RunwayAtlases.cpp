@@ -134,18 +134,16 @@ GFXBitmap* MakeLightBitmap(u8 index) {
 }
 
 GFXBitmap* MakeGlowBitmap() {
-  // The Glide sprite's glow: the grey ramp from the lightest at the centre down to the edge;
-  // the light's colour tints it.
+  // The Glide sprite's glow: its bytes are coverages, since the board reads the sprite as an
+  // alpha texture under the light's own colour; full at the centre, nothing at the rim.
   constexpr i32 kSide = 16;
   GFXBitmap* b = GFXBitmap::Create(kSide, kSide, 8);
   if (!b) return nullptr;
-  const int steps = wp::kWorldWhite - wp::kGreyFirst;
   for (i32 y = 0; y < kSide; ++y)
     for (i32 x = 0; x < kSide; ++x) {
       const double r = std::sqrt((x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5)) / 7.5;
       b->GetAddress(x, y)[0] =
-          r >= 1.0 ? wp::kTransparent
-                   : static_cast<u8>(wp::kGreyFirst + std::lround((1.0 - r) * (1.0 - r) * steps));
+          r >= 1.0 ? u8{0} : static_cast<u8>(std::lround(255.0 * (1.0 - r * r)));
     }
   return b;
 }

@@ -15,7 +15,7 @@ GFXBitmap* MakeGlyphAtlas();
 GFXBitmap* MakeMarkingAtlas();
 // A 16 x 16 round spot of one palette index.
 GFXBitmap* MakeLightBitmap(u8 index);
-// A 16 x 16 glow of the grey ramp, lightest at the centre.
+// A 16 x 16 glow of coverages, full at the centre and none at the rim.
 GFXBitmap* MakeGlowBitmap();
 
 }  // namespace datagen

@@ -46,6 +46,25 @@ uint8_t GlideSlopeColour(const Point3F& d, int entry, bool glide) {
   return static_cast<uint8_t>(static_cast<int>(127.0f * q / 0.0005f) + 127);
 }
 
+bool MarkingFade(float x, float z, float* alpha) {
+  static const float kSin = std::sin(6.0f * kPi / 180.0f), kCos = std::cos(6.0f * kPi / 180.0f);
+  const float zEye = z + 100.0f;
+  const float r = std::sqrt(zEye * zEye + x * x);
+  if (r <= 0.0f) return false;
+  for (const float sx : {kSin, -kSin}) {
+    const float q = (zEye * kCos - x * sx) / r;
+    if (q < -0.05f) {
+      *alpha = 0.0f;
+      return true;
+    }
+    if (q <= 0.05f) {
+      *alpha = 0.5f + 0.5f * q / 0.05f;
+      return true;
+    }
+  }
+  return false;
+}
+
 // ---- AirportPart ----
 
 AirportPart::AirportPart(const Matrix2F& p, float z, int fan, int chroma)
@@ -284,45 +303,46 @@ void SingleRunway::BuildMarkings() {
                               {15 * u, W / 2 - 74 * u},
                               {W / 2 - 60 * u, W / 2 - 14 * u}};
   if (e1.displaced) {
-    AddQuad(7, -23 * u, 23 * u, a, a + e1.d, Texel(209), Texel(255), e1.d / W, 0);
+    AddQuad(kMarkMaterial, -23 * u, 23 * u, a, a + e1.d, Texel(209), Texel(255), e1.d / W, 0);
     for (const auto& x : arrows)
-      AddQuad(7, x[0], x[1], a + e1.d - 63 * u, a + e1.d, Texel(209), Texel(255), Texel(133),
-              Texel(70));
+      AddQuad(kMarkMaterial, x[0], x[1], a + e1.d - 63 * u, a + e1.d, Texel(209), Texel(255),
+              Texel(133), Texel(70));
     a += e1.d;
   }
   if (e2.displaced) {
-    AddQuad(7, 23 * u, -23 * u, b, b - e2.d, Texel(209), Texel(255), e2.d / W, 0);
+    AddQuad(kMarkMaterial, 23 * u, -23 * u, b, b - e2.d, Texel(209), Texel(255), e2.d / W, 0);
     for (const auto& x : arrows)
-      AddQuad(7, x[0], x[1], b - e2.d, b - e2.d + 63 * u, Texel(209), Texel(255), Texel(70),
-              Texel(133));
+      AddQuad(kMarkMaterial, x[0], x[1], b - e2.d, b - e2.d + 63 * u, Texel(209), Texel(255),
+              Texel(70), Texel(133));
     b -= e2.d;
   }
   if (e1.bar) {
-    AddQuad(7, -W / 2, W / 2, a, a + Ft(10), Texel(98), Texel(153), 0, 1);
+    AddQuad(kMarkMaterial, -W / 2, W / 2, a, a + Ft(10), Texel(98), Texel(153), 0, 1);
     a += Ft(30);
   } else {
     a += Ft(20);
   }
   if (e2.bar) {
-    AddQuad(7, -W / 2, W / 2, b - Ft(10), b, Texel(98), Texel(153), 0, 1);
+    AddQuad(kMarkMaterial, -W / 2, W / 2, b - Ft(10), b, Texel(98), Texel(153), 0, 1);
     b -= Ft(30);
   } else {
     b -= Ft(20);
   }
   if (e1.stripes) {
-    AddQuad(7, -W / 2 + 10 * u, -10 * u, a, a + Ft(150), 0, Texel(98), 0, 1);
-    AddQuad(7, 10 * u, W / 2 - 10 * u, a, a + Ft(150), 0, Texel(98), 0, 1);
+    AddQuad(kMarkMaterial, -W / 2 + 10 * u, -10 * u, a, a + Ft(150), 0, Texel(98), 0, 1);
+    AddQuad(kMarkMaterial, 10 * u, W / 2 - 10 * u, a, a + Ft(150), 0, Texel(98), 0, 1);
     a += Ft(190);
   }
   if (e2.stripes) {
-    AddQuad(7, -W / 2 + 10 * u, -10 * u, b - Ft(150), b, 0, Texel(98), 0, 1);
-    AddQuad(7, 10 * u, W / 2 - 10 * u, b - Ft(150), b, 0, Texel(98), 0, 1);
+    AddQuad(kMarkMaterial, -W / 2 + 10 * u, -10 * u, b - Ft(150), b, 0, Texel(98), 0, 1);
+    AddQuad(kMarkMaterial, 10 * u, W / 2 - 10 * u, b - Ft(150), b, 0, Texel(98), 0, 1);
     b -= Ft(190);
   }
   if (e1.designator) BuildDesignator(e1, false, &a);
   if (e2.designator) BuildDesignator(e2, true, &b);
   const int r = static_cast<int>((b - a) / Ft(200) + 0.5f);
-  AddQuad(7, -Ft(1.5f), Ft(1.5f), a, b, Texel(199), Texel(209), 0, static_cast<float>(r));
+  AddQuad(kMarkMaterial, -Ft(1.5f), Ft(1.5f), a, b, Texel(199), Texel(209), 0,
+          static_cast<float>(r));
   // Touchdown-zone marks from the thresholds.
   struct Mark {
     float y0, y1, X, s0, s1;
@@ -338,14 +358,16 @@ void SingleRunway::BuildMarkings() {
     if (e1.tdzMarks) {
       // The single marks of 1500 and 2000 ft start their texture at the first texel row.
       const float leftT0 = i == 3 ? Texel(0.512f) : t0, rightT0 = i == 2 ? Texel(0.512f) : t0;
-      AddQuad(7, -Ft(m.X), -Ft(36), T1 + Ft(m.y0), T1 + Ft(m.y1), Texel(m.s0), Texel(m.s1), leftT0,
-              t1);
-      AddQuad(7, Ft(36), Ft(m.X), T1 + Ft(m.y0), T1 + Ft(m.y1), Texel(m.s0), Texel(m.s1), rightT0,
-              t1);
+      AddQuad(kMarkMaterial, -Ft(m.X), -Ft(36), T1 + Ft(m.y0), T1 + Ft(m.y1), Texel(m.s0),
+              Texel(m.s1), leftT0, t1);
+      AddQuad(kMarkMaterial, Ft(36), Ft(m.X), T1 + Ft(m.y0), T1 + Ft(m.y1), Texel(m.s0),
+              Texel(m.s1), rightT0, t1);
     }
     if (e2.tdzMarks) {
-      AddQuad(7, -Ft(m.X), -Ft(36), T2 - Ft(m.y1), T2 - Ft(m.y0), Texel(m.s0), Texel(m.s1), t0, t1);
-      AddQuad(7, Ft(36), Ft(m.X), T2 - Ft(m.y1), T2 - Ft(m.y0), Texel(m.s0), Texel(m.s1), t0, t1);
+      AddQuad(kMarkMaterial, -Ft(m.X), -Ft(36), T2 - Ft(m.y1), T2 - Ft(m.y0), Texel(m.s0),
+              Texel(m.s1), t0, t1);
+      AddQuad(kMarkMaterial, Ft(36), Ft(m.X), T2 - Ft(m.y1), T2 - Ft(m.y0), Texel(m.s0),
+              Texel(m.s1), t0, t1);
     }
   }
 }
@@ -355,9 +377,11 @@ void SingleRunway::BuildDesignator(const End& e, bool second, float* y) {
     const float cs = static_cast<float>(g & 3) * 0.25f, ct = static_cast<float>(g / 4) * 0.25f;
     const float y0 = second ? *y - Ft(60) : *y, y1 = second ? *y : *y + Ft(60);
     if (second)
-      AddQuad(6, x0, x1, y0, y1, cs + 0.25f, cs + 0.5f / 255, ct + 0.5f / 255, ct + 0.25f);
+      AddQuad(kGlyphMaterial, x0, x1, y0, y1, cs + 0.25f, cs + 0.5f / 255, ct + 0.5f / 255,
+              ct + 0.25f);
     else
-      AddQuad(6, x0, x1, y0, y1, cs + 0.5f / 255, cs + 0.25f, ct + 0.25f, ct + 0.5f / 255);
+      AddQuad(kGlyphMaterial, x0, x1, y0, y1, cs + 0.5f / 255, cs + 0.25f, ct + 0.25f,
+              ct + 0.5f / 255);
   };
   const float sign = second ? -1.0f : 1.0f;
   if (e.letter != 0) {

@@ -12,6 +12,8 @@
 #include "foundation/Point.h"
 #include "world/artifacts/ArtifactRecords.h"
 
+class RKMaterialList;
+
 namespace Airport {
 
 constexpr float kFeet = 1.0f / 1.2890625f;  // scenery units per foot
@@ -49,6 +51,10 @@ float GlideAngle(int entry);
 // The colour a glide-slope light shows from an eye offset d (eye minus light) in the part's
 // frame: on the Glide surface 0 (red) .. 254 (white), 127 on the path; elsewhere red or white.
 uint8_t GlideSlopeColour(const Point3F& d, int entry, bool glide);
+// The fade of the painted markings for an eye at x across the runway and z above it: true
+// with the alpha (0 .. 1) while the eye looks at them at a grazing angle, false when they
+// show whole.
+bool MarkingFade(float x, float z, float* alpha);
 
 class AirportPart : public RKPartBase {
  public:
@@ -60,6 +66,12 @@ class AirportPart : public RKPartBase {
   void AddQuad(int material, float xa, float xb, float ya, float yb, float sa, float sb, float ta,
                float tb);
   virtual int GetDrawVertexCount(bool night) const;
+  // Before the polygons of a draw: the part's say on its materials for an eye in its frame.
+  virtual void PrepareMaterials(RKMaterialList& list, const Point3F& eye, bool glide) {
+    (void)list;
+    (void)eye;
+    (void)glide;
+  }
   // The lights after the polygons, from the camera points and outside codes of this draw.
   virtual void DrawLights(bool night, bool glide) {
     (void)night;
@@ -123,6 +135,8 @@ struct RunwaySettings {
 
 class SingleRunway : public AirportPart {
  public:
+  static constexpr int kGlyphMaterial = 6;  // the designators
+  static constexpr int kMarkMaterial = 7;   // every other painted mark
   SingleRunway(const RwysAirportRecord& airport, const RwysRunwayRecord& runway,
                float gridNorthRadians, const RunwaySettings& settings);
   bool IsBuilt() const { return built; }
@@ -139,6 +153,8 @@ class SingleRunway : public AirportPart {
   int GetSideIntervals() const { return sideIntervals; }
   float GetSideSpacing() const { return sideSpacing; }
   void DrawLights(bool night, bool glide) override;
+  // On the Glide surface the designators and marks (materials 6 and 7) fade at grazing angles.
+  void PrepareMaterials(RKMaterialList& list, const Point3F& eye, bool glide) override;
   // Colours the glide-slope lights for an eye in the part's frame.
   void ColourGlideSlopes(const Point3F& eye, bool glide);
   // The lights a frame shows: by day (or at level 0) only the glide-slope indicators.

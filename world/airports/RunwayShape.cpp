@@ -11,11 +11,13 @@
 #include "app/services/WeatherServices.h"
 #include "engine3d/FaceDrawing.h"
 #include "engine3d/RKCamera.h"
+#include "engine3d/RKLight.h"
 #include "engine3d/RKMaterial.h"
 #include "graphics/GFXPalette.h"
 #include "graphics/GFXSurface.h"
 #include "graphics/GFXBitmap.h"
 #include "graphics/glide/FXSurface.h"
+#include "graphics/glide/GlideApi.h"
 #include "graphics/PolygonTarget.h"
 #include "platform/kernel/System.h"
 #include "world/terrain/AreaGrids.h"
@@ -42,7 +44,6 @@ struct Work {
   int count = 0;  // the vertices projected in the current draw
 };
 Work gWork;
-const int32_t kFullColour[3] = {kFullLight, kFullLight, kFullLight};
 
 bool IsGlideSurface() {
   const PolygonTarget* target = GetPolygonTarget();
@@ -96,6 +97,13 @@ void LoadRunwayMaterials() {
     // A list of fewer levels is held to its last one.
     if (list && !textured) list->SetDetailLevel(2);
   }
+  // The Glide list's materials ask the board for its own filtering and edge smoothing.
+  if (gRunwayList)
+    for (i32 i = 0; i < gRunwayList->GetMaterialCount() * gRunwayList->GetDetailLevelCount(); ++i)
+      if (RKMaterial* material = gRunwayList->GetMaterialAt(i)) {
+        material->SetMaterialFlags(material->GetMaterialFlags() | kMaterialFilter);
+        material->SetRenderOption(kMaterialExtraOption, true);
+      }
   if (!gRunwayList || !gRunwaysList)
     plat::DebugPrintf("airports: a runway material list is missing\n");
 }
@@ -140,6 +148,39 @@ float GridNorthAt(const RwysAirportRecord& a) {
 
 // ---- Drawing the parts ----
 
+namespace {
+
+// The board state an airport part draws under on the Glide surface: no depth writes, a
+// depth bias that keeps the flat ground above the terrain it lies on, wrapping textures (the
+// surface repeats its texture along the runway) and the part's own chroma key; all given back.
+class GlidePartState {
+ public:
+  GlidePartState(FXSurface* fx, int chromaIndex) : fx(fx) {
+    if (!fx) return;
+    keptMask = fx->SetDepthMask(false);
+    gGlideApi.grDepthBiasLevel(kPartDepthBias);
+    gGlideApi.grTexClampMode(0, 0, 0);
+    keptKey = fx->SetChromakey(0xFF000000u | fx->ResolveColour(static_cast<u32>(chromaIndex)));
+  }
+  ~GlidePartState() {
+    if (!fx) return;
+    gGlideApi.grTexClampMode(0, 1, 1);
+    gGlideApi.grDepthBiasLevel(0);
+    fx->SetChromakey(keptKey);
+    fx->SetDepthMask(keptMask);
+  }
+  GlidePartState(const GlidePartState&) = delete;
+  GlidePartState& operator=(const GlidePartState&) = delete;
+
+ private:
+  static constexpr int32_t kPartDepthBias = -2500;
+  FXSurface* fx;
+  bool keptMask = true;
+  uint32_t keptKey = 0;
+};
+
+}  // namespace
+
 void AirportPart::Render(u32 code) {
   ApplyTransform(this);
   RKCamera* camera = GetCurrentCamera();
@@ -149,7 +190,21 @@ void AirportPart::Render(u32 code) {
   if (!list) return;
   const u32 c = code == 0 ? 0 : camera->ClassifySphere(fCenter, fRadius);
   if (c == kClassifyOutside) return;
-  const bool night = SingleRunway::NightLighting(gWorld.IsDaylight(), svc::Weather().IsInstrumentConditions());
+  GFXSurface* surface = PolygonTarget::GetSurface(target);
+  const bool glide = surface && (surface->GetKind() & GFXSurface::KindGlide) != 0;
+  GFXPalette* palette = surface ? surface->GetPaletteObject() : nullptr;
+  const GlidePartState state(glide ? FXSurface::From(surface) : nullptr, chromaIndex);
+  if (!glide && palette) palette->SetHazeLevel(0);
+  // The ground is lit as one flat face: the light set's shade of an upward normal.
+  i32 shade[3] = {kFullLight, kFullLight, kFullLight};
+  if (RKLightSet* lights = GetCurrentLightSet()) {
+    lights->PrepareLights(fCenter, fRadius);
+    lights->ShadeVertex(RKObjectVertex{Point3F(0.0f, 0.0f, 0.0f), Point3F(0.0f, 0.0f, 1.0f)},
+                        shade);
+  }
+  PrepareMaterials(*list, camera->GetEyeInObject(), glide);
+  const bool night =
+      SingleRunway::NightLighting(gWorld.IsDaylight(), svc::Weather().IsInstrumentConditions());
   const int n = std::min(GetDrawVertexCount(night), static_cast<int>(vertices.size()));
   EnsureWorkSize(gWork.camera, n);
   EnsureWorkSize(gWork.screen, n);
@@ -182,7 +237,7 @@ void AirportPart::Render(u32 code) {
       corners.n = 3;
       for (int i = 0; i < 3; ++i) {
         corners.vertices[i] = &gWork.screen[static_cast<size_t>(t.v[i])];
-        corners.colours[i] = kFullColour;
+        corners.colours[i] = shade;
         corners.tex[i] = &texCoords[static_cast<size_t>(t.v[i])];
       }
     } else {
@@ -209,16 +264,16 @@ void AirportPart::Render(u32 code) {
         slots[i].screen = GFXPolyVertex(p.x, p.y, p.depth, p.invDepth);
         slots[i].tex = tex;
         corners.vertices[i] = &slots[i].screen;
-        corners.colours[i] = kFullColour;
+        corners.colours[i] = shade;
         corners.tex[i] = &slots[i].tex;
       }
     }
-    corners.flat = kFullColour;
+    corners.flat = shade;
     DrawFaceCorners(target, material, corners);
   }
   if (!anyBehind) PolygonTarget::SetRectClip(target, wasClipping);
   gWork.count = n;
-  DrawLights(night, IsGlideSurface());
+  DrawLights(night, glide);
 }
 
 namespace {
@@ -231,16 +286,65 @@ constexpr uint8_t kTaxiwayBlueIndex = 203;
 // One light as a square of its colour about its screen point, its size the projection of
 // 0.75 ft at its depth, scaled, held to 1..16 pixels; nothing behind the near plane.
 // How one light shows: on the software surfaces its palette index (a pixel) or its bitmap
-// (stretched over its size); on the Glide surface its colour, queued as a light sprite.
+// (stretched over its size); on the Glide surface its colour as the glow sprite's tint.
 struct LightLook {
   uint8_t index;
   GFXBitmap* bitmap;
   uint32_t rgb;
   float brightness;  // on Glide: the light level's intensity times the light's factor
+  bool taxiway;      // hazed by its depth and drawn up to the screen's edge
 };
 
 // Colours 0 to 4 of a runway light on the Glide surface.
 constexpr uint32_t kGlideLightRgb[5] = {0x00FF00, 0xFFFF00, 0xFF0000, 0xFFFFE0, 0xD0D0FF};
+
+// Glide's vertices sit on sixteenths of a pixel.
+float SnapToBoard(float v) { return (v + 786432.0f) - 786432.0f; }
+
+// One light on the Glide surface, drawn under the part's board state: the glow sprite tinted
+// by the light's colour over its square, then its centre point. A runway light whose square
+// leaves the screen is not drawn at all; a taxiway light's glow is clipped instead.
+void DrawGlideLight(FXSurface* fx, const GFXPolyVertex& p, float size, const LightLook& look,
+                    uint8_t alpha) {
+  const float f = std::min(look.brightness, 1.0f);
+  const auto scaled = [f](uint32_t byte) {
+    return static_cast<uint32_t>(static_cast<float>(byte) * f);
+  };
+  fx->SetCombineMode(1);
+  fx->SetConstantColor((scaled((look.rgb >> 16) & 0xFF) << 16) |
+                       (scaled((look.rgb >> 8) & 0xFF) << 8) | scaled(look.rgb & 0xFF));
+  const float q = p.w * gGlideWScale;
+  const auto vertex = [&](float x, float y, float s, float t) {
+    GlideVertex v;
+    v.x = SnapToBoard(x);
+    v.y = SnapToBoard(y);
+    v.oow = v.ooz = v.tmu[0].oow = q;
+    v.tmu[0].sow = s;
+    v.tmu[0].tow = t;
+    v.a = alpha;
+    return v;
+  };
+  const float cx = static_cast<float>(p.x) / 8.0f, cy = static_cast<float>(p.y) / 8.0f;
+  if (size > 1.0f) {
+    const float x0 = cx - size / 2, x1 = cx + size / 2, y0 = cy - size / 2, y1 = cy + size / 2;
+    if (!look.taxiway && (x0 < 0 || x1 > 639 || y0 < 0 || y1 > 479)) return;
+    if (gGlidePointTexture && fx->SetTexture(gGlidePointTexture)) {
+      const float t = 255.0f * q;
+      const GlideVertex c[4] = {vertex(x0, y0, 0, t), vertex(x1, y0, t, t), vertex(x1, y1, t, 0),
+                                vertex(x0, y1, 0, 0)};
+      fx->SetCombineMode(8);
+      gGlideApi.guDrawTriangleWithClip(&c[0], &c[1], &c[2]);
+      gGlideApi.guDrawTriangleWithClip(&c[0], &c[2], &c[3]);
+    }
+  }
+  fx->SetCombineMode(1);
+  const RectI& clip = fx->clipRect;
+  if (p.x >= clip.Left() * 8 && p.x < clip.Right() * 8 && p.y >= clip.Top() * 8 &&
+      p.y < clip.Bottom() * 8) {
+    const GlideVertex centre = vertex(cx, cy, 0, 0);
+    gGlideApi.grDrawPoint(&centre);
+  }
+}
 
 // One light about its screen point, its size the projection of 0.75 ft at its depth, scaled,
 // held to 1..16 pixels; nothing behind the near plane.
@@ -254,12 +358,15 @@ void DrawLightSquare(int vertex, float scale, const LightLook& look) {
   const float size =
       std::clamp(camera->ProjectSize(0.75f * kFeet, c.y + 100.0f) * scale, 1.0f, 16.0f);
   const GFXPolyVertex& p = gWork.screen[static_cast<size_t>(vertex)];
-  if ((surface->GetKind() & GFXSurface::KindGlide) != 0) {
-    // The glow sprite, its screen-edge test and its point are the Glide surface's own.
-    if (auto* fx = dynamic_cast<FXSurface*>(surface); fx && look.rgb != 0)
-      fx->DrawLight(p, size, look.rgb, look.brightness, 0);
+  const Terrain* terrain = GetTerrain();
+  const int32_t haze = terrain ? terrain->GetHazeLevel(c.y) : 0;
+  if (FXSurface* fx = FXSurface::From(surface)) {
+    if (look.rgb != 0)
+      DrawGlideLight(fx, p, size, look,
+                     look.taxiway ? static_cast<uint8_t>(TaxiwayPart::LightAlpha(haze)) : 0);
     return;
   }
+  if (GFXPalette* palette = surface->GetPaletteObject()) palette->SetHaze(haze);
   const int s = static_cast<int>(size * GetLightIntensity());
   const int bits = PolygonTarget::GetSubpixelBits(target);
   const int x = p.x >> bits, y = p.y >> bits;
@@ -279,6 +386,21 @@ void DrawLightSquare(int vertex, float scale, const LightLook& look) {
 
 }  // namespace
 
+void SingleRunway::PrepareMaterials(RKMaterialList& list, const Point3F& eye, bool glide) {
+  if (!glide) return;
+  // The eye in the runway's own frame: the placement turned back (it is a rotation).
+  const float dx = eye.x - placement.tx, dy = eye.y - placement.ty;
+  const float across = dx * placement.m00 + dy * placement.m01;
+  float alpha = 1.0f;
+  const bool fading = MarkingFade(across, eye.z - elevation, &alpha);
+  for (const int index : {kGlyphMaterial, kMarkMaterial}) {
+    RKMaterial* material = list.GetMaterial(index);
+    if (!material) continue;
+    material->SetRenderOption(kMaterialUseValue, fading);
+    if (fading) material->SetMaterialValue(alpha);
+  }
+}
+
 void SingleRunway::DrawLights(bool nightLights, bool glide) {
   RKCamera* camera = GetCurrentCamera();
   if (!camera) return;
@@ -297,7 +419,7 @@ void SingleRunway::DrawLights(bool nightLights, bool glide) {
         glideLight && glide ? (l.colour < 127 ? uint8_t{kRed} : uint8_t{kWhite}) : l.colour;
     const uint8_t shown = colour > kStrobe ? uint8_t{kWhite} : colour;
     LightLook look{kLightIndex[shown], GetLightBitmap(shown == kStrobe ? int{kWhite} : int{shown}),
-                   kGlideLightRgb[shown], std::min(1.0f, GetLightIntensity() * scale)};
+                   kGlideLightRgb[shown], std::min(1.0f, GetLightIntensity() * scale), false};
     // A glide-slope light runs from red (its colour byte 0) to white (254) on Glide.
     if (glideLight && glide) look.rgb = 0xFF0000u | (uint32_t{l.colour} << 8) | l.colour;
     DrawLightSquare(static_cast<int>(l.vertex), scale, look);
@@ -313,9 +435,9 @@ void SingleRunway::DrawLights(bool nightLights, bool glide) {
 void TaxiwayPart::DrawLights(bool nightLights, bool glide) {
   // Taxiway lights are the Glide surface's alone.
   if (!glide || !nightLights || GetLightLevel() == 0) return;
-  // Blue of the light level's intensity; the haze of their depth is not applied yet.
+  // Blue of the light level's intensity, their alpha the haze of their depth.
   const LightLook look{kTaxiwayBlueIndex, nullptr,
-                       static_cast<uint32_t>(GetLightIntensity() * 255.0f) & 0xFFu, 1.0f};
+                       static_cast<uint32_t>(GetLightIntensity() * 255.0f) & 0xFFu, 1.0f, true};
   for (int i = 0; i < counts[2]; ++i) DrawLightSquare(counts[1] + i, 1.0f, look);
 }
 
@@ -383,7 +505,13 @@ void RunwayShape::Render(u32 code) {
   // Without its materials the airport's ground cannot be drawn.
   if (!list) return;
   RKMaterialList* previous = SetMaterialList(list);
+  // The parts set the palette's haze for their own draw; the scene keeps its own.
+  PolygonTarget* target = GetPolygonTarget();
+  GFXSurface* surface = target ? PolygonTarget::GetSurface(target) : nullptr;
+  GFXPalette* palette = surface ? surface->GetPaletteObject() : nullptr;
+  const u32 haze = palette ? palette->GetHazeLevel() : 0;
   RKShape::Render(code);
+  if (palette) palette->SetHazeLevel(haze);
   SetMaterialList(previous);
 }
 

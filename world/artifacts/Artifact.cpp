@@ -8,6 +8,9 @@
 #include "app/services/WorldObjectServices.h"
 #include "engine3d/RKShape.h"
 #include "foundation/PoolAlloc.h"
+#include "graphics/PolygonTarget.h"
+#include "graphics/glide/FXSurface.h"
+#include "graphics/glide/GlideApi.h"
 #include "world/ObjShadow.h"
 #include "world/ShapeCache.h"
 #include "world/artifacts/ArtifactManager.h"
@@ -19,6 +22,18 @@
 namespace {
 Point3F gDrawShift{0.0f, 0.0f, 0.0f};
 constexpr int32_t kAircraftShadowsSetting = 2;
+// On the Glide surface a shadow is keyed by this palette entry's colour and drawn over the
+// ground it falls on; the shape after it is drawn with the ground's bias.
+constexpr int kShadowKeyIndex = 79;
+constexpr int32_t kShadowDepthBias = -3000;
+constexpr int32_t kGroundDepthBias = -2500;
+
+FXSurface* CurrentGlideSurface() {
+  const PolygonTarget* target = GetPolygonTarget();
+  GFXSurface* surface = target ? PolygonTarget::GetSurface(target) : nullptr;
+  return surface && (surface->GetKind() & GFXSurface::KindGlide) != 0 ? FXSurface::From(surface)
+                                                                      : nullptr;
+}
 }  // namespace
 
 namespace {
@@ -79,14 +94,17 @@ bool Artifact::AttachShape() {
 void Artifact::Render(uint32_t pass) {
   (void)pass;
   const Point3F local = ArtifactLocalPosition(position);
-  DrawShadow(local);
-  if (!instance) return;
-  instance->SetAngles(angles);
-  instance->SetPosition(local);
-  instance->Render(8);
+  FXSurface* glide = CurrentGlideSurface();
+  DrawShadow(local, glide);
+  if (instance) {
+    instance->SetAngles(angles);
+    instance->SetPosition(local);
+    instance->Render(8);
+  }
+  if (glide) gGlideApi.grDepthBiasLevel(0);
 }
 
-void Artifact::DrawShadow(const Point3F& local) {
+void Artifact::DrawShadow(const Point3F& local, FXSurface* glide) {
   if (!shadow || !gWorld.GetSceneryGraphicsSetting(kAircraftShadowsSetting) || !gWorld.IsDaylight())
     return;
   Terrain* terrain = GetTerrain();
@@ -97,7 +115,23 @@ void Artifact::DrawShadow(const Point3F& local) {
   const Sky* sky = GetSky();
   const Point3F sun = sky ? sky->GetSunLightDirection() : Point3F(0.0f, 0.0f, -1.0f);
   shadow->Build(area, local, angles, sun);
-  shadow->Render(0);
+  DrawShadowOnSurface(*shadow, glide);
+}
+
+void DrawShadowOnSurface(ObjShadow& shadow, FXSurface* glide) {
+  uint32_t keptKey = 0;
+  bool keptMask = true;
+  if (glide) {
+    keptKey = glide->SetChromakey(0xFF000000u | glide->ResolveColour(kShadowKeyIndex));
+    keptMask = glide->SetDepthMask(false);
+    gGlideApi.grDepthBiasLevel(kShadowDepthBias);
+  }
+  shadow.Render(0);
+  if (glide) {
+    glide->SetChromakey(keptKey);
+    glide->SetDepthMask(keptMask);
+    gGlideApi.grDepthBiasLevel(kGroundDepthBias);
+  }
 }
 
 // ---- Pool-backed classes ----

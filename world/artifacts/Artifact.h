@@ -10,6 +10,7 @@
 #include "engine3d/RKPart.h"
 #include "foundation/Point.h"
 
+class FXSurface;
 class ObjShadow;
 class PoolAlloc;
 class RKShape;
@@ -27,7 +28,7 @@ class Artifact : public RKRenderItem {
 
   void Render(uint32_t pass) override;
   // The drop shadow of an aircraft, by day with AircraftShadows on, before its shape.
-  void DrawShadow(const Point3F& local);
+  void DrawShadow(const Point3F& local, FXSurface* glide);
   virtual bool AttachShape();
   virtual bool IsAirport() const { return false; }
   virtual bool IsBuilding() const { return false; }
@@ -63,6 +64,10 @@ class Artifact : public RKRenderItem {
   int32_t distance = 0;
   uint8_t freeStanding = 1;
 };
+
+// A built shadow drawn; on the Glide surface keyed by its palette entry and biased above the
+// ground it falls on, the board given back with the ground's bias for the shape after it.
+void DrawShadowOnSurface(ObjShadow& shadow, FXSurface* glide);
 
 // Buildings and towers come from the artifact pool; a shape first loaded for one gets
 // doubled radii so that its wide roof is not culled early.

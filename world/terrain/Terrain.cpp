@@ -469,6 +469,10 @@ void Terrain::SetLevelThresholds(int32_t distance) {
 
 const GridRenderer::Stats& Terrain::GetRenderStats() const { return frameStats; }
 
+int32_t Terrain::GetHazeLevel(float distance) const {
+  return ranges ? ranges->ComputeHaze(distance) : 0;
+}
+
 int32_t Terrain::GetViewDistance() const { return ranges->GetViewDistance(); }
 
 void Terrain::UpdateDetailDistance() {

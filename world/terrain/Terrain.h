@@ -122,6 +122,8 @@ class Terrain {
   int32_t GetViewDistance() const;
   int32_t GetHazeFar() const { return hazeFar; }
   int32_t GetHazeNear() const { return hazeNear; }
+  // The haze 0..65535 at a camera depth, as the ground's own vertices take it.
+  int32_t GetHazeLevel(float distance) const;
   const int32_t* GetLevelDistances() const { return levelDistances; }
   // How many area loads the window made since construction (for tests and the log).
   int GetLoadCount() const { return loadCount; }

@@ -166,6 +166,22 @@ TEST_F(GlideDeviceTest, TheChromaKeyDropsKeyedTexelsWhateverTheShading) {
     EXPECT_EQ(Back(5, 20), keyed ? Rgb565(255, 0, 0) : 0) << keyed;
     EXPECT_EQ(Back(35, 20), Rgb565(0, 100, 0)) << keyed;
   }
+  // Filtered, the key's colour never bleeds into the paint beside it: across the edge every
+  // pixel is either the background or the unkeyed texel's own shade, and the edge stays near
+  // the middle.
+  G().grTexFilterMode(0, 1, 1);
+  G().grChromakeyMode(1);
+  G().grBufferClear(0x00FF0000u, 0, 0xFFFF);
+  TexturedQuad(0, 0, 40, 40, 100);
+  int firstPainted = -1;
+  for (int x = 0; x < 40; ++x) {
+    const u16 p = Back(x, 20);
+    const int green = ((p >> 5) & 63) << 2;
+    const bool painted = p >> 11 == 0 && (p & 31) == 0 && green >= 92 && green <= 100;
+    EXPECT_TRUE(p == Rgb565(255, 0, 0) || painted) << x << ": " << p;
+    if (painted && firstPainted < 0) firstPainted = x;
+  }
+  EXPECT_NEAR(firstPainted, 20, 2);
 }
 
 TEST_F(GlideDeviceTest, FogBlendsTowardsTheFogColourByW) {

@@ -178,6 +178,23 @@ bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitm
 // The current polygon target's surface when it is the Glide surface, else null.
 FXSurface* CloudGlideTarget();
 
+// The cloud column faces and their light: the world's light set shades one normal of each at
+// the origin, once a frame (ResetCloudLights at the frame's scene preparation, then
+// PrepareCloudLights before a pass shades faces, which sets the identity object transform).
+// Without a light set the faces are fully lit.
+enum CloudFace {
+  kCloudFacePlusX,
+  kCloudFaceMinusX,
+  kCloudFacePlusY,
+  kCloudFaceMinusY,
+  kCloudFaceTop
+};
+constexpr int kCloudFaces = 5;
+void PrepareCloudLights();
+void ResetCloudLights();
+// A face's light as a shade level, 0 .. 65536 (the shade table's intensity scale).
+i32 CloudLightLevel(int face);
+
 // Packed greys 0xRRGGBB of a coverage at a daylight: the in-cloud overlay's and the sprites'.
 u32 CloudOverlayColour(int coverage, float daylight);
 u32 CloudSpriteColour(int coverage, float daylight);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "app/SettingsFile.h"
 #include "engine3d/RKCamera.h"
 #include "engine3d/RKLight.h"
 #include "engine3d/RKPart.h"
@@ -434,6 +436,40 @@ TEST_F(CloudDrawTest, InsideACloudBodyTheGroundIsNotDrawn) {
   set.Render(Point3F(10, 10, layer->GetBase() - 100), 0, &surface, weather, 0, terrain);
   EXPECT_EQ(terrainCalls, 3);
   EXPECT_FALSE(surface.polygons.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The default cloud flights of both regions: three layers, highest in slot 0, none heavy;
+// and an overcast in instrument conditions with a clear sky of layers.
+TEST(CloudFlightsTest, DefaultFlightsHoldThreeLayersOrTheOvercast) {
+  for (const char* region : {"USA", "Europe"}) {
+    SCOPED_TRACE(region);
+    const std::string folder = std::string(KESTRO_DATA_DIR) + "/Flights/" + region + "/";
+    Weather layered;
+    layered.Load(SettingsFile((folder + "Clouds.flt").c_str()));
+    CloudSet set;
+    set.ConfigureFromWeather(layered);
+    const int coverages[3] = {2, 6, 4};
+    for (int slot = 0; slot < CloudSet::kSlots; ++slot) {
+      ASSERT_NE(set.GetLayer(slot), nullptr) << slot;
+      EXPECT_EQ(set.GetLayer(slot)->GetCoverage(), coverages[slot]);
+      if (slot > 0) {
+        EXPECT_LT(set.GetLayer(slot)->GetTop(), set.GetLayer(slot - 1)->GetBase());
+      }
+    }
+    EXPECT_FALSE(layered.IsImc());
+    EXPECT_EQ(set.GetState(), 1);
+
+    Weather imc;
+    imc.Load(SettingsFile((folder + "Instrument.flt").c_str()));
+    EXPECT_TRUE(imc.IsImc());
+    EXPECT_EQ(imc.GetImcCeiling(), 800);
+    set.ConfigureFromWeather(imc);
+    EXPECT_TRUE(set.IsClear());
+  }
 }
 
 }  // namespace

@@ -121,7 +121,11 @@ bool CloudLayer::DrawSheetHardware(const Point3F& eye, float heading, float alph
   const u32 hints = glide->GetHints();
   glide->SetHints(kWrapHint);
   const bool depthWrites = glide->SetDepthMask(false);
+  // The sky's box keeps its own depth, nearer than most of a sheet that reaches to the
+  // horizon: the sheet is tested against nothing but the panel's mask, as the sky is.
+  glide->OverrideDepthFunction();
   DrawGlideFan(*glide, bitmap, points, n, alpha, 256.0f, 256.0f, kWhite);
+  glide->RestoreDepthFunction();
   glide->SetDepthMask(depthWrites);
   glide->SetHints(hints);
   glide->SetTextureClamp(true);

@@ -96,6 +96,21 @@ TEST_F(CloudGlideTest, ThinLayerShowsItsUndersideOverheadAndItsTopBelow) {
   EXPECT_EQ(Depth(320, 40), 0xFFFF);
 }
 
+// The sky is drawn first and leaves the depths of its box, a thousand units out; a sheet far
+// beyond them still shows through.
+TEST_F(CloudGlideTest, TheSkysDepthsDoNotHideTheUnderside) {
+  ConstantColourMode(0xFF000000);
+  gGlideApi.grDepthMask(true);
+  GlideVertex corners[4] = {V(0, 0), V(639, 0), V(639, 479), V(0, 479)};
+  for (GlideVertex& v : corners) v.oow = v.tmu[0].oow = 0.001f;
+  gGlideApi.grDrawTriangle(&corners[0], &corners[1], &corners[2]);
+  gGlideApi.grDrawTriangle(&corners[0], &corners[2], &corners[3]);
+  ASSERT_NE(Depth(320, 40), 0xFFFF);
+  const std::unique_ptr<CloudLayer> layer = Layer(1000, 2000, 255);
+  layer->DrawFromBelow(Point3F(0, 0, 0), 0);
+  EXPECT_EQ(Back(320, 40), Rgb565(200, 200, 200));
+}
+
 TEST_F(CloudGlideTest, SheetsAreTranslucentByTheirAlphaAndFadeInNearTheBand) {
   const std::unique_ptr<CloudLayer> half = Layer(1000, 2000, 128);
   half->DrawFromBelow(Point3F(0, 0, 0), 0);

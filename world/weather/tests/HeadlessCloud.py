@@ -13,7 +13,7 @@ from PIL import Image
 LAYER = {"cla1CloudBase": 1000, "cla1CloudHeight": 1000, "cla1CloudCoverage": 8}
 
 
-def flight(src, utc, metres):
+def flight(src, utc, metres, layer=True):
     section = None
     out = []
     for line in open(src, errors="replace").read().splitlines():
@@ -28,7 +28,7 @@ def flight(src, utc, metres):
         elif section == "[Aircraft]" and line.startswith("fmOTG="):
             line = f"fmOTG={0 if float(metres) > 10 else 1}"
         out.append(line)
-        if line == "[Weather]":
+        if layer and line == "[Weather]":
             out.extend(f"{k}={v}" for k, v in LAYER.items())
     print("\r\n".join(out), end="\r\n")
 
@@ -70,6 +70,8 @@ if __name__ == "__main__":
     command = sys.argv[1]
     if command == "flight":
         flight(*sys.argv[2:5])
+    elif command == "climb":
+        flight(*sys.argv[2:5], layer=False)
     elif command in ("below", "above"):
         sys.exit(0 if (check_below if command == "below" else check_above)(sys.argv[2]) else 1)
     else:

@@ -68,12 +68,12 @@ int ProjectWorldPolygon(const Point3F* world, const float* u, const float* v, in
 }
 
 bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitmap* bitmap,
-                   u32 colour) {
+                   u32 colour, int count) {
   PolygonTarget* target = GetPolygonTarget();
   GFXSurface* surface = target ? PolygonTarget::GetSurface(target) : nullptr;
   if (!surface) return false;
   CloudScreenPoint points[kCloudMaxPoints];
-  const int n = ProjectWorldPolygon(world, u, v, 4, points);
+  const int n = ProjectWorldPolygon(world, u, v, count, points);
   if (n < 3) return false;
   GFXPolyVertex vertices[kCloudMaxPoints];
   GFXPolyVertex* vertexList[kCloudMaxPoints];

@@ -32,21 +32,11 @@ read -r night _ <<<"$(/usr/bin/python3 "$sky_py" night-time "$lat" "$lon")"
 
 # shot <name> <utc second> <altitude metres>
 shot() {
-  local surface=software name=$1 time=$2 metres=$3
-  export XDG_DATA_HOME="$home/$surface-$name"
+  export XDG_DATA_HOME="$home/$1"
   mkdir -p "$XDG_DATA_HOME/kestro/Flights/USA"
-  /usr/bin/python3 "$cloud_py" climb "$program_dir/Flights/USA/Clouds.flt" "$time" "$metres" \
-    >"$XDG_DATA_HOME/kestro/Flights/USA/startup.flt" || fail "no flight for $name"
-  ./kestro >"$out_dir/$surface-$name-stdout.txt" 2>"$out_dir/$surface-$name-stderr.txt" &
-  kestro_pid=$!
-  local window
-  window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-  [ -n "$window" ] || fail "$surface $name: no window appeared"
-  sleep 3
-  import -window "$window" "$out_dir/$surface-$name.png" || fail "$surface $name: no screenshot"
-  kill "$kestro_pid" 2>/dev/null
-  wait "$kestro_pid" 2>/dev/null
-  kestro_pid=""
+  /usr/bin/python3 "$cloud_py" climb "$program_dir/Flights/USA/Clouds.flt" "$2" "$3" \
+    >"$XDG_DATA_HOME/kestro/Flights/USA/startup.flt" || fail "no flight for $1"
+  xvfb_window_shot "clouds-$1"
 }
 
 shot day "$noon" 300
@@ -63,7 +53,7 @@ from PIL import Image, ImageStat
 def view(name):
     """The 3D view of a screenshot: below the window's caption and menu, above the panel, left
     of the compass."""
-    image = Image.open(f"{sys.argv[1]}/software-{name}.png").convert("RGB")
+    image = Image.open(f"{sys.argv[1]}/clouds-{name}.png").convert("RGB")
     w, h = image.size
     return image.crop((0, int(h * 0.09), int(w * 0.8), int(h * 0.38)))
 

@@ -12,6 +12,7 @@
 #include "world/weather/CloudLayer.h"
 #include "world/weather/CloudSet.h"
 #include "world/weather/Sky.h"
+#include "world/weather/Weather.h"
 
 namespace {
 
@@ -129,6 +130,22 @@ TEST_F(CloudGlideTest, SheetsAreTranslucentByTheirAlphaAndFadeInNearTheBand) {
     thick->DrawFromAbove(Point3F(0, 0, 0), 0);
     EXPECT_NEAR(Green(Back(320, 440)), c.green, 8) << c.above;
   }
+}
+
+// In instrument conditions the overcast reaches a million units around the eye; cut to the
+// view, its underside fills the sky overhead on the board as in software.
+TEST_F(CloudGlideTest, TheOvercastShowsOverheadFromBelowItsCeiling) {
+  palette.SetHazeColor(kBelowColour);
+  surface->SetWholePalette(&palette, 1);
+  Weather weather;
+  weather.SetImc(1);
+  weather.SetImcCeiling(1000);
+  CloudSet set;
+  int terrainCalls = 0;
+  set.Render(Point3F(0, 0, 0), 0, surface.get(), weather, 0, [&] { ++terrainCalls; });
+  EXPECT_EQ(terrainCalls, 1);
+  EXPECT_EQ(Back(320, 40), Rgb565(200, 200, 200));
+  EXPECT_EQ(Back(320, 440), 0) << "the ground's place is left to the terrain";
 }
 
 TEST_F(CloudGlideTest, TheInCloudFogFadesInAndOutByTenAFrame) {

@@ -49,3 +49,19 @@ xvfb_session() {
     sleep 0.1
   done
 }
+
+# xvfb_window_shot <name>: runs ./kestro from the current folder (its output in
+# $out_dir/<name>-stdout.txt and -stderr.txt), waits for its window, saves the window three
+# seconds later as $out_dir/<name>.png and stops the program.
+xvfb_window_shot() {
+  local name=$1 window
+  ./kestro >"$out_dir/$name-stdout.txt" 2>"$out_dir/$name-stderr.txt" &
+  kestro_pid=$!
+  window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
+  [ -n "$window" ] || fail "$name: no window appeared"
+  sleep 3
+  import -window "$window" "$out_dir/$name.png" || fail "$name: no screenshot"
+  kill "$kestro_pid" 2>/dev/null
+  wait "$kestro_pid" 2>/dev/null
+  kestro_pid=""
+}

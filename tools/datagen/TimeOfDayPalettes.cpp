@@ -38,6 +38,18 @@ GFXPaletteEntry DarkenWorld(const GFXPaletteEntry& e, double t) {
           Channel(e.blue * light * (1.0 - warm * 0.5 + blue)), e.flags};
 }
 
+// The clouds stay grey all day: they darken with the light, warm only faintly at dawn and
+// dusk and take a little of the night's blue, so that at night they are a dim grey.
+GFXPaletteEntry DarkenCloud(const GFXPaletteEntry& e, double t) {
+  const double light = 1.0 - 0.78 * t;
+  const double warm = std::sin(3.14159265358979 * t) * 0.04;
+  const double blue = t * t * 0.12;
+  return {Channel(e.red * light * (1.0 + warm)), Channel(e.green * light),
+          Channel(e.blue * light * (1.0 - warm + blue)), e.flags};
+}
+
+bool IsCloudGrey(u32 i) { return i >= kCloudFirst && i < kCloudFirst + kCloudShades; }
+
 GFXPaletteEntry DarkenPanel(const GFXPaletteEntry& e, int step) {
   const double t = static_cast<double>(step) / (kPanelSteps - 1);
   const double light = 1.0 - 0.6 * t;
@@ -51,9 +63,10 @@ GFXPalette* MakeTimeOfDayPalette(int index) {
   const GFXPaletteEntry* world = WorldColours();
   for (u32 i = 0; i < 256; ++i) {
     const bool changes = i >= kWorldFirst && i <= kWorldLast && !KeepsItsColour(i);
-    entries[i] = IsSkyEntry(i) ? SkyEntry(i, t, world[i])
-                 : changes     ? DarkenWorld(world[i], t)
-                               : world[i];
+    entries[i] = IsSkyEntry(i)    ? SkyEntry(i, t, world[i])
+                 : IsCloudGrey(i) ? DarkenCloud(world[i], t)
+                 : changes        ? DarkenWorld(world[i], t)
+                                  : world[i];
   }
   std::unique_ptr<GFXPalette> palette(GFXPalette::CreateFromEntries(entries));
   if (!palette || !BuildWorldTables(*palette) || !CheckChromaColours(*palette)) return nullptr;

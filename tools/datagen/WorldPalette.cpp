@@ -87,7 +87,7 @@ std::array<Rgb, 256> MakeColours() {
       {255, 200, 0},   {255, 32, 24},   {255, 255, 224}, {208, 208, 255},
   };
   for (int i = 0; i < kTranslucentCount; ++i) c[kTranslucentFirst + i] = translucent[i];
-  Ramp(c, kCloudFirst, 6, {140, 142, 150}, {250, 250, 252});
+  Ramp(c, kCloudFirst, kCloudShades, {140, 142, 150}, {250, 250, 252});
   c[kStar] = {255, 255, 236};
   c[kSun] = {255, 240, 180};
   c[kNightLight] = {255, 210, 120};

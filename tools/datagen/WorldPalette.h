@@ -98,6 +98,7 @@ constexpr u8 kLightRed = 221;
 constexpr u8 kLightWhite = 222;
 constexpr u8 kLightStrobe = 223;
 constexpr u8 kCloudFirst = 224;  // 6 cloud shades
+constexpr u8 kCloudShades = 6;
 constexpr u8 kStar = 230;
 constexpr u8 kSun = 231;
 constexpr u8 kNightLight = 232;

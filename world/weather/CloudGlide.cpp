@@ -67,9 +67,9 @@ void DrawGlideFan(FXSurface& glide, GFXBitmap* bitmap, const CloudScreenPoint* p
 constexpr float kClipFar = 100000000.0f;
 constexpr float kClipMargin = 8.0f;
 
-// The quad cut to the view's frustum, so its projected corners stay within the board's
-// coordinate range however far the sheet reaches: the number of points left in out.
-int ClipToView(const Point3F& eye, const Point3F* quad, Point3F* out) {
+}  // namespace
+
+int ClipQuadToView(const Point3F& eye, const Point3F* quad, Point3F* out) {
   auto* camera = dynamic_cast<RKPerspectiveCamera*>(GetCurrentCamera());
   if (!camera) {
     std::copy_n(quad, 4, out);
@@ -82,7 +82,6 @@ int ClipToView(const Point3F& eye, const Point3F* quad, Point3F* out) {
   clipper.ClipPolygon(PointList{4, corners}, &clipped);
   return clipped.count;
 }
-}  // namespace
 
 FXSurface* CloudGlideTarget() {
   PolygonTarget* target = GetPolygonTarget();
@@ -108,7 +107,7 @@ bool CloudLayer::DrawSheetHardware(const Point3F& eye, float heading, float alph
     corners[i] = Point3F(eye.x + radius * std::cos(a + i * turn),
                          eye.y + radius * std::sin(a + i * turn), z);
   Point3F world[kCloudMaxPoints];
-  const int count = ClipToView(eye, corners, world);
+  const int count = ClipQuadToView(eye, corners, world);
   float u[kCloudMaxPoints], v[kCloudMaxPoints];
   for (int i = 0; i < count; ++i) {
     u[i] = world[i].x / tileSize;
@@ -121,7 +120,11 @@ bool CloudLayer::DrawSheetHardware(const Point3F& eye, float heading, float alph
   const u32 hints = glide->GetHints();
   glide->SetHints(kWrapHint);
   const bool depthWrites = glide->SetDepthMask(false);
+  // The sky's box keeps its own depth, nearer than most of a sheet that reaches to the
+  // horizon: the sheet is tested against nothing but the panel's mask, as the sky is.
+  glide->OverrideDepthFunction();
   DrawGlideFan(*glide, bitmap, points, n, alpha, 256.0f, 256.0f, kWhite);
+  glide->RestoreDepthFunction();
   glide->SetDepthMask(depthWrites);
   glide->SetHints(hints);
   glide->SetTextureClamp(true);

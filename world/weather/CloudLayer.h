@@ -169,14 +169,37 @@ constexpr int kCloudMaxPoints = 20;
 int ProjectWorldPolygon(const Point3F* world, const float* u, const float* v, int count,
                         CloudScreenPoint* out);
 
-// One quad of world points, clipped at the near plane, projected and drawn on the current
-// polygon target: textured when a bitmap is given (u and v at the corners), else flat in
-// colour. False when nothing of it lies in front of the eye.
+// A convex polygon of world points (a quad unless count says otherwise), clipped at the near
+// plane, projected and drawn on the current polygon target: textured when a bitmap is given
+// (u and v at the corners), else flat in colour. False when nothing of it lies in front of the
+// eye.
 bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitmap* bitmap,
-                   u32 colour);
+                   u32 colour, int count = 4);
+
+// A quad around the eye cut to the current camera's view frustum, so that its projected
+// corners stay within the Glide board's coordinate range however far it reaches: the number
+// of points written to out (room for kCloudMaxPoints).
+int ClipQuadToView(const Point3F& eye, const Point3F* quad, Point3F* out);
 
 // The current polygon target's surface when it is the Glide surface, else null.
 FXSurface* CloudGlideTarget();
+
+// The cloud column faces and their light: the world's light set shades one normal of each at
+// the origin, once a frame (ResetCloudLights at the frame's scene preparation, then
+// PrepareCloudLights before a pass shades faces, which sets the identity object transform).
+// Without a light set the faces are fully lit.
+enum CloudFace {
+  kCloudFacePlusX,
+  kCloudFaceMinusX,
+  kCloudFacePlusY,
+  kCloudFaceMinusY,
+  kCloudFaceTop
+};
+constexpr int kCloudFaces = 5;
+void PrepareCloudLights();
+void ResetCloudLights();
+// A face's light as a shade level, 0 .. 65536 (the shade table's intensity scale).
+i32 CloudLightLevel(int face);
 
 // Packed greys 0xRRGGBB of a coverage at a daylight: the in-cloud overlay's and the sprites'.
 u32 CloudOverlayColour(int coverage, float daylight);

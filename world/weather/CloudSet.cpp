@@ -123,7 +123,14 @@ void CloudSet::DrawImcUnderside(const Point3F& eye, float heading, GFXSurface* s
     corners[i] =
         Point3F(eye.x + kRadius * std::cos(a), eye.y + kRadius * std::sin(a), ceilingHeight + 50);
   }
-  DrawWorldQuad(corners, nullptr, nullptr, nullptr, FogColourIndex(surface));
+  Point3F clipped[kCloudMaxPoints];
+  const int count = ClipQuadToView(eye, corners, clipped);
+  if (count < 3) return;
+  // On the Glide surface the overcast lies past the sky box's depths, as the cloud sheets do.
+  FXSurface* glide = CloudGlideTarget();
+  if (glide) glide->OverrideDepthFunction();
+  DrawWorldQuad(clipped, nullptr, nullptr, nullptr, FogColourIndex(surface), count);
+  if (glide) glide->RestoreDepthFunction();
 }
 
 void CloudSet::RenderImc(const Point3F& eye, float heading, GFXSurface* surface,

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "engine3d/RKCamera.h"
+#include "engine3d/RKLight.h"
+#include "foundation/Matrix.h"
 #include "graphics/GFXPalette.h"
 #include "graphics/GFXPolygon.h"
 #include "graphics/GFXSurface.h"
@@ -66,12 +68,12 @@ int ProjectWorldPolygon(const Point3F* world, const float* u, const float* v, in
 }
 
 bool DrawWorldQuad(const Point3F* world, const float* u, const float* v, GFXBitmap* bitmap,
-                   u32 colour) {
+                   u32 colour, int count) {
   PolygonTarget* target = GetPolygonTarget();
   GFXSurface* surface = target ? PolygonTarget::GetSurface(target) : nullptr;
   if (!surface) return false;
   CloudScreenPoint points[kCloudMaxPoints];
-  const int n = ProjectWorldPolygon(world, u, v, 4, points);
+  const int n = ProjectWorldPolygon(world, u, v, count, points);
   if (n < 3) return false;
   GFXPolyVertex vertices[kCloudMaxPoints];
   GFXPolyVertex* vertexList[kCloudMaxPoints];
@@ -120,18 +122,61 @@ bool CloudLayer::DrawSheet(const Point3F& eye, float heading) {
 }
 
 namespace {
-// The light of each face direction: +x, -x, +y, -y, +z (16.16).
-constexpr u32 kFaceLight[5] = {52000, 44000, 56000, 40000, 65535};
 // Cell offsets of one half of a row or column, far to near, as the columns are visited.
 constexpr int kNear = 20;
+constexpr i32 kFullLevel = 0x10000;
+
+Matrix3F CloudIdentity() {
+  Matrix3F m;
+  m.Identity();
+  return m;
+}
+const Matrix3F gCloudIdentityTransform = CloudIdentity();
+i32 gCloudLightColours[kCloudFaces] = {kFullLevel, kFullLevel, kFullLevel, kFullLevel, kFullLevel};
+bool gCloudLightsPrepared = false;
 
 u32 Shaded(GFXSurface* surface, int colour, int face) {
   const GFXPalette* palette = surface ? surface->GetPaletteObject() : nullptr;
   if (!palette) return static_cast<u32>(colour);
-  const u32 level = palette->GetMaxShade() * kFaceLight[face] / 65535u;
+  const u32 level = static_cast<u32>(
+      (static_cast<u64>(palette->GetMaxShade()) * static_cast<u32>(CloudLightLevel(face))) >> 16);
   return palette->LookupShadeHaze(static_cast<u32>(colour), level, 0);
 }
+
+// A wall along x faces +y while it lies at or south of the eye's row, else -y; one along y
+// faces +x at or west of the eye's column, else -x: the side the eye sees.
+int WallFace(float x0, float y0, float x1) {
+  if (x0 != x1) return y0 < 1 ? kCloudFacePlusY : kCloudFaceMinusY;
+  return x0 < 1 ? kCloudFacePlusX : kCloudFaceMinusX;
+}
 }  // namespace
+
+void ResetCloudLights() { gCloudLightsPrepared = false; }
+
+void PrepareCloudLights() {
+  if (gCloudLightsPrepared) return;
+  gCloudLightsPrepared = true;
+  if (RKCamera* camera = GetCurrentCamera()) camera->SetObjectTransform(gCloudIdentityTransform);
+  RKLightSet* lights = GetCurrentLightSet();
+  if (!lights) {
+    std::fill(std::begin(gCloudLightColours), std::end(gCloudLightColours), kFullLevel);
+    return;
+  }
+  static const Point3F kNormals[kCloudFaces] = {
+      Point3F(1, 0, 0), Point3F(-1, 0, 0), Point3F(0, 1, 0), Point3F(0, -1, 0), Point3F(0, 0, 1)};
+  const Point3F origin(0, 0, 0);
+  lights->PrepareLights(origin, 0);
+  for (int face = 0; face < kCloudFaces; ++face) {
+    i32 rgb[3];
+    lights->ShadeVertex(RKObjectVertex{origin, kNormals[face]}, rgb);
+    // The shade tables are indexed by brightness: green weighs as much as red and blue.
+    gCloudLightColours[face] = std::clamp(rgb[1] / 2 + rgb[0] / 4 + rgb[2] / 4, 0, kFullLevel);
+  }
+}
+
+i32 CloudLightLevel(int face) {
+  return face >= 0 && face < kCloudFaces ? gCloudLightColours[face] : kFullLevel;
+}
 
 void CloudLayer::VisitNearCells(const std::function<void(int dx, int dy)>& visit) {
   // Each quadrant far to near; the offsets 19 stay out, as they always have.
@@ -152,10 +197,10 @@ void CloudLayer::DrawCells(const Point3F& eye) {
   auto corner = [&](float x, float y, float z) {
     return Point3F(px + cellSize * x, py + cellSize * y, z);
   };
-  auto wall = [&](float x0, float y0, float x1, float y1, int colour, float h, float h2, int face) {
+  auto wall = [&](float x0, float y0, float x1, float y1, int colour, float h, float h2) {
     const Point3F quad[4] = {corner(x0, y0, h), corner(x1, y1, h), corner(x1, y1, h2),
                              corner(x0, y0, h2)};
-    DrawWorldQuad(quad, nullptr, nullptr, nullptr, Shaded(surface, colour, face));
+    DrawWorldQuad(quad, nullptr, nullptr, nullptr, Shaded(surface, colour, WallFace(x0, y0, x1)));
   };
   VisitNearCells([&](int dx, int dy) {
     const int t = ((ex + dx) & (kSide - 1)) + kSide * ((ey + dy) & (kSide - 1));
@@ -163,22 +208,21 @@ void CloudLayer::DrawCells(const Point3F& eye) {
     if (c == 0) return;
     const float h = SurfaceHeightAt(t);
     const u8 e = edges[t];
-    if (dy < 0 && (e & 8))
-      wall(dx, dy + 1, dx + 1, dy + 1, c, h, SurfaceHeightAtOffset(t, 0, 1), 3);
-    if (dy >= 0 && (e & 4)) wall(dx, dy, dx + 1, dy, c, h, SurfaceHeightAtOffset(t, 0, -1), 2);
-    if (dx < 0 && (e & 2))
-      wall(dx + 1, dy, dx + 1, dy + 1, c, h, SurfaceHeightAtOffset(t, 1, 0), 1);
-    if (dx >= 0 && (e & 1)) wall(dx, dy, dx, dy + 1, c, h, SurfaceHeightAtOffset(t, -1, 0), 0);
+    if (dy < 0 && (e & 8)) wall(dx, dy + 1, dx + 1, dy + 1, c, h, SurfaceHeightAtOffset(t, 0, 1));
+    if (dy >= 0 && (e & 4)) wall(dx, dy, dx + 1, dy, c, h, SurfaceHeightAtOffset(t, 0, -1));
+    if (dx < 0 && (e & 2)) wall(dx + 1, dy, dx + 1, dy + 1, c, h, SurfaceHeightAtOffset(t, 1, 0));
+    if (dx >= 0 && (e & 1)) wall(dx, dy, dx, dy + 1, c, h, SurfaceHeightAtOffset(t, -1, 0));
     if (eye.z > h) {
       const Point3F quad[4] = {corner(dx, dy, h), corner(dx, dy + 1, h), corner(dx + 1, dy + 1, h),
                                corner(dx + 1, dy, h)};
-      DrawWorldQuad(quad, nullptr, nullptr, nullptr, Shaded(surface, c, 4));
+      DrawWorldQuad(quad, nullptr, nullptr, nullptr, Shaded(surface, c, kCloudFaceTop));
     }
   });
 }
 
 void CloudLayer::DrawFromBelow(const Point3F& eye, float heading) {
   if (eye.z >= base) return;
+  PrepareCloudLights();
   if (CloudGlideTarget()) return DrawFromBelowHardware(eye, heading);
   DrawAboveList();
   if (eye.z > base - kCellRange) DrawCells(eye);
@@ -188,6 +232,7 @@ void CloudLayer::DrawFromBelow(const Point3F& eye, float heading) {
 
 void CloudLayer::DrawFromAbove(const Point3F& eye, float heading) {
   if (eye.z <= top) return;
+  PrepareCloudLights();
   if (CloudGlideTarget()) return DrawFromAboveHardware(eye, heading);
   DrawSheet(eye, heading);
   if (eye.z < top + kCellRange) DrawCells(eye);
@@ -197,6 +242,7 @@ void CloudLayer::DrawFromAbove(const Point3F& eye, float heading) {
 
 void CloudLayer::DrawInside(const Point3F& eye, float heading) {
   if (eye.z < base || eye.z > top) return;
+  PrepareCloudLights();
   if (CloudGlideTarget()) return DrawInsideHardware(eye, heading);
   DrawAboveList();
   DrawSheet(eye, heading);

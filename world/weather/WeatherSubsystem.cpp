@@ -12,6 +12,7 @@
 #include "platform/kernel/System.h"
 #include "graphics/GFXSurface.h"
 #include "world/weather/CelestialObject.h"
+#include "world/weather/CloudLayer.h"
 #include "world/weather/CloudSet.h"
 #include "world/terrain/Terrain.h"
 #include "world/weather/Sky.h"
@@ -193,6 +194,7 @@ void WeatherMembers::Destroy(svc::WorldMember member) {
 void WeatherMembers::Run(svc::WorldDuty duty) {
   switch (duty) {
     case svc::WorldDuty::PrepareScene:
+      ResetCloudLights();
       DrawSky();
       break;
     case svc::WorldDuty::CloudsAndTerrain: {

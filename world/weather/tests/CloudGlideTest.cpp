@@ -12,6 +12,7 @@
 #include "world/weather/CloudLayer.h"
 #include "world/weather/CloudSet.h"
 #include "world/weather/Sky.h"
+#include "world/weather/Weather.h"
 
 namespace {
 
@@ -96,6 +97,21 @@ TEST_F(CloudGlideTest, ThinLayerShowsItsUndersideOverheadAndItsTopBelow) {
   EXPECT_EQ(Depth(320, 40), 0xFFFF);
 }
 
+// The sky is drawn first and leaves the depths of its box, a thousand units out; a sheet far
+// beyond them still shows through.
+TEST_F(CloudGlideTest, TheSkysDepthsDoNotHideTheUnderside) {
+  ConstantColourMode(0xFF000000);
+  gGlideApi.grDepthMask(true);
+  GlideVertex corners[4] = {V(0, 0), V(639, 0), V(639, 479), V(0, 479)};
+  for (GlideVertex& v : corners) v.oow = v.tmu[0].oow = 0.001f;
+  gGlideApi.grDrawTriangle(&corners[0], &corners[1], &corners[2]);
+  gGlideApi.grDrawTriangle(&corners[0], &corners[2], &corners[3]);
+  ASSERT_NE(Depth(320, 40), 0xFFFF);
+  const std::unique_ptr<CloudLayer> layer = Layer(1000, 2000, 255);
+  layer->DrawFromBelow(Point3F(0, 0, 0), 0);
+  EXPECT_EQ(Back(320, 40), Rgb565(200, 200, 200));
+}
+
 TEST_F(CloudGlideTest, SheetsAreTranslucentByTheirAlphaAndFadeInNearTheBand) {
   const std::unique_ptr<CloudLayer> half = Layer(1000, 2000, 128);
   half->DrawFromBelow(Point3F(0, 0, 0), 0);
@@ -114,6 +130,22 @@ TEST_F(CloudGlideTest, SheetsAreTranslucentByTheirAlphaAndFadeInNearTheBand) {
     thick->DrawFromAbove(Point3F(0, 0, 0), 0);
     EXPECT_NEAR(Green(Back(320, 440)), c.green, 8) << c.above;
   }
+}
+
+// In instrument conditions the overcast reaches a million units around the eye; cut to the
+// view, its underside fills the sky overhead on the board as in software.
+TEST_F(CloudGlideTest, TheOvercastShowsOverheadFromBelowItsCeiling) {
+  palette.SetHazeColor(kBelowColour);
+  surface->SetWholePalette(&palette, 1);
+  Weather weather;
+  weather.SetImc(1);
+  weather.SetImcCeiling(1000);
+  CloudSet set;
+  int terrainCalls = 0;
+  set.Render(Point3F(0, 0, 0), 0, surface.get(), weather, 0, [&] { ++terrainCalls; });
+  EXPECT_EQ(terrainCalls, 1);
+  EXPECT_EQ(Back(320, 40), Rgb565(200, 200, 200));
+  EXPECT_EQ(Back(320, 440), 0) << "the ground's place is left to the terrain";
 }
 
 TEST_F(CloudGlideTest, TheInCloudFogFadesInAndOutByTenAFrame) {

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "app/SettingsFile.h"
 #include "engine3d/RKCamera.h"
+#include "engine3d/RKLight.h"
 #include "engine3d/RKPart.h"
 #include "foundation/Matrix.h"
 #include "graphics/PolygonTarget.h"
 #include "graphics/tests/RecordingSurface.h"
 #include "graphics/GFXBitmap.h"
+#include "graphics/GFXPalette.h"
 #include "platform/kernel/System.h"
 #include "world/weather/CloudLayer.h"
 #include "world/weather/CloudSet.h"
@@ -354,6 +358,54 @@ TEST_F(CloudDrawTest, SheetFromBelowAndAboveButNotEdgeOnNorAtNoDistance) {
   EXPECT_TRUE(surface.polygons.empty());
 }
 
+// The frame's light, from the east and above, shades each column face by the side the eye
+// sees; it is taken once a frame, and without a light set the faces are fully lit.
+TEST_F(CloudDrawTest, ColumnFacesTakeTheFrameLightOnce) {
+  // Sixteen shade levels, each mapping every colour to the level's number.
+  GFXPalette palette;
+  std::vector<u8> table(16 * 256);
+  for (u32 level = 0; level < 16; ++level) std::memset(&table[level * 256], int(level), 256);
+  ASSERT_TRUE(palette.SetShadeTable(4, 0, table.data()));
+  surface.SetPalette(&palette, 0, 255, 0);
+  GFXBitmap* texture = GFXBitmap::Create(256, 256, 8);
+  GFXBitmap* mask = GFXBitmap::Create(256, 256, 8);
+  for (int v = 0; v < 256; ++v) std::memset(mask->GetAddress(0, v), 0, 256);
+  // Two lone cells north of the eye's cell, one west and one east of it.
+  *mask->GetAddress(253, 5) = 6;
+  *mask->GetAddress(3, 5) = 6;
+  ASSERT_TRUE(layer->Adopt(texture, mask));
+  RKLight sun;
+  sun.type = kLightDirectional;
+  sun.SetDirection(-0.70710678f, 0, -0.70710678f);
+  sun.SetColour(1, 1, 1);
+  RKLightSet lights;
+  lights.AddLight(&sun);
+  lights.BeginFrame();
+  ResetCloudLights();
+  PrepareCloudLights();
+  const Point3F eye(128, 128, layer->GetBase() + 1500);
+  layer->DrawCells(eye);
+  std::vector<u32> colours;
+  for (const auto& p : surface.polygons) colours.push_back(p.colour);
+  // West cell: its south side (-y, half lit), its east side (+x, towards the light), its top;
+  // east cell: its south side, its west side (-x, away from the light), its top.
+  EXPECT_EQ(colours, (std::vector<u32>{7, 12, 12, 7, 2, 12}));
+
+  // A darker sun within the same frame changes nothing; the next frame takes it.
+  const i32 top = CloudLightLevel(kCloudFaceTop);
+  sun.SetColour(0, 0, 0);
+  PrepareCloudLights();
+  EXPECT_EQ(CloudLightLevel(kCloudFaceTop), top);
+  ResetCloudLights();
+  PrepareCloudLights();
+  EXPECT_EQ(CloudLightLevel(kCloudFaceTop), 0);
+  lights.Deactivate();
+  ResetCloudLights();
+  PrepareCloudLights();
+  for (int face = 0; face < kCloudFaces; ++face) EXPECT_EQ(CloudLightLevel(face), 0x10000);
+  surface.SetPalette(nullptr, 0, 255, 0);
+}
+
 TEST_F(CloudDrawTest, InsideACloudBodyTheGroundIsNotDrawn) {
   CloudSet set;
   Weather weather;
@@ -384,6 +436,40 @@ TEST_F(CloudDrawTest, InsideACloudBodyTheGroundIsNotDrawn) {
   set.Render(Point3F(10, 10, layer->GetBase() - 100), 0, &surface, weather, 0, terrain);
   EXPECT_EQ(terrainCalls, 3);
   EXPECT_FALSE(surface.polygons.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The default cloud flights of both regions: three layers, highest in slot 0, none heavy;
+// and an overcast in instrument conditions with a clear sky of layers.
+TEST(CloudFlightsTest, DefaultFlightsHoldThreeLayersOrTheOvercast) {
+  for (const char* region : {"USA", "Europe"}) {
+    SCOPED_TRACE(region);
+    const std::string folder = std::string(KESTRO_DATA_DIR) + "/Flights/" + region + "/";
+    Weather layered;
+    layered.Load(SettingsFile((folder + "Clouds.flt").c_str()));
+    CloudSet set;
+    set.ConfigureFromWeather(layered);
+    const int coverages[3] = {2, 6, 4};
+    for (int slot = 0; slot < CloudSet::kSlots; ++slot) {
+      ASSERT_NE(set.GetLayer(slot), nullptr) << slot;
+      EXPECT_EQ(set.GetLayer(slot)->GetCoverage(), coverages[slot]);
+      if (slot > 0) {
+        EXPECT_LT(set.GetLayer(slot)->GetTop(), set.GetLayer(slot - 1)->GetBase());
+      }
+    }
+    EXPECT_FALSE(layered.IsImc());
+    EXPECT_EQ(set.GetState(), 1);
+
+    Weather imc;
+    imc.Load(SettingsFile((folder + "Instrument.flt").c_str()));
+    EXPECT_TRUE(imc.IsImc());
+    EXPECT_EQ(imc.GetImcCeiling(), 800);
+    set.ConfigureFromWeather(imc);
+    EXPECT_TRUE(set.IsClear());
+  }
 }
 
 }  // namespace

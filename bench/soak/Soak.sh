@@ -20,7 +20,29 @@ minutes=${3:-60}
 rm -rf "$out_dir"
 mkdir -p "$out_dir/home"
 script="$out_dir/soak.script"
-flight=Autopilot
+flight=Soak
+# The program runs from a folder of its own: links to the built one, with the soak's flight
+# beside the region's flights. That flight is the en-route one with weather that keeps
+# changing: gusting winds at the surface and aloft, which choose new speeds and directions
+# as the flight goes on, and two cloud layers.
+program="$out_dir/program"
+mkdir -p "$program/Flights/USA"
+for entry in "$program_dir"/*; do
+  case ${entry##*/} in kestro | Flights) ;; *) ln -s "$entry" "$program/" ;; esac
+done
+for entry in "$program_dir"/Flights/*; do
+  [ "${entry##*/}" = USA ] || ln -s "$entry" "$program/Flights/"
+done
+for entry in "$program_dir"/Flights/USA/*; do ln -s "$entry" "$program/Flights/USA/"; done
+cp "$program_dir/kestro" "$program/kestro"
+{
+  cat "$program_dir/Flights/USA/Autopilot.flt"
+  printf '\r\n[Weather]\r\nswDir=270\r\nswSpd=8\r\nswCharacter=1\r\nswGustSpd=16\r\n'
+  printf 'wa1Dir=250\r\nwa1Spd=15\r\nwa1Character=1\r\nwa1GustSpd=25\r\n'
+  printf 'wa2Dir=230\r\nwa2Spd=25\r\nwa2Character=1\r\nwa2GustSpd=35\r\n'
+  printf 'cla1CloudBase=7000\r\ncla1CloudHeight=1500\r\ncla1CloudCoverage=3\r\n'
+  printf 'cla2CloudBase=12000\r\ncla2CloudHeight=2000\r\ncla2CloudCoverage=6\r\n\r\n'
+} >"$program/Flights/USA/Soak.flt"
 shifted() { printf 'down 0x10\nkey %s\nup 0x10\n' "$1"; }
 # One simulated minute at 16 times is 3750 ms of the scripted clock (a frame's tick cap grows
 # with the rate: 50 ms frames run their 14 or 15 ticks in full).
@@ -29,7 +51,7 @@ shifted() { printf 'down 0x10\nkey %s\nup 0x10\n' "$1"; }
   echo "advance 20 20"
   echo "frames 3"
   echo "sample start"
-  # The en-route flight, opened through the open dialog: in the air on the VOR's 090 radial,
+  # The soak's flight, opened through the open dialog: in the air on the VOR's 090 radial,
   # heading north. The trim was found in still air: one notch of nose-up trim takes up the
   # slow sink the running world adds. X puts the avionics on, the autopilot's master engages the wing leveller and
   # the mode key twice gives HDG, then NAV.
@@ -56,7 +78,7 @@ shifted() { printf 'down 0x10\nkey %s\nup 0x10\n' "$1"; }
 
 cd "$out_dir" || exit 1
 KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
-  timeout -s KILL "$((minutes * 30 + 300))" "$program_dir/kestro" >"$out_dir/stdout.txt" \
+  timeout -s KILL "$((minutes * 30 + 300))" "$program/kestro" >"$out_dir/stdout.txt" \
   2>"$out_dir/stderr.txt"
 code=$?
 [ "$code" -eq 0 ] || { echo "FAILED: kestro ended with $code"; tail -30 "$out_dir/stderr.txt"; exit 1; }

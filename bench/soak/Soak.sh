@@ -77,6 +77,10 @@ shifted() { printf 'down 0x10\nkey %s\nup 0x10\n' "$1"; }
 } >"$script"
 
 cd "$out_dir" || exit 1
+# Under the address sanitizer freed memory waits in its quarantine, which the resident size
+# would show as growth; without it the resident size follows the live memory (a sanitizer
+# build still checks every access).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
   timeout -s KILL "$((minutes * 30 + 300))" "$program/kestro" >"$out_dir/stdout.txt" \
   2>"$out_dir/stderr.txt"

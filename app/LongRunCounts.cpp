@@ -10,14 +10,19 @@
 #include "platform/sound/DirectSound.h"
 
 std::string LongRunCounts() {
-  char text[200];
-  // The aircraft's place shows the flight went on between the samples.
+  char text[300];
+  // The aircraft's place and state show the flight went on between the samples, and that
+  // it is still flying.
+  svc::FlightModelService& fm = svc::FlightModel();
+  const svc::FlightReadout readout = fm.GetReadout();
   std::snprintf(text, sizeof text,
-                "pool_blocks=%llu volume_streams=%d sound_buffers=%d surfaces=%d x=%d z=%d y=%d",
+                "pool_blocks=%llu volume_streams=%d sound_buffers=%d surfaces=%d x=%d z=%d y=%d "
+                "alt_ft=%d kias=%d vs_fpm=%d heading=%d on_ground=%d crashed=%d",
                 static_cast<unsigned long long>(PoolAlloc::GetLiveBlocks()),
                 VolFileStream::GetOpenCount(), plat::sound::LiveBufferCount(),
-                plat::display::LiveSurfaceCount(), svc::FlightModel().GetPositionX(),
-                svc::FlightModel().GetPositionZ(), svc::FlightModel().GetPositionY());
+                plat::display::LiveSurfaceCount(), fm.GetPositionX(), fm.GetPositionZ(),
+                fm.GetPositionY(), readout.altitudeFeet, readout.airspeed, readout.verticalSpeed,
+                readout.headingDegrees, fm.IsOnGround(), readout.crashed);
   return text;
 }
 

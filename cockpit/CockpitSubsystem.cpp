@@ -154,7 +154,12 @@ void CockpitMembers::Run(svc::WorldDuty duty) {
 bool CockpitMembers::LoadSection(svc::FlightSection section, const SettingsFile& file) {
   if (section == svc::FlightSection::PartialPanel) return PartialPanel::Load(file) != 0;
   if (section != svc::FlightSection::Panel) return ChainedWorldMembers::LoadSection(section, file);
-  return PanelController::LoadState(file) != 0;
+  const bool loaded = PanelController::LoadState(file) != 0;
+  // The keys and the joystick step the levers from the kept positions: they take the
+  // flight's, or the first throttle key would move on from the lever the panel had before.
+  if (auto* cockpit = dynamic_cast<CockpitSubsystem*>(&svc::Cockpit()))
+    cockpit->SyncControls(false);
+  return loaded;
 }
 
 bool CockpitMembers::SaveSection(svc::FlightSection section, const SettingsFile& file) {

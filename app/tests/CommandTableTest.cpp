@@ -13,6 +13,7 @@
 #include "graphics/raster/SpanList.h"
 #include "app/MainWindow.h"
 #include "app/SettingsFile.h"
+#include "app/input/Slew.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/AtcServices.h"
 #include "app/services/CockpitServices.h"
@@ -135,6 +136,9 @@ class CommandTableTest : public testsupport::ScratchTest {
     gSettings = SettingsFile(plat::GetFullPathName((program_ + "/kestro.ini").c_str()).c_str());
     plat::headless::Reset();
     plat::headless::UseManualClock(10000);
+    // The machine without a Glide board, whatever an earlier test in this process put in.
+    plat::glide::RegisterGlideModule();
+    plat::glide::Board().boards = 0;
     plat::ForgetResourceLibraries();
     gApplication.resourceLibrary = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/eResources");
     ASSERT_NE(gApplication.resourceLibrary, nullptr) << "the build makes the English store";
@@ -158,11 +162,17 @@ class CommandTableTest : public testsupport::ScratchTest {
     gSettings.PutInt("Joysticks", "AutoCoordination", 0);
     gWorld.Reset();
     gWorld.Init(window);
+    // Slewing, linked engines and camera panning outlive the world: off too.
+    if (SlewControl::IsActive()) SlewControl::SetActive(0);
+    if (gWorld.AreEnginesLinked()) gWorld.SetEnginesLinked(0);
+    if (svc::Scenery().GetPanning()) svc::Scenery().SetPanning(0);
   }
   void TearDown() override {
     // A command may have started the sound system; it goes before the platform it plays on.
     gSoundSystem.Shutdown();
     MainWindow::ResetScreenState();
+    if (svc::IsGlideOpen()) svc::ShutdownGlide();
+    plat::glide::ResetBoard();
     gApplication.mainWindow = nullptr;
     gApplication.resourceLibrary = nullptr;
     plat::ShutdownWindowSystem();

@@ -57,6 +57,9 @@ class ScreenModesTest : public testsupport::ScratchTest {
     gSoundSystem.Shutdown();
     ResetScreenState();
     svc::SwitchDisplay(kDisplayNone, 1);
+    // Glide closed as the program closes it at exit: an open output answers every later
+    // probe, so the next test would find a board its machine does not have.
+    if (svc::IsGlideOpen()) svc::ShutdownGlide();
     plat::glide::ResetBoard();
     gApplication.mainWindow = nullptr;
     gApplication.resourceLibrary = nullptr;

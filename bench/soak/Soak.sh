@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# The long-run soak: the canned en-route flight opened in the air and flown headless on the
-# scripted clock at 16 times real time, the autopilot holding the wings and the pitch, the
-# weather left to change on its own and the scenery areas crossed on the way; every simulated minute the
-# program prints its resident memory, open files, streams open in the volumes, pool blocks,
-# sound buffers and surfaces. The samples and each count's trend are printed; the run fails
-# when a count keeps growing after the first area crossing.
+# The long-run soak: the en-route flight opened in the air and flown headless on the scripted
+# clock at 16 times real time. The flight is written in level trim (the 172R's autopilot has
+# no pitch channel, so the height is the trim's); the avionics go on and the autopilot tracks
+# NAV1's VOR radial, its course turned about every twelve minutes, so the aircraft flies out
+# and back through the station, across scenery area edges, while the weather changes on its
+# own. Every simulated minute the program prints its resident memory, open files, streams
+# open in the volumes, pool blocks, sound buffers and surfaces, with the aircraft's place,
+# height, speed and state. The samples and each count's trend are printed; the run fails when
+# a count keeps growing after the first area crossing, when the aircraft never moved, and when
+# it crashed or came down to the ground.
 #
 # usage: Soak.sh <program folder> <output folder> [simulated minutes, default 60]
-# (CI runs a short one through ctest; the hour takes about as long as its name says)
+# (CI runs a short one through ctest; the hour takes a few minutes)
 set -u
 
 program_dir=$1
@@ -16,7 +20,30 @@ minutes=${3:-60}
 rm -rf "$out_dir"
 mkdir -p "$out_dir/home"
 script="$out_dir/soak.script"
-flight=Autopilot
+flight=Soak
+# The program runs from a folder of its own: links to the built one, with the soak's flight
+# beside the region's flights. That flight is the en-route one with weather that keeps
+# changing: gusting winds at the surface and aloft, which choose new speeds and directions
+# as the flight goes on, and two cloud layers.
+program="$out_dir/program"
+mkdir -p "$program/Flights/USA"
+for entry in "$program_dir"/*; do
+  case ${entry##*/} in kestro | Flights) ;; *) ln -s "$entry" "$program/" ;; esac
+done
+for entry in "$program_dir"/Flights/*; do
+  [ "${entry##*/}" = USA ] || ln -s "$entry" "$program/Flights/"
+done
+for entry in "$program_dir"/Flights/USA/*; do ln -s "$entry" "$program/Flights/USA/"; done
+cp "$program_dir/kestro" "$program/kestro"
+{
+  cat "$program_dir/Flights/USA/Autopilot.flt"
+  printf '\r\n[Weather]\r\nswDir=270\r\nswSpd=8\r\nswCharacter=1\r\nswGustSpd=16\r\n'
+  printf 'wa1Dir=250\r\nwa1Spd=15\r\nwa1Character=1\r\nwa1GustSpd=25\r\n'
+  printf 'wa2Dir=230\r\nwa2Spd=25\r\nwa2Character=1\r\nwa2GustSpd=35\r\n'
+  printf 'cla1CloudBase=7000\r\ncla1CloudHeight=1500\r\ncla1CloudCoverage=3\r\n'
+  printf 'cla2CloudBase=12000\r\ncla2CloudHeight=2000\r\ncla2CloudCoverage=6\r\n\r\n'
+} >"$program/Flights/USA/Soak.flt"
+shifted() { printf 'down 0x10\nkey %s\nup 0x10\n' "$1"; }
 # One simulated minute at 16 times is 3750 ms of the scripted clock (a frame's tick cap grows
 # with the rate: 50 ms frames run their 14 or 15 ticks in full).
 {
@@ -24,26 +51,38 @@ flight=Autopilot
   echo "advance 20 20"
   echo "frames 3"
   echo "sample start"
-  # The canned en-route flight, opened through the open dialog: in the air, heading hold on
-  # its bug; the autopilot's master adds the pitch hold (the Skyhawk has no altitude hold).
+  # The soak's flight, opened through the open dialog: in the air on the VOR's 090 radial,
+  # heading north. The trim was found in still air: one notch of nose-up trim takes up the
+  # slow sink the running world adds. X puts the avionics on, the autopilot's master engages the wing leveller and
+  # the mode key twice gives HDG, then NAV.
   echo "dialogs"
   echo "command 109"
   echo "frames 2"
   for ((i = 0; i < ${#flight}; i++)); do echo "key ${flight:i:1}"; done
   echo "key 0x0D"
   echo "frames 5"
-  printf 'down 0x10\nkey C\nup 0x10\n'
+  echo "key 0x23"
+  echo "key X"
+  shifted C
+  shifted X
+  shifted X
   echo "command 541"
   for ((m = 1; m <= minutes; ++m)); do
     echo "advance 3750 50"
     echo "sample minute-$m"
+    # The course turned about: out and back along the radial through the station.
+    if ((m % 12 == 6)); then for ((i = 0; i < 180; ++i)); do shifted 0; done; fi
   done
   echo "end"
 } >"$script"
 
 cd "$out_dir" || exit 1
+# Under the address sanitizer freed memory waits in its quarantine, which the resident size
+# would show as growth; without it the resident size follows the live memory (a sanitizer
+# build still checks every access).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
-  timeout -s KILL "$((minutes * 30 + 300))" "$program_dir/kestro" >"$out_dir/stdout.txt" \
+  timeout -s KILL "$((minutes * 30 + 300))" "$program/kestro" >"$out_dir/stdout.txt" \
   2>"$out_dir/stderr.txt"
 code=$?
 [ "$code" -eq 0 ] || { echo "FAILED: kestro ended with $code"; tail -30 "$out_dir/stderr.txt"; exit 1; }
@@ -60,15 +99,16 @@ for line in open(sys.argv[1], errors="replace"):
         crossings.append(len(samples))
 if len(samples) < 3:
     sys.exit(f"FAILED: only {len(samples)} samples")
-# The aircraft's place is printed, not judged.
-place = {"x", "z", "y"}
+# The aircraft's place and state are printed and judged apart from the counts.
+place = {"x", "z", "y", "alt_ft", "kias", "vs_fpm", "heading", "on_ground", "crashed"}
 names = [n for n in samples[0][1] if n not in place] + [n for n in samples[0][1] if n in place]
 print("sample".ljust(12) + "".join(n.rjust(16) for n in names))
 for label, values in samples:
     print(label.ljust(12) + "".join(str(values.get(n, "")).rjust(16) for n in names))
-# Counts are judged from the first sample after the first area crossing (the areas, their
-# tiles and their artifacts are all in memory by then).
-first = crossings[0] if crossings else 1
+# Counts are judged from the second sample after the first area crossing: a crossing's
+# loading spreads over the frames on either side of one sample, and by the next one the
+# areas, their tiles and their artifacts are all in memory.
+first = min(crossings[0] + 1, len(samples) - 2) if crossings else 1
 tail = [v for _, v in samples[first:]]
 print(f"area crossings after the start: {len(crossings)}; judged from sample {first}")
 # Resident memory may wander by allocator noise; the counts must not grow at all.
@@ -79,16 +119,18 @@ for n in (n for n in names if n not in place):
     if len(series) < 2:
         continue
     rise = series[-1] - series[0]
-    steps = [b - a for a, b in zip(series, series[1:])]
     trend = "flat" if rise <= 0 else f"+{rise}"
     print(f"{n}: {series[0]} -> {series[-1]} ({trend})")
-    # Growth that never gives back over the last samples, past the slack, is a leak.
-    last = steps[-4:]
-    if rise > slack.get(n, 0) and all(s >= 0 for s in last) and any(s > 0 for s in last):
+    # Growth past the slack that is still reaching new highs at the end is a leak; a count
+    # that rose once as new scenery came into view and then held is not.
+    if rise > slack.get(n, 0) and series[-1] > max(series[:-1]):
         grown.append(n)
 moved = [v for _, v in samples if "x" in v]
 if len(moved) > 1 and (moved[0]["x"], moved[0]["z"]) == (moved[-1]["x"], moved[-1]["z"]):
     sys.exit("FAILED: the aircraft did not move")
+down = [label for label, v in samples[1:] if v.get("crashed") or v.get("on_ground")]
+if down:
+    sys.exit("FAILED: the aircraft crashed or is on the ground from sample " + down[0])
 if grown:
     sys.exit("FAILED: keeps growing: " + ", ".join(grown))
 print("passed: no count keeps growing")

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "aircraft/Aircraft.h"
+#include "aircraft/FlightControls.h"
 #include "aircraft/flightmodel/AeroForces.h"
 #include "aircraft/flightmodel/Attitude.h"
 #include "aircraft/flightmodel/FlightKernel.h"
@@ -190,3 +191,18 @@ TEST_F(EngineInputsTest, OpenCowlFlapsAddDragUpToTheirGoal) {
 }
 
 }  // namespace
+
+// A saved flight's levers are where the keys go on from: the throttle key after loading a
+// cruise lever adds its step to it instead of pulling the power back to one step above idle.
+TEST_F(EngineInputsTest, KeysMoveTheLeversOnFromTheLoadedFlight) {
+  Park(5, "fuelSel=2\r\nignition=3\r\n");
+  const std::string path = WorkFile("cruise.flt");
+  WriteHost(path, "[Panel]\r\nfuelSel=2\r\nignition=3\r\nthrottle=100\r\nmixture=20\r\n");
+  CockpitMembers members(&svc::WorldMembers());
+  ASSERT_TRUE(members.LoadSection(svc::FlightSection::Panel, SettingsFile(path.c_str())));
+  FlightControls::ThrottleUp();
+  EXPECT_EQ(gThrottleLever1.GetPosition(), 104);
+  EXPECT_EQ(Fm().FMThrot, static_cast<int16_t>(104 * 258.015748));
+  FlightControls::MixtureDown();
+  EXPECT_EQ(gMixtureLever1.GetPosition(), 19);
+}

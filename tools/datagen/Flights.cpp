@@ -22,6 +22,7 @@
 #include "navigation/RadioGauges.h"
 #include "graphics/GFXPalette.h"
 #include "tools/datagen/DataGen.h"
+#include "tools/datagen/FlightTrim.h"
 #include "tools/datagen/Flights.h"
 
 #include "tools/world/WorldDescription.h"
@@ -65,6 +66,11 @@ constexpr FlightState kOnRunway{0, 0, 0, true};
 constexpr FlightState kOnApproach{1500, 46, 1, false};
 constexpr FlightState kEnRoute{4500, 57, 0, false};
 
+// The en-route flights start in level trim; found once, as every one flies at one height.
+bool gHaveEnRouteTrim = false;
+LevelTrim gEnRouteTrim;
+constexpr int kEnRouteThrottleLever = 110;
+
 void PlaceAircraft(const RunwayStart& runway, const FlightState& state) {
   ResetFlightModelGlobals();
   FlightModelState& fm = gFlightModelState;
@@ -78,8 +84,8 @@ void PlaceAircraft(const RunwayStart& runway, const FlightState& state) {
   // above sea level would lift the aircraft by the field elevation once more. On the ground
   // the aircraft stands on its wheels: lower, the eye would start level with the ground.
   const int32_t gear = BuiltInParameterTable(0).Signed(ParameterWord::kGearHeight);
-  fm.FMPosY = gear + static_cast<int32_t>(
-                         std::lround(state.heightFeet * kMetresPerFoot * kMetreUnits));
+  fm.FMPosY =
+      gear + static_cast<int32_t>(std::lround(state.heightFeet * kMetresPerFoot * kMetreUnits));
   // On the runway the aircraft points along it as the scenery draws it, on the grid that the
   // projection turns away from true north: the grid direction of a point ahead on the
   // runway's true heading.
@@ -103,6 +109,7 @@ void PlaceAircraft(const RunwayStart& runway, const FlightState& state) {
   fm.FMFuel1 = fm.FMFuel2 = 13946;
   fm.FMMultiEngineSynch = 1;
   gParkingBrake = state.onGround ? 1 : 0;
+  if (&state == &kEnRoute && gHaveEnRouteTrim) ApplyLevelTrim(gEnRouteTrim);
 }
 
 // The radios as a pilot finds them on the runway: every head in its band, NAV1 on the
@@ -128,10 +135,17 @@ void SetStartTime() {
 // A flight that starts with the engine running has fuel on both tanks, the master on and the
 // key on both magnetos: a running engine with its key off would not answer the starter or
 // the magneto keys as a pilot expects.
+// The panel's throttle lever stands where the engine's throttle is, and the elevator trim
+// holds the elevator the flight flies with: the first throttle or trim key moves on from
+// there instead of cutting the power or dropping the nose.
 bool WriteRunningPanel(const SettingsFile& file) {
-  if (!gFlightModelState.FMEngines) return true;
+  const FlightModelState& fm = gFlightModelState;
+  if (!fm.FMEngines) return true;
+  const int lever = static_cast<int>(std::lround(fm.FMThrot / 258.015748));
+  bool ok = file.PutInt("Panel", "throttle", lever);
+  if (!fm.FMOTG) ok = file.PutInt("Panel", "elevatorTrim", fm.FMElv) && ok;
   return file.PutInt("Panel", "fuelSel", 2) && file.PutInt("Panel", "master", 1) &&
-         file.PutInt("Panel", "mixture", 31) && file.PutInt("Panel", "ignition", 3);
+         file.PutInt("Panel", "mixture", 31) && file.PutInt("Panel", "ignition", 3) && ok;
 }
 
 bool WriteFlight(const std::string& nativePath, int region, int type, const RunwayStart& runway,
@@ -259,6 +273,10 @@ bool EmitUserFlights(Context& context, int region) {
 bool EmitStartupFlights(Context& context) {
   InstallFlightModelService();
   InstallNavigationSubsystem();
+  PlaceAircraft(StartupRunway(0), kEnRoute);
+  gHaveEnRouteTrim = TrimLevelFlight(ProgramStylePath(context.ProgramPath("Flights/trim.flt")),
+                                     kEnRouteThrottleLever, &gEnRouteTrim);
+  if (!gHaveEnRouteTrim) return false;
   for (int region : {0, 1}) {
     std::string name = StartupFlightName(region);
     for (char& c : name)

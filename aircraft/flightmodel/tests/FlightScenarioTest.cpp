@@ -16,6 +16,8 @@
 #include "app/services/ShellServices.h"
 #include "app/services/UiServices.h"
 #include "app/Application.h"
+#include "app/SettingsFile.h"
+#include "app/World.h"
 #include "app/tests/MessageBoxDriver.h"
 #include "platform/kernel/System.h"
 #include "platform/resources/Resources.h"
@@ -213,3 +215,41 @@ TEST_F(FlightScenarioTest, CleanStallBreaksNearFortyKnots) {
 }
 
 }  // namespace
+
+// The en-route flights the program writes are in level trim: flown hands off, with the
+// elevator the panel's trim holds, they keep their height at real time and at 16 times,
+// where each tick moves the aircraft sixteen steps.
+TEST_F(FlightScenarioTest, GeneratedEnRouteFlightsHoldTheirHeightHandsOff) {
+  struct Case {
+    const char* flight;
+    int rateExponent;
+    double mostFeet;
+  } cases[] = {
+      {"Flights/USA/Autopilot.flt", 0, 100}, {"Flights/Europe/Autopilot.flt", 0, 100},
+      {"Flights/172REnr.Flt", 0, 100},       {"Flights/USA/Autopilot.flt", 4, 600},
+      {"Flights/172REnr.Flt", 4, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flight + std::string(" at rate exponent ") + std::to_string(c.rateExponent));
+    const std::string path = std::string(KESTRO_BINARY_DIR "/data/") + c.flight;
+    ASSERT_TRUE(session_.Load(path));
+    const SettingsFile file(path.c_str());
+    const int lever = file.GetInt("Panel", "throttle", -1);
+    EXPECT_NEAR(lever * 258.015748, gFlightModelState.FMThrot, 258);
+    const int16_t trim = static_cast<int16_t>(file.GetInt("Panel", "elevatorTrim", 0));
+    EXPECT_EQ(trim, gFlightModelState.FMElv);
+    gWorld.SetSimulationRate(c.rateExponent);
+    const double start = FlightSession::AltitudeFeet();
+    double low = start, high = start;
+    session_.RunUntil(180, [&](const FlightSession&) {
+      low = std::min(low, FlightSession::AltitudeFeet());
+      high = std::max(high, FlightSession::AltitudeFeet());
+    });
+    gWorld.SetSimulationRate(0);
+    std::printf("%s x%d: %.0f to %.0f feet from %.0f\n", c.flight, 1 << c.rateExponent, low, high,
+                start);
+    EXPECT_EQ(gAircraftCrashed, 0);
+    EXPECT_GT(low, start - c.mostFeet);
+    EXPECT_LT(high, start + c.mostFeet);
+  }
+}

@@ -173,6 +173,8 @@ class ScreenOverlayTest : public testsupport::ScratchTest {
     gSoundSystem.Shutdown();
     MainWindow::ResetScreenState();
     svc::SwitchDisplay(kDisplayNone, 1);
+    // Closed as the program closes it at exit, or its open output answers the next probe.
+    if (svc::IsGlideOpen()) svc::ShutdownGlide();
     plat::glide::ResetBoard();
     gApplication.mainWindow = nullptr;
     gApplication.resourceLibrary = nullptr;

@@ -1088,6 +1088,30 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
       *out = CellRect(s, static_cast<int>(wParam), out->top);
       return 1;
     }
+    case kSbmGetScrollInfo: {
+      auto* info = reinterpret_cast<ScrollInfo*>(lParam);
+      if (!info || (wParam != kSbHorz && wParam != kSbVert)) return 0;
+      ScrollModel m = wParam == kSbHorz ? HModel(hwnd, s) : Model(hwnd, s);
+      if (info->fMask & kSifRange) {
+        info->nMin = 0;
+        info->nMax = std::max(0, m.lines - 1);
+      }
+      if (info->fMask & kSifPage) info->nPage = static_cast<uint32_t>(m.page);
+      if (info->fMask & kSifPos) info->nPos = m.pos;
+      if (info->fMask & kSifTrackPos) info->nTrackPos = m.pos;
+      return 1;
+    }
+    case kSbmSetScrollInfo: {
+      // The range and the page follow the rows and the columns; only the position is taken.
+      auto* info = reinterpret_cast<const ScrollInfo*>(lParam);
+      if (!info || (wParam != kSbHorz && wParam != kSbVert)) return 0;
+      if (wParam == kSbHorz) {
+        if (info->fMask & kSifPos) SetLeft(hwnd, s, info->nPos);
+        return s->left;
+      }
+      if (info->fMask & kSifPos) SetTop(hwnd, s, info->nPos);
+      return s->top;
+    }
     case kLvmScroll:
       // Pixels across, and down in whole rows.
       SetLeft(hwnd, s, s->left + static_cast<int>(static_cast<intptr_t>(wParam)));

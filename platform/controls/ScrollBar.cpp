@@ -240,3 +240,22 @@ bool FrameScrollBar::FitBoth(Hwnd hwnd, bool vertical, bool horizontal) {
 }
 
 }  // namespace plat::controls
+
+namespace plat {
+
+bool GetScrollInfo(Hwnd hwnd, int bar, ScrollInfo* info) {
+  if (!info || !IsWindow(hwnd) || (bar != kSbHorz && bar != kSbVert)) return false;
+  return SendMessage(hwnd, kSbmGetScrollInfo, static_cast<WParam>(bar),
+                     reinterpret_cast<LParam>(info)) != 0;
+}
+
+int SetScrollInfo(Hwnd hwnd, int bar, const ScrollInfo* info, bool redraw) {
+  if (!info || !IsWindow(hwnd) || (bar != kSbHorz && bar != kSbVert)) return 0;
+  ScrollInfo copy = *info;
+  LResult pos = SendMessage(hwnd, kSbmSetScrollInfo, static_cast<WParam>(bar),
+                            reinterpret_cast<LParam>(&copy));
+  if (redraw) RedrawWindow(hwnd, nullptr, nullptr, kRdwFrame | kRdwInvalidate);
+  return static_cast<int>(pos);
+}
+
+}  // namespace plat

@@ -615,6 +615,18 @@ TEST_F(ListViews, ColumnsWiderThanTheListScrollAcrossWithTheirHeader) {
     EXPECT_EQ(left(), st.left) << st.message << " " << st.wParam;
   }
 
+  ScrollInfo info;
+  info.fMask = kSifAll;
+  ASSERT_TRUE(GetScrollInfo(lv, kSbHorz, &info));
+  EXPECT_EQ(info.nMax, 399);
+  EXPECT_EQ(info.nPage, 296u);
+  EXPECT_EQ(info.nPos, 104);
+  info.fMask = kSifPos;
+  info.nPos = 20;
+  EXPECT_EQ(SetScrollInfo(lv, kSbHorz, &info, true), 20);
+  info.nPos = 900;
+  EXPECT_EQ(SetScrollInfo(lv, kSbHorz, &info, true), 104);
+
   // Scrolled by 104: the third column starts at 146, so that is where it is hit and drawn.
   EXPECT_EQ(subItemAt(140), 1);
   EXPECT_EQ(subItemAt(150), 2);

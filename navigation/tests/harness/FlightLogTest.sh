@@ -34,28 +34,7 @@ for row in 0 1; do
     fail "row $row has no actual arrival: $(echo "$rows" | sed -n "$((row + 1))p")"
 done
 [ -z "$(cell 2 8)$(cell 2 11)" ] || fail "the leg not flown shows actuals: $(echo "$rows" | sed -n 3p)"
-# The log opened again, before and after the Right keys: the rows and the header moved left
-# by the 279 pixels of the 703 pixels of columns that the 424-pixel list does not show (what
-# was at x + 279 is now at x), and the second row's last cells (fuel left, actual fuel) have
-# their texts at the right edge.
-/usr/bin/python3 - "$out_dir/home/kestro/flight-log-left.bmp" \
-  "$out_dir/home/kestro/flight-log-right.bmp" <<'PY' || fail "the last columns did not scroll into view"
-import sys
-from PIL import Image
-left = Image.open(sys.argv[1]).convert("RGB")
-right = Image.open(sys.argv[2]).convert("RGB")
-x0, x1 = 118, 535  # inside the list's client area
-lines = list(range(265, 278, 2)) + list(range(298, 346, 2))  # the header, rows 1 to 3
-def mismatch(shift):
-    points = [(x, y) for y in lines for x in range(x0, x1 - shift)]
-    return sum(left.getpixel((x + shift, y)) != right.getpixel((x, y)) for x, y in points) / len(points)
-best = min(range(0, 400), key=mismatch)
-if best != 279 or mismatch(best) > 0.01:
-    print("the columns moved by", best, "with", mismatch(best), "of the points differing")
-    sys.exit(1)
-ink = sum(1 for x in range(400, x1) for y in range(298, 313) if max(right.getpixel((x, y))) < 100)
-if ink < 20:
-    print("no text in the last cells of the second row:", ink, "dark points")
-    sys.exit(1)
-PY
+# The log opened again, before and after the Right keys.
+/usr/bin/python3 "$(dirname "$script")/ColumnsScrolled.py" "$out_dir/home/kestro/flight-log-left.bmp" \
+  "$out_dir/home/kestro/flight-log-right.bmp" || fail "the last columns did not scroll into view"
 echo "flight log: the legs flown listed with their actuals, the plan closed and given back, its last columns scrolled into view"

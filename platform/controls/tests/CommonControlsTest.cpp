@@ -589,7 +589,21 @@ TEST_F(ListViews, ColumnsWiderThanTheListScrollAcrossWithTheirHeader) {
   // columns; each stays inside the 104 pixels that do not fit.
   Rect wr;
   GetWindowRect(lv, &wr);
-  headless::InjectClick(wr.right - 2 - 4, wr.bottom - 2 - cyBar / 2);
+  // The thumb, just past the left arrow, dragged to the right and back.
+  int barY = wr.bottom - 2 - cyBar / 2, thumbX = wr.left + 2 + cyBar + 3;
+  headless::InjectMouseMove(thumbX, barY);
+  headless::PumpUntilIdle();
+  headless::InjectMouseButton(0, true);
+  headless::PumpUntilIdle();
+  headless::InjectMouseMove(thumbX + 400, barY + 30);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(left(), 104);
+  headless::InjectMouseMove(thumbX - 100, barY);
+  headless::PumpUntilIdle();
+  headless::InjectMouseButton(0, false);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(left(), 0);
+  headless::InjectClick(wr.right - 2 - 4, barY);
   headless::PumpUntilIdle();
   EXPECT_EQ(left(), 16);
   SetFocus(lv);

@@ -456,6 +456,8 @@ void ScrollRequest(Hwnd hwnd, ListViewState* s, uint16_t code, int thumb) {
   SetTop(hwnd, s, RequestedTop(code, thumb, Model(hwnd, s)));
 }
 
+// A row spans every column, so bringing it into view moves the rows only: the columns stay
+// where the user scrolled them.
 void EnsureVisible(Hwnd hwnd, ListViewState* s, int index) {
   if (!Valid(s, index)) return;
   if (index < s->top) SetTop(hwnd, s, index);

@@ -23,6 +23,7 @@
 #include "platform/window/Window.h"
 #include "resources/common/ids.h"
 #include "ui/ContextHelp.h"
+#include "ui/DialogSkin.h"
 #include "ui/skin/Wpl.h"
 
 // Constructed before the entry point, in this order, and destroyed after it returns.
@@ -38,6 +39,18 @@ constexpr uint32_t kWindowStyle = 0xB0000;  // system menu, minimise and maximis
 // Images sized to themselves, centred in their buttons, drawn without their key colour.
 constexpr uint32_t kSkinFlags = kWplSizeToImage | kWplCentreButtonImage | kWplTransparentImages;
 constexpr uint32_t kSkinTransparent = 0x02FF00FF;  // palette-relative magenta
+
+// The dialogs load their palettes into the skinning library's palette, which the pictures
+// they draw by palette index (the chart) take their colours from.
+class LibraryDialogSkin : public DialogSkin {
+ public:
+  void LoadPalette(plat::Hinstance module, uint32_t id) override {
+    if (!wplLoadPalette(module, plat::MakeIntResource(id), plat::kPaletteResourceType))
+      plat::DebugPrintf("Application: palette %u did not load\n", id);
+  }
+};
+
+LibraryDialogSkin gLibraryDialogSkin;
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -182,6 +195,7 @@ bool Application::CreateMainWindow() {
   if (!mainWindow && menu) plat::DestroyMenu(menu);
 
   wplInitPalette(0);
+  SetDialogSkin(&gLibraryDialogSkin);
   // The font style names are the language's own words.
   std::string names[4];
   const uint32_t ids[4] = {STR_FONT_STYLE_BOLD, STR_FONT_STYLE_ITALIC, STR_FONT_STYLE_BOLD_ITALIC,

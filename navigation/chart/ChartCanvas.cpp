@@ -50,6 +50,11 @@ GdiChartCanvas::GdiChartCanvas(plat::Hwnd control, int width, int height)
   originalPen_ = plat::GetCurrentObject(dc_, plat::kObjPen);
   originalBrush_ = plat::GetCurrentObject(dc_, plat::kObjBrush);
   plat::SetBkMode(dc_, plat::kTransparent);
+  // The pens, brushes and text take their palette indexes from the palette the bitmap's
+  // colour table was made of; without it they would name the first twenty colours of the
+  // default palette, and every higher index (coasts, borders, the plan's legs) black.
+  if (plat::Hpalette palette = wplGetPalette())
+    originalPalette_ = plat::SelectPalette(dc_, palette, false);
   plat::SelectObject(dc_, originalBitmap_);
   if (control_) {
     // The template's control is a plain static, so the skin has no picture of its own to
@@ -71,6 +76,7 @@ GdiChartCanvas::~GdiChartCanvas() {
     if (originalFont_) plat::SelectObject(dc_, originalFont_);
     if (originalPen_) plat::SelectObject(dc_, originalPen_);
     if (originalBrush_) plat::SelectObject(dc_, originalBrush_);
+    if (originalPalette_) plat::SelectPalette(dc_, originalPalette_, false);
     plat::DeleteDC(dc_);
   }
   for (plat::Hgdiobj o :

@@ -88,6 +88,7 @@ class GdiChartCanvas : public ChartCanvas {
   plat::Hgdiobj originalBitmap_ = nullptr;
   plat::Hgdiobj originalPen_ = nullptr;
   plat::Hgdiobj originalBrush_ = nullptr;
+  plat::Hpalette originalPalette_ = nullptr;
   plat::Hgdiobj originalFont_ = nullptr;
   plat::Hgdiobj pen_ = nullptr;
   plat::Hgdiobj brush_ = nullptr;

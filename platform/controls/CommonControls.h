@@ -56,6 +56,34 @@ constexpr uint16_t kSbTop = 6;
 constexpr uint16_t kSbBottom = 7;
 constexpr uint16_t kSbEndScroll = 8;
 
+// The scroll state of a window's frame bars. A control that draws its own bars answers for
+// them; the range and the page of a bar that follows the control's contents are the
+// control's own, so such a control takes only a new position.
+constexpr int kSbHorz = 0;
+constexpr int kSbVert = 1;
+constexpr uint32_t kSifRange = 0x0001;
+constexpr uint32_t kSifPage = 0x0002;
+constexpr uint32_t kSifPos = 0x0004;
+constexpr uint32_t kSifTrackPos = 0x0010;
+constexpr uint32_t kSifAll = kSifRange | kSifPage | kSifPos | kSifTrackPos;
+constexpr uint32_t kSbmSetScrollInfo = 0x00E9;  // wParam: the bar, lParam: ScrollInfo*
+constexpr uint32_t kSbmGetScrollInfo = 0x00EA;
+
+struct ScrollInfo {
+  uint32_t cbSize = sizeof(ScrollInfo);
+  uint32_t fMask = 0;
+  int nMin = 0;
+  int nMax = 0;
+  uint32_t nPage = 0;
+  int nPos = 0;
+  int nTrackPos = 0;
+};
+
+// False when the window keeps no such bar.
+bool GetScrollInfo(Hwnd hwnd, int bar, ScrollInfo* info);
+// The bar's position after the change (0 when the window keeps no such bar).
+int SetScrollInfo(Hwnd hwnd, int bar, const ScrollInfo* info, bool redraw);
+
 // Common control styles (tool bars, headers).
 constexpr uint32_t kCcsTop = 0x0001;
 constexpr uint32_t kCcsNoMoveY = 0x0002;

@@ -21,6 +21,8 @@ namespace {
 constexpr int kDividerSlop = 3;
 constexpr int kWheelLines = 3;
 constexpr int kCellPadding = 6;
+// The pixels an arrow of the horizontal bar, or a Left or Right key, moves the columns.
+constexpr int kColumnStep = 16;
 
 // ---- Header ----
 
@@ -303,13 +305,16 @@ struct ListViewState {
   Hwnd header = nullptr;
   Hfont font = nullptr;
   int top = 0;
+  int left = 0;  // the pixels the columns are scrolled to the left
   int itemHeight = 14;
   int anchor = -1;
   bool focused = false;
   ColorRef back = kClrInvalid;  // kClrInvalid: the system colours
   ColorRef text = kClrInvalid;
   ColorRef textBack = kClrInvalid;
-  FrameScrollBar bar;  // shown while the rows do not fit, unless LVS_NOSCROLL
+  // Shown while the rows, or the columns, do not fit, unless LVS_NOSCROLL.
+  FrameScrollBar bar;
+  FrameScrollBar hbar{true};
 };
 
 uint32_t Style(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, kGwlStyle)); }
@@ -331,7 +336,31 @@ int RowsWidth(const ListViewState* s) {
 
 Rect RowRect(const ListViewState* s, int index) {
   int y = HeaderBottom(s) + (index - s->top) * s->itemHeight;
-  return Rect{0, y, RowsWidth(s), y + s->itemHeight};
+  return Rect{-s->left, y, RowsWidth(s) - s->left, y + s->itemHeight};
+}
+
+int ClientWidth(Hwnd hwnd) {
+  Rect r;
+  GetClientRect(hwnd, &r);
+  return r.Width();
+}
+
+// The column under a client x, -1 past the last one.
+int ColumnAt(const ListViewState* s, int x) {
+  int right = -s->left;
+  for (size_t c = 0; c < s->columns.size(); ++c) {
+    int cellLeft = right;
+    right += s->columns[c].width;
+    if (x >= cellLeft && x < right) return static_cast<int>(c);
+  }
+  return -1;
+}
+
+Rect CellRect(const ListViewState* s, int index, int column) {
+  Rect r = RowRect(s, index);
+  for (int c = 0; c < column; ++c) r.left += s->columns[static_cast<size_t>(c)].width;
+  r.right = r.left + s->columns[static_cast<size_t>(column)].width;
+  return r;
 }
 
 int PerPage(Hwnd hwnd, const ListViewState* s) {
@@ -349,10 +378,13 @@ void InvalidateRow(Hwnd hwnd, const ListViewState* s, int index) {
   InvalidateRect(hwnd, &r, true);
 }
 
+// The header scrolls with the columns: it starts the scrolled pixels left of the client area
+// and reaches its right edge, so its items stay above their columns.
 void LayoutHeader(Hwnd hwnd, ListViewState* s) {
   if (!s->header) return;
   Rect client;
   GetClientRect(hwnd, &client);
+  client.left -= s->left;
   WindowPos wp;
   HdLayout layout{&client, &wp};
   SendMessage(s->header, kHdmLayout, 0, reinterpret_cast<LParam>(&layout));
@@ -363,11 +395,53 @@ ScrollModel Model(Hwnd hwnd, const ListViewState* s) {
   return ScrollModel{s->top, Count(s), PerPage(hwnd, s)};
 }
 
-// The rows changed in number or the top row moved: the bar follows.
-void UpdateBar(Hwnd hwnd, ListViewState* s) {
-  if (!(Style(hwnd) & kLvsNoScroll)) FrameScrollBar::Fit(hwnd, Model(hwnd, s));
-  s->top = std::clamp(s->top, 0, std::max(0, Count(s) - PerPage(hwnd, s)));
+ScrollModel HModel(Hwnd hwnd, const ListViewState* s) {
+  return ScrollModel{s->left, RowsWidth(s), std::max(1, ClientWidth(hwnd)), kColumnStep};
+}
+
+int MaxLeft(Hwnd hwnd, const ListViewState* s) {
+  return std::max(0, RowsWidth(s) - ClientWidth(hwnd));
+}
+
+void PaintBars(Hwnd hwnd, const ListViewState* s) {
   s->bar.Paint(hwnd, Model(hwnd, s));
+  s->hbar.Paint(hwnd, HModel(hwnd, s));
+}
+
+// The rows or the columns changed, or the window did: each bar shows while its direction does
+// not fit, the room the other bar takes counted, and the scroll positions stay in range.
+void UpdateBars(Hwnd hwnd, ListViewState* s) {
+  if (!(Style(hwnd) & kLvsNoScroll)) {
+    Rect r;
+    GetClientRect(hwnd, &r);
+    const int barWidth = GetSystemMetrics(kSmCxVScroll), barHeight = GetSystemMetrics(kSmCyHScroll);
+    int width = r.Width() + (FrameScrollBar::Shown(hwnd) ? barWidth : 0);
+    int height = r.Height() + (FrameScrollBar::Shown(hwnd, true) ? barHeight : 0);
+    auto rowsFit = [&](int h) {
+      return Count(s) <= std::max(1, (h - HeaderBottom(s)) / std::max(1, s->itemHeight));
+    };
+    bool horizontal = RowsWidth(s) > width, vertical = !rowsFit(height);
+    if (vertical && !horizontal) horizontal = RowsWidth(s) > width - barWidth;
+    if (horizontal && !vertical) vertical = !rowsFit(height - barHeight);
+    FrameScrollBar::FitBoth(hwnd, vertical, horizontal);
+  }
+  s->top = std::clamp(s->top, 0, std::max(0, Count(s) - PerPage(hwnd, s)));
+  int left = std::clamp(s->left, 0, MaxLeft(hwnd, s));
+  if (left != s->left) {
+    s->left = left;
+    InvalidateRect(hwnd, nullptr, true);
+  }
+  LayoutHeader(hwnd, s);
+  PaintBars(hwnd, s);
+}
+
+void SetLeft(Hwnd hwnd, ListViewState* s, int left) {
+  left = std::clamp(left, 0, MaxLeft(hwnd, s));
+  if (left == s->left) return;
+  s->left = left;
+  LayoutHeader(hwnd, s);
+  InvalidateRect(hwnd, nullptr, true);
+  s->hbar.Paint(hwnd, HModel(hwnd, s));
 }
 
 void SetTop(Hwnd hwnd, ListViewState* s, int top) {
@@ -382,6 +456,8 @@ void ScrollRequest(Hwnd hwnd, ListViewState* s, uint16_t code, int thumb) {
   SetTop(hwnd, s, RequestedTop(code, thumb, Model(hwnd, s)));
 }
 
+// A row spans every column, so bringing it into view moves the rows only: the columns stay
+// where the user scrolled them.
 void EnsureVisible(Hwnd hwnd, ListViewState* s, int index) {
   if (!Valid(s, index)) return;
   if (index < s->top) SetTop(hwnd, s, index);
@@ -465,7 +541,7 @@ void UserSelect(Hwnd hwnd, ListViewState* s, int index, bool shift, bool ctrl) {
 }
 
 int RowAt(const ListViewState* s, Point p) {
-  if (p.y < HeaderBottom(s) || p.x >= RowsWidth(s)) return -1;
+  if (p.y < HeaderBottom(s) || p.x + s->left >= RowsWidth(s)) return -1;
   int i = s->top + (p.y - HeaderBottom(s)) / std::max(1, s->itemHeight);
   return Valid(s, i) ? i : -1;
 }
@@ -497,7 +573,7 @@ LResult InsertRow(Hwnd hwnd, ListViewState* s, const LvItem* in) {
   s->rows.insert(s->rows.begin() + index, row);
   if (s->anchor >= index) ++s->anchor;
   InvalidateRect(hwnd, nullptr, true);
-  UpdateBar(hwnd, s);
+  UpdateBars(hwnd, s);
   ItemNotify(hwnd, s, kLvnInsertItem, index, 0, 0, 0);
   if (IsWindow(hwnd) && (in->mask & kLvifState) && Valid(s, index))
     ChangeState(hwnd, s, index, in->state, in->stateMask & (kLvisFocused | kLvisSelected));
@@ -516,7 +592,7 @@ bool DeleteRow(Hwnd hwnd, ListViewState* s, int index, bool notify) {
   else if (s->anchor > index)
     --s->anchor;
   InvalidateRect(hwnd, nullptr, true);
-  UpdateBar(hwnd, s);
+  UpdateBars(hwnd, s);
   return true;
 }
 
@@ -609,7 +685,7 @@ void Paint(Hwnd hwnd, ListViewState* s) {
     } else {
       SetTextColor(dc, s->text == kClrInvalid ? GetSysColor(kColorWindowText) : s->text);
     }
-    int x = 0;
+    int x = r.left;
     for (size_t c = 0; c < s->columns.size(); ++c) {
       Rect cell{x, r.top, x + s->columns[c].width, r.bottom};
       x = cell.right;
@@ -636,7 +712,13 @@ void KeyDown(Hwnd hwnd, ListViewState* s, WParam key) {
   NmLvKeyDown nm;
   nm.wVKey = static_cast<uint16_t>(key);
   Notify(hwnd, kLvnKeyDown, &nm.hdr);
-  if (!IsWindow(hwnd) || Count(s) == 0) return;
+  if (!IsWindow(hwnd)) return;
+  // Left and Right move the columns, never the focus: every row spans all of them.
+  if (key == kVkLeft || key == kVkRight) {
+    SetLeft(hwnd, s, s->left + (key == kVkLeft ? -kColumnStep : kColumnStep));
+    return;
+  }
+  if (Count(s) == 0) return;
   bool shift = GetKeyState(kVkShift) < 0, ctrl = GetKeyState(kVkControl) < 0;
   int focus = FocusedRow(s);
   int page = PerPage(hwnd, s);
@@ -710,44 +792,54 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
     }
     case kWmSize:
       LayoutHeader(hwnd, s);
-      UpdateBar(hwnd, s);
+      UpdateBars(hwnd, s);
       return 0;
     case kWmNcPaint: {
       LResult r = DefWindowProc(hwnd, message, wParam, lParam);
-      s->bar.Paint(hwnd, Model(hwnd, s));
+      PaintBars(hwnd, s);
       return r;
     }
     case kWmNcLButtonDown:
-    case kWmNcLButtonDblClk:
-      if (wParam == static_cast<WParam>(kHtVScroll)) {
+    case kWmNcLButtonDblClk: {
+      bool vertical = wParam == static_cast<WParam>(kHtVScroll);
+      if (vertical || wParam == static_cast<WParam>(kHtHScroll)) {
         if (GetFocus() != hwnd) SetFocus(hwnd);
-        s->bar.Press(
-            hwnd, Model(hwnd, s),
-            FrameScrollBar::ScreenToWindow(hwnd, Point{GetXLParam(lParam), GetYLParam(lParam)}),
-            true);
+        Point p =
+            FrameScrollBar::ScreenToWindow(hwnd, Point{GetXLParam(lParam), GetYLParam(lParam)});
+        if (vertical)
+          s->bar.Press(hwnd, Model(hwnd, s), p, true);
+        else
+          s->hbar.Press(hwnd, HModel(hwnd, s), p, true);
         return 0;
       }
       return DefWindowProc(hwnd, message, wParam, lParam);
-    case kWmMouseMove:
-      if (s->bar.Tracking())
-        s->bar.Move(
-            hwnd, Model(hwnd, s),
-            FrameScrollBar::ClientToWindow(hwnd, Point{GetXLParam(lParam), GetYLParam(lParam)}));
+    }
+    case kWmMouseMove: {
+      Point p = FrameScrollBar::ClientToWindow(hwnd, Point{GetXLParam(lParam), GetYLParam(lParam)});
+      if (s->bar.Tracking()) s->bar.Move(hwnd, Model(hwnd, s), p);
+      if (s->hbar.Tracking()) s->hbar.Move(hwnd, HModel(hwnd, s), p);
       return 0;
+    }
     case kWmLButtonUp:
       if (s->bar.Tracking()) s->bar.Release(hwnd, Model(hwnd, s), true);
+      if (s->hbar.Tracking()) s->hbar.Release(hwnd, HModel(hwnd, s), true);
       return 0;
     case kWmCaptureChanged:
       s->bar.Cancel(hwnd, Model(hwnd, s));
+      s->hbar.Cancel(hwnd, HModel(hwnd, s));
       return 0;
     case kWmTimer:
-      if (s->bar.Timer(hwnd, wParam)) return 0;
+      if (s->bar.Timer(hwnd, wParam) || s->hbar.Timer(hwnd, wParam)) return 0;
       return DefWindowProc(hwnd, message, wParam, lParam);
     case kWmVScroll:
       ScrollRequest(hwnd, s, LoWord(wParam), HiWord(wParam));
       return 0;
+    case kWmHScroll:
+      SetLeft(hwnd, s, RequestedTop(LoWord(wParam), HiWord(wParam), HModel(hwnd, s)));
+      return 0;
     case kWmDestroy:
       KillTimer(hwnd, FrameScrollBar::kTimerId);
+      KillTimer(hwnd, FrameScrollBar::kHorizontalTimerId);
       return 0;
     case kWmPaint:
       Paint(hwnd, s);
@@ -758,7 +850,7 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
       s->font = reinterpret_cast<Hfont>(wParam);
       if (s->header) SendMessage(s->header, kWmSetFont, wParam, lParam);
       if (!(style & kLvsOwnerDrawFixed)) s->itemHeight = LineHeight(s->font) + 1;
-      LayoutHeader(hwnd, s);
+      UpdateBars(hwnd, s);
       if (LoWord(static_cast<uintptr_t>(lParam))) InvalidateRect(hwnd, nullptr, true);
       return 0;
     case kWmGetFont:
@@ -786,8 +878,13 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
       KeyDown(hwnd, s, wParam);
       return 0;
     case kWmMouseWheel: {
+      // With Shift held the wheel moves the columns.
       int delta = static_cast<int16_t>(HiWord(wParam));
-      SetTop(hwnd, s, s->top - (delta > 0 ? kWheelLines : -kWheelLines));
+      int step = delta > 0 ? -kWheelLines : kWheelLines;
+      if (LoWord(wParam) & kMkShift)
+        SetLeft(hwnd, s, s->left + step * kColumnStep);
+      else
+        SetTop(hwnd, s, s->top + step);
       return 0;
     }
     case kWmNotify: {
@@ -799,6 +896,7 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
             nm->iItem < static_cast<int>(s->columns.size())) {
           s->columns[static_cast<size_t>(nm->iItem)].width = nm->pitem->cxy;
           InvalidateRect(hwnd, nullptr, true);
+          UpdateBars(hwnd, s);
         }
       }
       if (hdr->code == kHdnItemClick) {
@@ -833,6 +931,7 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
       SendMessage(s->header, kHdmInsertItem, static_cast<WParam>(at),
                   reinterpret_cast<LParam>(&item));
       InvalidateRect(hwnd, nullptr, true);
+      UpdateBars(hwnd, s);
       return at;
     }
     case kLvmDeleteColumn:
@@ -844,6 +943,7 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
       }
       SendMessage(s->header, kHdmDeleteItem, wParam, 0);
       InvalidateRect(hwnd, nullptr, true);
+      UpdateBars(hwnd, s);
       return 1;
     case kLvmGetColumn: {
       LvColumn* out = reinterpret_cast<LvColumn*>(lParam);
@@ -943,7 +1043,7 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
       }
       s->top = 0;
       s->anchor = -1;
-      UpdateBar(hwnd, s);
+      UpdateBars(hwnd, s);
       return 1;
     }
     case kLvmSortItems: {
@@ -970,13 +1070,55 @@ LResult ListViewProcBody(Hwnd hwnd, ListViewState* s, uint32_t message, WParam w
       *out = RowRect(s, static_cast<int>(wParam));
       return 1;
     }
-    case kLvmHitTest: {
+    case kLvmHitTest:
+    case kLvmSubItemHitTest: {
       auto* info = reinterpret_cast<LvHitTestInfo*>(lParam);
       if (!info) return -1;
       info->iItem = RowAt(s, info->pt);
       info->flags = info->iItem >= 0 ? kLvhtOnItem : kLvhtNowhere;
+      if (message == kLvmSubItemHitTest) {
+        info->iSubItem = info->iItem >= 0 ? ColumnAt(s, info->pt.x) : -1;
+        if (info->iSubItem < 0) info->iItem = -1;
+      }
       return info->iItem;
     }
+    case kLvmGetSubItemRect: {
+      Rect* out = reinterpret_cast<Rect*>(lParam);
+      if (!out || !Valid(s, static_cast<intptr_t>(wParam)) || out->top < 0 ||
+          out->top >= static_cast<int>(s->columns.size()))
+        return 0;
+      *out = CellRect(s, static_cast<int>(wParam), out->top);
+      return 1;
+    }
+    case kSbmGetScrollInfo: {
+      auto* info = reinterpret_cast<ScrollInfo*>(lParam);
+      if (!info || (wParam != kSbHorz && wParam != kSbVert)) return 0;
+      ScrollModel m = wParam == kSbHorz ? HModel(hwnd, s) : Model(hwnd, s);
+      if (info->fMask & kSifRange) {
+        info->nMin = 0;
+        info->nMax = std::max(0, m.lines - 1);
+      }
+      if (info->fMask & kSifPage) info->nPage = static_cast<uint32_t>(m.page);
+      if (info->fMask & kSifPos) info->nPos = m.pos;
+      if (info->fMask & kSifTrackPos) info->nTrackPos = m.pos;
+      return 1;
+    }
+    case kSbmSetScrollInfo: {
+      // The range and the page follow the rows and the columns; only the position is taken.
+      auto* info = reinterpret_cast<const ScrollInfo*>(lParam);
+      if (!info || (wParam != kSbHorz && wParam != kSbVert)) return 0;
+      if (wParam == kSbHorz) {
+        if (info->fMask & kSifPos) SetLeft(hwnd, s, info->nPos);
+        return s->left;
+      }
+      if (info->fMask & kSifPos) SetTop(hwnd, s, info->nPos);
+      return s->top;
+    }
+    case kLvmScroll:
+      // Pixels across, and down in whole rows.
+      SetLeft(hwnd, s, s->left + static_cast<int>(static_cast<intptr_t>(wParam)));
+      SetTop(hwnd, s, s->top + static_cast<int>(lParam) / std::max(1, s->itemHeight));
+      return 1;
     case kLvmRedrawItems:
       for (intptr_t i = static_cast<intptr_t>(wParam); i <= static_cast<intptr_t>(lParam); ++i)
         InvalidateRow(hwnd, s, static_cast<int>(i));

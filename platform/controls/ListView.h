@@ -2,7 +2,9 @@
 // rows of a text and sub-item texts with a pointer-sized value, focus and selection states,
 // sorting by a comparison function, and owner-drawn fixed rows (WM_MEASUREITEM once at
 // creation, WM_DRAWITEM per row). The header reports column changes to the list view, which
-// passes them on to its parent unchanged.
+// passes them on to its parent unchanged. Rows that do not fit scroll by whole rows under a
+// vertical bar; columns wider than the list scroll by pixels under a horizontal one, the
+// header moving with them.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@ constexpr uint32_t kLvmGetNextItem = kLvmFirst + 12;
 constexpr uint32_t kLvmGetItemRect = kLvmFirst + 14;
 constexpr uint32_t kLvmHitTest = kLvmFirst + 18;
 constexpr uint32_t kLvmEnsureVisible = kLvmFirst + 19;
+constexpr uint32_t kLvmScroll = kLvmFirst + 20;
 constexpr uint32_t kLvmRedrawItems = kLvmFirst + 21;
 constexpr uint32_t kLvmGetColumn = kLvmFirst + 25;
 constexpr uint32_t kLvmSetColumn = kLvmFirst + 26;
@@ -45,6 +48,8 @@ constexpr uint32_t kLvmGetItemText = kLvmFirst + 45;
 constexpr uint32_t kLvmSetItemText = kLvmFirst + 46;
 constexpr uint32_t kLvmSortItems = kLvmFirst + 48;
 constexpr uint32_t kLvmGetSelectedCount = kLvmFirst + 50;
+constexpr uint32_t kLvmGetSubItemRect = kLvmFirst + 56;
+constexpr uint32_t kLvmSubItemHitTest = kLvmFirst + 57;
 
 constexpr uint32_t kLvsIcon = 0x0000;
 constexpr uint32_t kLvsReport = 0x0001;

@@ -1,7 +1,7 @@
-// The vertical scroll bar a control draws in its own frame (WS_VSCROLL): arrows, a track and
-// a thumb over a range of lines. A press steps, pages (repeating while held) or drags the
-// thumb; every request reaches the control as WM_VSCROLL to itself, as a scroll bar's
-// requests do, so the control scrolls in one place whatever asked.
+// The scroll bars a control draws in its own frame (WS_VSCROLL on the right, WS_HSCROLL along
+// the bottom): arrows, a track and a thumb over a range. A press steps, pages (repeating while
+// held) or drags the thumb; every request reaches the control as WM_VSCROLL or WM_HSCROLL to
+// itself, as a scroll bar's requests do, so the control scrolls in one place whatever asked.
 #pragma once
 
 #include <cstdint>
@@ -10,37 +10,45 @@
 
 namespace plat::controls {
 
-// Top line `pos` of `lines`, `page` of them visible.
+// Position `pos` (the top line, or the left pixel) of `lines`, `page` of them visible; an
+// arrow moves by `line`.
 struct ScrollModel {
   int pos = 0;
   int lines = 0;
   int page = 1;
+  int line = 1;
 };
 
-struct VScrollGeometry {
+// `up` and `down` are the arrows at the start and the end of the bar: left and right on a
+// horizontal one.
+struct ScrollGeometry {
   Rect bar;  // the whole bar
   Rect up;
   Rect down;
   Rect track;
   Rect thumb;  // empty when nothing scrolls
+  bool horizontal = false;
 };
 enum class ScrollPart { None, Up, Down, PageUp, PageDown, Thumb };
 
-// The top line a WM_VSCROLL request asks for (SB_ code, thumb position), not yet clamped;
-// SB_ENDSCROLL and unknown codes keep the top line.
+// The position a WM_VSCROLL or WM_HSCROLL request asks for (SB_ code, thumb position), not yet
+// clamped; SB_ENDSCROLL and unknown codes keep the position.
 int RequestedTop(uint16_t code, int thumb, const ScrollModel& m);
 
-VScrollGeometry LayoutVScroll(const Rect& bar, const ScrollModel& m);
-ScrollPart HitVScroll(const VScrollGeometry& g, Point p);
-// The top line for a thumb whose top edge is at y.
-int VScrollPosFromThumb(const VScrollGeometry& g, int thumbTop, const ScrollModel& m);
-void DrawVScroll(Hdc dc, const VScrollGeometry& g, ScrollPart pressed, bool enabled);
+ScrollGeometry LayoutScroll(const Rect& bar, const ScrollModel& m, bool horizontal);
+ScrollPart HitScroll(const ScrollGeometry& g, Point p);
+// The position for a thumb whose leading edge (top, or left) is at `edge`.
+int ScrollPosFromThumb(const ScrollGeometry& g, int edge, const ScrollModel& m);
+void DrawScroll(Hdc dc, const ScrollGeometry& g, ScrollPart pressed, bool enabled);
 
 class FrameScrollBar {
  public:
   static constexpr uintptr_t kTimerId = 0x5342;
+  static constexpr uintptr_t kHorizontalTimerId = 0x5343;
 
-  static bool Shown(Hwnd hwnd);
+  explicit FrameScrollBar(bool horizontal = false) : horizontal_(horizontal) {}
+
+  static bool Shown(Hwnd hwnd, bool horizontal = false);
   // A client point in the window's own coordinates (the frame's origin).
   static Point ClientToWindow(Hwnd hwnd, Point client);
   static Point ScreenToWindow(Hwnd hwnd, Point screen);
@@ -55,14 +63,23 @@ class FrameScrollBar {
   bool Timer(Hwnd hwnd, uintptr_t id);
   // The press ended elsewhere (the capture went).
   void Cancel(Hwnd hwnd, const ScrollModel& m);
-  // Shows the bar when the lines do not fit and hides it when they do; false when nothing
-  // changed.
+  // Shows the vertical bar when the lines do not fit and hides it when they do; false when
+  // nothing changed.
   static bool Fit(Hwnd hwnd, const ScrollModel& m);
+  // Shows or hides both bars at once (one frame change for the two); false when neither
+  // changed.
+  static bool FitBoth(Hwnd hwnd, bool vertical, bool horizontal);
 
  private:
+  uintptr_t TimerId() const { return horizontal_ ? kHorizontalTimerId : kTimerId; }
+  Rect BarRect(Hwnd hwnd) const;
+  void Request(Hwnd hwnd, uint16_t code, int pos = 0) const;
+  void Step(Hwnd hwnd, ScrollPart part) const;
+
+  bool horizontal_;
   ScrollPart part_ = ScrollPart::None;
   bool pressed_ = false;  // the pointer is over the pressed part
-  int grab_ = 0;          // where the thumb was taken, from its top
+  int grab_ = 0;          // where the thumb was taken, from its leading edge
 };
 
 }  // namespace plat::controls

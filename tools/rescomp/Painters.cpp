@@ -362,9 +362,20 @@ bool PaintPalette(const std::string& painter, const std::vector<int64_t>& args,
     return false;
   }
   uint32_t base = 0;
-  if (args.size() != 1 || !BaseColour(args, 0, &base, error)) {
-    if (error->empty()) *error = "ramp takes a base colour";
+  if (args.empty() || args.size() % 2 != 1 || !BaseColour(args, 0, &base, error)) {
+    if (error->empty()) *error = "ramp takes a base colour and pairs of an index and a colour";
     return false;
+  }
+  std::vector<Rgb> entries = Ramp(base);
+  for (size_t i = 1; i < args.size(); i += 2) {
+    uint32_t colour = 0;
+    if (args[i] < 10 || args[i] > 245 || !BaseColour(args, i + 1, &colour, error)) {
+      if (error->empty()) *error = "a ramp's own colours are at indexes 10 to 245";
+      return false;
+    }
+    entries[static_cast<size_t>(args[i])] = {static_cast<uint8_t>(colour >> 16),
+                                             static_cast<uint8_t>(colour >> 8),
+                                             static_cast<uint8_t>(colour)};
   }
   riff->clear();
   const uint32_t count = 256;
@@ -374,7 +385,7 @@ bool PaintPalette(const std::string& painter, const std::vector<int64_t>& args,
   Put32(riff, 4 + count * 4);
   Put16(riff, 0x300);
   Put16(riff, static_cast<uint16_t>(count));
-  for (const Rgb& c : Ramp(base)) {
+  for (const Rgb& c : entries) {
     riff->push_back(c.r);
     riff->push_back(c.g);
     riff->push_back(c.b);

@@ -4,7 +4,8 @@
 # aircraft just past the plan's third node (the SGD VOR), so the first tracking ticks reach
 # SFO and SGD. The log then lists the two legs flown with their actual times and arrivals
 # and the leg ahead without them; the close-plan button empties it, Cancel makes the plan
-# active again, and the log opened once more lists it.
+# active again, and the log opened once more lists it; the Right key brings its last columns
+# into view.
 #
 # usage: FlightLogTest.sh <program folder> <script folder> <output folder>
 set -u
@@ -33,4 +34,7 @@ for row in 0 1; do
     fail "row $row has no actual arrival: $(echo "$rows" | sed -n "$((row + 1))p")"
 done
 [ -z "$(cell 2 8)$(cell 2 11)" ] || fail "the leg not flown shows actuals: $(echo "$rows" | sed -n 3p)"
-echo "flight log: the legs flown listed with their actuals, the plan closed and given back"
+# The log opened again, before and after the Right keys.
+/usr/bin/python3 "$(dirname "$script")/ColumnsScrolled.py" "$out_dir/home/kestro/flight-log-left.bmp" \
+  "$out_dir/home/kestro/flight-log-right.bmp" || fail "the last columns did not scroll into view"
+echo "flight log: the legs flown listed with their actuals, the plan closed and given back, its last columns scrolled into view"

@@ -2,9 +2,10 @@
 # The flight log views in a real window: under Xvfb with the SDL back-end, the start-up
 # flight (taken into the user folder) names the sample plan with its departure and puts the
 # aircraft past the plan's third node, so the first legs are flown at once. F6 opens the
-# flight log with those legs, which is shot and closed with Escape; the Navigation menu's
-# Save Flight Plan As (Alt+N, S) opens the save dialog proposing KSFOtoKSTS.Pln, shot and
-# cancelled. Each covers the middle of the window while it is open.
+# flight log with those legs; the Right key scrolls its columns to their end, and the log is
+# shot and closed with Escape. The Navigation menu's Save Flight Plan As (Alt+N, S) opens the
+# save dialog proposing KSFOtoKSTS.Pln, shot and cancelled. Each covers the middle of the
+# window while it is open.
 #
 # usage: XvfbFlightLogTest.sh <program folder> <output folder>
 # Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing.
@@ -45,6 +46,15 @@ shoot_and_close() {
 }
 xdotool key --window "$window" F6
 sleep 1
+# The log's columns past the list's right edge: a click on the first row gives the list the
+# focus, and the Right key moves the columns on to their end; the window is shot before and
+# after.
+import -window "$window" "$out_dir/1-flight-log-left.png" || fail "screenshot of the flight log"
+xdotool mousemove --window "$window" 300 288 click 1
+sleep 0.3
+for _ in $(seq 24); do xdotool key --window "$window" Right; done
+sleep 0.5
+import -window "$window" "$out_dir/1-flight-log-right.png" || fail "screenshot of the flight log"
 shoot_and_close 1-flight-log
 # The Navigation menu's Save Flight Plan As item, in the window's own coordinates.
 xdotool mousemove --window "$window" 171 31 click 1
@@ -53,6 +63,8 @@ xdotool mousemove --window "$window" 200 114 click 1
 sleep 1
 shoot_and_close 2-save-plan
 
+/usr/bin/python3 "$here/ColumnsScrolled.py" "$out_dir/1-flight-log-left.png" \
+  "$out_dir/1-flight-log-right.png" || fail "the flight log's last columns did not scroll into view"
 grep -q "^Flight log row 0: KSFO .*| [0-2][0-9]:[0-5][0-9] |" "$out_dir/kestro-stderr.txt" ||
   fail "the flight log listed no leg flown: $(grep "Flight log" "$out_dir/kestro-stderr.txt" | head -3)"
 /usr/bin/python3 - "$out_dir" <<'PY' || fail "a dialog was not on the screen"
@@ -71,5 +83,5 @@ PY
 kill "$kestro_pid" 2>/dev/null
 wait "$kestro_pid" 2>/dev/null
 kestro_pid=""
-echo "passed: the flight log and the save dialog; screenshots in $out_dir"
+echo "passed: the flight log with its last columns and the save dialog; screenshots in $out_dir"
 exit 0

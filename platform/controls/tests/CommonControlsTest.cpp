@@ -556,6 +556,146 @@ TEST_F(ListViews, DraggingAHeaderDividerResizesTheColumnAndTellsTheParent) {
   EXPECT_EQ(SendMessage(lv, kLvmGetColumnWidth, 1, 0), 58);
 }
 
+TEST_F(ListViews, ColumnsWiderThanTheListScrollAcrossWithTheirHeader) {
+  Hwnd lv = Create();
+  const int cyBar = GetSystemMetrics(kSmCyHScroll), cxBar = GetSystemMetrics(kSmCxVScroll);
+  auto client = [&] {
+    Rect r;
+    GetClientRect(lv, &r);
+    return r;
+  };
+  auto left = [&] {
+    Rect r{};
+    SendMessage(lv, kLvmGetItemRect, 0, reinterpret_cast<LParam>(&r));
+    return -r.left;
+  };
+  auto subItemAt = [&](int x) {
+    LvHitTestInfo info;
+    info.pt = Point{x, HeaderHeight(lv) + 5};
+    SendMessage(lv, kLvmSubItemHitTest, 0, reinterpret_cast<LParam>(&info));
+    return info.iItem < 0 ? -1 : info.iSubItem;
+  };
+  AddColumn(lv, 0, 150, "Leg");
+  AddColumn(lv, 1, 100, "Time");
+  EXPECT_FALSE(GetWindowLong(lv, kGwlStyle) & kWsHScroll);  // 250 of 296 pixels: no bar
+  EXPECT_EQ(client().Height(), 200 - 4);
+  AddColumn(lv, 2, 150, "Fuel");
+  EXPECT_TRUE(GetWindowLong(lv, kGwlStyle) & kWsHScroll);
+  EXPECT_EQ(client().Height(), 200 - 4 - cyBar);
+  EXPECT_EQ(client().Width(), 300 - 4);
+  for (int i = 0; i < 3; ++i) AddRow(lv, i, "row", i);
+  SetCell(lv, 0, 2, "12.5");
+
+  // The arrow at the right end of the bar, a request, the keys and Shift+wheel all move the
+  // columns; each stays inside the 104 pixels that do not fit.
+  Rect wr;
+  GetWindowRect(lv, &wr);
+  // The thumb, just past the left arrow, dragged to the right and back.
+  int barY = wr.bottom - 2 - cyBar / 2, thumbX = wr.left + 2 + cyBar + 3;
+  headless::InjectMouseMove(thumbX, barY);
+  headless::PumpUntilIdle();
+  headless::InjectMouseButton(0, true);
+  headless::PumpUntilIdle();
+  headless::InjectMouseMove(thumbX + 400, barY + 30);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(left(), 104);
+  headless::InjectMouseMove(thumbX - 100, barY);
+  headless::PumpUntilIdle();
+  headless::InjectMouseButton(0, false);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(left(), 0);
+  headless::InjectClick(wr.right - 2 - 4, barY);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(left(), 16);
+  SetFocus(lv);
+  struct Step {
+    uint32_t message;
+    WParam wParam;
+    LParam lParam;
+    int left;
+  } steps[] = {
+      {kWmKeyDown, kVkRight, 0, 32},
+      {kWmKeyDown, kVkLeft, 0, 16},
+      {kWmMouseWheel, MakeWParam(kMkShift, static_cast<uint16_t>(-120)), 0, 64},
+      {kWmMouseWheel, MakeWParam(0, static_cast<uint16_t>(-120)), 0, 64},  // rows, not columns
+      {kWmHScroll, MakeWParam(kSbPageDown, 0), 0, 104},
+      {kWmHScroll, MakeWParam(kSbThumbTrack, 30), 0, 30},
+      {kLvmScroll, static_cast<WParam>(-50), 0, 0},
+      {kLvmScroll, 500, 0, 104},
+      {kWmHScroll, MakeWParam(kSbTop, 0), 0, 0},
+      {kWmHScroll, MakeWParam(kSbThumbPosition, 120), 0, 104},
+  };
+  for (const Step& st : steps) {
+    SendMessage(lv, st.message, st.wParam, st.lParam);
+    EXPECT_EQ(left(), st.left) << st.message << " " << st.wParam;
+  }
+
+  ScrollInfo info;
+  info.fMask = kSifAll;
+  ASSERT_TRUE(GetScrollInfo(lv, kSbHorz, &info));
+  EXPECT_EQ(info.nMax, 399);
+  EXPECT_EQ(info.nPage, 296u);
+  EXPECT_EQ(info.nPos, 104);
+  info.fMask = kSifPos;
+  info.nPos = 20;
+  EXPECT_EQ(SetScrollInfo(lv, kSbHorz, &info, true), 20);
+  info.nPos = 900;
+  EXPECT_EQ(SetScrollInfo(lv, kSbHorz, &info, true), 104);
+
+  // Scrolled by 104: the third column starts at 146, so that is where it is hit and drawn.
+  EXPECT_EQ(subItemAt(140), 1);
+  EXPECT_EQ(subItemAt(150), 2);
+  EXPECT_EQ(subItemAt(45), 0);
+  EXPECT_EQ(subItemAt(client().right - 1), 2);
+  Rect cell{};
+  cell.top = 2;
+  ASSERT_EQ(SendMessage(lv, kLvmGetSubItemRect, 0, reinterpret_cast<LParam>(&cell)), 1);
+  EXPECT_EQ(cell.left, 146);
+  EXPECT_EQ(cell.right, 296);
+  Events().clear();
+  InvalidateRect(lv, nullptr, true);
+  UpdateWindow(lv);
+  ASSERT_EQ(Of(kWmDrawItem).size(), 3u);
+  EXPECT_EQ(Of(kWmDrawItem)[0].rect.left, -104);
+  EXPECT_EQ(Of(kWmDrawItem)[0].rect.right, 400 - 104);
+
+  // The header moves with the columns, and its dividers are where the columns part.
+  Hwnd header = Header(lv);
+  Rect hr;
+  GetWindowRect(header, &hr);
+  EXPECT_EQ(hr.left, ScreenPoint(lv, -104, 0).x);
+  Point divider = ScreenPoint(lv, 250 - 104, HeaderHeight(lv) / 2);
+  headless::InjectMouseMove(divider.x, divider.y);
+  headless::PumpUntilIdle();
+  headless::InjectMouseButton(0, true);
+  headless::PumpUntilIdle();
+  headless::InjectMouseMove(divider.x - 40, divider.y);
+  headless::PumpUntilIdle();
+  headless::InjectMouseButton(0, false);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(SendMessage(lv, kLvmGetColumnWidth, 1, 0), 60);
+  // The columns shrank to 360: the scroll position comes back to the 64 pixels that still do
+  // not fit, and the header with it.
+  EXPECT_EQ(left(), 64);
+  GetWindowRect(header, &hr);
+  EXPECT_EQ(hr.left, ScreenPoint(lv, -64, 0).x);
+
+  // Rows past the bottom as well: both bars, the corner between them is neither.
+  for (int i = 3; i < 30; ++i) AddRow(lv, i, "row", i);
+  EXPECT_EQ(client().Width(), 300 - 4 - cxBar);
+  EXPECT_EQ(client().Height(), 200 - 4 - cyBar);
+  GetWindowRect(lv, &wr);
+  LResult corner = SendMessage(lv, kWmNcHitTest, 0, MakeLParam(wr.right - 4, wr.bottom - 4));
+  EXPECT_NE(corner, kHtHScroll);
+  EXPECT_NE(corner, kHtVScroll);
+  // A window wide enough for the columns hides the bar and shows them from the left.
+  MoveWindow(lv, 10, 10, 400, 200, true);
+  headless::PumpUntilIdle();
+  EXPECT_FALSE(GetWindowLong(lv, kGwlStyle) & kWsHScroll);
+  EXPECT_EQ(left(), 0);
+  EXPECT_EQ(client().Height(), 200 - 4);
+}
+
 // ---- Tool bar ----
 
 class Toolbars : public ControlTest {

@@ -78,7 +78,7 @@ TEST(ScriptCompilerTest, CompilesEveryKind) {
     747 CURSOR PAINT hand HOTSPOT 8, 2
     kestro ICON PAINT kestro
     745 BITMAP PAINT panel, 16, 12, 0x3C5A82
-    745 PALETTE PAINT ramp, 0x3C5A82
+    745 PALETTE PAINT ramp, 0x3C5A82, 13, 0xFF8000
   )";
   CompileResult result;
   auto store = Compile(script, &result);
@@ -153,6 +153,13 @@ TEST(ScriptCompilerTest, CompilesEveryKind) {
   const auto* palette = store->Find(ResourceKey::Named("Palette"), ResourceKey::Number(745));
   ASSERT_NE(palette, nullptr);
   EXPECT_TRUE(plat::CheckRiffPalette(store->Data(*palette), palette->size));
+  // The entries start at byte 24, red, green, blue and flags: 13 is the colour given, 14 the
+  // ramp's, dark at that end.
+  const uint8_t* entries = store->Data(*palette) + 24;
+  EXPECT_EQ(entries[13 * 4 + 0], 0xFF);
+  EXPECT_EQ(entries[13 * 4 + 1], 0x80);
+  EXPECT_EQ(entries[13 * 4 + 2], 0x00);
+  EXPECT_LT(entries[14 * 4 + 0] + entries[14 * 4 + 1] + entries[14 * 4 + 2], 30);
 }
 
 TEST(ScriptCompilerTest, ErrorsNameTheLine) {
@@ -179,6 +186,8 @@ TEST(ScriptCompilerTest, ErrorsNameTheLine) {
       {"1 CURSOR \"arrow.cur\"", "PAINT"},
       {"1 BITMAP PAINT panel, 2, 2, 0", "panel takes"},
       {"1 PALETTE PAINT ramp", "base colour"},
+      {"1 PALETTE PAINT ramp, 0x3C5A82, 13", "pairs of an index and a colour"},
+      {"1 PALETTE PAINT ramp, 0x3C5A82, 250, 0xFF0000", "indexes 10 to 245"},
       {"1 SOUND PAINT beep", "unknown resource kind SOUND"},
       {"#include \"missing.h\"", "cannot open included file"},
       {"#ifdef X", "unknown directive #ifdef"},

@@ -79,7 +79,7 @@ class SdlHost : public HostBackend {
     x11_ = WatchHostX11Window(window_);
     row_.assign(static_cast<size_t>(width), 0);
     SDL_StartTextInput();
-    if (fullScreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullScreen_) ApplyFullScreen();
     return true;
   }
 
@@ -98,8 +98,14 @@ class SdlHost : public HostBackend {
   }
 
   void SetFullScreen(bool fullScreen) override {
+    const bool was = fullScreen_;
     fullScreen_ = fullScreen;
-    if (window_) SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!window_) return;
+    if (fullScreen && !was) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    }
+    ApplyFullScreen();
   }
   bool IsFullScreen() const override { return fullScreen_; }
   void Minimize() override {
@@ -149,6 +155,26 @@ class SdlHost : public HostBackend {
     }
   }
 
+  // Where no window manager runs (a bare X server), the window is put over the screen and
+  // back by hand: SDL would draw for the whole screen into a window that kept its size, and
+  // show a corner of the picture zoomed.
+  void ApplyFullScreen() {
+    SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    PlaceWithoutWindowManager();
+  }
+
+  void PlaceWithoutWindowManager() {
+    if (X11WindowManagerRuns(window_)) return;
+    if (fullScreen_) {
+      SDL_Rect screen;
+      const int display = SDL_GetWindowDisplayIndex(window_);
+      if (display >= 0 && SDL_GetDisplayBounds(display, &screen) == 0)
+        PlaceX11Window(window_, screen.x, screen.y, screen.w, screen.h);
+    } else if (windowed_.w > 0 && windowed_.h > 0) {
+      PlaceX11Window(window_, windowed_.x, windowed_.y, windowed_.w, windowed_.h);
+    }
+  }
+
   void Present(const HostFrame& frame) override {
     if (!window_ || frame.width <= 0 || frame.height <= 0) return;
     width_ = frame.width;
@@ -158,7 +184,10 @@ class SdlHost : public HostBackend {
     const bool remade = presenter_.WouldRemakeWindow(window_, width_, height_, fullScreen_);
     if (remade) ForgetHostX11Window();
     presenter_.Present(window_, frame, fullScreen_);
-    if (remade) x11_ = WatchHostX11Window(window_);
+    if (remade) {
+      x11_ = WatchHostX11Window(window_);
+      PlaceWithoutWindowManager();  // the new native window has the old one's place
+    }
   }
 
   bool PollEvent(HostEvent* out) override {
@@ -495,8 +524,9 @@ class SdlHost : public HostBackend {
   SDL_AudioDeviceID audio_ = 0;
   HostAudioPull pull_ = nullptr;
   void* pullContext_ = nullptr;
-  bool x11_ = false;             // the host window is an X11 window
-  SDL_Rect normal_{0, 0, 0, 0};  // the window before it filled the screen
+  bool x11_ = false;               // the host window is an X11 window
+  SDL_Rect normal_{0, 0, 0, 0};    // the window before it filled the screen
+  SDL_Rect windowed_{0, 0, 0, 0};  // the window before it went full screen
   std::string title_ = "Kestro";
   std::vector<uint32_t> row_;
   std::deque<HostEvent> pending_;

@@ -77,6 +77,7 @@ class SdlHost : public HostBackend {
     height_ = height;
     maximized_ = false;
     x11_ = WatchHostX11Window(window_);
+    x11Motion_ = false;
     row_.assign(static_cast<size_t>(width), 0);
     SDL_StartTextInput();
     if (fullScreen_) ApplyFullScreen();
@@ -186,6 +187,7 @@ class SdlHost : public HostBackend {
     presenter_.Present(window_, frame, fullScreen_);
     if (remade) {
       x11_ = WatchHostX11Window(window_);
+      x11Motion_ = false;
       PlaceWithoutWindowManager();  // the new native window has the old one's place
     }
   }
@@ -328,6 +330,7 @@ class SdlHost : public HostBackend {
           presenter_.WindowToFrame(static_cast<float>(note.x), static_cast<float>(note.y), &lx,
                                    &ly);
           out->type = HostEvent::Type::MouseMove;
+          x11Motion_ = true;
           out->x = lastX_ = static_cast<int>(lx);
           out->y = lastY_ = static_cast<int>(ly);
           out->onScreen = true;
@@ -366,7 +369,9 @@ class SdlHost : public HostBackend {
             return false;
         }
       case SDL_MOUSEMOTION:
-        if (x11_) return false;  // taken from X11's own event (above)
+        // Taken from X11's own event (above) once the window gets those: a window that SDL
+        // remade for a renderer may hear of the pointer only through the input extension.
+        if (x11_ && x11Motion_) return false;
         out->type = HostEvent::Type::MouseMove;
         out->x = e.motion.x;
         out->y = e.motion.y;
@@ -527,6 +532,7 @@ class SdlHost : public HostBackend {
   bool x11_ = false;               // the host window is an X11 window
   SDL_Rect normal_{0, 0, 0, 0};    // the window before it filled the screen
   SDL_Rect windowed_{0, 0, 0, 0};  // the window before it went full screen
+  bool x11Motion_ = false;         // the host window's own pointer moves arrive
   std::string title_ = "Kestro";
   std::vector<uint32_t> row_;
   std::deque<HostEvent> pending_;

@@ -1,5 +1,6 @@
 #include "app/SimClock.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/SettingsFile.h"
@@ -10,6 +11,23 @@ namespace {
 
 constexpr int64_t kDaySeconds = 86400;
 constexpr const char* kTimeSection = "Time";
+
+// The calendar's years 1 to 9999; a saved time beyond them is held at the nearer end.
+constexpr int64_t kFirstSecond = -62135596800;
+constexpr int64_t kLastSecond = 253402300799;
+
+// A saved UTC second in 64 bits (the text the file holds, read as the settings reader reads a
+// number); the fallback when the key holds no digits.
+int64_t ReadUtcSecond(const char* text, int64_t fallback) {
+  while (*text == ' ' || *text == '\t') ++text;
+  const bool negative = *text == '-';
+  if (*text == '+' || *text == '-') ++text;
+  if (*text < '0' || *text > '9') return fallback;
+  int64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text)
+    value = std::min(value * 10 + (*text - '0'), kLastSecond + 1);
+  return std::clamp(negative ? -value : value, kFirstSecond, kLastSecond);
+}
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -129,9 +147,7 @@ uint32_t SimClock::GetTimeMs() {
   return simMs;
 }
 
-int32_t SimClock::GetUtcSecond() const {
-  return static_cast<int32_t>(simMs / 1000u + static_cast<uint32_t>(baseSeconds));
-}
+int64_t SimClock::GetUtcSecond() const { return static_cast<int64_t>(simMs / 1000u) + baseSeconds; }
 
 int64_t SimClock::DisplaySeconds() const {
   int64_t seconds = GetUtcSecond();
@@ -155,7 +171,7 @@ void SimClock::SetTime(CalendarTime& t) {
   // UTC throughout: the host's zone (and its half hours) must not move what the user set.
   const int64_t seconds = CalendarToUtcSeconds(t);
   t = UtcSecondsToCalendar(seconds);
-  baseSeconds = static_cast<int32_t>(seconds - static_cast<int64_t>(simMs / 1000u));
+  baseSeconds = seconds - static_cast<int64_t>(simMs / 1000u);
 }
 
 void SimClock::SetLocalTime(CalendarTime& t) {
@@ -209,8 +225,9 @@ void SimClock::UpdatePositionZone(int32_t x, int32_t z) {
 }
 
 int SimClock::Load(const SettingsFile& file) {
-  const int32_t simSeconds = static_cast<int32_t>(simMs / 1000u);
-  baseSeconds = file.GetInt(kTimeSection, "cur", simSeconds) - simSeconds;
+  const int64_t simSeconds = static_cast<int64_t>(simMs / 1000u);
+  baseSeconds =
+      ReadUtcSecond(file.GetString(kTimeSection, "cur", "").c_str(), simSeconds) - simSeconds;
   zoneHours = file.GetInt(kTimeSection, "tZone", 8);
   zoneSeconds = file.GetInt(kTimeSection, "tZoneDiff", 0);
   zoneMode = file.GetInt(kTimeSection, "tZoneMode", 0);
@@ -219,7 +236,9 @@ int SimClock::Load(const SettingsFile& file) {
 }
 
 int SimClock::Save(const SettingsFile& file) const {
-  bool ok = file.PutInt(kTimeSection, "cur", GetUtcSecond());
+  char cur[24];
+  std::snprintf(cur, sizeof cur, "%lld", static_cast<long long>(GetUtcSecond()));
+  bool ok = file.PutString(kTimeSection, "cur", cur);
   ok = file.PutInt(kTimeSection, "tZone", zoneHours) && ok;
   ok = file.PutInt(kTimeSection, "tZoneDiff", zoneSeconds) && ok;
   ok = file.PutInt(kTimeSection, "tZoneMode", zoneMode) && ok;

@@ -94,11 +94,14 @@ class SimClock {
   int Load(const SettingsFile& file);
   int Save(const SettingsFile& file) const;
 
-  // The clock's UTC second: simulated seconds plus the base.
-  int32_t GetUtcSecond() const;
+  // The clock's UTC second: simulated seconds plus the base, 64 bits wide so that dates
+  // past January 2038 hold.
+  int64_t GetUtcSecond() const;
   // The same instant with its milliseconds, for the sky's ephemeris.
-  double GetUtcInstant() const { return GetUtcSecond() + static_cast<double>(simMs % 1000u) / 1000.0; }
-  int32_t GetBaseSeconds() const { return baseSeconds; }
+  double GetUtcInstant() const {
+    return static_cast<double>(GetUtcSecond()) + static_cast<double>(simMs % 1000u) / 1000.0;
+  }
+  int64_t GetBaseSeconds() const { return baseSeconds; }
 
  private:
   int64_t DisplaySeconds() const;
@@ -110,7 +113,7 @@ class SimClock {
   uint32_t origin = 0;
   uint32_t pauseStart = 0;
   int32_t pauseCount = 0;
-  int32_t baseSeconds = 0;
+  int64_t baseSeconds = 0;
   int32_t manualZone = 8;
   int32_t positionZone = 8;
   int32_t zoneHours = 8;

@@ -161,6 +161,48 @@ TEST_F(SimClockTest, TimeSectionRoundTripsAndMissingKeysTakeTheirDefaults) {
   EXPECT_EQ(empty.GetManualZone(), 8);
 }
 
+TEST_F(SimClockTest, DatesPast2038HoldThroughTheTimeSection) {
+  SimClock clock = Started();
+  clock.SetRegion(1);  // Europe: zulu time is the clock's own UTC
+  CalendarTime t = At(145, 7, 12, 17, 0, 0);  // 12 August 2045, 17:00 UTC
+  clock.SetTime(t);
+  EXPECT_EQ(clock.GetUtcSecond(), 2386170000);
+  EXPECT_DOUBLE_EQ(clock.GetUtcInstant(), 2386170000.0);
+  SettingsFile file((program_ + "\\late.flt").c_str());
+  ASSERT_EQ(clock.Save(file), 1);
+  EXPECT_EQ(file.GetString("Time", "cur", ""), "2386170000");
+  SimClock other = Started();
+  other.SetRegion(1);
+  ASSERT_EQ(other.Load(file), 1);
+  EXPECT_EQ(other.GetUtcSecond(), 2386170000);
+  CalendarTime zulu;
+  other.GetZuluTime(zulu);
+  EXPECT_EQ(zulu.year, 145);
+  EXPECT_EQ(zulu.mon, 7);
+  EXPECT_EQ(zulu.hour, 17);
+
+  // A year out of the calendar's reach is held at its end; no digits leave the default.
+  struct Case {
+    const char* text;
+    int64_t second;
+  };
+  const Case cases[] = {
+      {"-315619200", -315619200},  // 1960
+      {"99999999999999999999", 253402300799},
+      {"-99999999999999999999", -62135596800},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(file.PutString("Time", "cur", c.text));
+    SimClock read = Started();
+    read.Load(file);
+    EXPECT_EQ(read.GetUtcSecond(), c.second) << c.text;
+  }
+  ASSERT_TRUE(file.PutString("Time", "cur", "later"));
+  SimClock unread = Started();
+  unread.Load(file);
+  EXPECT_EQ(unread.GetBaseSeconds(), 0);
+}
+
 TEST_F(SimClockTest, ZuluAndLocalTimeCarryIntoTheDate) {
   // North America, zone mode 0, zone hours 5: zulu is UTC + 3, local zulu - 5.
   SimClock clock = Started();

@@ -1,6 +1,8 @@
 // The render state of the Glide surface: every value is cached, and Glide hears of it only
 // when it changes (the depth function and mask excepted).
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/GFXPalette.h"
 #include "graphics/glide/FXSurface.h"
@@ -212,11 +214,27 @@ bool FXSurface::ReadRegion(i32 x, i32 y, i32 w, i32 h, i32 rowStride, void* dest
                                    static_cast<u32>(rowStride), destination);
 }
 
+// The cursor the buffer swap drew into the front buffer is not part of the picture: its
+// pixels come from what lay under it, else a frozen copy of the picture would keep a cursor
+// where the mouse no longer is.
 bool FXSurface::ReadFrontRegion(i32 x, i32 y, i32 w, i32 h, i32 rowStride, void* destination) {
   if (x < 0 || y < 0 || w < 0 || h < 0 || rowStride < 0) return false;
-  return gGlideApi.grLfbReadRegion(kFrontBuffer, static_cast<u32>(x), static_cast<u32>(y),
-                                   static_cast<u32>(w), static_cast<u32>(h),
-                                   static_cast<u32>(rowStride), destination);
+  if (!gGlideApi.grLfbReadRegion(kFrontBuffer, static_cast<u32>(x), static_cast<u32>(y),
+                                 static_cast<u32>(w), static_cast<u32>(h),
+                                 static_cast<u32>(rowStride), destination))
+    return false;
+  const CursorSaveRect& c = shownCursorRect;
+  if (c.x < 0) return true;
+  constexpr i32 side = 32;  // the row of the cursor's buffers
+  const i32 left = std::max(x, c.x), right = std::min(x + w, c.x + c.width);
+  const i32 top = std::max(y, c.y), bottom = std::min(y + h, c.y + c.height);
+  auto* out = static_cast<u8*>(destination);
+  for (i32 row = top; row < bottom; ++row)
+    for (i32 col = left; col < right; ++col)
+      std::memcpy(out + static_cast<size_t>(row - y) * static_cast<size_t>(rowStride) +
+                      static_cast<size_t>(col - x) * 2,
+                  &shownCursorUnder[(row - c.y) * side + (col - c.x)], 2);
+  return true;
 }
 
 bool FXSurface::ReadDepthRegion(i32 x, i32 y, i32 w, i32 h, i32 rowStride, void* destination) {

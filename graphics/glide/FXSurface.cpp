@@ -191,7 +191,11 @@ void FXSurface::Flip() {
   if (cursorWork) {
     restore = SetDepthBufferFunction(7);
     SaveUnderCursor();
-    if (cursorPresent) DrawCursor(cursorPosition);
+    shownCursorRect.x = -1;
+    if (cursorPresent) {
+      SaveUnderShownCursor(cursorPosition);
+      DrawCursor(cursorPosition);
+    }
   }
   for (int polls = 0; polls < kMaxPendingPolls && g.grBufferNumPending() > 1; ++polls) {
     plat::Sleep(0);
@@ -258,6 +262,18 @@ void FXSurface::RestoreUnderCursor() {
                      static_cast<u32>(cursorSaveRect.y), 0, static_cast<u32>(cursorSaveRect.width),
                      static_cast<u32>(cursorSaveRect.height), 64, cursorSaveBuffer);
   g.grDitherMode(kDither4x4);
+}
+
+void FXSurface::SaveUnderShownCursor(Point2I position) {
+  position.x = std::clamp(position.x, clipRect.Left(), clipRect.Right());
+  position.y = std::clamp(position.y, clipRect.Top(), clipRect.Bottom());
+  const CursorSaveRect r{position.x, position.y, std::min(width - position.x, kCursorSide),
+                         std::min(height - position.y, kCursorSide)};
+  if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0) return;
+  if (gGlideApi.grLfbReadRegion(kBackBuffer, static_cast<u32>(r.x), static_cast<u32>(r.y),
+                                static_cast<u32>(r.width), static_cast<u32>(r.height),
+                                kCursorSide * 2, shownCursorUnder))
+    shownCursorRect = r;
 }
 
 void FXSurface::DrawCursor(Point2I position) {

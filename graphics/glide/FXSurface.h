@@ -180,6 +180,7 @@ class FXSurface : public GFXSurface {
   void SaveUnderCursor();
   void RestoreUnderCursor();
   void DrawCursor(Point2I position);
+  void SaveUnderShownCursor(Point2I position);
   void DownloadCursorImage(GFXBitmap* bitmap);
   bool SelectTexture(GFXBitmap* bitmap, bool alphaForm);
   static void ClearBitmapHandle(GlideTexture* entry);
@@ -213,6 +214,10 @@ class FXSurface : public GFXSurface {
   CursorSaveRect cursorSaveRect;
   bool cursorPresent = false;
   u16 cursorSaveBuffer[32 * 32] = {};
+  // The picture under the cursor the front buffer shows, for reading the front buffer as
+  // the picture alone.
+  CursorSaveRect shownCursorRect;
+  u16 shownCursorUnder[32 * 32] = {};
   Point2I cursorHotSpot{0, 0};
   GlideTexInfo cursorTexInfo;
   u8 cursorImage[32 * 32] = {};

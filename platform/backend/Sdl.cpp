@@ -77,9 +77,10 @@ class SdlHost : public HostBackend {
     height_ = height;
     maximized_ = false;
     x11_ = WatchHostX11Window(window_);
+    x11Motion_ = false;
     row_.assign(static_cast<size_t>(width), 0);
     SDL_StartTextInput();
-    if (fullScreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullScreen_) ApplyFullScreen();
     return true;
   }
 
@@ -98,8 +99,14 @@ class SdlHost : public HostBackend {
   }
 
   void SetFullScreen(bool fullScreen) override {
+    const bool was = fullScreen_;
     fullScreen_ = fullScreen;
-    if (window_) SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!window_) return;
+    if (fullScreen && !was) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    }
+    ApplyFullScreen();
   }
   bool IsFullScreen() const override { return fullScreen_; }
   void Minimize() override {
@@ -149,6 +156,26 @@ class SdlHost : public HostBackend {
     }
   }
 
+  // Where no window manager runs (a bare X server), the window is put over the screen and
+  // back by hand: SDL would draw for the whole screen into a window that kept its size, and
+  // show a corner of the picture zoomed.
+  void ApplyFullScreen() {
+    SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    PlaceWithoutWindowManager();
+  }
+
+  void PlaceWithoutWindowManager() {
+    if (X11WindowManagerRuns(window_)) return;
+    if (fullScreen_) {
+      SDL_Rect screen;
+      const int display = SDL_GetWindowDisplayIndex(window_);
+      if (display >= 0 && SDL_GetDisplayBounds(display, &screen) == 0)
+        PlaceX11Window(window_, screen.x, screen.y, screen.w, screen.h);
+    } else if (windowed_.w > 0 && windowed_.h > 0) {
+      PlaceX11Window(window_, windowed_.x, windowed_.y, windowed_.w, windowed_.h);
+    }
+  }
+
   void Present(const HostFrame& frame) override {
     if (!window_ || frame.width <= 0 || frame.height <= 0) return;
     width_ = frame.width;
@@ -158,7 +185,11 @@ class SdlHost : public HostBackend {
     const bool remade = presenter_.WouldRemakeWindow(window_, width_, height_, fullScreen_);
     if (remade) ForgetHostX11Window();
     presenter_.Present(window_, frame, fullScreen_);
-    if (remade) x11_ = WatchHostX11Window(window_);
+    if (remade) {
+      x11_ = WatchHostX11Window(window_);
+      x11Motion_ = false;
+      PlaceWithoutWindowManager();  // the new native window has the old one's place
+    }
   }
 
   bool PollEvent(HostEvent* out) override {
@@ -299,6 +330,7 @@ class SdlHost : public HostBackend {
           presenter_.WindowToFrame(static_cast<float>(note.x), static_cast<float>(note.y), &lx,
                                    &ly);
           out->type = HostEvent::Type::MouseMove;
+          x11Motion_ = true;
           out->x = lastX_ = static_cast<int>(lx);
           out->y = lastY_ = static_cast<int>(ly);
           out->onScreen = true;
@@ -337,7 +369,9 @@ class SdlHost : public HostBackend {
             return false;
         }
       case SDL_MOUSEMOTION:
-        if (x11_) return false;  // taken from X11's own event (above)
+        // Taken from X11's own event (above) once the window gets those: a window that SDL
+        // remade for a renderer may hear of the pointer only through the input extension.
+        if (x11_ && x11Motion_) return false;
         out->type = HostEvent::Type::MouseMove;
         out->x = e.motion.x;
         out->y = e.motion.y;
@@ -495,8 +529,10 @@ class SdlHost : public HostBackend {
   SDL_AudioDeviceID audio_ = 0;
   HostAudioPull pull_ = nullptr;
   void* pullContext_ = nullptr;
-  bool x11_ = false;             // the host window is an X11 window
-  SDL_Rect normal_{0, 0, 0, 0};  // the window before it filled the screen
+  bool x11_ = false;               // the host window is an X11 window
+  SDL_Rect normal_{0, 0, 0, 0};    // the window before it filled the screen
+  SDL_Rect windowed_{0, 0, 0, 0};  // the window before it went full screen
+  bool x11Motion_ = false;         // the host window's own pointer moves arrive
   std::string title_ = "Kestro";
   std::vector<uint32_t> row_;
   std::deque<HostEvent> pending_;

@@ -1,6 +1,7 @@
 #include "platform/backend/SdlX11.h"
 
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include "platform/kernel/System.h"
 
@@ -31,7 +32,64 @@ int OnXError(Display* display, XErrorEvent* error) {
   return gPreviousXErrorHandler ? gPreviousXErrorHandler(display, error) : 0;
 }
 
+// A function of SDL's libX11, or null where there is none.
+template <typename F>
+F X11Function(const char* name) {
+  static void* x11 = SDL_LoadObject("libX11.so.6");
+  return x11 ? reinterpret_cast<F>(SDL_LoadFunction(x11, name)) : nullptr;
+}
+
+bool X11Of(SDL_Window* window, Display** display, Window* x11Window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  *display = info.info.x11.display;
+  *x11Window = info.info.x11.window;
+  return true;
+}
+
 }  // namespace
+
+bool X11WindowManagerRuns(SDL_Window* window) {
+  Display* display = nullptr;
+  Window x11Window = 0;
+  if (!X11Of(window, &display, &x11Window)) return true;  // not ours to say
+  using InternAtomFn = Atom (*)(Display*, const char*, int);
+  using RootFn = Window (*)(Display*);
+  using GetPropertyFn = int (*)(Display*, Window, Atom, long, long, int, Atom, Atom*, int*,
+                                unsigned long*, unsigned long*, unsigned char**);
+  using FreeFn = int (*)(void*);
+  const auto internAtom = X11Function<InternAtomFn>("XInternAtom");
+  const auto root = X11Function<RootFn>("XDefaultRootWindow");
+  const auto getProperty = X11Function<GetPropertyFn>("XGetWindowProperty");
+  const auto release = X11Function<FreeFn>("XFree");
+  if (!internAtom || !root || !getProperty || !release) return true;
+  const Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", 1);
+  if (check == 0) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = getProperty(display, root(display), check, 0, 1, 0, XA_WINDOW, &type, &format,
+                                 &count, &after, &data);
+  if (data) release(data);
+  return status == Success && count > 0;
+}
+
+bool PlaceX11Window(SDL_Window* window, int x, int y, int width, int height) {
+  Display* display = nullptr;
+  Window x11Window = 0;
+  if (!X11Of(window, &display, &x11Window) || width <= 0 || height <= 0) return false;
+  using MoveResizeFn = int (*)(Display*, Window, int, int, unsigned, unsigned);
+  using FlushFn = int (*)(Display*);
+  const auto moveResize = X11Function<MoveResizeFn>("XMoveResizeWindow");
+  const auto flush = X11Function<FlushFn>("XFlush");
+  if (!moveResize || !flush) return false;
+  moveResize(display, x11Window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  flush(display);
+  return true;
+}
 
 bool WatchHostX11Window(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -42,10 +100,7 @@ bool WatchHostX11Window(SDL_Window* window) {
   gPointerKnown = false;
   static bool installed = false;
   if (installed) return true;
-  void* x11 = SDL_LoadObject("libX11.so.6");
-  auto setHandler = x11 ? reinterpret_cast<XErrorHandlerFn (*)(XErrorHandlerFn)>(
-                              SDL_LoadFunction(x11, "XSetErrorHandler"))
-                        : nullptr;
+  auto setHandler = X11Function<XErrorHandlerFn (*)(XErrorHandlerFn)>("XSetErrorHandler");
   if (!setHandler) return true;
   gPreviousXErrorHandler = setHandler(&OnXError);
   installed = true;

@@ -28,4 +28,11 @@ X11Note NoteX11Event(const SDL_Event& event);
 // none was seen.
 bool X11PointerOnScreen(int* x, int* y);
 
+// Whether a window manager runs on the host window's screen (one has announced itself on the
+// root window). Without one, nothing answers SDL's full-screen request: the window keeps its
+// place and size while SDL draws for the whole screen.
+bool X11WindowManagerRuns(SDL_Window* window);
+// Moves and sizes the host window on the X server itself; false when SDL does not run on X11.
+bool PlaceX11Window(SDL_Window* window, int x, int y, int width, int height);
+
 }  // namespace plat

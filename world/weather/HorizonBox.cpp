@@ -118,6 +118,17 @@ void MatchPaletteShading(GFXPolyShade& s, const GFXPalette& palette, int colourI
   s.blue = factor(shaded.blue, base.blue);
 }
 
+// A device that takes the vertex colour as it stands (the Glide gradient) is given the
+// colour the palette's shading shows, else the night sky would keep the palette's own blue,
+// which only the shading takes to near black.
+void TakePaletteShading(GFXPolyShade& s, const GFXPalette& palette, int colourIndex) {
+  const GFXPaletteEntry& shaded =
+      palette.entries[palette.GetShadeRow(IntensityOf(s))[colourIndex & 0xFF]];
+  s.red = shaded.red * 65536 / 255;
+  s.green = shaded.green * 65536 / 255;
+  s.blue = shaded.blue * 65536 / 255;
+}
+
 }  // namespace
 
 HorizonBox::HorizonBox() {
@@ -219,14 +230,18 @@ void HorizonBox::DrawQuad(int quad, const Colour& lower, const Colour& upper, in
   GFXPolyShade shades[8];
   GFXPolyShade* shadeList[8];
   GFXSurface* surface = TargetSurface();
+  const u32 kind = surface->GetKind();
   const GFXPalette* palette =
-      surface->GetKind() == GFXSurface::KindDirect3D ? TargetPalette() : nullptr;
+      kind == GFXSurface::KindDirect3D || kind == GFXSurface::KindGlide ? TargetPalette() : nullptr;
   for (int i = 0; i < n; ++i) {
     shades[i].red = static_cast<i32>(out[i].c.red * 65536);
     shades[i].green = static_cast<i32>(out[i].c.green * 65536);
     shades[i].blue = static_cast<i32>(out[i].c.blue * 65536);
     shades[i].shade = IntensityOf(shades[i]);
-    if (palette) MatchPaletteShading(shades[i], *palette, colourIndex);
+    if (palette && (flags & PolyRGB))
+      TakePaletteShading(shades[i], *palette, colourIndex);
+    else if (palette)
+      MatchPaletteShading(shades[i], *palette, colourIndex);
     shadeList[i] = &shades[i];
   }
   GFXPolygon polygon;

@@ -502,6 +502,12 @@ TEST_F(GlideBackEndTest, TheCursorIsSavedDrawnAndRestoredRoundTheSwap) {
   EXPECT_EQ(Front(52, 52), Color565(palette.entries[60]));
   EXPECT_EQ(Front(70, 70), 0) << "index 0 of the padding is keyed out";
   EXPECT_EQ(Back(52, 52), 0) << "the back buffer got its pixels back";
+  // The front buffer read as the picture: the cursor's pixels are what lay under it, also in
+  // a region that takes in only part of the cursor.
+  u16 picture[20 * 20] = {};
+  ASSERT_TRUE(surface->ReadFrontRegion(45, 45, 10, 20, 20 * 2, picture));
+  EXPECT_EQ(picture[(52 - 45) * 20 + (52 - 45)], 0);
+  EXPECT_EQ(Front(52, 52), Color565(palette.entries[60])) << "the buffer itself keeps it";
   surface->SetCursor(nullptr, nullptr);
   surface->Flip();
   surface->Flip();

@@ -141,6 +141,76 @@ TEST(EphemerisTest, ParallaxMovesTheMoonByUpToADegree) {
       parallax, 0.01);
 }
 
+// ---- Reference places through the clock and the objects ----
+
+// Geometric azimuth and elevation of the sun and the moon's centres seen from sea level,
+// computed apart from this code from the full solar theory (the planetary series of the
+// earth's heliocentric place) and the moon's complete 60-term longitude, distance and latitude
+// series, with 18-term nutation, aberration and the parallax of a place on the spheroid.
+struct Place {
+  double latitude, longitudeEast;
+};
+constexpr Place kSanFrancisco = {37.6189, -122.375};
+constexpr Place kParis = {48.8566, 2.3522};
+
+struct Reference {
+  const char* what;
+  Place place;
+  struct {
+    int year, month, day, hour, minute;
+  } utc;
+  double sunAzimuth, sunElevation, moonAzimuth, moonElevation;
+};
+
+constexpr Reference kReferences[] = {
+    {"equinox day", kSanFrancisco, {2024, 3, 20, 19, 0}, 150.1667, 48.6667, 26.6339, -26.6448},
+    {"equinox noon", kParis, {2024, 3, 20, 12, 0}, 180.6986, 41.2860, 44.1840, -7.0160},
+    {"summer solstice", kSanFrancisco, {2024, 6, 20, 20, 51}, 213.7687, 73.4638, 72.2856, -65.8458},
+    {"summer solstice evening", kParis, {2024, 6, 20, 20, 51}, 318.8689, -7.1682, 154.1161, 8.8597},
+    {"solstice night", kSanFrancisco, {2024, 12, 21, 9, 21}, 53.0838, -68.8625, 104.7961, 30.2632},
+    {"winter solstice noon", kParis, {2024, 12, 21, 11, 50}, 180.2697, 17.7023, 285.6471, -4.3808},
+    {"autumn equinox", kParis, {2024, 9, 22, 12, 44}, 199.8684, 39.4076, 321.3065, -8.0113},
+    {"midnight, full moon",
+     kSanFrancisco,
+     {2024, 9, 18, 7, 0},
+     335.8348,
+     -48.0756,
+     151.8794,
+     46.7628},
+    {"local midnight", kParis, {2024, 1, 1, 23, 0}, 332.6910, -61.9995, 91.7563, 10.7457},
+    {"eclipse new moon", kSanFrancisco, {2024, 4, 8, 18, 21}, 133.3056, 50.9738, 133.1706, 50.6741},
+    {"full moon", kParis, {2024, 9, 18, 2, 34}, 49.4350, -27.6231, 228.5340, 26.0982},
+    {"1960 summer", kSanFrancisco, {1960, 7, 1, 20, 0}, 167.9492, 75.1714, 91.5611, -0.4622},
+    {"1960 winter", kParis, {1960, 1, 15, 10, 0}, 151.2148, 14.9597, 314.2485, -16.1488},
+    {"2045 spring", kSanFrancisco, {2045, 3, 15, 18, 30}, 141.3164, 43.3441, 184.4596, 36.7748},
+    {"2045 summer", kParis, {2045, 8, 12, 17, 0}, 269.5076, 20.1013, 269.9974, 19.2120},
+};
+
+TEST(CelestialObjectTest, TheSunAndMoonStandAtTheReferencePlaces) {
+  Sun sun;
+  Moon moon;
+  for (const Reference& r : kReferences) {
+    // The instant as the world's clock holds it: 64-bit seconds past 2038 too.
+    SimClock clock;
+    CalendarTime t;
+    t.year = r.utc.year - 1900;
+    t.mon = r.utc.month - 1;
+    t.mday = r.utc.day;
+    t.hour = r.utc.hour;
+    t.min = r.utc.minute;
+    clock.SetTime(t);
+    CelestialObject::SetTimeAndPlace(r.place.latitude, r.place.longitudeEast,
+                                     clock.GetUtcInstant());
+    CelestialObject::UpdateAll(0, false, Point3F(0, 0, 0), true);
+    EXPECT_LT(AngleBetween(sun.GetAzimuth(), sun.GetElevation(), r.sunAzimuth, r.sunElevation),
+              0.02)
+        << r.what;
+    EXPECT_LT(AngleBetween(moon.GetAzimuth(), moon.GetElevation(), r.moonAzimuth, r.moonElevation),
+              0.1)
+        << r.what;
+  }
+}
+
 // ---- The objects ----
 
 TEST(CelestialObjectTest, BrightnessCurveAndStarSizes) {
@@ -177,6 +247,9 @@ TEST(CelestialObjectTest, StarsArePointsBlocksAndPlusesAtTheirPixel) {
   InitPolygonTarget(&target, surface.get());
   plat::SeedRandom(3);
   CelestialObject star;
+  // Overhead whatever time and place the sky was left at.
+  star.SetPosition(static_cast<float>(CelestialObject::GetSkyRotation()),
+                   static_cast<float>(CelestialObject::GetLatitude()), CelestialObject::kDistance);
   struct Case {
     float magnitude;
     std::vector<std::pair<int, int>> lit;  // around the projected point

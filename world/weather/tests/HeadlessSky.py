@@ -121,8 +121,11 @@ def lum(p):
     return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]
 
 
-def row_mean(image, y):
-    return sum(lum(image.getpixel((x, y))) for x in range(0, 640, 4)) / 160
+def row_mean(image, y, away=None):
+    """The mean brightness of a row, of the columns more than 160 pixels from x = away when
+    given (clear of the sun's glare and flare)."""
+    xs = [x for x in range(0, 640, 4) if away is None or abs(x - away) > 160]
+    return sum(lum(image.getpixel((x, y))) for x in xs) / len(xs)
 
 
 def horizon_y(v, az):
@@ -174,9 +177,9 @@ def check_day(log, path):
         ok = False
     top = image.getpixel((40, 20))
     hy = int(horizon_y(v, az))
-    low = row_mean(image, hy - 6)
-    print(f"upper sky {top}, mean at row 20 {row_mean(image, 20):.1f}, above the horizon {low:.1f}")
-    if not (top[2] > top[0] + 30 and top[2] > 90 and low > row_mean(image, 20)):
+    low, high = row_mean(image, hy - 6, x), row_mean(image, 20, x)
+    print(f"upper sky {top}, mean at row 20 {high:.1f}, above the horizon {low:.1f}")
+    if not (top[2] > top[0] + 30 and top[2] > 90 and low > high):
         ok = False
     return ok
 
@@ -223,6 +226,16 @@ def check_moon(v, b, image):
         print("no moon disc there")
         ok = False
     return ok
+
+
+def check_glide_night(log, path, software_path):
+    """The night on the Glide surface: as dark as the software picture, and the moon's keyed
+    quad where the moon stands."""
+    glide, software = client(path), client(software_path)
+    dark = [row_mean(im, 24) for im in (glide, software)]
+    print(f"the night sky at row 24: {dark[0]:.1f} on Glide, {dark[1]:.1f} in software")
+    ok = dark[0] <= 40 and dark[0] <= dark[1] + 8
+    return check_moon(view(log), bodies(log), glide) and ok
 
 
 def check_night(log, path):
@@ -282,7 +295,7 @@ def main():
     elif verb == "glide-day":
         sys.exit(0 if check_glide_day(*args) else 1)
     elif verb == "glide-night":
-        sys.exit(0 if check_moon(view(args[0]), bodies(args[0]), client(args[1])) else 1)
+        sys.exit(0 if check_glide_night(*args) else 1)
     elif verb == "dusk":
         sys.exit(0 if check_dusk(*args) else 1)
     elif verb == "night":

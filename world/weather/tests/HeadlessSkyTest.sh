@@ -63,14 +63,16 @@ for region in 0 1; do
   run "$place-night" $region "$night_time" "$night_heading"
   /usr/bin/python3 "$sky_py" night "$log" "$out_dir/home/kestro/sky.bmp" ||
     fail "$place at night: the sky, the stars or the moon are not where they should be"
+  night_dir=$out_dir
   if [ $region = 0 ]; then
-    # The night on the Glide surface: the moon's keyed quad.
+    # The night on the Glide surface: as dark as in software, and the moon's keyed quad.
     software_script=$script
     script="$(dirname "$script")/HeadlessSkyGlide.script"
     run "$place-glide-night" $region "$night_time" "$night_heading"
     script=$software_script
-    /usr/bin/python3 "$sky_py" glide-night "$log" "$out_dir/home/kestro/sky.bmp" ||
-      fail "$place at night on Glide: the moon is not where it should be"
+    /usr/bin/python3 "$sky_py" glide-night "$log" "$out_dir/home/kestro/sky.bmp" \
+      "$night_dir/home/kestro/sky.bmp" ||
+      fail "$place at night on Glide: the sky is not as dark as in software, or the moon is not where it should be"
   fi
 done
 echo "passed: the sky by day, at dusk and at night at San Francisco and Paris, and on Glide"

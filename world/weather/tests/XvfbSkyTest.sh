@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The sky in the real window: under Xvfb with the SDL back-end, the start-up flight at San
 # Francisco by day, at dusk and at night (the times the headless sky test uses), each
-# screenshot of the window: the sky above the horizon is blue by day, darker at dusk and
-# near black at night.
+# screenshot of the window and then of the Glide surface over the screen: the sky above the
+# horizon is blue by day, darker at dusk and near black at night.
 #
 # usage: XvfbSkyTest.sh <program folder> <output folder>
 # Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing.
@@ -41,6 +41,10 @@ shot() {
   [ -n "$window" ] || fail "$name: no window appeared"
   sleep 3
   import -window "$window" "$out_dir/sky-$name.png" || fail "$name: no screenshot"
+  # The same sky on the Glide surface, which fills the screen.
+  xdotool key alt+Return
+  sleep 3
+  import -window root "$out_dir/sky-glide-$name.png" || fail "$name: no Glide screenshot"
   kill "$kestro_pid" 2>/dev/null
   wait "$kestro_pid" 2>/dev/null
   kestro_pid=""
@@ -53,16 +57,20 @@ shot night "$night_time" "$night_heading"
 /usr/bin/python3 - "$out_dir" <<'PY' || fail "the window's sky does not follow the time of day"
 import sys
 from PIL import Image, ImageStat
-def sky(name):
+def sky(name, top, left, right):
     image = Image.open(f"{sys.argv[1]}/sky-{name}.png").convert("RGB")
     w, h = image.size
-    # Just under the caption and the menu: the top of the view, above any hill.
-    return ImageStat.Stat(image.crop((w // 8, h * 9 // 100, w * 7 // 8, h * 11 // 100))).mean
-day, dusk, night = sky("day"), sky("dusk"), sky("night")
-print("sky colour: day %s dusk %s night %s" % tuple(
-    "(%.0f, %.0f, %.0f)" % tuple(c) for c in (day, dusk, night)))
+    # The top of the view, above any hill: under the caption and the menu in the window, at
+    # the top of the screen on Glide (its left quarter, clear of the sun's flare by day).
+    box = (w * left // 8, h * top // 100, w * right // 8, h * (top + 2) // 100)
+    return ImageStat.Stat(image.crop(box)).mean
 lum = lambda c: 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]
-ok = day[2] > day[0] + 30 and lum(dusk) < lum(day) - 10 and lum(night) < 40
+ok = True
+for surface, prefix, *place in (("window", "", 9, 1, 7), ("Glide", "glide-", 2, 0, 2)):
+    day, dusk, night = (sky(prefix + when, *place) for when in ("day", "dusk", "night"))
+    print("%s sky colour: day %s dusk %s night %s" % ((surface,) + tuple(
+        "(%.0f, %.0f, %.0f)" % tuple(c) for c in (day, dusk, night))))
+    ok = ok and day[2] > day[0] + 30 and lum(dusk) < lum(day) - 10 and lum(night) < 40
 sys.exit(0 if ok else 1)
 PY
 echo "passed: the window's sky by day, at dusk and at night; screenshots in $out_dir"

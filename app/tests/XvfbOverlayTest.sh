@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The Glide mode's overlay in the real window, under Xvfb with the SDL back-end and no window
+# manager: Alt+Return fills the screen with the whole Glide picture (scaled, never a zoomed
+# corner of it); the mouse resting at the top opens the overlay's menu bar and a click drops
+# the Views menu down with its check marks; a right click on a gauge shows its help box; back
+# in the window, Alt+D opens the debug window. Screenshots go to the output folder.
+#
+# usage: XvfbOverlayTest.sh <program folder> <output folder>
+# Exit code 77 (skipped) when Xvfb, xdotool, xwininfo or ImageMagick's import is missing.
+set -u
+
+program_dir=$1
+out_dir=$2
+mkdir -p "$out_dir"
+
+. "$(dirname "$0")/XvfbSession.sh"
+xvfb_session xwininfo
+
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+export XDG_DATA_HOME=$home
+export SDL_AUDIODRIVER=dummy
+unset KESTRO_PLATFORM KESTRO_DESKTOP
+mkdir -p "$home/kestro"
+printf '[Debug]\r\nKBEnable=1\r\n' >"$home/kestro/kestro.ini"
+cd "$program_dir" || exit 1
+
+KESTRO_DEBUG=1 ./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
+kestro_pid=$!
+window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "no window appeared"
+sleep 4
+
+shot() { import -window root "$out_dir/$1.png" || fail "no screenshot $1"; }
+# The pointer at a pixel of the Glide picture: the picture is the main window's client area,
+# which starts at 3, 41 on the desktop the pointer is mapped to, scaled to the screen.
+at() {
+  xdotool mousemove $((($1 + 3) * screen_w / 640)) $((($2 + 41) * screen_h / 480))
+}
+
+xdotool key alt+Return
+sleep 3
+# The renderer may remake the native window: the one by the title now.
+window=$(xdotool search --name "Velantro 07 Demo" 2>/dev/null | tail -n 1)
+xwininfo -root -tree >"$out_dir/windows.txt"
+geometry=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+[ "$geometry" = "${screen_w}x${screen_h}" ] || fail "the full-screen window is $geometry, not the screen"
+shot glide
+at 320 240
+sleep 0.5
+at 400 4
+sleep 2
+shot glide-menu-bar
+at 312 9
+xdotool click 1
+sleep 2
+shot glide-views-menu
+# A second click on the title closes the drop-down, one in the picture the bar.
+at 312 9
+xdotool click 1
+sleep 1
+at 320 130
+xdotool click 1
+sleep 1
+at 320 300
+sleep 2
+sleep 1
+at 112 250
+xdotool click 3
+sleep 2
+shot glide-help
+at 400 300
+xdotool click 1
+sleep 1
+xdotool key alt+Return
+sleep 3
+shot windowed
+xdotool key alt+d
+sleep 2
+shot debug-window
+
+/usr/bin/python3 - "$out_dir" "$screen_w" "$screen_h" <<'PY' || fail "the overlay is not as it should be"
+import sys
+from PIL import Image, ImageChops
+out, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def picture(name):
+    """The screenshot brought back to the Glide picture's 640 by 480."""
+    return Image.open(f"{out}/{name}.png").convert("RGB").resize((640, 480), Image.NEAREST)
+ok = True
+def check(cond, what):
+    global ok
+    print(("ok: " if cond else "FAILED: ") + what)
+    ok = ok and cond
+glide, bar, views = picture("glide"), picture("glide-menu-bar"), picture("glide-views-menu")
+# The whole picture: sky at the top, the panel's dark grey at the bottom, on both sides.
+check(all(glide.getpixel((x, 20))[2] > glide.getpixel((x, 20))[0] + 30 for x in (8, 320, 632)),
+      "the sky spans the top of the screen")
+check(all(max(glide.getpixel((x, 470))) < 90 for x in (8, 632)), "the panel reaches the bottom corners")
+grey = bar.getpixel((600, 4))
+check(min(grey) > 150 and max(grey) - min(grey) < 16, f"the menu bar's grey at the top {grey}")
+check(glide.getpixel((600, 4)) != grey, "the picture had no bar before")
+# The Views drop-down under its title: grey, with a check mark's dark pixels at its left.
+check(views.getpixel((360, 60)) == grey and bar.getpixel((360, 60)) != grey, "the Views menu dropped down")
+marks = sum(1 for y in range(14, 200) for x in range(288, 300) if max(views.getpixel((x, y))) < 60)
+check(marks > 4, f"check marks in the Views menu ({marks} dark pixels)")
+help_shot = picture("glide-help")
+hdiff = ImageChops.difference(help_shot, glide).convert("L").crop((0, 180, 640, 480))
+check(sum(1 for v in hdiff.getdata() if v > 80) > 200, "a help box over the panel")
+# The debug window: a dialog over the main window, its caption and its dark lines' background.
+before = Image.open(f"{out}/windowed.png").convert("RGB")
+after = Image.open(f"{out}/debug-window.png").convert("RGB")
+changed = sum(1 for v in ImageChops.difference(before, after).convert("L").getdata() if v > 40)
+check(changed > 20000, f"Alt+D opened the debug window ({changed} pixels changed)")
+sys.exit(0 if ok else 1)
+PY
+echo "passed: the Glide overlay in the real window; screenshots in $out_dir"
+exit 0

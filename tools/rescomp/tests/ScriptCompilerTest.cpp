@@ -178,6 +178,7 @@ TEST(ScriptCompilerTest, ErrorsNameTheLine) {
       {"1 CURSOR PAINT arrow HOTSPOT 40, 0", "hot spot outside the image"},
       {"1 CURSOR \"arrow.cur\"", "PAINT"},
       {"1 BITMAP PAINT panel, 2, 2, 0", "panel takes"},
+      {"1 BITMAP PAINT treebox, 2", "treebox takes 0 (collapsed) or 1"},
       {"1 PALETTE PAINT ramp", "base colour"},
       {"1 SOUND PAINT beep", "unknown resource kind SOUND"},
       {"#include \"missing.h\"", "cannot open included file"},

@@ -19,6 +19,7 @@
 #include "navigation/NavigationSubsystem.h"
 #include "platform/backend/Headless.h"
 #include "platform/kernel/System.h"
+#include "platform/resources/ProgramResources.h"
 #include "platform/window/Window.h"
 #include "world/ScenerySubsystem.h"
 #include "world/WorldObjects.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   EnableUserFileNotices(true);
   InstallLongRunCounts();
   plat::Hinstance instance = plat::LoadLibrary("kestro");
+  // What the program's own module holds (the skinned tree view's boxes).
+  plat::AttachProgramResources(instance, "kestroResources");
   int code = WinMain(instance, nullptr, commandLine.c_str(), plat::kSwShowNormal);
   // A session that ended while the start-up dialogs were up closed the window before the world
   // came up, so nothing shut the world down: it goes now, while the services it saves through

@@ -9,6 +9,7 @@
 
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
+#include "platform/resources/ProgramResources.h"
 #include "platform/resources/StoreProvider.h"
 
 namespace plat {
@@ -140,6 +141,23 @@ ModuleHandle LoadResourceLibrary(const char* name) {
   state.current = handle;
   state.order.push_back(handle);
   return handle;
+}
+
+bool AttachProgramResources(ModuleHandle module, const char* storeName) {
+  if (!module || !storeName || !storeName[0]) return false;
+  std::string base = LibraryBaseName(storeName);
+  std::string path = FindStoreFile(storeName, base);
+  std::unique_ptr<ResourceStore> store = path.empty() ? nullptr : ResourceStore::FromFile(path);
+  if (!store) {
+    DebugPrintf("Resources: the program's store %s is %s\n", base.c_str(),
+                path.empty() ? "missing" : "damaged");
+    return false;
+  }
+  InstallStoreResourceProvider();
+  LibraryState& state = Libraries();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.byHandle[module] = Attached{FoldedKey(base), std::move(store)};
+  return true;
 }
 
 ModuleHandle GetCurrentResourceLibrary() {

@@ -312,6 +312,7 @@ bool PaintIcon(const std::string& painter, const std::vector<int64_t>& args, pla
 bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args,
                  std::vector<uint8_t>* dib, std::string* error) {
   if (painter == "skin") return PaintSkinBitmap(args, dib, error);
+  if (painter == "treebox") return PaintTreeBoxBitmap(args, dib, error);
   if (painter == "mark") return PaintStatusMark(args, dib, error);
   if (painter == "maptools") return PaintMapToolbar(args, dib, error);
   if (painter == "aircraft") return PaintAircraftPicture(args, dib, error);

@@ -27,6 +27,10 @@ bool PaintBitmap(const std::string& painter, const std::vector<int64_t>& args,
 // with exact magenta (255, 0, 255) where the element is not drawn.
 bool PaintSkinBitmap(const std::vector<int64_t>& args, std::vector<uint8_t>* dib,
                      std::string* error);
+// Bitmaps: "treebox" (0 collapsed, 1 expanded): the box a skinned tree view draws before an
+// item with children, 24 bits.
+bool PaintTreeBoxBitmap(const std::vector<int64_t>& args, std::vector<uint8_t>* dib,
+                        std::string* error);
 // Palettes: "ramp" (base colour 0xRRGGBB, then any pairs of an index 10 to 245 and a colour
 // 0xRRGGBB): 256 entries, the system's 20 static colours at 0 to 9 and 246 to 255 and a
 // dark-to-light ramp through the base colour between them, but for the entries the pairs

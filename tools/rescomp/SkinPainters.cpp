@@ -407,6 +407,23 @@ Canvas TabVoid() {
   return c;
 }
 
+// ---- Tree-view boxes: a small bezel with a plus (collapsed) or a minus (expanded) ----
+
+Canvas TreeBox(bool expanded) {
+  const int s = 11;
+  Canvas c(s, s, kKey);
+  for (int y = 0; y < s; ++y)
+    for (int x = 0; x < s; ++x) {
+      const bool edge = x == 0 || y == 0 || x == s - 1 || y == s - 1;
+      const bool lit = x == 0 || y == 0;
+      c.Set(x, y, edge ? (lit ? kHighlight : kShadow) : Colour{22, 25, 28});
+    }
+  for (int x = 2; x < s - 2; ++x) c.Set(x, s / 2, kIvory);
+  if (!expanded)
+    for (int y = 2; y < s - 2; ++y) c.Set(s / 2, y, kIvory);
+  return c;
+}
+
 }  // namespace
 
 bool PaintSkinBitmap(const std::vector<int64_t>& args, std::vector<uint8_t>* dib,
@@ -514,6 +531,16 @@ bool PaintSkinBitmap(const std::vector<int64_t>& args, std::vector<uint8_t>* dib
     }
   }
   *dib = out.Dib();
+  return true;
+}
+
+bool PaintTreeBoxBitmap(const std::vector<int64_t>& args, std::vector<uint8_t>* dib,
+                        std::string* error) {
+  if (args.size() != 1 || args[0] < 0 || args[0] > 1) {
+    *error = "treebox takes 0 (collapsed) or 1 (expanded)";
+    return false;
+  }
+  *dib = TreeBox(args[0] == 1).Dib();
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
+#include "platform/resources/ProgramResources.h"
 #include "platform/window/Icons.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -123,6 +124,29 @@ TEST_F(ResourceCallsTest, StoreBesideTheProgramServesTheCalls) {
   std::vector<uint8_t> riff;
   EXPECT_TRUE(LoadPaletteResource(module, IntName(766), &riff));
   EXPECT_FALSE(LoadPaletteResource(module, IntName(745), &riff));
+}
+
+// The program's own store serves the calls on the program's module and leaves the language
+// packs as they were; without a sound store the module keeps holding nothing.
+TEST_F(ResourceCallsTest, ProgramStoreAttachesToTheProgramsModule) {
+  RegisterBuiltinModule("kestro", nullptr, 0);
+  ModuleHandle program = LoadLibrary("kestro");
+  ASSERT_NE(program, nullptr);
+  EXPECT_FALSE(AttachProgramResources(program, "kestroResources"));
+  WriteHost(program_ + "/kestroResources", "KRSC but nothing after it");
+  EXPECT_FALSE(AttachProgramResources(program, "kestroResources"));
+  EXPECT_EQ(GetResourceStore(program), nullptr);
+
+  WriteStore(program_ + "/eResources", "language");
+  ModuleHandle language = LoadResourceLibrary("eResources.dll");
+  ASSERT_NE(language, nullptr);
+  WriteStore(program_ + "/kestroResources", "program");
+  ASSERT_TRUE(AttachProgramResources(program, "kestroResources"));
+  EXPECT_EQ(LoadStringText(program, 58), "Out of scenery program");
+  EXPECT_EQ(LoadStringText(language, 58), "Out of scenery language");
+  EXPECT_EQ(GetCurrentResourceLibrary(), language);
+  EXPECT_EQ(FirstResourceLibrary(), language);
+  EXPECT_FALSE(AttachProgramResources(nullptr, "kestroResources"));
 }
 
 TEST_F(ResourceCallsTest, UserFolderStoreWinsAndCurrentDirectoryIsTheLastPlace) {

@@ -1,7 +1,10 @@
 // The six stores the build puts beside the program hold what the program asks of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -127,6 +130,54 @@ TEST_P(LanguageStoresTest, HoldWhatTheProgramAsksFor) {
     ASSERT_NE(palette, nullptr);
     ASSERT_TRUE(plat::CheckRiffPalette(store->Data(*palette), palette->size));
     EXPECT_EQ(palette->size, 24u + 256 * 4);
+  }
+}
+
+// The relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double Luminance(int r, int g, int b) {
+  auto linear = [](int c) {
+    double v = c / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+// The average colour of a 24-bit packed DIB.
+bool AverageColour(const std::vector<uint8_t>& dib, int rgb[3]) {
+  if (dib.size() < 40) return false;
+  int32_t width, height;
+  uint16_t bits;
+  std::memcpy(&width, &dib[4], 4);
+  std::memcpy(&height, &dib[8], 4);
+  std::memcpy(&bits, &dib[14], 2);
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  if (bits != 24 || width <= 0 || height <= 0 || dib.size() < 40 + stride * height) return false;
+  double sum[3] = {};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) sum[2 - c] += dib[40 + stride * y + 3 * x + c];
+  for (int c = 0; c < 3; ++c) rgb[c] = static_cast<int>(sum[c] / (double(width) * height));
+  return true;
+}
+
+// The tooltip, static, button, tab and tree texts of the default skin read on its page: the
+// first colour of each text style stands well apart from the page element's colour.
+TEST_P(LanguageStoresTest, SkinTextsReadOnTheSkinsPage) {
+  auto store = LoadStore(GetParam());
+  ASSERT_NE(store, nullptr);
+  std::vector<uint8_t> page;
+  ASSERT_TRUE(store->GetBitmap(ResourceKey::Number(15044), &page));
+  int paper[3];
+  ASSERT_TRUE(AverageColour(page, paper));
+  const double back = Luminance(paper[0], paper[1], paper[2]);
+  for (uint16_t id : {15504, 15505, 15506, 15508}) {
+    std::string style;
+    ASSERT_TRUE(store->GetString(id, &style)) << "text style " << id;
+    int r = -1, g = -1, b = -1;
+    ASSERT_EQ(std::sscanf(style.c_str(), "%d,%d,%d", &r, &g, &b), 3) << style;
+    const double ink = Luminance(r, g, b);
+    const double contrast = (std::max(ink, back) + 0.05) / (std::min(ink, back) + 0.05);
+    EXPECT_GE(contrast, 4.5) << "text style " << id << " \"" << style << "\" on the page";
   }
 }
 
@@ -342,3 +393,15 @@ TEST(LanguageStoresTest, UkEnglishDiffersOnlyWhereBritishUsageDoes) {
 }
 
 }  // namespace
+
+// The program's own store: the two tree-view boxes, of one size and told apart.
+TEST(ProgramStoreTest, HoldsTheTreeBoxes) {
+  auto store = LoadStore("kestroResources");
+  ASSERT_NE(store, nullptr) << "the build makes kestroResources beside the program";
+  std::vector<uint8_t> collapsed, expanded;
+  ASSERT_TRUE(store->GetBitmap(ResourceKey::Number(101), &collapsed));
+  ASSERT_TRUE(store->GetBitmap(ResourceKey::Number(102), &expanded));
+  ASSERT_EQ(collapsed.size(), expanded.size());
+  EXPECT_EQ(0, std::memcmp(collapsed.data(), expanded.data(), 40)) << "the same header";
+  EXPECT_NE(collapsed, expanded);
+}

@@ -185,6 +185,7 @@ TEST(ScriptCompilerTest, ErrorsNameTheLine) {
       {"1 CURSOR PAINT arrow HOTSPOT 40, 0", "hot spot outside the image"},
       {"1 CURSOR \"arrow.cur\"", "PAINT"},
       {"1 BITMAP PAINT panel, 2, 2, 0", "panel takes"},
+      {"1 BITMAP PAINT treebox, 2", "treebox takes 0 (collapsed) or 1"},
       {"1 PALETTE PAINT ramp", "base colour"},
       {"1 PALETTE PAINT ramp, 0x3C5A82, 13", "pairs of an index and a colour"},
       {"1 PALETTE PAINT ramp, 0x3C5A82, 250, 0xFF0000", "indexes 10 to 245"},

@@ -21,6 +21,7 @@
 #include "platform/controls/TreeView.h"
 #include "platform/kernel/System.h"
 #include "platform/menu/Menu.h"
+#include "platform/resources/ProgramResources.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 #include "ui/Dialog.h"
@@ -114,8 +115,30 @@ void ReportTemplateDialog(Hwnd main, const std::string& out) {
   traffic.Destroy();
 }
 
+// The colour of a bitmap's pixel.
+ColorRef BitmapPixel(Hbitmap bitmap, int x, int y) {
+  Hdc screen = GetDC(nullptr);
+  Hdc mem = CreateCompatibleDC(screen);
+  Hgdiobj old = SelectObject(mem, HandleCast<Hgdiobj>(bitmap));
+  ColorRef c = GetPixel(mem, x, y) & 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+std::string ScreenRect(Hwnd w, Rect r) {
+  Point p{r.left, r.top};
+  ClientToScreen(w, &p);
+  return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(r.Width()) + " " +
+         std::to_string(r.Height());
+}
+
 // A dialog with tabs and a tree view in the skin: a point of the selected tab that shows
-// the tab element's frame for its state, and a row of the tree, in screen coordinates.
+// the tab element's frame for its state, a row of the tree, the middle of the expanded box
+// of its first item with the box's colour there, and the rectangles inside the selected
+// tab's frame (clear of its edges and accent) and of the first item's text, in screen
+// coordinates.
 void ReportViewsDialog(Hwnd main, const std::string& out) {
   Hwnd d = CreateWindowEx(0, "#32770", "Aircraft systems",
                           kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kWsVisible, 150, 120,
@@ -194,9 +217,21 @@ void ReportViewsDialog(Hwnd main, const std::string& out) {
   SendMessage(tree, kTvmGetItemRect, 1, reinterpret_cast<LParam>(&row));
   Point r{row.left, row.top};
   ClientToScreen(tree, &r);
+  // The box sits at the text rectangle's left, centred on the row one pixel down; the text
+  // follows it after a gap of 2.
+  Hbitmap box = wplGetTreeBox(true);
+  ASSERT_NE(box, nullptr) << "the program's module holds the tree boxes";
+  Size bs = wplBitmapSize(box);
+  Point b{row.left + bs.cx / 2, row.top + (row.Height() - bs.cy) / 2 + 1 + bs.cy / 2};
+  ColorRef boxColour = BitmapPixel(box, bs.cx / 2, bs.cy / 2);
+  ClientToScreen(tree, &b);
+  Rect text{row.left + bs.cx + 2, row.top, row.right, row.bottom};
   WriteFile(out + "/ready-views", std::to_string(p.x) + " " + std::to_string(p.y) + " " +
                                       Hex(want) + " " + std::to_string(r.x) + " " +
-                                      std::to_string(r.y) + "\n");
+                                      std::to_string(r.y) + " " + std::to_string(b.x) + " " +
+                                      std::to_string(b.y) + " " + Hex(boxColour) + " " +
+                                      ScreenRect(tabs, Rect{fw + 2, 4, 2 * fw - 2, es.cy - 1}) +
+                                      " " + ScreenRect(tree, text) + "\n");
   PumpUntil(out + "/done-views");
   DestroyWindow(d);
 }
@@ -225,8 +260,14 @@ TEST(XvfbSkin, ASkinnedDialogOverTheMainWindowMovesByItsCaption) {
   Hinstance store =
       LoadResourceLibrary((std::string(KESTRO_BINARY_DIR) + "/data/eResources.dll").c_str());
   ASSERT_NE(store, nullptr);
+  // The tree boxes come from the program's own module, as in the program.
+  RegisterBuiltinModule("kestro", nullptr, 0);
+  Hinstance program = LoadLibrary("kestro");
+  ASSERT_TRUE(AttachProgramResources(
+      program, (std::string(KESTRO_BINARY_DIR) + "/data/kestroResources").c_str()));
   ASSERT_TRUE(wplInitPalette(0));
   WplOptions options;
+  options.instance = program;
   options.size = kWplOptionsSize;
   options.flags = 0x25;
   options.skinModule = store;

@@ -4,7 +4,8 @@
 # the default skin; a screenshot shows both, the dialog's caption shows the skin's colours,
 # and a drag on the caption moves the dialog; a dialog opened from the program's template
 # then shows its controls over its background picture, and a dialog with tabs and a tree
-# view shows the skin's tab frames. Screenshots go to the output folder.
+# view shows the skin's tab frames, the tree's boxes and texts that read on the skin's page.
+# Screenshots go to the output folder.
 #
 # usage: XvfbSkinTest.sh <skin test binary> <program folder> <output folder>
 # Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
@@ -92,7 +93,8 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -f "$out_dir/ready-views" ] || { cat "$out_dir/child-stdout.txt"; fail "the tabs dialog did not open"; }
-read -r tab_x tab_y tab_colour row_x row_y <"$out_dir/ready-views"
+read -r tab_x tab_y tab_colour row_x row_y box_x box_y box_colour \
+  tabs_x tabs_y tabs_w tabs_h text_x text_y text_w text_h <"$out_dir/ready-views"
 sleep 0.5
 import -window "$window" "$out_dir/4-tabs-and-tree.png" || fail "screenshot of the tabs dialog"
 seen=$(pixel "$out_dir/4-tabs-and-tree.png" "$tab_x" "$tab_y")
@@ -100,6 +102,32 @@ seen=$(pixel "$out_dir/4-tabs-and-tree.png" "$tab_x" "$tab_y")
 # The tree's first row has text in it: its pixels are not all one colour.
 colours=$(convert "$out_dir/4-tabs-and-tree.png" -crop "60x12+$row_x+$row_y" -unique-colors -format '%w' info: 2>/dev/null)
 [ "${colours:-0}" -gt 1 ] || fail "the tree's first row at $row_x,$row_y shows no text"
+# Its expanded box, from the program's own module, shows before the text.
+seen=$(pixel "$out_dir/4-tabs-and-tree.png" "$box_x" "$box_y")
+[ "$seen" = "$box_colour" ] || fail "the tree's first box shows $seen at $box_x,$box_y, not $box_colour"
+# The selected tab's text and the tree's first text read on what lies behind them: the
+# strongest ink stands well apart from the commonest colour of the area (its background).
+contrast() {  # contrast <png> <x> <y> <w> <h>: the luminance contrast ratio, ink to background
+  /usr/bin/python3 - "$@" <<'PY'
+import sys
+from PIL import Image
+png, x, y, w, h = sys.argv[1], *map(int, sys.argv[2:])
+area = Image.open(png).convert("RGB").crop((x, y, x + w, y + h))
+def lum(c):
+    lin = [v / 255 / 12.92 if v <= 10 else ((v / 255 + 0.055) / 1.055) ** 2.4 for v in c]
+    return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+counts = area.getcolors(w * h)
+back = lum(max(counts)[1])
+ink = max((lum(c) for _, c in counts), key=lambda l: abs(l - back))
+print("%.2f" % ((max(ink, back) + 0.05) / (min(ink, back) + 0.05)))
+PY
+}
+for area in "tab:$tabs_x $tabs_y $tabs_w $tabs_h" "tree:$text_x $text_y $text_w $text_h"; do
+  # shellcheck disable=SC2086
+  ratio=$(contrast "$out_dir/4-tabs-and-tree.png" ${area#*:})
+  awk -v r="${ratio:-0}" 'BEGIN { exit !(r >= 3) }' ||
+    fail "the ${area%%:*} text at ${area#*:} shows a contrast of ${ratio:-none} with its background"
+done
 touch "$out_dir/done-views"
 for _ in $(seq 1 100); do
   kill -0 "$kestro_pid" 2>/dev/null || break

@@ -8,6 +8,7 @@
 #include "app/World.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/AtcServices.h"
+#include "app/services/CockpitServices.h"
 #include "app/services/SceneryServices.h"
 #include "app/services/ServiceLog.h"
 #include "app/services/ShellServices.h"
@@ -75,7 +76,8 @@ bool World::LoadSituation(const SettingsFile& file, int full) {
     paused = 1;
   }
   clock.SetUserPause(paused != 0);
-  NoteCall("PanelController::ApplyEngineLevers()");
+  // The levers just read drive the engines and show in their images.
+  svc::Cockpit().ApplyEngineLevers();
   if (full) {
     const int32_t altitude = fm.GetAltitude();
     UpdateTerrainArea(1);

@@ -161,6 +161,7 @@ svc::EngineInputs CockpitSubsystem::GetEngineInputs() {
   return in;
 }
 
+void CockpitSubsystem::ApplyEngineLevers() { PanelController::ApplyEngineLevers(); }
 void CockpitSubsystem::ApplyThrottle2() { PanelController::ApplyThrottle2(); }
 void CockpitSubsystem::ApplyMixture2() { PanelController::ApplyMixture2(); }
 void CockpitSubsystem::ApplyProp2() { PanelController::ApplyProp2(); }

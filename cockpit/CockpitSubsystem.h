@@ -22,6 +22,7 @@ class CockpitSubsystem : public svc::CockpitService {
   // objects, whose images and engine inputs follow them.
   void SetPosition(svc::PanelGaugeId gauge, int16_t value) override;
   void SetSwitch(svc::PanelGaugeId gauge, int value) override;
+  void ApplyEngineLevers() override;
   void ApplyThrottle2() override;
   void ApplyMixture2() override;
   void ApplyProp2() override;

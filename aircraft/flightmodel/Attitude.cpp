@@ -315,7 +315,11 @@ void FlightModel::ControlSurfaces() {
   s.alpha = s.elevator + P().Signed(188) + fm.FMFAlpha;
   fm.FMCRud = static_cast<int16_t>(fm.FMRud >> gSimRateShift);
   if (!fm.FMAutoC && !fm.FMOTG && !AutopilotControl::IsEngaged()) RudderTrim();
-  fm.FMCurAil = static_cast<int16_t>(fm.FMAil >> gSimRateShift);
+  // The aileron is not divided by the rate: the bank it rolls is integrated over the step's
+  // full simulated time (below), as the heading that follows the bank is. Dividing it as well
+  // left a roll too small to survive truncation at high rates, so the aircraft could not bank
+  // and the autopilot's heading loop sat at full aileron without turning.
+  fm.FMCurAil = fm.FMAil;
   ReduceAtLowSpeed(s);
   if (fm.FMInvert) {
     fm.FMCRud = Wrap16(-fm.FMCRud);
@@ -342,7 +346,10 @@ void FlightModel::Attitude() {
   gHeadStep = 0;
   if (!fm.FMOTG) RecoverYaw();
   fm.FMYVel = fm.FMOTG ? gYawRateGoal : Approach(gYawRateGoal, fm.FMYVel, 0.25);
-  RollAndBank(YawHeading(a), dt);
+  // Each step of the fast loop is a full tick of simulated time for the heading and the
+  // position, so the bank that turns the heading rolls over that same time; with the shorter
+  // time the roll lagged the turn by the rate and the heading hold swung past its goal.
+  RollAndBank(YawHeading(a), fm.FMTimeB / 32768.0);
   FlightPath();
   PitchGoal(a);
   BankHeadingOffset(a);

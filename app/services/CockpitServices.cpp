@@ -67,6 +67,7 @@ void CockpitService::PanelMouseOnClick() {
 }
 bool CockpitService::PanelMouseSetCursor(plat::Hwnd, int, uint32_t) { return false; }
 void CockpitService::ColdAndDark() { NoteCall("PanelController::ColdAndDark()"); }
+void CockpitService::ApplyEngineLevers() { NoteCall("PanelController::ApplyEngineLevers()"); }
 void CockpitService::ApplyThrottle2() { NoteCall("PanelController::ApplyThrottle2()"); }
 void CockpitService::ApplyMixture2() { NoteCall("PanelController::ApplyMixture2()"); }
 void CockpitService::ApplyProp2() { NoteCall("PanelController::ApplyProp2()"); }

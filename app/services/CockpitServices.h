@@ -78,6 +78,8 @@ class CockpitService {
   virtual bool PanelMouseSetCursor(plat::Hwnd window, int hitCode, uint32_t message);
 
   virtual void ColdAndDark();
+  // The six levers' positions, mixtures first, into the lever images and the flight inputs.
+  virtual void ApplyEngineLevers();
   virtual void ApplyThrottle2();
   virtual void ApplyMixture2();
   virtual void ApplyProp2();

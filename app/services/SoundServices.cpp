@@ -1,5 +1,7 @@
 #include "app/services/SoundServices.h"
 
+#include "app/services/CockpitServices.h"
+
 namespace svc {
 
 int SoundInputService::GetEngineBits() { return engineBits_; }
@@ -23,7 +25,7 @@ void SoundInputService::OnEngine1Stopped(int aircraftType) {
   NoteCall("SoundInputService::OnEngine1Stopped(type %d)", aircraftType);
 }
 void SoundInputService::RedrawEngineGauges() {}
-void SoundInputService::ApplyEngineLevers() { NoteCall("PanelController::ApplyEngineLevers()"); }
+void SoundInputService::ApplyEngineLevers() { Cockpit().ApplyEngineLevers(); }
 void SoundInputService::StopEngine1() { NoteCall("PanelController::StopEngine1()"); }
 double SoundInputService::GetCameraDistanceFeet() { return 0; }
 

@@ -206,3 +206,26 @@ TEST_F(EngineInputsTest, KeysMoveTheLeversOnFromTheLoadedFlight) {
   FlightControls::MixtureDown();
   EXPECT_EQ(gMixtureLever1.GetPosition(), 19);
 }
+
+// A flight the world loads takes its levers to the engines: the throttle read from the panel
+// section reaches the flight model, and a mixture saved at cut-off stops the running engine.
+TEST_F(EngineInputsTest, ALoadedFlightsLeversDriveTheEngine) {
+  struct Case {
+    int throttle, mixture;
+    bool runs;
+  } cases[] = {{100, 31, true}, {0, 0, false}};
+  CockpitMembers members(&svc::WorldMembers());
+  const testsupport::ScopedService<svc::WorldMemberService> installed(&members);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("throttle " + std::to_string(c.throttle) + ", mixture " +
+                 std::to_string(c.mixture));
+    Park(5, "fuelSel=2\r\nignition=3\r\n");
+    Fm().FMThrot = 0;
+    const std::string path = WorkFile("saved.flt");
+    WriteHost(path, "[Panel]\r\nfuelSel=2\r\nignition=3\r\nthrottle=" + std::to_string(c.throttle) +
+                        "\r\nmixture=" + std::to_string(c.mixture) + "\r\n");
+    ASSERT_TRUE(gWorld.LoadSituation(SettingsFile(path.c_str()), 0));
+    EXPECT_EQ(Fm().FMThrot, static_cast<int16_t>(c.throttle * 258.015748));
+    EXPECT_EQ((Fm().FMEngines & 1) != 0, c.runs);
+  }
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "aircraft/Autopilot.h"
 #include "aircraft/flightmodel/FlightModel.h"
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "aircraft/flightmodel/FlightSession.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr int32_t kKnot = 32768;
 // 3,000 feet in 1/256 metre.
 constexpr int32_t kThreeThousandFeet = 234057;
+constexpr double kAnglesPerDegree = 65536.0 / 360;
 
 class FlightScenarioTest : public testsupport::ScratchTest {
  protected:
@@ -251,5 +253,42 @@ TEST_F(FlightScenarioTest, GeneratedEnRouteFlightsHoldTheirHeightHandsOff) {
     EXPECT_EQ(gAircraftCrashed, 0);
     EXPECT_GT(low, start - c.mostFeet);
     EXPECT_LT(high, start + c.mostFeet);
+  }
+}
+
+// The heading hold turns onto a new bug and holds it, at real time and at the highest
+// simulation rate, where a tick runs sixteen steps.
+TEST_F(FlightScenarioTest, HeadingHoldTurnsOntoTheBugAtEveryRate) {
+  struct Case {
+    int rateExponent;
+    double turnDegrees;
+  } cases[] = {{0, 90}, {0, -45}, {2, 90}, {4, 90}, {4, -45}};
+  const std::string path = KESTRO_BINARY_DIR "/data/Flights/USA/Autopilot.flt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rate exponent " + std::to_string(c.rateExponent) + ", turn " +
+                 std::to_string(c.turnDegrees));
+    ASSERT_TRUE(session_.Load(path));
+    AutopilotControl::Create();
+    const double start = gFlightModelState.FMHead / kAnglesPerDegree;
+    const double goal = std::fmod(start + c.turnDegrees + 360, 360);
+    AutopilotControl::SetHeadingBug(static_cast<uint16_t>(goal * kAnglesPerDegree));
+    AutopilotControl::SelectHeading();
+    gWorld.SetSimulationRate(c.rateExponent);
+    const auto off = [&] {
+      return std::abs(std::remainder(gFlightModelState.FMHead / kAnglesPerDegree - goal, 360));
+    };
+    // Two simulated minutes to turn, then one more to hold.
+    const double rate = 1 << c.rateExponent;
+    session_.RunUntil(120 / rate);
+    const double afterTurn = off();
+    double worst = 0;
+    session_.RunUntil(180 / rate, [&](const FlightSession&) { worst = std::max(worst, off()); });
+    gWorld.SetSimulationRate(0);
+    AutopilotControl::Destroy();
+    std::printf("x%g: %.1f degrees off after the turn, at most %.1f while holding\n", rate,
+                afterTurn, worst);
+    EXPECT_EQ(gAircraftCrashed, 0);
+    EXPECT_LT(afterTurn, 5);
+    EXPECT_LT(worst, 5);
   }
 }

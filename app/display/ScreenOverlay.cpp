@@ -105,6 +105,25 @@ void SplitHelpText(const char* text, int32_t targetWidth, TextMeasure measure, c
   CopyBounded(second, kHelpLineLength, rest);
 }
 
+// What two lines cannot hold ends the second line in an ellipsis at a word boundary.
+void FitSecondLine(char* line, int32_t width, TextMeasure measure) {
+  int32_t w = 0, h = 0;
+  measure(line, &w, &h);
+  if (w <= width) return;
+  static constexpr char kEllipsis[] = "...";
+  size_t length = std::strlen(line);
+  while (length > 0) {
+    while (length > 0 && line[length - 1] != ' ') --length;  // drop the last word
+    while (length > 0 && line[length - 1] == ' ') --length;
+    if (length + sizeof kEllipsis > kHelpLineLength) continue;
+    std::memcpy(line + length, kEllipsis, sizeof kEllipsis);
+    measure(line, &w, &h);
+    if (w <= width) return;
+  }
+  // Not one word fits: the line is cut to the ellipsis alone.
+  std::memcpy(line, kEllipsis, sizeof kEllipsis);
+}
+
 }  // namespace
 
 bool ComputeHelpBoxLayout(const char* text, int mouseX, int mouseY, TextMeasure measure,
@@ -113,15 +132,20 @@ bool ComputeHelpBoxLayout(const char* text, int mouseX, int mouseY, TextMeasure 
   *out = HelpBoxLayout{};
   int32_t w1 = 0, h1 = 0;
   measure(text, &w1, &h1);
+  constexpr int kMargin = 32, kRight = 608, kBottom = 448;
   if (w1 >= 321) {
     const int64_t area = int64_t(w1) * h1 * 8 / 5;
-    const auto target = static_cast<int32_t>(std::sqrt(static_cast<double>(area) / 4.0)) * 4;
+    auto target = static_cast<int32_t>(std::sqrt(static_cast<double>(area) / 4.0)) * 4;
+    // A long text would leave a second line wider than the screen: the first line then
+    // takes the whole width between the margins.
+    constexpr int32_t kWidest = kRight - kMargin;
+    if (w1 - target > kWidest) target = kWidest;
     SplitHelpText(text, target, measure, out->lines[0], out->lines[1]);
     measure(out->lines[0], &w1, &h1);
+    FitSecondLine(out->lines[1], kWidest, measure);
   } else {
     CopyBounded(out->lines[0], kHelpLineLength, text);
   }
-  constexpr int kMargin = 32, kRight = 608, kBottom = 448;
   int32_t x, y1, y2;
   int32_t w2 = 0, h2 = 0;
   if (out->lines[1][0] == '\0') {

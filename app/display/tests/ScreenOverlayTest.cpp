@@ -109,6 +109,36 @@ TEST(OverlayHelpBox, SplitsPast320AndKeepsToTheMargins) {
   EXPECT_GE(l.box.Bottom(), l.start[1].y);
 }
 
+// Six pixels per character, about a help font's width.
+void MeasureWide(const char* text, int32_t* w, int32_t* h) {
+  *w = 6 * static_cast<int32_t>(std::strlen(text));
+  *h = 10;
+}
+
+// Long texts: both lines keep to the 576 pixels between the margins, every word kept while two
+// lines hold them, the rest cut at a word with an ellipsis.
+TEST(OverlayHelpBox, LongTextsKeepBothLinesOnTheScreen) {
+  struct Case {
+    size_t length;
+    bool cut;
+  };
+  for (Case c : {Case{160, false}, Case{190, false}, Case{240, true}, Case{600, true}}) {
+    SCOPED_TRACE(c.length);
+    HelpBoxLayout l;
+    ASSERT_TRUE(ComputeHelpBoxLayout(Words(c.length).c_str(), 320, 240, MeasureWide, &l));
+    const size_t first = std::strlen(l.lines[0]), second = std::strlen(l.lines[1]);
+    EXPECT_LE(6 * first, 576u);
+    EXPECT_LE(6 * second, 576u);
+    EXPECT_GE(l.box.Left(), 32 - 8);
+    EXPECT_LE(l.box.Right(), 608 + 8);
+    const bool ellipsis = second >= 3 && std::strcmp(l.lines[1] + second - 3, "...") == 0;
+    EXPECT_EQ(ellipsis, c.cut);
+    if (!c.cut) {
+      EXPECT_EQ(first + second + 1, c.length);
+    }
+  }
+}
+
 TEST(OverlayMenuText, MarkersAreDroppedAndTheirLetterUnderlined) {
   struct Case {
     const char* text;

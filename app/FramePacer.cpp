@@ -2,6 +2,7 @@
 
 #include "app/SettingsFile.h"
 #include "app/World.h"
+#include "platform/kernel/System.h"
 
 int32_t gCatchUpFrames = 0;
 
@@ -17,8 +18,35 @@ uint32_t FramePacer::GetTickCap() const {
   return perUnit << world.GetSimRateExponent();
 }
 
+namespace {
+constexpr double kMsPerTick = 1000.0 / FramePacer::kTicksPerSecond;
+}  // namespace
+
+uint32_t FramePacer::TakePausedTicks() {
+  // The user's pause stands the simulation clock still, yet the paused duties (the blinking
+  // "PAUSED", the sound's slow step) go on in real time, at any rate.
+  const uint32_t now = plat::TimeGetTime();
+  if (!pausedTicking) {
+    pausedTicking = true;
+    pausedLast = now;
+    pausedCarryMs = 0;
+    return 0;
+  }
+  const double pending = static_cast<double>(now - pausedLast) - pausedCarryMs;
+  const uint32_t due = pending > 0 ? static_cast<uint32_t>(pending / kMsPerTick + 0.5) : 0;
+  if (due == 0) return 0;
+  pausedLast = now;
+  if (due > kMaxTicksPerRateUnit) {
+    pausedCarryMs = 0;
+    return kMaxTicksPerRateUnit;
+  }
+  pausedCarryMs = due * kMsPerTick - pending;
+  return due;
+}
+
 uint32_t FramePacer::TakeDueTicks() {
-  constexpr double kMsPerTick = 1000.0 / kTicksPerSecond;
+  if (world.IsPaused()) return TakePausedTicks();
+  pausedTicking = false;
   currentTime = world.GetTimeMs();
   if (restart) {
     restart = 0;

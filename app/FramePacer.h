@@ -38,10 +38,16 @@ class FramePacer {
   uint32_t GetTickCap() const;
 
  private:
+  // The ticks of real time while the user has paused the simulation.
+  uint32_t TakePausedTicks();
+
   uint32_t lastTime = 0;
   uint32_t currentTime = 0;
   uint32_t tickCount = 0;
   double carryMs = 0;
   int32_t restart = 1;
+  bool pausedTicking = false;
+  uint32_t pausedLast = 0;
+  double pausedCarryMs = 0;
   World& world;
 };

@@ -274,6 +274,37 @@ TEST_F(WorldTest, WhilePausedOnlyTheUnpausedDutiesRun) {
   EXPECT_EQ(members.log, expected);
 }
 
+// The user's pause holds the simulated time, while its own duties tick in real time at
+// any rate: "PAUSED" blinks on and off each 18 ticks and no simulated time passes.
+TEST_F(WorldTest, WhilePausedTheTicksRunInRealTimeAndThePausedTextBlinks) {
+  FakeFlightModel model;
+  const testsupport::ScopedService<svc::FlightModelService> slot(&model);
+  for (int rate : {0, 4}) {
+    SCOPED_TRACE("rate " + std::to_string(rate));
+    gWorld.Reset();
+    gWorld.Init(nullptr);
+    gWorld.SetSimulationRate(rate);
+    TicksAfter(0);
+    gWorld.SetPaused(1);
+    const uint32_t simulated = gWorld.GetTimeMs();
+    uint32_t ticks = 0;
+    std::vector<std::string> texts;
+    for (uint32_t elapsed = 0; elapsed < 3000; elapsed += 50) {
+      const uint32_t due = TicksAfter(50);
+      gWorld.GetFramePacer()->RunSteps(due);
+      ticks += due;
+      const std::string text = gWorld.ComposeBottomStatusLine();
+      if (texts.empty() || texts.back() != text) texts.push_back(text);
+    }
+    EXPECT_NEAR(ticks, 18.2 * 3, 2.0);
+    EXPECT_EQ(gWorld.GetTimeMs(), simulated);
+    EXPECT_GE(texts.size(), 3u);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "PAUSED"), texts.end());
+    gWorld.SetPaused(0);
+    EXPECT_LE(TicksAfter(50), 1u << rate);  // the pause is not caught up
+  }
+}
+
 TEST_F(WorldTest, AControlNoticeBlinksForSevenPhasesOfSixTicks) {
   gWorld.Init(nullptr);
   gWorld.RaiseControlNotice();

@@ -4,8 +4,9 @@
 # no pitch channel, so the height is the trim's) and moved onto the sample flight plan's first
 # leg from the SFO VOR to SGD, a dozen miles along it, short of the first scenery area edge,
 # with the plan active and the co-pilot navigating. The NAV/GPS selector's GPS button opens
-# the GPS and hands NAV1 to it, so NAV1 follows the GPS course to each waypoint in turn; the avionics go on and the autopilot's NAV mode flies the
-# route SFO - SGD - KSTS across scenery area edges, while the weather changes on its own.
+# the GPS and hands NAV1 to it, so NAV1 follows the GPS course to each waypoint in turn; the
+# avionics go on and the autopilot's NAV mode flies the route SFO - SGD - KSTS across a
+# scenery area edge, with ATC's traffic about, while the weather changes on its own.
 # Every simulated minute the program prints its resident memory, open files, streams open in
 # the volumes, pool blocks, sound buffers and surfaces, with the aircraft's place, height,
 # speed, state and the plan's current node. The samples and each count's trend are printed;
@@ -15,7 +16,7 @@
 #
 # usage: Soak.sh <program folder> <output folder> [simulated minutes, default 60]
 #        [nautical miles along the first leg at the start, default 12]
-# (CI runs a short one through ctest; the hour takes a few minutes)
+# (CI runs a short one through ctest; the hour takes about a minute)
 set -u
 
 program_dir=$1
@@ -72,10 +73,10 @@ shifted() { printf 'down 0x10\nkey %s\nup 0x10\n' "$1"; }
   echo "advance 20 20"
   echo "frames 3"
   echo "sample start"
-  # The soak's flight, opened through the open dialog: in the air on the VOR's 090 radial,
-  # heading north. The trim was found in still air: one notch of nose-up trim takes up the
-  # slow sink the running world adds. X puts the avionics on, the autopilot's master engages the wing leveller and
-  # the mode key twice gives HDG, then NAV.
+  # The soak's flight, opened through the open dialog: in the air on the plan's first leg,
+  # heading along it. The trim was found in still air: one notch of nose-up trim takes up the
+  # slow sink the running world adds. X puts the avionics on, the autopilot's master engages
+  # the wing leveller and the mode key twice gives HDG, then NAV.
   echo "dialogs"
   echo "command 109"
   echo "frames 2"

@@ -2,27 +2,31 @@
 
 #include <cstdio>
 
+#include "app/World.h"
 #include "app/services/AircraftServices.h"
 #include "foundation/PoolAlloc.h"
 #include "foundation/VolReader.h"
+#include "navigation/FlightPlan.h"
 #include "platform/backend/Headless.h"
 #include "platform/display/DisplayDriver.h"
 #include "platform/sound/DirectSound.h"
 
 std::string LongRunCounts() {
-  char text[300];
+  char text[320];
   // The aircraft's place and state show the flight went on between the samples, and that
-  // it is still flying.
+  // it is still flying; the flight plan's current node (-1 with no plan active) shows how
+  // far along its route it came.
   svc::FlightModelService& fm = svc::FlightModel();
   const svc::FlightReadout readout = fm.GetReadout();
   std::snprintf(text, sizeof text,
                 "pool_blocks=%llu volume_streams=%d sound_buffers=%d surfaces=%d x=%d z=%d y=%d "
-                "alt_ft=%d kias=%d vs_fpm=%d heading=%d on_ground=%d crashed=%d",
+                "alt_ft=%d kias=%d vs_fpm=%d heading=%d on_ground=%d crashed=%d plan_node=%d",
                 static_cast<unsigned long long>(PoolAlloc::GetLiveBlocks()),
                 VolFileStream::GetOpenCount(), plat::sound::LiveBufferCount(),
                 plat::display::LiveSurfaceCount(), fm.GetPositionX(), fm.GetPositionZ(),
                 fm.GetPositionY(), readout.altitudeFeet, readout.airspeed, readout.verticalSpeed,
-                readout.headingDegrees, fm.IsOnGround(), readout.crashed);
+                readout.headingDegrees, fm.IsOnGround(), readout.crashed,
+                gWorld.HasActiveFlightPlan() ? static_cast<int>(gFlightPlan.GetCurrentNode()) : -1);
   return text;
 }
 

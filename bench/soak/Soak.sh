@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # The long-run soak: the en-route flight opened in the air and flown headless on the scripted
 # clock at 16 times real time. The flight is written in level trim (the 172R's autopilot has
-# no pitch channel, so the height is the trim's); the avionics go on and the autopilot tracks
-# NAV1's VOR radial, its course turned about every twelve minutes, so the aircraft flies out
-# and back through the station, across scenery area edges, while the weather changes on its
-# own. Every simulated minute the program prints its resident memory, open files, streams
-# open in the volumes, pool blocks, sound buffers and surfaces, with the aircraft's place,
-# height, speed and state. The samples and each count's trend are printed; the run fails when
-# a count keeps growing after the first area crossing, when the aircraft never moved, and when
-# it crashed or came down to the ground.
+# no pitch channel, so the height is the trim's) and moved onto the sample flight plan's first
+# leg from the SFO VOR to SGD, a dozen miles along it, short of the first scenery area edge,
+# with the plan active and the co-pilot navigating. The NAV/GPS selector's GPS button opens
+# the GPS and hands NAV1 to it, so NAV1 follows the GPS course to each waypoint in turn; the
+# avionics go on and the autopilot's NAV mode flies the route SFO - SGD - KSTS across a
+# scenery area edge, with ATC's traffic about, while the weather changes on its own.
+# Every simulated minute the program prints its resident memory, open files, streams open in
+# the volumes, pool blocks, sound buffers and surfaces, with the aircraft's place, height,
+# speed, state and the plan's current node. The samples and each count's trend are printed;
+# the run fails when a count keeps growing after the first area crossing, when the aircraft
+# never moved, when it crashed or came down to the ground, and when the plan was not active
+# or, in a run long enough to reach SGD (20 minutes), never advanced past the start.
 #
 # usage: Soak.sh <program folder> <output folder> [simulated minutes, default 60]
-# (CI runs a short one through ctest; the hour takes a few minutes)
+#        [nautical miles along the first leg at the start, default 12]
+# (CI runs a short one through ctest; the hour takes about a minute)
 set -u
 
 program_dir=$1
 out_dir=$2
 minutes=${3:-60}
+start_nm=${4:-12}
 rm -rf "$out_dir"
 mkdir -p "$out_dir/home"
 script="$out_dir/soak.script"
@@ -35,8 +41,24 @@ for entry in "$program_dir"/Flights/*; do
 done
 for entry in "$program_dir"/Flights/USA/*; do ln -s "$entry" "$program/Flights/USA/"; done
 cp "$program_dir/kestro" "$program/kestro"
+# The plan's first leg, from the SFO VOR (node 1) to SGD (node 2), in world units (473790.87
+# to a nautical mile); the heading is the leg's, as a 16-bit angle. The first area edge lies
+# about 15 miles along it: from 12 the crossing comes in the second minute, SGD in the
+# fourteenth and KSTS at about half an hour.
+plan="$program_dir/FlightPlans/USA/KSFOtoKSTS.Pln"
+[ -f "$plan" ] || { echo "FAILED: the sample plan $plan was not generated"; exit 1; }
+value() { tr -d '\r' <"$plan" | sed -n "s/^$1=\(-\{0,1\}[0-9]*\)$/\1/p" | head -n 1; }
+read -r pos_x pos_z head < <(awk -v nm="$start_nm" -v ax="$(value ptX1)" -v az="$(value ptY1)" \
+  -v bx="$(value ptX2)" -v bz="$(value ptY2)" \
+  'BEGIN { dx = bx - ax; dz = bz - az; f = nm * 473790.87 / sqrt(dx * dx + dz * dz);
+           h = atan2(dx, dz) * 65536 / (2 * 3.14159265358979); if (h < 0) h += 65536;
+           printf "%d %d %d\n", ax + dx * f, az + dz * f, h }')
 {
-  cat "$program_dir/Flights/USA/Autopilot.flt"
+  tr -d '\r' <"$program_dir/Flights/USA/Autopilot.flt" |
+    sed -e "s/^fmPosX=.*/fmPosX=$pos_x/" -e "s/^fmPosZ=.*/fmPosZ=$pos_z/" \
+      -e "s/^fmHead=.*/fmHead=$head/" | sed 's/$/\r/'
+  printf '\r\n[flightPlan]\r\nactive=1\r\nplanname=KSFOtoKSTS.Pln\r\ncurrentnode=0\r\n'
+  printf '\r\n[CoPilot]\r\nCoPilot=1\r\nNavigation=1\r\n'
   printf '\r\n[Weather]\r\nswDir=270\r\nswSpd=8\r\nswCharacter=1\r\nswGustSpd=16\r\n'
   printf 'wa1Dir=250\r\nwa1Spd=15\r\nwa1Character=1\r\nwa1GustSpd=25\r\n'
   printf 'wa2Dir=230\r\nwa2Spd=25\r\nwa2Character=1\r\nwa2GustSpd=35\r\n'
@@ -51,10 +73,10 @@ shifted() { printf 'down 0x10\nkey %s\nup 0x10\n' "$1"; }
   echo "advance 20 20"
   echo "frames 3"
   echo "sample start"
-  # The soak's flight, opened through the open dialog: in the air on the VOR's 090 radial,
-  # heading north. The trim was found in still air: one notch of nose-up trim takes up the
-  # slow sink the running world adds. X puts the avionics on, the autopilot's master engages the wing leveller and
-  # the mode key twice gives HDG, then NAV.
+  # The soak's flight, opened through the open dialog: in the air on the plan's first leg,
+  # heading along it. The trim was found in still air: one notch of nose-up trim takes up the
+  # slow sink the running world adds. X puts the avionics on, the autopilot's master engages
+  # the wing leveller and the mode key twice gives HDG, then NAV.
   echo "dialogs"
   echo "command 109"
   echo "frames 2"
@@ -67,11 +89,14 @@ shifted() { printf 'down 0x10\nkey %s\nup 0x10\n' "$1"; }
   shifted X
   shifted X
   echo "command 541"
+  # The selector's GPS button, at (615, 406) to (633, 416) of the panel, which stands at the
+  # client area's (3, 41) on the headless desktop.
+  echo "frames 2"
+  echo "click 627 452"
+  echo "frames 2"
   for ((m = 1; m <= minutes; ++m)); do
     echo "advance 3750 50"
     echo "sample minute-$m"
-    # The course turned about: out and back along the radial through the station.
-    if ((m % 12 == 6)); then for ((i = 0; i < 180; ++i)); do shifted 0; done; fi
   done
   echo "end"
 } >"$script"
@@ -87,9 +112,9 @@ KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$
 code=$?
 [ "$code" -eq 0 ] || { echo "FAILED: kestro ended with $code"; tail -30 "$out_dir/stderr.txt"; exit 1; }
 
-/usr/bin/python3 - "$out_dir/stderr.txt" <<'PY'
+/usr/bin/python3 - "$out_dir/stderr.txt" "$minutes" <<'PY'
 import re, sys
-samples, crossings, seen_start = [], [], False
+samples, crossings, reached, seen_start = [], [], [], False
 for line in open(sys.argv[1], errors="replace"):
     m = re.match(r"Sample (\S+): (.*)", line)
     if m:
@@ -97,10 +122,13 @@ for line in open(sys.argv[1], errors="replace"):
         seen_start = True
     elif seen_start and line.startswith("Loading:"):
         crossings.append(len(samples))
+    m = re.match(r"Flight plan: node (\d+) \((\S+)\) reached", line)
+    if m:
+        reached.append((len(samples), int(m.group(1)), m.group(2)))
 if len(samples) < 3:
     sys.exit(f"FAILED: only {len(samples)} samples")
 # The aircraft's place and state are printed and judged apart from the counts.
-place = {"x", "z", "y", "alt_ft", "kias", "vs_fpm", "heading", "on_ground", "crashed"}
+place = {"x", "z", "y", "alt_ft", "kias", "vs_fpm", "heading", "on_ground", "crashed", "plan_node"}
 names = [n for n in samples[0][1] if n not in place] + [n for n in samples[0][1] if n in place]
 print("sample".ljust(12) + "".join(n.rjust(16) for n in names))
 for label, values in samples:
@@ -131,6 +159,15 @@ if len(moved) > 1 and (moved[0]["x"], moved[0]["z"]) == (moved[-1]["x"], moved[-
 down = [label for label, v in samples[1:] if v.get("crashed") or v.get("on_ground")]
 if down:
     sys.exit("FAILED: the aircraft crashed or is on the ground from sample " + down[0])
+for after, node, ident in reached:
+    print(f"plan node {node} ({ident}) reached after sample {after}")
+flying = [v.get("plan_node", -1) for _, v in samples[1:]]
+if min(flying) < 0:
+    sys.exit("FAILED: the flight plan is not active in every sample of the flight")
+# The flight starts past node 1 (the SFO VOR), which the plan passes at once; SGD comes
+# within twenty minutes.
+if int(sys.argv[2]) >= 20 and max(flying) < 2:
+    sys.exit("FAILED: the flight plan never advanced past its first leg")
 if grown:
     sys.exit("FAILED: keeps growing: " + ", ".join(grown))
 print("passed: no count keeps growing")

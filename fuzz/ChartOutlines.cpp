@@ -18,8 +18,10 @@ class NullCanvas : public ChartCanvas {
   void SetFont(ChartFont) override {}
   void Line(int, int, int, int) override {}
   void Polyline(const plat::Point* points, int count) override {
-    volatile int sum = 0;
-    for (int i = 0; i < count; ++i) sum = sum + points[i].x + points[i].y;
+    // Unsigned: the points of huge outline values sum past an int.
+    volatile unsigned sum = 0;
+    for (int i = 0; i < count; ++i)
+      sum = sum + static_cast<unsigned>(points[i].x) + static_cast<unsigned>(points[i].y);
   }
   void Ellipse(int, int, int, int) override {}
   void Triangle(plat::Point, plat::Point, plat::Point) override {}

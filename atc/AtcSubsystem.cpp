@@ -1,5 +1,6 @@
 #include "atc/AtcSubsystem.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/sound/SoundSystem.h"
@@ -13,8 +14,10 @@
 #include "atc/AtisBroadcast.h"
 #include "atc/Guidance.h"
 #include "atc/BeaconAudio.h"
+#include "navigation/FlightPlan.h"
 #include "navigation/NavEnvironment.h"
 #include "navigation/RadioGauges.h"
+#include "platform/kernel/System.h"
 
 bool AtcSubsystem::IsAtcOn() { return atc::gAtc.atcOn != 0; }
 void AtcSubsystem::Reset() { atc::Reset(); }
@@ -150,7 +153,25 @@ void AtcRequestKeys::Request(svc::AtcRequest request) {
 void AtcRequestKeys::ToggleAutoTaxi() { atc::gAtc.autoTaxi = !atc::gAtc.autoTaxi; }
 int AtcRequestKeys::GetAutoTaxi() { return atc::gAtc.autoTaxi; }
 
+namespace {
+
+// Each node the plan reaches becomes the controller's next target, with its radios preset.
+class AtcPlanHooks : public FlightPlanHooks {
+ public:
+  void NextWaypoint() override {
+    const int target = atc::NextWaypoint();
+    char line[64];
+    std::snprintf(line, sizeof line, "ATC: next waypoint after node %d%s\n",
+                  static_cast<int>(gFlightPlan.GetCurrentNode()), target ? "" : " (none)");
+    plat::OutputDebugString(line);
+  }
+};
+
+}  // namespace
+
 void InstallAtcSubsystem() {
+  static AtcPlanHooks planHooks;
+  svc::ServiceSlot<FlightPlanHooks>::Set(&planHooks);
   static AtcSubsystem subsystem;
   svc::ServiceSlot<svc::AtcService>::Set(&subsystem);
   static AtcKeyCommands requestKeys;

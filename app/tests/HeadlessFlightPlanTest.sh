@@ -38,10 +38,10 @@ run_headless
 expect_in_order "FlightFile::LoadStartup(Flights\\USA\\startup.flt)" \
   "FlightPlan::Load(FlightPlans\\USA\\KSFOtoKSTS.Pln)" \
   "Flight plan: node 1 (SFO) reached" "Flight plan: node 2 (SGD) reached" \
-  "AtcController::NextWaypoint()" "AutopilotControl::EngageHeading()" "World::Shutdown()"
+  "ATC: next waypoint after node 2" "AutopilotControl::EngageHeading()" "World::Shutdown()"
 # The short first leg is flown without a word to ATC: one call, for the second leg.
-[ "$(grep -cF "AtcController::NextWaypoint()" "$log")" -eq 1 ] ||
-  fail "ATC heard of $(grep -cF "AtcController::NextWaypoint()" "$log") legs, not 1"
+[ "$(grep -cF "ATC: next waypoint" "$log")" -eq 1 ] ||
+  fail "ATC heard of $(grep -cF "ATC: next waypoint" "$log") legs, not 1"
 grep -qE "not found|Load Failed|not loaded|cannot run|cannot read|belongs to the other region" "$log" &&
   fail "a load failed or a script step was refused: $(grep -E "not found|Load Failed|not loaded|cannot" "$log" | head -3)"
 echo "passed: the flight's plan loaded from the plan folder and its nodes were reached"

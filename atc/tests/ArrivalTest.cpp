@@ -5,6 +5,7 @@
 
 #include "atc/AtcController.h"
 #include "atc/AtcState.h"
+#include "atc/AtcSubsystem.h"
 #include "atc/CoPilot.h"
 #include "atc/Guidance.h"
 #include "atc/tests/ScriptedContext.h"
@@ -187,6 +188,27 @@ TEST_F(ArrivalTest, TheNextWaypointPresetsItsRadioAndEndsAtTheLastNode) {
   const int32_t dest = gAtcPilot.spDestX;
   EXPECT_EQ(NextWaypoint(), 0);
   EXPECT_EQ(gAtcPilot.spDestX, dest);
+}
+
+// With the controller installed, a node the plan reaches makes the next one its target.
+TEST_F(ArrivalTest, APlanNodeReachedGivesTheControllerTheNextNode) {
+  auto* hooks = svc::ServiceSlot<FlightPlanHooks>::Installed();
+  auto* service = svc::ServiceSlot<svc::AtcService>::Installed();
+  auto* requests = svc::ServiceSlot<svc::AtcKeyService>::Installed();
+  auto* keys = svc::ServiceSlot<svc::KeyActionService>::Installed();
+  InstallAtcSubsystem();
+  gFlightPlan.InsertNode(plannode::kAirport, "KOAK", 0);
+  gFlightPlan.InsertNode(plannode::kVor, "OAK", 1);
+  gFlightPlan.InsertNode(plannode::kAirport, "KSFO", 2);
+  gFlightPlan.SetActive(1);
+  gFlightPlan.GetNode(2).x = 201168;
+  gFlightPlan.SetCurrentNode(1);
+  svc::ServiceSlot<FlightPlanHooks>::Get().NextWaypoint();  // what reaching node 1 calls
+  EXPECT_EQ(gAtcPilot.spDestX, static_cast<int32_t>(2000 + kWorldOffsetX + 0.5));
+  svc::ServiceSlot<FlightPlanHooks>::Set(hooks);
+  svc::ServiceSlot<svc::AtcService>::Set(service);
+  svc::ServiceSlot<svc::AtcKeyService>::Set(requests);
+  svc::ServiceSlot<svc::KeyActionService>::Set(keys);
 }
 
 }  // namespace

@@ -19,7 +19,28 @@ uint32_t FramePacer::GetTickCap() const {
 }
 
 namespace {
+
 constexpr double kMsPerTick = 1000.0 / FramePacer::kTicksPerSecond;
+
+// The ticks the time from last to now stands for, at most cap.
+uint32_t RoundedTicks(uint32_t now, uint32_t& last, double& carryMs, uint32_t cap) {
+  // The time the ticks run so far have not stood for yet (negative when they ran ahead).
+  const double pending = static_cast<double>(now - last) - carryMs;
+  const uint32_t due = pending > 0 ? static_cast<uint32_t>(pending / kMsPerTick + 0.5) : 0;
+  // Below one tick the time keeps accumulating.
+  if (due == 0) return 0;
+  last = now;
+  if (due > cap) {
+    // A slow frame slows the simulation down: the backlog is dropped, not caught up.
+    carryMs = 0;
+    return cap;
+  }
+  // The ticks rounded to the nearest stand for a little more or less than the time that
+  // passed; the difference is carried, so that over many frames the count is exact.
+  carryMs = due * kMsPerTick - pending;
+  return due;
+}
+
 }  // namespace
 
 uint32_t FramePacer::TakePausedTicks() {
@@ -32,16 +53,7 @@ uint32_t FramePacer::TakePausedTicks() {
     pausedCarryMs = 0;
     return 0;
   }
-  const double pending = static_cast<double>(now - pausedLast) - pausedCarryMs;
-  const uint32_t due = pending > 0 ? static_cast<uint32_t>(pending / kMsPerTick + 0.5) : 0;
-  if (due == 0) return 0;
-  pausedLast = now;
-  if (due > kMaxTicksPerRateUnit) {
-    pausedCarryMs = 0;
-    return kMaxTicksPerRateUnit;
-  }
-  pausedCarryMs = due * kMsPerTick - pending;
-  return due;
+  return RoundedTicks(now, pausedLast, pausedCarryMs, kMaxTicksPerRateUnit);
 }
 
 uint32_t FramePacer::TakeDueTicks() {
@@ -54,22 +66,7 @@ uint32_t FramePacer::TakeDueTicks() {
     carryMs = 0;
     return 0;
   }
-  // The time the ticks run so far have not stood for yet (negative when they ran ahead).
-  const double pending = static_cast<double>(currentTime - lastTime) - carryMs;
-  uint32_t due = pending > 0 ? static_cast<uint32_t>(pending / kMsPerTick + 0.5) : 0;
-  // Below one tick the time keeps accumulating.
-  if (due == 0) return 0;
-  lastTime = currentTime;
-  const uint32_t cap = GetTickCap();
-  if (due > cap) {
-    // A slow frame slows the simulation down: the backlog is dropped, not caught up.
-    carryMs = 0;
-    return cap;
-  }
-  // The ticks rounded to the nearest stand for a little more or less than the time that
-  // passed; the difference is carried, so that over many frames the count is exact.
-  carryMs = due * kMsPerTick - pending;
-  return due;
+  return RoundedTicks(currentTime, lastTime, carryMs, GetTickCap());
 }
 
 void FramePacer::Update() { RunSteps(TakeDueTicks()); }

@@ -29,6 +29,32 @@ set(KESTRO_TEST_ENV
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
   "TSAN_OPTIONS=halt_on_error=1")
 
+# A sanitized program runs several times slower, and much slower again on a machine busy with
+# the whole suite: the kill timers of the scripted runs (KESTRO_TIME_SCALE) and the tests'
+# timeouts (kestro_scale_test_timeouts) stretch with it. They only ever catch a hung run.
+if(KESTRO_SANITIZE)
+  set(KESTRO_TIME_SCALE 3)
+else()
+  set(KESTRO_TIME_SCALE 1)
+endif()
+list(APPEND KESTRO_TEST_ENV "KESTRO_TIME_SCALE=${KESTRO_TIME_SCALE}")
+
+# Multiplies the timeout of every test defined so far in the calling directory by
+# KESTRO_TIME_SCALE; call it at the end of a directory's tests.
+function(kestro_scale_test_timeouts)
+  if(KESTRO_TIME_SCALE EQUAL 1)
+    return()
+  endif()
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} TIMEOUT timeout)
+    if(timeout)
+      math(EXPR timeout "${timeout} * ${KESTRO_TIME_SCALE}")
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout})
+    endif()
+  endforeach()
+endfunction()
+
 # kestro_library(<folder> [DEPENDS <targets>...])
 # Builds every .cpp under <folder> except its tests into kestro_<folder>, and every
 # .cpp under any tests/ folder inside it into kestro_<folder>_tests, which links the

@@ -20,7 +20,7 @@ printf '[Settings]\r\nScreenMode=2\r\n' >"$out_dir/home/kestro/kestro.ini"
 printf 'move 320 240\nframes 5\nadvance 500\nframes 5\nsave full-screen.bmp\nend\n' >"$out_dir/script"
 cd "$out_dir" || exit 1
 KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$out_dir/script" XDG_DATA_HOME="$out_dir/home" \
-  timeout -s KILL 60 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
+  timeout -s KILL $((60 * ${KESTRO_TIME_SCALE:-1})) "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
 code=$?
 [ "$code" -eq 0 ] || fail "kestro ended with $code"
 grep -q "MainWindow: full screen through DirectDraw" "$out_dir/stderr.txt" ||

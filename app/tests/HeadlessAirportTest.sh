@@ -116,7 +116,7 @@ run_region() {
   else
     cd "$out_dir" || exit 1
     KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
-      timeout -s KILL 60 "$program_dir/kestro" -TE >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt" ||
+      timeout -s KILL $((60 * ${KESTRO_TIME_SCALE:-1})) "$program_dir/kestro" -TE >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt" ||
       fail "kestro -TE ended with $?"
     log="$out_dir/stderr.txt"
     grep -q "Using Europe Scenery" "$log" || fail "the Paris region was not chosen"

@@ -22,6 +22,9 @@ fail() {
 
 script="$out_dir/controls.script"
 {
+  # The clock is the script's from the start, so the sound mixed is the same however long
+  # a loaded machine takes to start the program.
+  echo "clock scripted"
   echo "frames 5"
   echo "advance 500"
   echo "frames 5"
@@ -44,7 +47,7 @@ script="$out_dir/controls.script"
 cd "$out_dir" || exit 1
 KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
   KESTRO_AUDIO_SINK="$out_dir/sound.wav" \
-  timeout -s KILL 180 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
+  timeout -s KILL $((180 * ${KESTRO_TIME_SCALE:-1})) "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$out_dir/stderr.txt"
 code=$?
 [ "$code" -eq 0 ] || fail "kestro ended with $code"
 log="$out_dir/stderr.txt"

@@ -10,12 +10,12 @@ fail() {
 }
 
 # Runs the program from the output folder and fails unless it ends with 0 within run_seconds
-# (60 unless the sourcing script sets more for a long flight); kestro_args are its command
-# line.
+# (60 unless the sourcing script sets more for a long flight, times KESTRO_TIME_SCALE under the
+# sanitizers); kestro_args are its command line.
 run_headless() {
   cd "$out_dir" || exit 1
   KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
-    timeout -s KILL "${run_seconds:-60}" "$program_dir/kestro" ${kestro_args-} >"$out_dir/stdout.txt" \
+    timeout -s KILL "$((${run_seconds:-60} * ${KESTRO_TIME_SCALE:-1}))" "$program_dir/kestro" ${kestro_args-} >"$out_dir/stdout.txt" \
     2>"$out_dir/stderr.txt"
   local code=$?
   [ "$code" -eq 0 ] || fail "kestro ended with $code"

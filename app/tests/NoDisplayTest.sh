@@ -17,7 +17,7 @@ trap 'rm -rf "$home"' EXIT
 
 cd "$program_dir" || exit 1
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER KESTRO_PLATFORM=sdl XDG_DATA_HOME="$home" \
-  timeout -s KILL 30 ./kestro >"$home/out" 2>"$home/err"
+  timeout -s KILL $((30 * ${KESTRO_TIME_SCALE:-1})) ./kestro >"$home/out" 2>"$home/err"
 code=$?
 fail() {
   echo "$1"

@@ -107,7 +107,7 @@ cd "$out_dir" || exit 1
 # build still checks every access).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 KESTRO_PLATFORM=headless KESTRO_DEBUG=1 KESTRO_SCRIPT="$script" XDG_DATA_HOME="$out_dir/home" \
-  timeout -s KILL "$((minutes * 30 + 300))" "$program/kestro" >"$out_dir/stdout.txt" \
+  timeout -s KILL "$(((minutes * 30 + 300) * ${KESTRO_TIME_SCALE:-1}))" "$program/kestro" >"$out_dir/stdout.txt" \
   2>"$out_dir/stderr.txt"
 code=$?
 [ "$code" -eq 0 ] || { echo "FAILED: kestro ended with $code"; tail -30 "$out_dir/stderr.txt"; exit 1; }

@@ -22,7 +22,7 @@ fail() {
 run() {
   (cd "$out_dir" && env KESTRO_PLATFORM=headless KESTRO_DEBUG=1 \
     KESTRO_SCRIPT="$scripts/$1" XDG_DATA_HOME="$out_dir/home" \
-    timeout -s KILL 60 "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$log")
+    timeout -s KILL $((60 * ${KESTRO_TIME_SCALE:-1})) "$program_dir/kestro" >"$out_dir/stdout.txt" 2>"$log")
   local code=$?
   [ "$code" -eq 0 ] || fail "$1: kestro ended with $code"
   grep -q "cannot run" "$log" && fail "$1: a script step was refused"

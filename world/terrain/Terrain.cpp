@@ -185,6 +185,8 @@ void SceneryArea::DeleteCacheFile() {
 Terrain::Terrain() {
   gGridLevelBias = 2;
   ranges = std::make_unique<GridDetailRanges>();
+  // Objects drawn before the first area loads take the haze the terrain reports.
+  ranges->SetHazeRange(hazeNear, hazeFar);
   pool =
       std::make_unique<GridVertexPool>(gRegionVertexPoolSize ? gRegionVertexPoolSize : 1000, 500);
   // The material and texture caches are the areas' own, handed over as each is drawn.

@@ -4,7 +4,8 @@
 # picks the regions to run): by day the frame it saves
 # shows the runway's asphalt and its white paint in the view above the panel, at night its
 # lights on both sides; no airport file failed to load. From above the threshold the number
-# painted there shows as figures.
+# painted there shows as figures. A mile out on the Bay Area runway's final at night, the
+# approach lights show between the aircraft and the threshold.
 #
 # With "glide" after the folders the same runs draw on the Glide surface: its full screen has
 # no caption, so the view lies 40 rows higher, and its lights glow at the light level's
@@ -63,25 +64,71 @@ sys.exit(0 if left > 20 and len(lit) - left > 20 else 1)
 PY
 }
 
-# The start-up flight of a region moved on along its runway and up, nose down, so that the
-# view holds the number painted at the threshold it started from.
-designator_flight() {
+# The start-up flight of a region moved along its runway's heading (feet, negative moves back
+# out on the approach), raised to a height (feet) with the nose down (degrees), at a speed
+# (metres a second; 0 leaves it standing in the air).
+moved_flight() {
   local region=$1 flights="$out_dir/home/kestro/Flights/$1"
   mkdir -p "$flights"
-  tr -d '\r' <"$program_dir/Flights/$region/startup.flt" | /usr/bin/python3 -c '
+  tr -d '\r' <"$program_dir/Flights/$region/startup.flt" |
+    /usr/bin/python3 -c '
 import math, sys
+ahead_ft, height_ft, nose_down, speed = (float(a) for a in sys.argv[1:5])
 text = sys.stdin.read()
 keys = dict(line.split("=", 1) for line in text.splitlines() if "=" in line and not line.startswith("["))
 heading = int(keys["fmHead"]) * 2 * math.pi / 65536
-ahead = 200 * 0.3048 * 256  # feet past the threshold, in flight-model units
+ahead = ahead_ft * 0.3048 * 256  # in flight-model units
 moved = {"fmPosX": int(keys["fmPosX"]) + int(ahead * math.sin(heading)),
          "fmPosZ": int(keys["fmPosZ"]) + int(ahead * math.cos(heading)),
-         "fmPosY": int(80 * 0.3048 * 256), "fmPitch": int(25 * 65536 / 360), "fmOTG": 0, "fmOGV": 0}
+         "fmPosY": int(height_ft * 0.3048 * 256), "fmPitch": int(nose_down * 65536 / 360),
+         "fmOTG": 0, "fmOGV": 0}
+if speed > 0:
+    moved.update({"fmHVel": int(speed * 32768), "fmTAVel": int(speed * 32768), "fmFlaps": 1,
+                  "fmParkBrake": 0})
 out = []
 for line in text.splitlines():
     key = line.split("=", 1)[0]
     out.append(f"{key}={moved[key]}" if key in moved else line)
-sys.stdout.write("\r\n".join(out) + "\r\n")' >"$flights/startup.flt"
+sys.stdout.write("\r\n".join(out) + "\r\n")' "$2" "$3" "$4" "$5" >"$flights/startup.flt"
+}
+
+# The start-up flight moved on along its runway and up, nose down, so that the view holds the
+# number painted at the threshold it started from.
+designator_flight() { moved_flight "$1" 200 80 25 0; }
+
+# A mile out on the start-up runway's final at night, on the three-degree path at approach
+# speed: the approach lights lie ahead between the aircraft and the threshold.
+approach_flight() { moved_flight "$1" -5280 300 3 46; }
+
+# Seen from the final, the threshold is a row of green lights across the middle of the view;
+# below it, toward the eye, the approach lights' centre row of white bars runs down the middle
+# and the red side bars stand left and right of it next to the threshold.
+check_approach() {
+  /usr/bin/python3 - "$1" <<'PY' || fail "$2: the approach lights are not where the final puts them"
+import os, sys
+from PIL import Image
+image = Image.open(sys.argv[1]).convert("RGB")
+width, _ = image.size
+px = image.load()
+shift, least = int(os.environ["ROW_SHIFT"]), int(os.environ["LIT_MIN"])
+top, bottom, centre = 60 + shift, 205 + shift, width // 2
+def green(p): return p[1] > 110 and p[0] < 90 and p[2] < 90
+def red(p): return p[0] > 110 and p[1] < 80 and p[2] < 80
+def white(p): return min(p) > least
+greens = [(x, y) for y in range(top, bottom) for x in range(centre - 60, centre + 60) if green(px[x, y])]
+if len(greens) < 10:
+    sys.exit(f"no green threshold row ahead ({len(greens)} green pixels)")
+bar = sorted(y for _, y in greens)[len(greens) // 2]
+row = sorted(x for x, y in greens if abs(y - bar) <= 1)
+mid = (row[0] + row[-1]) // 2
+whites = [(x, y) for y in range(bar + 2, bottom) for x in range(mid - 12, mid + 13) if white(px[x, y])]
+rows = {y for _, y in whites}
+left = sum(1 for y in range(bar, bar + 20) for x in range(mid - 25, mid - 1) if red(px[x, y]))
+right = sum(1 for y in range(bar, bar + 20) for x in range(mid + 2, mid + 26) if red(px[x, y]))
+print(f"threshold row {bar} at x {row[0]}..{row[-1]}, white centre row over {len(rows)} rows, "
+      f"red side bars {left} and {right} pixels")
+sys.exit(0 if abs(mid - centre) < 30 and len(rows) >= 8 and left >= 2 and right >= 2 else 1)
+PY
 }
 
 # A designator painted from its glyphs shows figures: some row of the view crosses two
@@ -137,5 +184,13 @@ for region in ${KESTRO_AIRPORT_REGIONS:-USA Europe}; do
   mv "$out_dir/stderr.txt" "$out_dir/day-night-stderr.txt"
   run_region "$region"
   check_designator "$out_dir/home/kestro/runway-designator.bmp" "$region"
+  # The Bay Area's start-up runway has an approach lighting system; the Paris one has none.
+  [ "$region" = USA ] || continue
+  approach_flight "$region"
+  script="$out_dir/approach.script"
+  printf 'frames 5\ncommand 180\nframes 5\nadvance 1000\n'"${display_prefix}"'frames 5\nwait 500\nframes 5\nwait 500\nframes 5\nsave runway-approach.bmp\nend\n' >"$script"
+  mv "$out_dir/stderr.txt" "$out_dir/designator-stderr.txt"
+  run_region "$region"
+  check_approach "$out_dir/home/kestro/runway-approach.bmp" "$region"
 done
-echo "runways shown by day and night, their designators as figures ($surface)"
+echo "runways shown by day and night, their designators as figures, the approach lights on the final ($surface)"

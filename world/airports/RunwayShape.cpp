@@ -18,6 +18,7 @@
 #include "graphics/GFXBitmap.h"
 #include "graphics/glide/FXSurface.h"
 #include "graphics/glide/GlideApi.h"
+#include "graphics/PolygonSubmit.h"
 #include "graphics/PolygonTarget.h"
 #include "platform/kernel/System.h"
 #include "world/terrain/AreaGrids.h"
@@ -181,6 +182,50 @@ class GlidePartState {
 
 }  // namespace
 
+namespace {
+
+// A corner of a triangle as it is submitted: its screen point, its texture coordinates in the
+// part's own units and its depth before the camera.
+struct PartCorner {
+  GFXPolyVertex* screen;
+  const Point2F* tex;
+  float depth;
+};
+
+// The corners a triangle cut by the near plane leaves, kept until they are submitted.
+FaceClipSlot gClipScratch[4];
+
+// One triangle of an airport part: every corner takes the terrain's haze at its own depth, so
+// the far end of a runway fades into the ground around it; all three take the part's one
+// shade. A textured material gets its coordinates mapped to its texture first.
+void SubmitPartTriangle(PolygonTarget* target, RKMaterial* material, const PartCorner& a,
+                        const PartCorner& b, const PartCorner& c, const i32* shade) {
+  const PartCorner* corners[3] = {&a, &b, &c};
+  const Terrain* terrain = GetTerrain();
+  GFXPolyVertex* vertices[3];
+  const i32* colours[3] = {shade, shade, shade};
+  i32 hazes[3];
+  for (int i = 0; i < 3; ++i) {
+    vertices[i] = corners[i]->screen;
+    hazes[i] = terrain ? terrain->GetHazeLevel(corners[i]->depth) : 0;
+  }
+  if (material->kind != kMaterialTexture) {
+    SubmitFlatShadedHazedTriangle(target, material, vertices, colours, hazes);
+    return;
+  }
+  GFXPolyTexCoord mapped[3];
+  GFXPolyTexCoord* coords[3] = {&mapped[0], &mapped[1], &mapped[2]};
+  for (int i = 0; i < 3; ++i) {
+    Point2F m;
+    material->MapTexCoords(corners[i]->tex, &m);
+    mapped[i].u = m.x;
+    mapped[i].v = m.y;
+  }
+  SubmitShadedTexturedMaterialTriangle22(target, material, vertices, colours, coords, hazes);
+}
+
+}  // namespace
+
 void AirportPart::Render(u32 code) {
   ApplyTransform(this);
   RKCamera* camera = GetCurrentCamera();
@@ -226,25 +271,22 @@ void AirportPart::Render(u32 code) {
   for (const Triangle& t : Triangles()) {
     if (t.v[0] >= n || t.v[1] >= n || t.v[2] >= n) continue;
     RKMaterial* material = list->GetMaterial(t.material);
-    if (!material || !material->IsDrawable() || !HasFaceDrawRoutine(material->shadingMode))
-      continue;
-    FaceCorners corners;
-    FaceClipSlot slots[4];
+    if (!material || !material->IsDrawable()) continue;
     const int k = (gWork.behind[static_cast<size_t>(t.v[0])] & 1) +
                   2 * (gWork.behind[static_cast<size_t>(t.v[1])] & 1) +
                   4 * (gWork.behind[static_cast<size_t>(t.v[2])] & 1);
+    PartCorner corners[4];
+    int count = 3;
     if (k == 0) {
-      corners.n = 3;
       for (int i = 0; i < 3; ++i) {
-        corners.vertices[i] = &gWork.screen[static_cast<size_t>(t.v[i])];
-        corners.colours[i] = shade;
-        corners.tex[i] = &texCoords[static_cast<size_t>(t.v[i])];
+        const size_t v = static_cast<size_t>(t.v[i]);
+        corners[i] = {&gWork.screen[v], &texCoords[v], gWork.camera[v].y};
       }
     } else {
       ClipCorner clip[4];
-      corners.n = NearPlaneClip(k, clip);
-      if (corners.n == 0) continue;
-      for (int i = 0; i < corners.n; ++i) {
+      count = NearPlaneClip(k, clip);
+      if (count == 0) continue;
+      for (int i = 0; i < count; ++i) {
         const int a = t.v[clip[i].a], b = t.v[clip[i].b];
         Point3F point = gWork.camera[static_cast<size_t>(a)];
         Point2F tex = texCoords[static_cast<size_t>(a)];
@@ -261,15 +303,13 @@ void AirportPart::Render(u32 code) {
         }
         RKProjectedPoint p;
         camera->ProjectPoint(point, &p);
-        slots[i].screen = GFXPolyVertex(p.x, p.y, p.depth, p.invDepth);
-        slots[i].tex = tex;
-        corners.vertices[i] = &slots[i].screen;
-        corners.colours[i] = shade;
-        corners.tex[i] = &slots[i].tex;
+        gClipScratch[i].screen = GFXPolyVertex(p.x, p.y, p.depth, p.invDepth);
+        gClipScratch[i].tex = tex;
+        corners[i] = {&gClipScratch[i].screen, &gClipScratch[i].tex, point.y};
       }
     }
-    corners.flat = shade;
-    DrawFaceCorners(target, material, corners);
+    SubmitPartTriangle(target, material, corners[0], corners[1], corners[2], shade);
+    if (count == 4) SubmitPartTriangle(target, material, corners[0], corners[2], corners[3], shade);
   }
   if (!anyBehind) PolygonTarget::SetRectClip(target, wasClipping);
   gWork.count = n;

@@ -17,6 +17,8 @@
 #include "engine3d/terrain/GridRenderer.h"
 #include "engine3d/terrain/GridTextureCache.h"
 #include "engine3d/terrain/GridVertexPool.h"
+#include "graphics/PolygonTarget.h"
+#include "graphics/glide/FXSurface.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/System.h"
 #include "platform/window/Messages.h"
@@ -54,6 +56,12 @@ double Fraction(double v) { return v - std::floor(v); }
 int SlotOfLocal(int32_t v) {
   return static_cast<int>(std::floor(static_cast<double>(v) / kAreaSize + 1.5));
 }
+
+// The depth the Glide fog table spans, in scenery units.
+constexpr f32 kGlideFogRange = 270000.0f;
+
+// The Glide board the frame draws on, or null on the other surfaces.
+FXSurface* GlideSurface() { return FXSurface::From(PolygonTarget::GetSurface(GetPolygonTarget())); }
 
 }  // namespace
 
@@ -185,6 +193,8 @@ void SceneryArea::DeleteCacheFile() {
 Terrain::Terrain() {
   gGridLevelBias = 2;
   ranges = std::make_unique<GridDetailRanges>();
+  // Objects drawn before the first area loads take the haze the terrain reports.
+  ranges->SetHazeRange(hazeNear, hazeFar);
   pool =
       std::make_unique<GridVertexPool>(gRegionVertexPoolSize ? gRegionVertexPoolSize : 1000, 500);
   // The material and texture caches are the areas' own, handed over as each is drawn.
@@ -484,15 +494,21 @@ void Terrain::UpdateDetailDistance() {
   ranges->SetViewDistance(distance);
   ranges->SetParameters(3, 0, distance);
   double nearHaze = 12000.0, farHaze = distance;
+  double fogDensity = 1.75 / farHaze, fogMode = 3.0;
   // In instrument conditions the haze closes in to the cloud's visibility.
   if (imcVisibilityMiles > 0.0) {
     const double d = imcVisibilityMiles * 6076.0 / 1.2890625;
     nearHaze = d * 0.12;
     farHaze = d * 1.2;
+    fogDensity = 1.5 / d;
+    fogMode = 1.0;
   }
   hazeNear = static_cast<int32_t>(nearHaze);
   hazeFar = static_cast<int32_t>(farHaze);
   ranges->SetHazeRange(hazeNear, hazeFar);
+  // The Glide board hazes by its fog table, over the depths the range reaches.
+  if (FXSurface* glide = GlideSurface())
+    glide->SetFogTable(static_cast<f32>(fogDensity), static_cast<f32>(fogMode), kGlideFogRange);
 }
 
 void Terrain::FixAircraftHeight() {
@@ -550,6 +566,14 @@ void Terrain::UpdateFrame(const Point3F& eye, const Point3F& target, RKPerspecti
 void Terrain::Render() {
   if (!drawReady) return;
   drawReady = false;
+  // On the Glide board the ground and what is drawn with it are hazed by the board's fog.
+  FXSurface* glide = GlideSurface();
+  if (glide) glide->SetFog(true);
+  RenderAreas();
+  if (glide) glide->SetFog(false);
+}
+
+void Terrain::RenderAreas() {
   std::vector<int> order;
   for (int i = 0; i < 9; ++i)
     if (i != viewerSlot && areas[i] && areas[i]->IsAreaLoaded()) order.push_back(i);

@@ -148,6 +148,7 @@ class Terrain {
   void SetLevelThresholds(int32_t distance);
   void FixAircraftHeight();
   void CheckOutOfScenery();
+  void RenderAreas();
   void RenderArea(int slot, Matrix3F cameraToWorld);
   void LoadNewAreaArtifacts();
 

@@ -3,12 +3,14 @@
 // and the board state around an aircraft's drop shadow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/World.h"
 #include "app/resources/ResourceSet.h"
 #include "engine3d/ClassItem.h"
+#include "engine3d/MaterialTextureCache.h"
 #include "engine3d/RKCamera.h"
 #include "engine3d/RKLight.h"
 #include "engine3d/RKMaterial.h"
@@ -68,6 +70,25 @@ RKMaterialList* RunwayMaterials() {
   }
   auto* list = new RKMaterialList;
   list->SetMaterials(array, kCount, 1);
+  return list;
+}
+
+// The same list with every material a texture of that one colour, as the shipped lists draw
+// the ground.
+RKMaterialList* TexturedRunwayMaterials() {
+  RKMaterialList* list = RunwayMaterials();
+  for (int i = 0; i < list->GetMaterialCount(); ++i) {
+    RKMaterial* m = list->GetMaterialAt(i);
+    GFXBitmap* texels = GFXBitmap::Create(8, 8, 8);
+    for (int y = 0; y < 8; ++y)
+      std::fill_n(texels->GetAddress(0, y), 8, static_cast<u8>(m->GetColourIndex()));
+    const std::string name = "runwayglide" + std::to_string(i) + ".bmp";
+    m->kind = kMaterialTexture;
+    m->type = kMaterialFlat;
+    m->SetName(name.c_str());
+    m->texture = MaterialTextureCache::Acquire(name.c_str(), texels);
+    m->SelectShadingMode();
+  }
   return list;
 }
 
@@ -171,6 +192,8 @@ TEST_F(RunwayGlideTest, APartDrawsUnderItsOwnBoardStateAndGivesItBack) {
 }
 
 TEST_F(RunwayGlideTest, TheGroundTakesTheShadeOfTheLightSet) {
+  list.reset(TexturedRunwayMaterials());
+  PolygonTarget::SwapMaterialList(&target, list.get());
   SingleRunway runway = Runway();
   runway.ComputeBounds();
   runway.Render(0);

@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "engine3d/MaterialTextureCache.h"
+#include "engine3d/tests/SceneFixture.h"
+#include "graphics/GFXBitmap.h"
 #include "world/airports/AirportParts.h"
+#include "world/terrain/Terrain.h"
 
 namespace {
 
@@ -175,6 +184,109 @@ TEST(Runway, NearPlaneCases) {
   const Point3F p = NearPlaneCrossing(Point3F(0, 0, 10), Point3F(10, 0, -10), 1.0f, &t);
   EXPECT_FLOAT_EQ(p.z, 1.0f);
   EXPECT_FLOAT_EQ(p.x, 4.5f);
+}
+
+// A runway ahead of the eye drawn onto a recording surface, with the terrain's haze from 12000
+// units (none) to 100000 (all): each corner of each triangle carries the haze of its own depth.
+class RunwayHazeTest : public e3dtest::SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    SetTerrain(std::make_unique<Terrain>());
+    MaterialTextureCache::SetTextureMode(kTextureModeSoftware);
+    SetLightLevel(0);  // the surface alone: no light squares
+  }
+  void TearDown() override {
+    SetLightLevel(3);
+    SetTerrain(nullptr);
+    SceneTest::TearDown();
+  }
+  // Eight materials, as the runway lists hold; textured ones a 64 x 64 image (a quarter of the
+  // software's 256 square each way).
+  static RKMaterialList* Materials(bool textured) {
+    if (!textured) return e3dtest::PaletteMaterials(std::vector<u32>(8, kMaterialFlat));
+    auto** array = static_cast<RKMaterial**>(PersistAlloc(8 * sizeof(RKMaterial*)));
+    for (int i = 0; i < 8; ++i) {
+      const std::string name = "runwayhaze" + std::to_string(i) + ".bmp";
+      array[i] = new RKMaterial;
+      array[i]->kind = kMaterialTexture;
+      array[i]->type = kMaterialFlat;
+      array[i]->SetName(name.c_str());
+      array[i]->LoadTexture(nullptr, true);
+      array[i]->texture = MaterialTextureCache::Acquire(name.c_str(), GFXBitmap::Create(64, 64, 8));
+    }
+    auto* list = new RKMaterialList;
+    list->SetMaterials(array, 8, 1);
+    return list;
+  }
+  static SingleRunway Runway() {
+    RwysRunwayRecord r = Record(5000, 150);
+    r.heading = 0.0f;  // along y, away from the eye
+    return SingleRunway(RwysAirportRecord(), r, 0.0f, RunwaySettings());
+  }
+};
+
+TEST_F(RunwayHazeTest, EveryCornerTakesTheHazeOfItsOwnDepth) {
+  const struct {
+    const char* name;
+    bool textured;
+    float nearDistance, centre;  // the runway's centre this far ahead, 60 units below the eye
+  } cases[] = {
+      {"textured, all ahead", true, 2.5f, 20000.0f},
+      {"flat, all ahead", false, 2.5f, 20000.0f},
+      {"textured, cut by the near plane", true, 13000.0f, 13000.0f},
+      {"flat, cut by the near plane", false, 13000.0f, 13000.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Use(Materials(c.textured));
+    RKPerspectiveCamera eye{RectI(0, 0, 639, 479), e3dtest::kSceneWindow, c.nearDistance, 90.0f, 0};
+    eye.SetViewTransform(e3dtest::SceneTranslation(0, 0, 0));
+    eye.Activate();
+    eye.SetObjectTransform(e3dtest::SceneTranslation(0, c.centre, -60));
+    SingleRunway runway = Runway();
+    runway.ComputeBounds();
+    surface.polygons.clear();
+    runway.Render(0);
+    eye.EndFrame();
+    camera.Activate();
+    ASSERT_FALSE(surface.polygons.empty());
+    const Terrain* terrain = GetTerrain();
+    std::vector<std::pair<i32, i32>> depthHaze;
+    float widestU = 0.0f;
+    bool onNearPlane = false;
+    for (const auto& p : surface.polygons) {
+      ASSERT_EQ(p.vertexCount, 3);
+      // Textured: shaded, perspective, hazed (0x56); flat: shaded and hazed (0x50).
+      EXPECT_EQ(p.flags & 0xFFu, c.textured ? 0x56u : 0x50u);
+      ASSERT_EQ(p.shades.size(), 3u);
+      EXPECT_EQ(p.shades[0].red, p.shades[0].blue);
+      EXPECT_GT(p.shades[0].red, 0);
+      EXPECT_EQ(p.texCoords.empty(), !c.textured);
+      if (!c.textured) {
+        EXPECT_GE(p.colour, 10u);
+      }
+      for (const GFXPolyTexCoord& t : p.texCoords) widestU = std::max(widestU, t.u);
+      for (int i = 0; i < 3; ++i) {
+        const i32 z = p.vertices[static_cast<size_t>(i)].z;
+        EXPECT_GE(z, static_cast<i32>(c.nearDistance));
+        onNearPlane |= z == static_cast<i32>(c.nearDistance);
+        EXPECT_NEAR(p.shades[static_cast<size_t>(i)].haze,
+                    terrain->GetHazeLevel(static_cast<float>(z)), 1)
+            << "depth " << z;
+        depthHaze.emplace_back(z, p.shades[static_cast<size_t>(i)].haze);
+      }
+    }
+    std::sort(depthHaze.begin(), depthHaze.end());
+    EXPECT_LT(depthHaze.front().second + 1000, depthHaze.back().second) << "haze rises with depth";
+    for (size_t i = 1; i < depthHaze.size(); ++i)
+      EXPECT_LE(depthHaze[i - 1].second, depthHaze[i].second + 1);
+    // The surface's quads span s 0 to 1: a quarter of the software tile.
+    if (c.textured) {
+      EXPECT_FLOAT_EQ(widestU, 0.25f);
+    }
+    EXPECT_EQ(onNearPlane, c.nearDistance > 100.0f) << "new corners sit at the near distance";
+  }
 }
 
 TEST(Taxiways, DayCountsAndLightAlpha) {

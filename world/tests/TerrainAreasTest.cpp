@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 #include <algorithm>
@@ -11,6 +12,11 @@
 #include "aircraft/flightmodel/FlightModelState.h"
 #include "app/resources/ResourceSet.h"
 #include "engine3d/RKCamera.h"
+#include "graphics/GFXPalette.h"
+#include "graphics/PolygonTarget.h"
+#include "graphics/glide/FXSurface.h"
+#include "graphics/glide/GlideApi.h"
+#include "platform/display/GlideDevice.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Paths.h"
 #include "platform/kernel/System.h"
@@ -174,6 +180,56 @@ TEST_F(TerrainAreasTest, DetailAndHazeFollowTheRangeHeightAndCloud) {
   terrain->UpdateFrame(eye, Point3F(0.0f, 0.0f, 0.0f), &camera);
   EXPECT_EQ(terrain->GetHazeFar(), static_cast<int32_t>(2.0 * 6076.0 / 1.2890625 * 1.2));
   terrain->Render();
+}
+
+std::vector<int> gFogModes;
+GlideApi gGlideForward;
+void RecordFogMode(int mode) {
+  gFogModes.push_back(mode);
+  gGlideForward.grFogMode(mode);
+}
+
+// On the Glide board the ground is hazed by the board's fog: its table spans 270000 units,
+// starts near the haze's near distance and is nearly whole at its far one, and fog is on only
+// while the ground (and what is drawn with it) draws.
+TEST_F(TerrainAreasTest, OnGlideTheGroundDrawsUnderTheBoardsFogTable) {
+  ASSERT_TRUE(LoadGlideApi());
+  plat::glide::ResetBoard();
+  plat::glide::Board().boards = 1;
+  GFXPalette palette;
+  {
+    std::unique_ptr<FXSurface> glide(static_cast<FXSurface*>(CreateFXSurface(640, 480)));
+    ASSERT_NE(glide, nullptr);
+    glide->SetWholePalette(&palette, 1);
+    PolygonTarget target;
+    InitPolygonTarget(&target, glide.get());
+    BeginPolygonTarget(&target);
+    PlaceAt(1.5, 5.5);
+    terrain->CheckAreaChange(false);
+    const f32 window[4] = {-0.5f, 0.375f, 0.5f, -0.375f};
+    RKPerspectiveCamera camera(RectI(0, 0, 639, 479), window, 2.5f, 1.0f, 0);
+    terrain->UpdateFrame(terrain->GetAircraftLocal(), Point3F(0.0f, 0.0f, 0.0f), &camera);
+    EXPECT_FLOAT_EQ(gGlideWScale, 270000.0f / 55000.0f);
+    // Entry i stands for the board's w of 2^(i/4): depth / scale.
+    const auto entryAt = [](double depth) {
+      return static_cast<int>(4.0 * std::log2(depth / gGlideWScale));
+    };
+    const u8* table = glide->GetFogTable();
+    EXPECT_LT(table[entryAt(terrain->GetHazeNear())], 10);
+    EXPECT_GT(table[entryAt(terrain->GetHazeFar())], 240);
+    gFogModes.clear();
+    gGlideForward = gGlideApi;
+    gGlideApi.grFogMode = &RecordFogMode;
+    terrain->Render();
+    gGlideApi = gGlideForward;
+    EXPECT_EQ(gFogModes, (std::vector<int>{2, 0})) << "the table's fog, then none";
+    EXPECT_FALSE(glide->IsFogEnabled());
+    EndPolygonTarget(&target);
+  }
+  gGlideWScale = 1.0f;
+  ShutdownGlide();
+  gGlideApi.grGlideShutdown();
+  plat::glide::ResetBoard();
 }
 
 TEST_F(TerrainAreasTest, TheAreaGridsOfTheCurrentAreaGiveTheVariation) {

@@ -17,6 +17,7 @@
 #include "graphics/MaterialView.h"
 #include "graphics/PolygonSubmit.h"
 #include "graphics/glide/tests/GlideTestUtil.h"
+#include "graphics/tests/RecordingSurface.h"
 #include "graphics/raster/SoftDraw.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -410,6 +411,41 @@ TEST_F(GlideBackEndTest, LightsDrawTheirCentreAndGlowOrNothingNearTheEdge) {
     EXPECT_EQ(Back(x, 200), 0) << "a glow that leaves the screen draws nothing";
   EXPECT_NE(Back(296, 300), 0) << "the glow";
   EXPECT_EQ(Back(320, 300), 0);
+}
+
+// A light quad the scene submits waits in the surface's queue until the scene ends; the end
+// draws it once and empties the queue, so the next frame, with no new light, shows none.
+TEST_F(GlideBackEndTest, QueuedLightsReachTheBoardOnceAtTheEndOfTheirFrame) {
+  ASSERT_NE(Build(), nullptr);
+  surface->SetDepthBufferMode(0);
+  SetPolygonLightQueue(&QueueGlideLight);
+  PolygonTarget target;
+  InitPolygonTarget(&target, surface);
+  PolygonTarget::SetSubpixelBits(&target, 3);
+  ASSERT_TRUE(BeginPolygonTarget(&target));
+  gfxtest::TestMaterial light;
+  light.flags = MaterialView::kTranslucent;
+  light.rgb[0] = 255;
+  GFXPolyTexCoord uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  GFXPolyTexCoord* t[4] = {&uv[0], &uv[1], &uv[2], &uv[3]};
+  // A 16-pixel light about (300, 300): its size is a thousand times its mean w.
+  GFXPolyVertex quad[4] = {
+      GFXPolyVertex(292 * 8, 292 * 8, 1, 0.016f), GFXPolyVertex(308 * 8, 292 * 8, 1, 0.016f),
+      GFXPolyVertex(308 * 8, 308 * 8, 1, 0.016f), GFXPolyVertex(292 * 8, 308 * 8, 1, 0.016f)};
+  GFXPolyVertex* v[4] = {&quad[0], &quad[1], &quad[2], &quad[3]};
+  const i32 full[3] = {65535, 65535, 65535};
+  const i32* shades[4] = {full, full, full, full};
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    ClearSurface(surface, 0);
+    if (frame == 0) SubmitTexturedMaterialQuad22(&target, &light, v, shades, t);
+    EXPECT_EQ(surface->GetQueuedLightCount(), frame == 0 ? 1u : 0u);
+    EXPECT_EQ(Back(300, 300), 0) << "nothing on the board before the scene ends";
+    surface->DrawQueuedLights();
+    EXPECT_EQ(surface->GetQueuedLightCount(), 0u);
+    EXPECT_EQ((Back(300, 300) >> 11) << 3 > 200, frame == 0) << "the light's red centre";
+  }
+  EndPolygonTarget(&target);
 }
 
 TEST_F(GlideBackEndTest, FrameBufferBlitsMirrorClipAndMaskDepth) {

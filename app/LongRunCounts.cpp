@@ -27,7 +27,15 @@ std::string LongRunCounts() {
                 fm.GetPositionY(), readout.altitudeFeet, readout.airspeed, readout.verticalSpeed,
                 readout.headingDegrees, fm.IsOnGround(), readout.crashed,
                 gWorld.HasActiveFlightPlan() ? static_cast<int>(gFlightPlan.GetCurrentNode()) : -1);
-  return text;
+  std::string line = text;
+  // Then each pool on its own, so a growing total shows whose blocks grow: the blocks in
+  // use and the most there ever were.
+  for (const PoolUsage& pool : PoolAlloc::GetPoolUsage()) {
+    std::snprintf(text, sizeof text, " pool_%s=%u pool_%s_high=%u", pool.name.c_str(), pool.live,
+                  pool.name.c_str(), pool.highWater);
+    line += text;
+  }
+  return line;
 }
 
 void InstallLongRunCounts() { plat::headless::SetSampleReporter(&LongRunCounts); }

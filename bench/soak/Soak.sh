@@ -127,32 +127,67 @@ for line in open(sys.argv[1], errors="replace"):
         reached.append((len(samples), int(m.group(1)), m.group(2)))
 if len(samples) < 3:
     sys.exit(f"FAILED: only {len(samples)} samples")
-# The aircraft's place and state are printed and judged apart from the counts.
+# The aircraft's place and state are printed and judged apart from the counts; so are the
+# pools, each with its blocks in use and high-water mark, and what the loaded scenery
+# areas' artifacts hold.
 place = {"x", "z", "y", "alt_ft", "kias", "vs_fpm", "heading", "on_ground", "crashed", "plan_node"}
-names = [n for n in samples[0][1] if n not in place] + [n for n in samples[0][1] if n in place]
-print("sample".ljust(12) + "".join(n.rjust(16) for n in names))
-for label, values in samples:
-    print(label.ljust(12) + "".join(str(values.get(n, "")).rjust(16) for n in names))
+keys = list(samples[0][1])
+pools = [n for n in keys if n.startswith("pool_") and n != "pool_blocks"]
+held = [n for n in keys if n.startswith("area_")]
+counts = [n for n in keys if n not in place and n not in pools and n not in held]
+names = counts + [n for n in keys if n in place]
+def table(columns, width, strip=""):
+    heads = [n.replace(strip, "", 1) for n in columns]
+    widths = [max(width, len(h) + 2) for h in heads]
+    print("sample".ljust(12) + "".join(h.rjust(w) for h, w in zip(heads, widths)))
+    for label, values in samples:
+        print(label.ljust(12) + "".join(str(values.get(n, "")).rjust(w) for n, w in zip(columns, widths)))
+table(names, 16)
+if pools:
+    table(pools + held, 8, "pool_")
 # Counts are judged from the second sample after the first area crossing: a crossing's
 # loading spreads over the frames on either side of one sample, and by the next one the
 # areas, their tiles and their artifacts are all in memory.
 first = min(crossings[0] + 1, len(samples) - 2) if crossings else 1
 tail = [v for _, v in samples[first:]]
 print(f"area crossings after the start: {len(crossings)}; judged from sample {first}")
-# Resident memory may wander by allocator noise; the counts must not grow at all.
+# An airport's runway shape and the shape instances of airports, buildings and towers are
+# made on their first visible frame and live until their area unloads: new airports coming
+# into view add them, bounded by the loaded areas' artifacts. Those pools, and the total,
+# are judged with what the areas hold taken off, and what the areas hold against its bound.
+bounded = {"pool_RKShape": ["area_runway_shapes"],
+           "pool_RKShapeInstance": ["area_shape_instances"],
+           "pool_blocks": ["area_runway_shapes", "area_shape_instances"]}
+bounds = {"area_runway_shapes": "area_airports", "area_shape_instances": "area_artifacts"}
+over = [f"{label}: {h}={v[h]} above {b}={v[b]}" for label, v in samples
+        for h, b in bounds.items() if h in v and v[h] > v.get(b, 0)]
+if over:
+    sys.exit("FAILED: the areas hold more than their artifacts: " + "; ".join(over))
+def judged(n, v):
+    return v[n] - sum(v.get(h, 0) for h in (bounded.get(n, []) if held else []))
+# Resident memory may wander by allocator noise; the counts must not grow at all. A pool's
+# high-water mark is printed for the reader; its blocks in use are what is judged.
 slack = {"rss_kb": 4096}
 grown = []
-for n in (n for n in names if n not in place):
-    series = [v[n] for v in tail]
+for n in counts + [n for n in pools if not n.endswith("_high")]:
+    series = [judged(n, v) for v in tail]
     if len(series) < 2:
         continue
     rise = series[-1] - series[0]
     trend = "flat" if rise <= 0 else f"+{rise}"
-    print(f"{n}: {series[0]} -> {series[-1]} ({trend})")
+    raw = [v[n] for v in tail]
+    note = ""
+    if held and n in bounded:
+        note = f" (raw {raw[0]} -> {raw[-1]}, less what the areas hold: {' + '.join(bounded[n])})"
+    print(f"{n}: {series[0]} -> {series[-1]} ({trend}){note}")
     # Growth past the slack that is still reaching new highs at the end is a leak; a count
     # that rose once as new scenery came into view and then held is not.
     if rise > slack.get(n, 0) and series[-1] > max(series[:-1]):
         grown.append(n)
+for h, b in bounds.items():
+    if h in samples[0][1]:
+        print(f"{h}: {tail[0][h]} -> {tail[-1][h]}, at most {b} "
+              f"({min(v[b] for v in tail)} to {max(v[b] for v in tail)})")
 moved = [v for _, v in samples if "x" in v]
 if len(moved) > 1 and (moved[0]["x"], moved[0]["z"]) == (moved[-1]["x"], moved[-1]["z"]):
     sys.exit("FAILED: the aircraft did not move")

@@ -9,12 +9,14 @@
 # the area edge onto the route SFO - SGD - KSTS and flies it, and on from KSTS, across area
 # edges, with ATC's traffic about, while the weather changes on its own.
 # Every simulated minute the program prints its resident memory, open files, streams open in
-# the volumes, pool blocks, sound buffers and surfaces, with the aircraft's place, height,
-# speed, state and the plan's current node. The samples and each count's trend are printed;
-# the run fails when a count keeps growing after the first area crossing, when the aircraft
-# never moved, when it crashed or came down to the ground, and when the plan was not active
-# or, in a run long enough to reach SGD (20 minutes), never advanced past the start, and
-# when the hour crossed fewer than two area edges.
+# the volumes, pool blocks (in all and per pool, with each pool's high-water mark), sound
+# buffers and surfaces, what the loaded areas' artifacts hold of the shape pools, with the
+# aircraft's place, height, speed, state and the plan's current node. The samples and each
+# count's trend are printed; the run fails when a count keeps growing after the first area
+# crossing (the shape pools less what the areas' artifacts hold, which their areas bound),
+# when the aircraft never moved, when it crashed or came down to the ground, when the plan
+# was not active or, in a run long enough to reach SGD (20 minutes), never advanced past the
+# start, and when the hour crossed fewer than two area edges.
 #
 # usage: Soak.sh <program folder> <output folder> [simulated minutes, default 60]
 #        [nautical miles along the first leg at the start, default 12]

@@ -25,8 +25,8 @@ std::string FileStem(const char* path) {
 
 PoolAlloc::PoolAlloc() : name("pool") { Register(); }
 
-PoolAlloc::PoolAlloc(u16 size, u16 count, const char* poolName, std::source_location site)
-    : blockSize(size), blockCount(count), name(poolName ? poolName : FileStem(site.file_name())) {
+PoolAlloc::PoolAlloc(u16 size, u16 count, const char* poolName, const char* site)
+    : blockSize(size), blockCount(count), name(poolName ? poolName : FileStem(site)) {
   Register();
 }
 

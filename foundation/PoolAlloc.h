@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstddef>
 #include <mutex>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ class PoolAlloc {
   PoolAlloc();
   // A pool without a name of its own is known by the file that made it ("GFXBitmap").
   PoolAlloc(u16 blockSize, u16 blockCount, const char* name = nullptr,
-            std::source_location site = std::source_location::current());
+            const char* site = __builtin_FILE());
   PoolAlloc(const PoolAlloc&) = delete;
   PoolAlloc& operator=(const PoolAlloc&) = delete;
   virtual ~PoolAlloc();

@@ -4,6 +4,7 @@
 
 #include "app/World.h"
 #include "app/services/AircraftServices.h"
+#include "app/services/WorldObjectServices.h"
 #include "foundation/PoolAlloc.h"
 #include "foundation/VolReader.h"
 #include "navigation/FlightPlan.h"
@@ -27,7 +28,21 @@ std::string LongRunCounts() {
                 fm.GetPositionY(), readout.altitudeFeet, readout.airspeed, readout.verticalSpeed,
                 readout.headingDegrees, fm.IsOnGround(), readout.crashed,
                 gWorld.HasActiveFlightPlan() ? static_cast<int>(gFlightPlan.GetCurrentNode()) : -1);
-  return text;
+  std::string line = text;
+  // What the loaded areas' artifacts hold of the shape pools: their bound.
+  const svc::AreaArtifactCounts held = svc::WorldObjects().CountAreaArtifacts();
+  std::snprintf(text, sizeof text,
+                " area_airports=%u area_runway_shapes=%u area_artifacts=%u area_shape_instances=%u",
+                held.airports, held.runwayShapes, held.artifacts, held.shapeInstances);
+  line += text;
+  // Then each pool on its own, so a growing total shows whose blocks grow: the blocks in
+  // use and the most there ever were.
+  for (const PoolUsage& pool : PoolAlloc::GetPoolUsage()) {
+    std::snprintf(text, sizeof text, " pool_%s=%u pool_%s_high=%u", pool.name.c_str(), pool.live,
+                  pool.name.c_str(), pool.highWater);
+    line += text;
+  }
+  return line;
 }
 
 void InstallLongRunCounts() { plat::headless::SetSampleReporter(&LongRunCounts); }

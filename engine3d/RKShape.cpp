@@ -39,7 +39,7 @@ void SetCurrentAnimationState(RKAnimationState* state) { gCurrentAnimationState 
 // ---- Animation state ----
 
 PoolAlloc& RKAnimationState::GetPool() {
-  static PoolAlloc pool(static_cast<u16>(sizeof(RKAnimationState)), 16000);
+  static PoolAlloc pool(static_cast<u16>(sizeof(RKAnimationState)), 16000, "RKAnimationState");
   return pool;
 }
 
@@ -83,7 +83,7 @@ void RKAnimationState::SetFrame(i32 node, u32 frame) {
 // ---- Shape ----
 
 PoolAlloc& RKShape::GetPool() {
-  static PoolAlloc pool(static_cast<u16>(sizeof(RKShape)), 7000);
+  static PoolAlloc pool(static_cast<u16>(sizeof(RKShape)), 7000, "RKShape");
   return pool;
 }
 
@@ -259,7 +259,7 @@ void RKShape::Dump(i32 depth, i32 indent) const {
 // ---- Instance ----
 
 PoolAlloc& RKShapeInstance::GetPool() {
-  static PoolAlloc pool(static_cast<u16>(sizeof(RKShapeInstance)), 16000);
+  static PoolAlloc pool(static_cast<u16>(sizeof(RKShapeInstance)), 16000, "RKShapeInstance");
   return pool;
 }
 

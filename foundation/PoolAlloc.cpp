@@ -1,14 +1,82 @@
 #include "foundation/PoolAlloc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/kernel/Files.h"
 
-PoolAlloc::PoolAlloc(u16 size, u16 count) : blockSize(size), blockCount(count) {}
+namespace {
+// Both are constant-initialised, so they outlive every pool, static ones included.
+std::mutex gRegistryLock;
+PoolAlloc* gFirstPool = nullptr;
 
-PoolAlloc::~PoolAlloc() { std::free(storage); }
+// "engine3d/RKMesh.cpp" -> "RKMesh".
+std::string FileStem(const char* path) {
+  std::string stem = path ? path : "";
+  const std::size_t slash = stem.find_last_of("/\\");
+  if (slash != std::string::npos) stem.erase(0, slash + 1);
+  const std::size_t dot = stem.find('.');
+  if (dot != std::string::npos) stem.erase(dot);
+  return stem;
+}
+}  // namespace
+
+PoolAlloc::PoolAlloc() : name("pool") { Register(); }
+
+PoolAlloc::PoolAlloc(u16 size, u16 count, const char* poolName, const char* site)
+    : blockSize(size), blockCount(count), name(poolName ? poolName : FileStem(site)) {
+  Register();
+}
+
+PoolAlloc::~PoolAlloc() {
+  {
+    std::lock_guard<std::mutex> hold(gRegistryLock);
+    (prevPool ? prevPool->nextPool : gFirstPool) = nextPool;
+    if (nextPool) nextPool->prevPool = prevPool;
+  }
+  std::free(storage);
+}
+
+void PoolAlloc::Register() {
+  std::lock_guard<std::mutex> hold(gRegistryLock);
+  nextPool = gFirstPool;
+  if (gFirstPool) gFirstPool->prevPool = this;
+  gFirstPool = this;
+}
+
+std::vector<PoolUsage> PoolAlloc::GetPoolUsage() {
+  std::vector<PoolUsage> pools;
+  {
+    std::lock_guard<std::mutex> hold(gRegistryLock);
+    for (const PoolAlloc* pool = gFirstPool; pool; pool = pool->nextPool)
+      pools.push_back({pool->name, pool->blockSize, pool->GetLive(), pool->GetHighWater()});
+  }
+  // The list holds the newest first.
+  std::reverse(pools.begin(), pools.end());
+  std::stable_sort(pools.begin(), pools.end(),
+                   [](const PoolUsage& a, const PoolUsage& b) { return a.name < b.name; });
+  return pools;
+}
+
+void* PoolAlloc::TakeHeapBlock(std::size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) return nullptr;
+  liveBlocks.fetch_add(1, std::memory_order_relaxed);
+  const u32 now = live.fetch_add(1, std::memory_order_relaxed) + 1;
+  u32 seen = highWater.load(std::memory_order_relaxed);
+  while (now > seen && !highWater.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
+  return p;
+}
+
+void PoolAlloc::ReturnHeapBlock(void* p) {
+  std::free(p);
+  liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  // A block the pool never handed out does not take its own count below zero.
+  u32 seen = live.load(std::memory_order_relaxed);
+  while (seen > 0 && !live.compare_exchange_weak(seen, seen - 1, std::memory_order_relaxed)) {}
+}
 
 std::size_t PoolAlloc::GetBlockStride() const {
   return blockSize < sizeof(void*) ? sizeof(void*) : blockSize;
@@ -51,36 +119,25 @@ bool PoolAlloc::SetBlockCount(u32 n) {
   return storage != nullptr;
 }
 
-void* PoolAlloc::Alloc() {
-  void* p = std::malloc(blockSize ? blockSize : 1);
-  if (p) liveBlocks.fetch_add(1, std::memory_order_relaxed);
-  return p;
-}
+void* PoolAlloc::Alloc() { return TakeHeapBlock(blockSize); }
 
 void PoolAlloc::Free(void* p) {
-  if (!p) return;
-  std::free(p);
-  liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  if (p) ReturnHeapBlock(p);
 }
 
 void* PoolAlloc::AllocForSize(std::size_t size) {
-  if (size == blockSize) return Alloc();
-  void* p = std::malloc(size ? size : 1);
-  if (p) liveBlocks.fetch_add(1, std::memory_order_relaxed);
-  return p;
+  return size == blockSize ? Alloc() : TakeHeapBlock(size);
 }
 
 void PoolAlloc::FreeForSize(void* p, std::size_t size) {
   if (!p) return;
-  if (size == blockSize) {
+  if (size == blockSize)
     Free(p);
-  } else {
-    std::free(p);
-    liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-  }
+  else
+    ReturnHeapBlock(p);
 }
 
-CountPoolAlloc::CountPoolAlloc(u16 size) : PoolAlloc(size, 0) {}
+CountPoolAlloc::CountPoolAlloc(u16 size) : PoolAlloc(size, 0, "CountPoolAlloc") {}
 
 CountPoolAlloc::~CountPoolAlloc() { WriteStatistics("malloc.out"); }
 
@@ -88,15 +145,12 @@ void* CountPoolAlloc::Alloc() {
   const u32 now = inUse.fetch_add(1, std::memory_order_relaxed) + 1;
   u32 seen = maxInUse.load(std::memory_order_relaxed);
   while (now > seen && !maxInUse.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
-  void* p = std::malloc(blockSize ? blockSize : 1);
-  if (p) liveBlocks.fetch_add(1, std::memory_order_relaxed);
-  return p;
+  return TakeHeapBlock(blockSize);
 }
 
 void CountPoolAlloc::Free(void* p) {
   if (!p) return;
-  std::free(p);
-  liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  ReturnHeapBlock(p);
   u32 seen = inUse.load(std::memory_order_relaxed);
   while (seen > 0 && !inUse.compare_exchange_weak(seen, seen - 1, std::memory_order_relaxed)) {}
 }

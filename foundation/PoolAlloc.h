@@ -8,13 +8,26 @@
 #include <atomic>
 #include <cstddef>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "foundation/Types.h"
 
+// One live pool as the long-run checks see it: its blocks handed out and not yet returned
+// (of every size its class hands it), and the most there ever were at once.
+struct PoolUsage {
+  std::string name;
+  u16 blockSize = 0;
+  u32 live = 0;
+  u32 highWater = 0;
+};
+
 class PoolAlloc {
  public:
-  PoolAlloc() = default;
-  PoolAlloc(u16 blockSize, u16 blockCount);
+  PoolAlloc();
+  // A pool without a name of its own is known by the file that made it ("GFXBitmap").
+  PoolAlloc(u16 blockSize, u16 blockCount, const char* name = nullptr,
+            const char* site = __builtin_FILE());
   PoolAlloc(const PoolAlloc&) = delete;
   PoolAlloc& operator=(const PoolAlloc&) = delete;
   virtual ~PoolAlloc();
@@ -40,6 +53,11 @@ class PoolAlloc {
   u32 GetInUse() const { return inUse.load(std::memory_order_relaxed); }
   // The blocks of every pool handed out and not yet freed, for long-run checks.
   static u64 GetLiveBlocks() { return liveBlocks.load(std::memory_order_relaxed); }
+  // Every pool alive now, by name (pools of one name in the order they were made).
+  static std::vector<PoolUsage> GetPoolUsage();
+  const std::string& GetName() const { return name; }
+  u32 GetLive() const { return live.load(std::memory_order_relaxed); }
+  u32 GetHighWater() const { return highWater.load(std::memory_order_relaxed); }
   void* GetStorage() const { return storage; }
   void* GetFreeHead() const { return freeHead; }
   // Distance between two blocks of the reserved area: a block is at least as wide as the
@@ -48,6 +66,9 @@ class PoolAlloc {
 
  protected:
   void ResetFreeList();
+  // A heap block counted as this pool's, and its return.
+  void* TakeHeapBlock(std::size_t size);
+  void ReturnHeapBlock(void* p);
 
   void* storage = nullptr;
   void* freeHead = nullptr;
@@ -56,6 +77,16 @@ class PoolAlloc {
   std::atomic<u32> inUse{0};
   std::mutex storageLock;
   static inline std::atomic<u64> liveBlocks{0};
+
+ private:
+  void Register();
+
+  std::string name;
+  std::atomic<u32> live{0};
+  std::atomic<u32> highWater{0};
+  // The registry of live pools, a list through the pools themselves.
+  PoolAlloc* prevPool = nullptr;
+  PoolAlloc* nextPool = nullptr;
 };
 
 // A pool that counts the blocks in use and, when destroyed, appends its high-water mark

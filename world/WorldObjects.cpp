@@ -10,6 +10,7 @@
 #include "world/ObjShadow.h"
 #include "world/ShapeCache.h"
 #include "world/artifacts/Artifact.h"
+#include "world/artifacts/ArtifactManager.h"
 #include "platform/kernel/System.h"
 
 namespace {
@@ -41,6 +42,11 @@ void WorldObjects::ConfigurePool(const char* key, uint32_t blocks) {
                                                           : nullptr;
   if (pool && !pool->SetBlockCount(blocks))
     plat::DebugPrintf("[MemControl] %s=%u: the pool could not be made\n", key, blocks);
+}
+
+svc::AreaArtifactCounts WorldObjects::CountAreaArtifacts() {
+  const ArtifactManager* manager = GetArtifactManager();
+  return manager ? manager->CountAreaArtifacts() : svc::AreaArtifactCounts{};
 }
 
 bool WorldObjectMembers::Create(svc::WorldMember member) {

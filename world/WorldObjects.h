@@ -14,6 +14,7 @@ class WorldObjects : public svc::WorldObjectService {
   ObjShadow* CreateShadow(float halfSize, int kind) override;
   void DestroyShadow(ObjShadow* shadow) override;
   void ConfigurePool(const char* key, uint32_t blocks) override;
+  svc::AreaArtifactCounts CountAreaArtifacts() override;
 };
 
 // The shape cache member of the world.

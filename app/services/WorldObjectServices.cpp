@@ -15,5 +15,6 @@ void WorldObjectService::DestroyShadow(ObjShadow*) {}
 void WorldObjectService::ConfigurePool(const char* key, uint32_t blocks) {
   NoteCall("ArtifactManager::ConfigurePool(%s, %u)", key, blocks);
 }
+AreaArtifactCounts WorldObjectService::CountAreaArtifacts() { return {}; }
 
 }  // namespace svc

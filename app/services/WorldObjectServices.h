@@ -13,6 +13,16 @@ class RKShape;
 
 namespace svc {
 
+// What the artifacts of the loaded scenery areas hold: an airport's runway shape and the
+// shape instances of airports, buildings and towers live as long as their area, so these
+// blocks of the shape pools are bounded by the areas' artifacts, not by the flight's length.
+struct AreaArtifactCounts {
+  uint32_t airports = 0;
+  uint32_t runwayShapes = 0;    // at most one per airport
+  uint32_t artifacts = 0;       // airports, buildings and towers
+  uint32_t shapeInstances = 0;  // at most one per artifact
+};
+
 class WorldObjectService {
  public:
   virtual ~WorldObjectService() = default;
@@ -26,6 +36,8 @@ class WorldObjectService {
   // A block count of the memory section for a pool of the world's objects ("NumArt",
   // "NumArtAnim", "NumArtEntry"), given before the pool is first used.
   virtual void ConfigurePool(const char* key, uint32_t blocks);
+  // Zero without scenery.
+  virtual AreaArtifactCounts CountAreaArtifacts();
 };
 
 inline WorldObjectService& WorldObjects() { return ServiceSlot<WorldObjectService>::Get(); }

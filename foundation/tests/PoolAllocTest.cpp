@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -88,6 +90,47 @@ TEST(PoolAlloc, OtherSizesGoToTheHeap) {
   pool.FreeForSize(own, 24);
   pool.FreeForSize(bigger, 100);
   pool.FreeForSize(nullptr, 24);
+}
+
+const PoolUsage* FindPool(const std::vector<PoolUsage>& pools, const std::string& name) {
+  for (const PoolUsage& pool : pools)
+    if (pool.name == name) return &pool;
+  return nullptr;
+}
+
+// The long-run samples name each live pool with its blocks in use (of every size its class
+// hands it) and its high-water mark; a pool gone is gone from the list.
+TEST(PoolAlloc, RegistryListsEachLivePoolWithItsBlocks) {
+  std::vector<void*> held;
+  {
+    PoolAlloc named(24, 10, "RegistryProbe");
+    PoolAlloc unnamed(40, 10);
+    held = {named.Alloc(), named.AllocForSize(24), named.AllocForSize(100), unnamed.Alloc()};
+    named.Free(held[0]);
+    named.Free(nullptr);
+    const std::vector<PoolUsage> pools = PoolAlloc::GetPoolUsage();
+    const PoolUsage* probe = FindPool(pools, "RegistryProbe");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->blockSize, 24);
+    EXPECT_EQ(probe->live, 2u);
+    EXPECT_EQ(probe->highWater, 3u);
+    // Without a name, the file that made it.
+    const PoolUsage* site = FindPool(pools, "PoolAllocTest");
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->live, 1u);
+
+    named.FreeForSize(held[1], 24);
+    named.FreeForSize(held[2], 100);
+    unnamed.Free(held[3]);
+    EXPECT_EQ(named.GetLive(), 0u);
+    EXPECT_EQ(named.GetHighWater(), 3u);
+    // A block the pool never handed out does not take its count below zero.
+    named.Free(std::malloc(24));
+    EXPECT_EQ(named.GetLive(), 0u);
+  }
+  const std::vector<PoolUsage> after = PoolAlloc::GetPoolUsage();
+  EXPECT_EQ(FindPool(after, "RegistryProbe"), nullptr);
+  EXPECT_EQ(FindPool(after, "PoolAllocTest"), nullptr);
 }
 
 // Bitmaps are created and freed on the volume reader's worker while the main thread

@@ -54,12 +54,12 @@ class ArtifactPool : public PoolAlloc {
 }  // namespace
 
 PoolAlloc& GetArtifactPool() {
-  static ArtifactPool pool(static_cast<u16>(sizeof(ArtifactBuilding)), 2000);
+  static ArtifactPool pool(static_cast<u16>(sizeof(ArtifactBuilding)), 2000, "Artifact");
   return pool;
 }
 
 PoolAlloc& GetArtifactAnimPool() {
-  static ArtifactPool pool(static_cast<u16>(sizeof(ArtifactAnim)), 20000);
+  static ArtifactPool pool(static_cast<u16>(sizeof(ArtifactAnim)), 20000, "ArtifactAnim");
   return pool;
 }
 

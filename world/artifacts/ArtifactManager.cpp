@@ -174,6 +174,23 @@ void ArtifactManager::UnloadArea(uint8_t areaId) {
   AttachFreeStanding(towers);
 }
 
+svc::AreaArtifactCounts ArtifactManager::CountAreaArtifacts() const {
+  svc::AreaArtifactCounts counts;
+  for (const auto& airport : airports) {
+    ++counts.airports;
+    if (airport->GetShapeInstance()) ++counts.runwayShapes;
+  }
+  counts.artifacts = counts.airports;
+  counts.shapeInstances = counts.runwayShapes;
+  for (const std::vector<Artifact*>* list : {&buildings, &towers}) {
+    for (const Artifact* a : *list) {
+      ++counts.artifacts;
+      if (a->GetShapeInstance()) ++counts.shapeInstances;
+    }
+  }
+  return counts;
+}
+
 void ArtifactManager::LoadArea(SceneryArea* area, const HeightAt& height) {
   if (!area) return;
   const uint8_t id = area->GetAreaId();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/services/WorldObjectServices.h"
 #include "foundation/Point.h"
 #include "world/artifacts/Artifact.h"
 #include "world/artifacts/ArtifactRecords.h"
@@ -85,6 +86,9 @@ class ArtifactManager {
   const std::vector<ArtifactAircraft*>& GetTraffic() const { return traffic; }
   const std::vector<Artifact*>& GetVisible() const { return visible; }
   const Point3D& GetViewpoint() const { return viewpoint; }
+  // The shapes and shape instances the loaded areas' artifacts hold (traffic and the own
+  // aircraft are not area artifacts).
+  svc::AreaArtifactCounts CountAreaArtifacts() const;
 
  private:
   void LoadBuildingRecords(uint8_t areaId, const HeightAt& height, bool towerList, int32_t density);

@@ -343,6 +343,55 @@ TEST_F(ArtifactManagerTest, TrafficIsQueuedWithinFiveThousandUnits) {
   EXPECT_EQ(objects.held, 0);
 }
 
+// An airport's runway shape and the shape instances of the area's artifacts are made on
+// their first visible frame and live as long as their area: viewed again they are not made
+// again, and each unload gives every block back, however often the area comes and goes.
+TEST_F(ArtifactManagerTest, AnAreaGivesItsShapeBlocksBackWhenItUnloads) {
+  FakeObjects objects;
+  testsupport::ScopedService<svc::WorldObjectService> scoped(&objects);
+  RwysTables t{manager->GetAirportTable(), {RwysRunwayRecord{}}};
+  SetArtifactManager(
+      std::make_unique<ArtifactManager>(t, manager->GetBuildingTable(), manager->GetOffsets()));
+  ArtifactManager::SetRunwayShapeFactory(
+      [](const RwysAirportRecord& a, const std::vector<RwysRunwayRecord>&) {
+        return new RKShapeInstance(new Airport::RunwayShape(a), 1);
+      });
+  ArtifactManager& m = *GetArtifactManager();
+  const uint32_t shapes = RKShape::GetPool().GetLive();
+  const uint32_t instances = RKShapeInstance::GetPool().GetLive();
+  for (int round = 0; round < 3; ++round) {
+    for (uint8_t area : {kArea, kNeighbour}) {
+      m.LoadAreaAirports(area, flat);
+      m.LoadAreaBuildings(area, flat, 0);
+      m.LoadAreaTowers(area, flat);
+    }
+    // Both airports in view, the barn far; the airports' buildings attach as their airport
+    // draws them.
+    for (int frame = 0; frame < 3; ++frame) {
+      m.SetViewpoint(Point3D(11000.0, 1000.0, 500.0));
+      m.Update(false);
+      for (const auto& airport : m.GetAirports())
+        for (Artifact* child : airport->GetChildren()) child->AttachShape();
+    }
+    const svc::AreaArtifactCounts held = m.CountAreaArtifacts();
+    EXPECT_EQ(held.airports, 2u);
+    EXPECT_EQ(held.runwayShapes, 2u);
+    EXPECT_EQ(held.artifacts, 6u);
+    EXPECT_EQ(held.shapeInstances, 5u);
+    EXPECT_EQ(RKShape::GetPool().GetLive(), shapes + held.runwayShapes) << round;
+    EXPECT_EQ(RKShapeInstance::GetPool().GetLive(), instances + held.shapeInstances) << round;
+
+    m.UnloadArea(kNeighbour);
+    m.UnloadArea(kArea);
+    EXPECT_EQ(m.CountAreaArtifacts().shapeInstances, 0u);
+    EXPECT_EQ(RKShape::GetPool().GetLive(), shapes) << round;
+    EXPECT_EQ(RKShapeInstance::GetPool().GetLive(), instances) << round;
+    EXPECT_EQ(objects.held, 0) << round;
+  }
+  SetArtifactManager(nullptr);
+  ArtifactManager::SetRunwayShapeFactory(nullptr);
+}
+
 TEST_F(ArtifactManagerTest, OneAircraftLeavesTheTrafficAndTheAirportItStandsIn) {
   FakeObjects objects;
   testsupport::ScopedService<svc::WorldObjectService> scoped(&objects);

@@ -321,8 +321,10 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
     Command(row.id);
     EXPECT_TRUE(row.reached());
     EXPECT_FALSE(ShownMessage("Not yet implemented!"));
-    // The rate is the world's own, no stand-in: it changes without a word of a missing part.
-    if (row.id >= CMD_RATE_1 && row.id <= CMD_RATE_16) {
+    // The rate and the time of day are the world's own, no stand-ins: they change without a
+    // word of a missing part.
+    if ((row.id >= CMD_RATE_1 && row.id <= CMD_RATE_16) ||
+        (row.id >= CMD_DAWN && row.id <= CMD_NIGHT)) {
       EXPECT_FALSE(ShownMessage("does not include"));
     }
   }
@@ -387,9 +389,11 @@ TEST_F(CommandTableTest, NoMenuCommandIsSilent) {
   svc::SetDisplayWindow(window, nullptr, 2, 1);
   ASSERT_TRUE(svc::SwitchDisplay(kDisplayWindowed, 1));
   for (int id : ids) {
-    // Full screen is built: its own test follows it there and back. The simulation rate is
-    // built too: it changes without a word.
-    if (id == CMD_FULL_SCREEN || (id >= CMD_RATE_1 && id <= CMD_RATE_16)) continue;
+    // Full screen is built: its own test follows it there and back. The simulation rate and
+    // the time of day are built too: they change without a word.
+    if (id == CMD_FULL_SCREEN || (id >= CMD_RATE_1 && id <= CMD_RATE_16) ||
+        (id >= CMD_DAWN && id <= CMD_NIGHT))
+      continue;
     SCOPED_TRACE("command " + std::to_string(id));
     gWorld.Reset();
     gWorld.Init(window);

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end, on the runway of a region's start-up flight
 # (the San Francisco Bay Area's and the Paris region's, started with -TE; KESTRO_AIRPORT_REGIONS
-# picks the regions to run): by day the frame it saves
-# shows the runway's asphalt and its white paint in the view above the panel, at night its
-# lights on both sides; no airport file failed to load. From above the threshold the number
-# painted there shows as figures.
+# picks the regions to run): by day the frame it saves shows the runway's asphalt and its white
+# paint in the view above the panel, at night its lights on both sides under a dark sky; no
+# airport file failed to load. From above the threshold the number painted there shows as
+# figures.
 #
 # With "glide" after the folders the same runs draw on the Glide surface: its full screen has
 # no caption, so the view lies 40 rows higher, and its lights glow at the light level's
@@ -59,7 +59,10 @@ shift, least = int(os.environ["ROW_SHIFT"]), int(os.environ["LIT_MIN"])
 lit = [(x, y) for x in range(width) for y in range(100 + shift, 205 + shift)
        if min(image.getpixel((x, y))) > least]
 left = sum(1 for x, _ in lit if x < width // 2)
-sys.exit(0 if left > 20 and len(lit) - left > 20 else 1)
+# The night sky above the hills is dark: a day picture has bright paint on both halves too.
+sky = [image.getpixel((x, y)) for x in range(0, width, 4) for y in range(60 + shift, 80 + shift)]
+sky_lum = sum(0.299 * r + 0.587 * g + 0.114 * b for r, g, b in sky) / len(sky)
+sys.exit(0 if left > 20 and len(lit) - left > 20 and sky_lum < 40 else 1)
 PY
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The start-up runway in the real window: under Xvfb with the SDL back-end, the San Francisco
 # Bay Area's start-up flight on its runway by day and at night, each a screenshot of the
-# window: by day the asphalt and the white paint ahead, at night the edge lights on both sides.
+# window and then of the Glide surface over the screen: by day the asphalt and the white paint
+# ahead under a blue sky, at night the edge lights on both sides under a dark one.
 #
 # usage: XvfbAirportTest.sh <program folder> <output folder>
 # Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing.
@@ -42,6 +43,10 @@ shot() {
   # The area's tiles come in on their own threads.
   sleep 5
   import -window "$window" "$out_dir/runway-$name.png" || fail "$name: no screenshot"
+  # The same runway on the Glide surface, which fills the screen.
+  xdotool key alt+Return
+  sleep 3
+  import -window root "$out_dir/runway-glide-$name.png" || fail "$name: no Glide screenshot"
   kill "$kestro_pid" 2>/dev/null
   wait "$kestro_pid" 2>/dev/null
   kestro_pid=""
@@ -50,27 +55,39 @@ shot() {
 shot day "$day_time"
 shot night "$night_time"
 
-/usr/bin/python3 - "$out_dir" <<'PY' || fail "the window does not show the runway by day and its lights at night"
+/usr/bin/python3 - "$out_dir" <<'PY' || fail "the window or the Glide surface does not show the runway by day and its lights at night"
 import sys
-from PIL import Image
-def load(name):
-    image = Image.open(f"{sys.argv[1]}/runway-{name}.png").convert("RGB")
-    return image, image.size
-# The view above the panel: its lower part is the ground ahead.
-day, (w, h) = load("day")
-view = [day.getpixel((x, y)) for x in range(0, w, 2) for y in range(h * 29 // 100, h * 39 // 100, 2)]
+from PIL import Image, ImageStat
 def grey(p, low, high):
     r, g, b = p
     return low <= r <= high and abs(r - g) < 8 and abs(b - r) < 12
-asphalt = sum(1 for p in view if grey(p, 60, 120))
-paint = sum(1 for p in view if grey(p, 215, 255))
-night, (w, h) = load("night")
-lit = [x for x in range(w) for y in range(h * 19 // 100, h * 39 // 100)
-       if min(night.getpixel((x, y))) > 200]
-left = sum(1 for x in lit if x < w // 2)
-print(f"day: {asphalt} asphalt and {paint} paint samples; night: {left} lit pixels left, "
-      f"{len(lit) - left} right")
-sys.exit(0 if asphalt > 200 and paint > 200 and left > 20 and len(lit) - left > 20 else 1)
+lum = lambda c: 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]
+# Per surface, in hundredths of the picture's height: the ground ahead in the view above the
+# panel, the rows of the edge lights, the sky, and the least a lit pixel shows with the
+# fewest lit pixels each half must hold. The Glide picture fills the screen without caption
+# and menu, and its lights glow at the light level's brightness, with the pointer over them.
+surfaces = (("window", "", (29, 39), (19, 39), (8, 14), 200, 20),
+            ("Glide", "glide-", (20, 34), (19, 34), (3, 10), 120, 200))
+ok = True
+for surface, prefix, ground, lights, sky_rows, lit_min, least in surfaces:
+    day = Image.open(f"{sys.argv[1]}/runway-{prefix}day.png").convert("RGB")
+    night = Image.open(f"{sys.argv[1]}/runway-{prefix}night.png").convert("RGB")
+    w, h = day.size
+    view = [day.getpixel((x, y)) for x in range(0, w, 2)
+            for y in range(h * ground[0] // 100, h * ground[1] // 100, 2)]
+    asphalt = sum(1 for p in view if grey(p, 60, 120))
+    paint = sum(1 for p in view if grey(p, 215, 255))
+    w, h = night.size
+    lit = [x for x in range(w) for y in range(h * lights[0] // 100, h * lights[1] // 100)
+           if min(night.getpixel((x, y))) > lit_min]
+    left = sum(1 for x in lit if x < w // 2)
+    sky_box = (0, h * sky_rows[0] // 100, w, h * sky_rows[1] // 100)
+    day_sky, night_sky = (ImageStat.Stat(i.crop(sky_box)).mean for i in (day, night))
+    print(f"{surface} day: {asphalt} asphalt and {paint} paint samples, sky {lum(day_sky):.0f}; "
+          f"night: {left} lit pixels left, {len(lit) - left} right, sky {lum(night_sky):.0f}")
+    ok = ok and asphalt > 200 and paint > 200 and day_sky[2] > day_sky[0] + 30
+    ok = ok and left > least and len(lit) - left > least and lum(night_sky) < 40
+sys.exit(0 if ok else 1)
 PY
-echo "passed: the window's runway by day and its lights at night; screenshots in $out_dir"
+echo "passed: the window's and the Glide surface's runway by day and its lights at night; screenshots in $out_dir"
 exit 0

@@ -27,6 +27,7 @@ if [ "$surface" = glide ]; then
   display_prefix='frames 5\ndisplay 4\n'
 fi
 export ROW_SHIFT=$row_shift LIT_MIN=$lit_min
+runway_views="$(cd "$(dirname "$0")" && pwd)/../../world/tests/RunwayViews.py"
 
 check_frames() {
   local home_dir="$out_dir/home/kestro" region=$1
@@ -71,45 +72,16 @@ PY
 designator_flight() {
   local region=$1 flights="$out_dir/home/kestro/Flights/$1"
   mkdir -p "$flights"
-  tr -d '\r' <"$program_dir/Flights/$region/startup.flt" | /usr/bin/python3 -c '
-import math, sys
-text = sys.stdin.read()
-keys = dict(line.split("=", 1) for line in text.splitlines() if "=" in line and not line.startswith("["))
-heading = int(keys["fmHead"]) * 2 * math.pi / 65536
-ahead = 200 * 0.3048 * 256  # feet past the threshold, in flight-model units
-moved = {"fmPosX": int(keys["fmPosX"]) + int(ahead * math.sin(heading)),
-         "fmPosZ": int(keys["fmPosZ"]) + int(ahead * math.cos(heading)),
-         "fmPosY": int(80 * 0.3048 * 256), "fmPitch": int(25 * 65536 / 360), "fmOTG": 0, "fmOGV": 0}
-out = []
-for line in text.splitlines():
-    key = line.split("=", 1)[0]
-    out.append(f"{key}={moved[key]}" if key in moved else line)
-sys.stdout.write("\r\n".join(out) + "\r\n")' >"$flights/startup.flt"
+  /usr/bin/python3 "$runway_views" designator-flight <"$program_dir/Flights/$region/startup.flt" \
+    >"$flights/startup.flt"
 }
 
-# A designator painted from its glyphs shows figures: some row of the view crosses two
-# strokes of paint with asphalt between them, where blank blocks side by side show one.
+# The rows of the view, below the Glide picture's top 20.
 check_designator() {
-  /usr/bin/python3 - "$1" <<'PY' || fail "$2: the designator shows no figures"
-import os, sys
-from PIL import Image
-image = Image.open(sys.argv[1]).convert("RGB")
-width, _ = image.size
-shift = int(os.environ["ROW_SHIFT"])
-def paint(p):
-    return min(p) >= 215 and max(p) - min(p) < 12
-best = 0
-for y in range(max(20, 60 + shift), 205 + shift):
-    runs, length = 0, 0
-    for x in range(width):
-        if paint(image.getpixel((x, y))):
-            length += 1
-        else:
-            runs += length >= 3
-            length = 0
-    best = max(best, runs)
-sys.exit(0 if best >= 2 else 1)
-PY
+  local first=$((60 + ROW_SHIFT))
+  [ "$first" -ge 20 ] || first=20
+  /usr/bin/python3 "$runway_views" designator "$1" "$first" $((205 + ROW_SHIFT)) ||
+    fail "$2: the designator shows no figures"
 }
 
 run_region() {

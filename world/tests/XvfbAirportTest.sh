@@ -2,7 +2,8 @@
 # The start-up runway in the real window: under Xvfb with the SDL back-end, the San Francisco
 # Bay Area's start-up flight on its runway by day and at night, each a screenshot of the
 # window and then of the Glide surface over the screen: by day the asphalt and the white paint
-# ahead under a blue sky, at night the edge lights on both sides under a dark one.
+# ahead under a blue sky, at night the edge lights on both sides under a dark one, and from
+# above the threshold the number painted there as figures.
 #
 # usage: XvfbAirportTest.sh <program folder> <output folder>
 # Exit code 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing.
@@ -13,6 +14,7 @@ out_dir=$2
 mkdir -p "$out_dir"
 here=$(cd "$(dirname "$0")" && pwd)
 sky_py="$here/../weather/tests/HeadlessSky.py"
+runway_views="$here/RunwayViews.py"
 
 . "$here/../../app/tests/XvfbSession.sh"
 xvfb_session
@@ -29,12 +31,19 @@ heading=$(tr -d '\r' <"$program_dir/Flights/USA/startup.flt" |
 read -r night_time _ <<<"$(/usr/bin/python3 "$sky_py" night-time "$lat" "$lon")"
 day_time=$(/usr/bin/python3 "$sky_py" noon 0)
 
+# A shot of the flight at a time; "designator" after it moves the flight on along its runway
+# and up, nose down, over the number painted at its threshold.
 shot() {
-  local name=$1 time=$2
+  local name=$1 time=$2 place=${3:-}
   export XDG_DATA_HOME="$home/$name"
   mkdir -p "$XDG_DATA_HOME/kestro/Flights/USA"
+  local flight="$XDG_DATA_HOME/kestro/Flights/USA/startup.flt"
   /usr/bin/python3 "$sky_py" flight "$program_dir/Flights/USA/startup.flt" "$time" "$heading" \
-    >"$XDG_DATA_HOME/kestro/Flights/USA/startup.flt" || fail "no flight for $name"
+    >"$flight" || fail "no flight for $name"
+  if [ "$place" = designator ]; then
+    /usr/bin/python3 "$runway_views" designator-flight <"$flight" >"$flight.moved" &&
+      mv "$flight.moved" "$flight" || fail "no flight for $name"
+  fi
   ./kestro >"$out_dir/runway-$name-stdout.txt" 2>"$out_dir/runway-$name-stderr.txt" &
   kestro_pid=$!
   local window
@@ -54,6 +63,7 @@ shot() {
 
 shot day "$day_time"
 shot night "$night_time"
+shot designator "$day_time" designator
 
 /usr/bin/python3 - "$out_dir" <<'PY' || fail "the window or the Glide surface does not show the runway by day and its lights at night"
 import sys
@@ -89,5 +99,11 @@ for surface, prefix, ground, lights, sky_rows, lit_min, least in surfaces:
     ok = ok and left > least and len(lit) - left > least and lum(night_sky) < 40
 sys.exit(0 if ok else 1)
 PY
-echo "passed: the window's and the Glide surface's runway by day and its lights at night; screenshots in $out_dir"
+# Over the threshold the number painted there shows its figures, the 0 of "30" a closed loop,
+# on both surfaces.
+/usr/bin/python3 "$runway_views" counter "$out_dir/runway-designator.png" 8% 39% ||
+  fail "the window's designator shows no figure with a loop"
+/usr/bin/python3 "$runway_views" counter "$out_dir/runway-glide-designator.png" 3% 34% ||
+  fail "the Glide surface's designator shows no figure with a loop"
+echo "passed: the window's and the Glide surface's runway and designator by day and its lights at night; screenshots in $out_dir"
 exit 0

@@ -282,6 +282,7 @@ double World::GetDaylight() {
 
 void World::SetPaused(int on) {
   if (frozen) return;
+  svc::NoteStep("World::SetPaused(%d)", on != 0);
   paused = static_cast<uint8_t>(on != 0);
   clock.SetUserPause(paused != 0);
   // The GPS's position page keeps showing the time of the pause.

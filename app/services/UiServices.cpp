@@ -3,6 +3,10 @@
 #include <cstdio>
 
 #include "app/Application.h"
+#include "app/services/AircraftServices.h"
+#include "app/services/AtcServices.h"
+#include "app/services/NavigationServices.h"
+#include "app/services/SceneryServices.h"
 #include "app/services/ServiceLog.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/System.h"
@@ -14,32 +18,31 @@ namespace svc {
 
 namespace {
 
-// Commands whose part is not in this build, by ranges of command ids.
+// Commands whose part is not in this build: a subsystem's commands while the stand-in of
+// its service answers (before the subsystem is installed). The shell's own commands (pause,
+// freeze, the time of day, the rate, slew, the readouts) are always built.
+template <class Service>
+bool IsInstalled() {
+  return ServiceSlot<Service>::Installed() != nullptr;
+}
+
 struct MissingCommand {
   int first, last;
   uint32_t part;
+  bool (*built)();
 };
 constexpr MissingCommand kMissingCommands[] = {
-    {CMD_PILOT_IN_COMMAND, CMD_PILOT_IN_COMMAND, IDS_PART_COPILOT},
-    {CMD_MAGNETIC_COMPASS, CMD_MAGNETIC_COMPASS, IDS_PART_COMPASS},
-    {CMD_DAWN, CMD_NIGHT, IDS_PART_TIME_OF_DAY},
-    {CMD_SLEW, CMD_SLEW, IDS_PART_SLEW},
-    {CMD_PAUSE, CMD_PAUSE, IDS_PART_PAUSE},
-    {CMD_CRASH_DETECTION, CMD_CRASH_DETECTION, IDS_PART_CRASH_DETECTION},
-    {CMD_RESTART_FLIGHT, CMD_RESTART_FLIGHT, IDS_PART_RESTART},
-    {CMD_AUTO_COORDINATION, CMD_AUTO_COORDINATION, IDS_PART_AUTO_RUDDER},
-    {CMD_LINKED_ENGINES, CMD_LINKED_ENGINES, IDS_PART_LINKED_ENGINES},
-    {CMD_AUTO_DETAIL, CMD_AUTO_DETAIL, IDS_PART_AUTO_DETAIL},
-    {CMD_ALTERNATE_GRAPHICS, CMD_ALTERNATE_GRAPHICS, IDS_PART_ALTERNATE_GRAPHICS},
-    {CMD_DIGITAL_READOUT, CMD_DIGITAL_READOUT, IDS_PART_DIGITAL_READOUT},
-    {CMD_TOGGLE_PANEL, CMD_TOGGLE_PANEL, IDS_PART_COCKPIT_VIEWS},
-    {CMD_FREEZE, CMD_FREEZE, IDS_PART_FREEZE},
-    {CMD_SPEECH_LANGUAGE, CMD_SPEECH_LANGUAGE, IDS_PART_ATC_LANGUAGE},
-    {CMD_VIEW_FULL_PANEL, CMD_VIEW_NO_PANEL, IDS_PART_COCKPIT_VIEWS},
-    {CMD_GPS, CMD_GPS, IDS_PART_GPS},
-    {CMD_OUTSIDE_VIEW_1, CMD_OUTSIDE_VIEW_4, IDS_PART_OUTSIDE_VIEWS},
-    {CMD_TOWER_VIEW, CMD_TOWER_VIEW, IDS_PART_TOWER_VIEW},
-    {CMD_PAN_CAMERA, CMD_PAN_CAMERA, IDS_PART_PANNING},
+    {CMD_AUTO_COORDINATION, CMD_AUTO_COORDINATION, IDS_PART_AUTO_RUDDER,
+     IsInstalled<FlightModelService>},
+    {CMD_LINKED_ENGINES, CMD_LINKED_ENGINES, IDS_PART_LINKED_ENGINES,
+     IsInstalled<FlightModelService>},
+    {CMD_TOGGLE_PANEL, CMD_TOGGLE_PANEL, IDS_PART_COCKPIT_VIEWS, IsInstalled<SceneryService>},
+    {CMD_SPEECH_LANGUAGE, CMD_SPEECH_LANGUAGE, IDS_PART_ATC_LANGUAGE, IsInstalled<AtcService>},
+    {CMD_VIEW_FULL_PANEL, CMD_VIEW_NO_PANEL, IDS_PART_COCKPIT_VIEWS, IsInstalled<SceneryService>},
+    {CMD_GPS, CMD_GPS, IDS_PART_GPS, IsInstalled<NavigationService>},
+    {CMD_OUTSIDE_VIEW_1, CMD_OUTSIDE_VIEW_4, IDS_PART_OUTSIDE_VIEWS, IsInstalled<SceneryService>},
+    {CMD_TOWER_VIEW, CMD_TOWER_VIEW, IDS_PART_TOWER_VIEW, IsInstalled<SceneryService>},
+    {CMD_PAN_CAMERA, CMD_PAN_CAMERA, IDS_PART_PANNING, IsInstalled<SceneryService>},
 };
 
 }  // namespace
@@ -60,7 +63,7 @@ void ShowNotInThisBuild(plat::Hwnd parent, uint32_t partString) {
 void SayIfCommandPartMissing(plat::Hwnd window, int command) {
   for (const MissingCommand& m : kMissingCommands) {
     if (command >= m.first && command <= m.last) {
-      ShowNotInThisBuild(window, m.part);
+      if (!m.built()) ShowNotInThisBuild(window, m.part);
       return;
     }
   }

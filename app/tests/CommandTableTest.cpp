@@ -194,6 +194,23 @@ class CommandTableTest : public testsupport::ScratchTest {
 
 // Each command, with the services as they stand before their subsystems exist, reaches
 // the operation its row names.
+// The shell's own commands: built whatever subsystems are installed, so they never say a
+// part is missing.
+bool IsShellOwnCommand(int id) {
+  static const int kOwn[] = {CMD_PILOT_IN_COMMAND,
+                             CMD_MAGNETIC_COMPASS,
+                             CMD_SLEW,
+                             CMD_PAUSE,
+                             CMD_CRASH_DETECTION,
+                             CMD_RESTART_FLIGHT,
+                             CMD_AUTO_DETAIL,
+                             CMD_ALTERNATE_GRAPHICS,
+                             CMD_DIGITAL_READOUT,
+                             CMD_FREEZE};
+  return std::find(std::begin(kOwn), std::end(kOwn), id) != std::end(kOwn) ||
+         (id >= CMD_RATE_1 && id <= CMD_RATE_16) || (id >= CMD_DAWN && id <= CMD_NIGHT);
+}
+
 TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
   struct Row {
     int id;
@@ -321,8 +338,8 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
     Command(row.id);
     EXPECT_TRUE(row.reached());
     EXPECT_FALSE(ShownMessage("Not yet implemented!"));
-    // The rate is the world's own, no stand-in: it changes without a word of a missing part.
-    if (row.id >= CMD_RATE_1 && row.id <= CMD_RATE_16) {
+    // The shell's own commands have no stand-ins: they work without a word of a missing part.
+    if (IsShellOwnCommand(row.id)) {
       EXPECT_FALSE(ShownMessage("does not include"));
     }
   }
@@ -387,9 +404,9 @@ TEST_F(CommandTableTest, NoMenuCommandIsSilent) {
   svc::SetDisplayWindow(window, nullptr, 2, 1);
   ASSERT_TRUE(svc::SwitchDisplay(kDisplayWindowed, 1));
   for (int id : ids) {
-    // Full screen is built: its own test follows it there and back. The simulation rate is
-    // built too: it changes without a word.
-    if (id == CMD_FULL_SCREEN || (id >= CMD_RATE_1 && id <= CMD_RATE_16)) continue;
+    // Full screen is built: its own test follows it there and back. The shell's own
+    // commands are built too: they work without a word.
+    if (id == CMD_FULL_SCREEN || IsShellOwnCommand(id)) continue;
     SCOPED_TRACE("command " + std::to_string(id));
     gWorld.Reset();
     gWorld.Init(window);
@@ -404,6 +421,27 @@ TEST_F(CommandTableTest, NoMenuCommandIsSilent) {
     EXPECT_EQ(text.find("%s"), std::string::npos) << text;
   }
   svc::SwitchDisplay(kDisplayNone, 1);
+}
+
+// Once a subsystem is installed its commands say nothing of a missing part.
+TEST_F(CommandTableTest, InstalledSubsystemsCommandsSayNothingMissing) {
+  svc::SceneryService scenery;
+  svc::NavigationService navigation;
+  svc::AtcService atc;
+  svc::FlightModelService flightModel;
+  const testsupport::ScopedService<svc::SceneryService> scenerySlot(&scenery);
+  const testsupport::ScopedService<svc::NavigationService> navigationSlot(&navigation);
+  const testsupport::ScopedService<svc::AtcService> atcSlot(&atc);
+  const testsupport::ScopedService<svc::FlightModelService> flightModelSlot(&flightModel);
+  for (int id :
+       {CMD_AUTO_COORDINATION, CMD_LINKED_ENGINES, CMD_TOGGLE_PANEL, CMD_SPEECH_LANGUAGE,
+        CMD_VIEW_MINI_PANEL, CMD_GPS, CMD_OUTSIDE_VIEW_2, CMD_TOWER_VIEW, CMD_PAN_CAMERA}) {
+    SCOPED_TRACE("command " + std::to_string(id));
+    StartWorld();
+    msgbox::Reset();
+    Command(id);
+    EXPECT_TRUE(msgbox::Recorded().empty());
+  }
 }
 
 // The messages come from the current pack: in German the same command says it in German.

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end, on the runway of a region's start-up flight
 # (the San Francisco Bay Area's and the Paris region's, started with -TE; KESTRO_AIRPORT_REGIONS
-# picks the regions to run): by day the frame it saves
-# shows the runway's asphalt and its white paint in the view above the panel, at night its
-# lights on both sides; no airport file failed to load. From above the threshold the number
-# painted there shows as figures. A mile out on the Bay Area runway's final at night, the
-# approach lights show between the aircraft and the threshold.
+# picks the regions to run): by day the frame it saves shows the runway's asphalt and its white
+# paint in the view above the panel, at night its lights on both sides under a dark sky; no
+# airport file failed to load. From above the threshold the number painted there shows as
+# figures. A mile out on the Bay Area runway's final at night, the approach lights show between
+# the aircraft and the threshold.
 #
 # With "glide" after the folders the same runs draw on the Glide surface: its full screen has
 # no caption, so the view lies 40 rows higher, and its lights glow at the light level's
@@ -28,6 +28,7 @@ if [ "$surface" = glide ]; then
   display_prefix='frames 5\ndisplay 4\n'
 fi
 export ROW_SHIFT=$row_shift LIT_MIN=$lit_min
+runway_views="$(cd "$(dirname "$0")" && pwd)/../../world/tests/RunwayViews.py"
 
 check_frames() {
   local home_dir="$out_dir/home/kestro" region=$1
@@ -60,7 +61,10 @@ shift, least = int(os.environ["ROW_SHIFT"]), int(os.environ["LIT_MIN"])
 lit = [(x, y) for x in range(width) for y in range(100 + shift, 205 + shift)
        if min(image.getpixel((x, y))) > least]
 left = sum(1 for x, _ in lit if x < width // 2)
-sys.exit(0 if left > 20 and len(lit) - left > 20 else 1)
+# The night sky above the hills is dark: a day picture has bright paint on both halves too.
+sky = [image.getpixel((x, y)) for x in range(0, width, 4) for y in range(60 + shift, 80 + shift)]
+sky_lum = sum(0.299 * r + 0.587 * g + 0.114 * b for r, g, b in sky) / len(sky)
+sys.exit(0 if left > 20 and len(lit) - left > 20 and sky_lum < 40 else 1)
 PY
 }
 
@@ -70,26 +74,8 @@ PY
 moved_flight() {
   local region=$1 flights="$out_dir/home/kestro/Flights/$1"
   mkdir -p "$flights"
-  tr -d '\r' <"$program_dir/Flights/$region/startup.flt" |
-    /usr/bin/python3 -c '
-import math, sys
-ahead_ft, height_ft, nose_down, speed = (float(a) for a in sys.argv[1:5])
-text = sys.stdin.read()
-keys = dict(line.split("=", 1) for line in text.splitlines() if "=" in line and not line.startswith("["))
-heading = int(keys["fmHead"]) * 2 * math.pi / 65536
-ahead = ahead_ft * 0.3048 * 256  # in flight-model units
-moved = {"fmPosX": int(keys["fmPosX"]) + int(ahead * math.sin(heading)),
-         "fmPosZ": int(keys["fmPosZ"]) + int(ahead * math.cos(heading)),
-         "fmPosY": int(height_ft * 0.3048 * 256), "fmPitch": int(nose_down * 65536 / 360),
-         "fmOTG": 0, "fmOGV": 0}
-if speed > 0:
-    moved.update({"fmHVel": int(speed * 32768), "fmTAVel": int(speed * 32768), "fmFlaps": 1,
-                  "fmParkBrake": 0})
-out = []
-for line in text.splitlines():
-    key = line.split("=", 1)[0]
-    out.append(f"{key}={moved[key]}" if key in moved else line)
-sys.stdout.write("\r\n".join(out) + "\r\n")' "$2" "$3" "$4" "$5" >"$flights/startup.flt"
+  /usr/bin/python3 "$runway_views" moved-flight "$2" "$3" "$4" "$5" \
+    <"$program_dir/Flights/$region/startup.flt" >"$flights/startup.flt"
 }
 
 # The start-up flight moved on along its runway and up, nose down, so that the view holds the
@@ -131,29 +117,12 @@ sys.exit(0 if abs(mid - centre) < 30 and len(rows) >= 8 and left >= 2 and right 
 PY
 }
 
-# A designator painted from its glyphs shows figures: some row of the view crosses two
-# strokes of paint with asphalt between them, where blank blocks side by side show one.
+# The rows of the view, below the Glide picture's top 20.
 check_designator() {
-  /usr/bin/python3 - "$1" <<'PY' || fail "$2: the designator shows no figures"
-import os, sys
-from PIL import Image
-image = Image.open(sys.argv[1]).convert("RGB")
-width, _ = image.size
-shift = int(os.environ["ROW_SHIFT"])
-def paint(p):
-    return min(p) >= 215 and max(p) - min(p) < 12
-best = 0
-for y in range(max(20, 60 + shift), 205 + shift):
-    runs, length = 0, 0
-    for x in range(width):
-        if paint(image.getpixel((x, y))):
-            length += 1
-        else:
-            runs += length >= 3
-            length = 0
-    best = max(best, runs)
-sys.exit(0 if best >= 2 else 1)
-PY
+  local first=$((60 + ROW_SHIFT))
+  [ "$first" -ge 20 ] || first=20
+  /usr/bin/python3 "$runway_views" designator "$1" "$first" $((205 + ROW_SHIFT)) ||
+    fail "$2: the designator shows no figures"
 }
 
 run_region() {

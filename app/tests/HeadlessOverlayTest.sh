@@ -50,5 +50,5 @@ diff = ImageChops.difference(shown.crop(box), frozen.crop(box)).convert("L")
 changed = sum(1 for v in diff.getdata() if v > 24)
 assert changed * 100 < len(diff.getdata()) * 3, f"{changed} panel pixels differ"
 PY
-grep -q "DialogBox: no input can arrive" "$log" || fail "the Pause item's command did not run"
+grep -q "World::SetPaused(1)" "$log" || fail "the Pause item's command did not run"
 echo "passed: the overlay's menu bar in $out_dir"

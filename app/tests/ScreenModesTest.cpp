@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/SettingsFile.h"
 #include "app/display/ScreenModes.h"
 #include "app/display/WindowLayout.h"
+#include "app/resources/ResourceSet.h"
 #include "app/services/GraphicsServices.h"
+#include "app/services/WorldMemberServices.h"
 #include "app/sound/SoundSystem.h"
 #include "app/tests/MessageBoxDriver.h"
 #include "graphics/GFXDisplay.h"
+#include "graphics/GFXPalette.h"
+#include "graphics/glide/FXSurface.h"
 #include "platform/backend/Headless.h"
 #include "platform/base/Metrics.h"
 #include "platform/display/DisplayDriver.h"
@@ -25,6 +31,8 @@
 #include "platform/menu/Menu.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
+#include "resources/common/ids.h"
+#include "testsupport/ScopedService.h"
 #include "testsupport/ScratchFolder.h"
 #include "ui/MessageBox.h"
 
@@ -68,6 +76,7 @@ class ScreenModesTest : public testsupport::ScratchTest {
     plat::headless::Reset();
     plat::display::ResetDriver();
     gWorld.Reset();
+    gCommonResources.Unmount();
     ScratchTest::TearDown();
   }
   // The program's window as the application makes it, with its menu, placed from the
@@ -420,6 +429,61 @@ TEST_F(ScreenModesTest, ACancelledSaveDialogClearsTheCancelledFlagInsideTheBrack
   EXPECT_FALSE(GetScreenState().dialogCancelled);
   EXPECT_EQ(Pauses(), 0);
   EXPECT_EQ(GetScreenState().modalCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A sky whose daylight follows the clock's local hour: full day from 8 to 16, dark from 20
+// to 4, twilight between.
+struct HourlySky : svc::WorldMemberService {
+  bool Create(svc::WorldMember member) override { return member == svc::WorldMember::Sky; }
+  double GetDaylight() override {
+    CalendarTime t;
+    gWorld.GetClock().GetLocalTime(t);
+    if (t.hour >= 8 && t.hour < 16) return 1.0;
+    return t.hour >= 20 || t.hour < 4 ? 0.0 : 0.5;
+  }
+};
+
+TEST_F(ScreenModesTest, ATimeOfDayChosenOnTheGlideBoardReachesItsPaletteAtTheNextFrame) {
+  std::filesystem::copy_file(std::string(KESTRO_BINARY_DIR) + "/data/Common.Vol",
+                             program_ + "/Common.Vol");
+  ASSERT_TRUE(plat::SetCurrentDirectory(program_.c_str()));
+  ASSERT_TRUE(gCommonResources.Mount("Common.Vol", "Common"));
+  HourlySky sky;
+  const testsupport::ScopedService<svc::WorldMemberService> skySlot(&sky);
+  plat::glide::Board().boards = 1;
+  gSettings.PutString("Settings", "ScreenMode", "3");
+  gSettings.PutString("Settings", "MainDD", "0");
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(svc::GetDisplayMode(), kDisplayGlide);
+  FXSurface* board = FXSurface::From(GetCurrentSurface());
+  ASSERT_NE(board, nullptr);
+  // The palette of a frame at the phase the command chose, as the board holds it.
+  auto frameAt = [&](int command) {
+    plat::SendMessage(window, plat::kWmCommand, static_cast<plat::WParam>(command), 0);
+    gWorld.PrepareScene();
+    std::vector<uint32_t> held(board->GetTexturePalette(), board->GetTexturePalette() + 256);
+    return held;
+  };
+  const std::vector<uint32_t> day = frameAt(CMD_DAY);
+  const std::vector<uint32_t> night = frameAt(CMD_NIGHT);
+  GFXPalette* current = gWorld.GetCurrentPalette();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(board->GetPaletteObject(), current);
+  int darker = 0;
+  for (int i = 1; i <= 253; ++i) {
+    const GFXPaletteEntry& e = current->entries[i];
+    EXPECT_EQ(night[i], 0xFF000000u | (uint32_t{e.red} << 16) | (uint32_t{e.green} << 8) | e.blue)
+        << i;
+    darker +=
+        (night[i] & 0xFFu) + (night[i] >> 8 & 0xFFu) < (day[i] & 0xFFu) + (day[i] >> 8 & 0xFFu);
+  }
+  EXPECT_GT(darker, 150);
+  // The commands say nothing more: the time of day is the world's own.
+  EXPECT_TRUE(msgbox::Recorded().empty());
 }
 
 }  // namespace

@@ -31,10 +31,9 @@ window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null 
 sleep 4
 
 shot() { import -window root "$out_dir/$1.png" || fail "no screenshot $1"; }
-# The pointer at a pixel of the Glide picture: the picture is the main window's client area,
-# which starts at 3, 41 on the desktop the pointer is mapped to, scaled to the screen.
+# The pointer at a pixel of the Glide picture, which fills the screen.
 at() {
-  xdotool mousemove $((($1 + 3) * screen_w / 640)) $((($2 + 41) * screen_h / 480))
+  xdotool mousemove $(($1 * screen_w / 640)) $(($2 * screen_h / 480))
 }
 
 xdotool key alt+Return

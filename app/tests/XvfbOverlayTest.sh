@@ -2,7 +2,8 @@
 # The Glide mode's overlay in the real window, under Xvfb with the SDL back-end and no window
 # manager: Alt+Return fills the screen with the whole Glide picture (scaled, never a zoomed
 # corner of it); the mouse resting at the top opens the overlay's menu bar and a click drops
-# the Views menu down with its check marks; a right click on a gauge shows its help box; back
+# the Views menu down with its check marks, another the Navigation menu with its grey item; a
+# right click on a gauge shows its help box; P pauses and "PAUSED" shows with its shadow; back
 # in the window, Alt+D opens the debug window. Screenshots go to the output folder.
 #
 # usage: XvfbOverlayTest.sh <program folder> <output folder>
@@ -53,8 +54,16 @@ at 312 9
 xdotool click 1
 sleep 2
 shot glide-views-menu
-# A second click on the title closes the drop-down, one in the picture the bar.
+# A second click on the title closes the drop-down, one in the picture the bar. The
+# Navigation menu's Flight Log item is grey while no flight plan is active.
 at 312 9
+xdotool click 1
+sleep 1
+at 187 9
+xdotool click 1
+sleep 2
+shot glide-navigation-menu
+at 187 9
 xdotool click 1
 sleep 1
 at 320 130
@@ -69,6 +78,15 @@ sleep 2
 shot glide-help
 at 400 300
 xdotool click 1
+sleep 1
+# The P key pauses: "PAUSED" blinks on the status line, so a few shots catch it shown.
+xdotool key p
+sleep 1
+for n in 1 2 3 4 5 6; do
+  shot "glide-paused-$n"
+  sleep 0.3
+done
+xdotool key p
 sleep 1
 xdotool key alt+Return
 sleep 3
@@ -101,6 +119,57 @@ check(glide.getpixel((600, 4)) != grey, "the picture had no bar before")
 check(views.getpixel((360, 60)) == grey and bar.getpixel((360, 60)) != grey, "the Views menu dropped down")
 marks = sum(1 for y in range(14, 200) for x in range(288, 300) if max(views.getpixel((x, y))) < 60)
 check(marks > 4, f"check marks in the Views menu ({marks} dark pixels)")
+# The grey item: grey text with a light emboss one pixel right and down, in one row of the
+# drop-down (the frame's and the separators' shadow lines are whole lines, not text).
+nav = picture("glide-navigation-menu")
+dropped = [(x, y) for y in range(14, 300) for x in range(120, 500)
+           if nav.getpixel((x, y)) == grey and bar.getpixel((x, y)) != grey]
+check(len(dropped) > 5000, "the Navigation menu dropped down")
+if dropped:
+    left, right = min(x for x, _ in dropped) + 4, max(x for x, _ in dropped) - 4
+    top, bottom = min(y for _, y in dropped) + 4, max(y for _, y in dropped) - 4
+    def near(p, c, tol):
+        return all(abs(a - b) <= tol for a, b in zip(p, c))
+    ink = (128, 128, 128)
+    text = []
+    for y in range(top, bottom):
+        row = [(x, y) for x in range(left, right) if near(nav.getpixel((x, y)), ink, 12)]
+        if len(row) < (right - left) * 6 // 10:
+            text += row
+    rows = sorted({y for _, y in text})
+    check(len(text) > 20 and rows[-1] - rows[0] < 16,
+          f"one grey item ({len(text)} grey text pixels in rows {rows[:1]}..{rows[-1:]})")
+    embossed = sum(1 for x, y in text
+                   if near(nav.getpixel((x + 1, y + 1)), ink, 12)
+                   or min(nav.getpixel((x + 1, y + 1))) > 230)
+    # The mnemonic's underline is drawn without one.
+    check(embossed * 10 >= len(text) * 8, f"the grey text's emboss ({embossed} of {len(text)})")
+    black = sum(1 for y in range(top, bottom) for x in range(left, right)
+                if max(nav.getpixel((x, y))) < 40)
+    check(black > 200, f"the other items' black text ({black} pixels)")
+# The status line: "PAUSED" above the panel in its colour, its contrast shadow one pixel
+# right and down (red on a teal shadow by day, cyan on a brown one at night).
+def paused_text(im):
+    best = ([], (0, 0, 0), (0, 0, 0))
+    for colour, shade in (((255, 0, 0), (82, 170, 173)), ((0, 255, 255), (173, 85, 82))):
+        found = [(x, y) for y in range(40, 260) for x in range(0, 200)
+                 if all(abs(a - b) <= 24 for a, b in zip(im.getpixel((x, y)), colour))]
+        if len(found) > len(best[0]):
+            best = (found, colour, shade)
+    return best
+paused = [picture(f"glide-paused-{n}") for n in range(1, 7)]
+texts = [paused_text(im) for im in paused]
+shown = max(range(6), key=lambda i: len(texts[i][0]))
+im, (text, colour, shade) = paused[shown], texts[shown]
+check(len(text) > 40, f"PAUSED shows on the status line ({len(text)} pixels of {colour})")
+def like(p, c):
+    return all(abs(a - b) <= 24 for a, b in zip(p, c))
+shadowed = sum(1 for x, y in text
+               if like(im.getpixel((x + 1, y + 1)), colour) or like(im.getpixel((x + 1, y + 1)), shade))
+shadow = sum(1 for y in range(40, 262) for x in range(0, 202) if like(im.getpixel((x, y)), shade))
+check(shadow > 20 and shadowed == len(text),
+      f"its shadow one pixel right and down ({shadow} shadow pixels, {shadowed} of {len(text)})")
+check(any(len(t[0]) < len(text) // 4 for t in texts), "it blinks")
 help_shot = picture("glide-help")
 hdiff = ImageChops.difference(help_shot, glide).convert("L").crop((0, 180, 640, 480))
 check(sum(1 for v in hdiff.getdata() if v > 80) > 200, "a help box over the panel")

@@ -18,17 +18,10 @@ mkdir -p "$out_dir"
 xvfb_session xwininfo
 
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
-export XDG_DATA_HOME=$home
-export SDL_AUDIODRIVER=dummy
-unset KESTRO_PLATFORM KESTRO_DESKTOP
 mkdir -p "$home/kestro"
 printf '[Debug]\r\nKBEnable=1\r\n' >"$home/kestro/kestro.ini"
 cd "$program_dir" || exit 1
-
-KESTRO_DEBUG=1 ./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
-kestro_pid=$!
-window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window appeared"
+KESTRO_DEBUG=1 xvfb_start_program kestro
 sleep 4
 
 shot() { import -window root "$out_dir/$1.png" || fail "no screenshot $1"; }

@@ -40,7 +40,7 @@ geometry=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} EN
 shot glide
 at 320 240
 sleep 0.5
-at 400 4
+at 400 0
 sleep 2
 shot glide-menu-bar
 at 312 9

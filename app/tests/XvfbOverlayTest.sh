@@ -3,8 +3,9 @@
 # manager: Alt+Return fills the screen with the whole Glide picture (scaled, never a zoomed
 # corner of it); the mouse resting at the top opens the overlay's menu bar and a click drops
 # the Views menu down with its check marks, another the Navigation menu with its grey item; a
-# right click on a gauge shows its help box; P pauses and "PAUSED" shows with its shadow; back
-# in the window, Alt+D opens the debug window. Screenshots go to the output folder.
+# right click on a gauge shows its help box; P pauses and "PAUSED" shows with its shadow, and
+# Shift+R puts the frame rate on the top status line with its shadow; back in the window,
+# Alt+D opens the debug window. Screenshots go to the output folder.
 #
 # usage: XvfbOverlayTest.sh <program folder> <output folder>
 # Exit code 77 (skipped) when Xvfb, xdotool, xwininfo or ImageMagick's import is missing.
@@ -81,6 +82,12 @@ for n in 1 2 3 4 5 6; do
 done
 xdotool key p
 sleep 1
+# Shift+R: the frame rate on the top status line, at its right end.
+xdotool key shift+r
+sleep 1.5
+shot glide-frame-rate
+xdotool key shift+r
+sleep 0.5
 xdotool key alt+Return
 sleep 3
 shot windowed
@@ -163,6 +170,18 @@ shadow = sum(1 for y in range(40, 262) for x in range(0, 202) if like(im.getpixe
 check(shadow > 20 and shadowed == len(text),
       f"its shadow one pixel right and down ({shadow} shadow pixels, {shadowed} of {len(text)})")
 check(any(len(t[0]) < len(text) // 4 for t in texts), "it blinks")
+# The top status line: the frame rate in black by day (white at night) over the sky, each
+# pixel's contrast shadow one pixel right and down.
+readout = picture("glide-frame-rate")
+for colour, shade in (((0, 0, 0), (173, 170, 173)), ((255, 255, 255), (82, 85, 82))):
+    line = [(x, y) for y in range(0, 16) for x in range(540, 639)
+            if like(readout.getpixel((x, y)), colour)]
+    if len(line) > 40:
+        break
+shaded = sum(1 for x, y in line
+             if like(readout.getpixel((x + 1, y + 1)), colour) or like(readout.getpixel((x + 1, y + 1)), shade))
+check(len(line) > 40 and shaded == len(line),
+      f"the top status line with its shadow ({len(line)} text pixels, {shaded} shadowed)")
 help_shot = picture("glide-help")
 hdiff = ImageChops.difference(help_shot, glide).convert("L").crop((0, 180, 640, 480))
 check(sum(1 for v in hdiff.getdata() if v > 80) > 200, "a help box over the panel")

@@ -102,6 +102,8 @@ out, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 def picture(name):
     """The screenshot brought back to the Glide picture's 640 by 480."""
     return Image.open(f"{out}/{name}.png").convert("RGB").resize((640, 480), Image.NEAREST)
+def near(p, c, tol=24):
+    return all(abs(a - b) <= tol for a, b in zip(p, c))
 ok = True
 def check(cond, what):
     global ok
@@ -128,8 +130,6 @@ check(len(dropped) > 5000, "the Navigation menu dropped down")
 if dropped:
     left, right = min(x for x, _ in dropped) + 4, max(x for x, _ in dropped) - 4
     top, bottom = min(y for _, y in dropped) + 4, max(y for _, y in dropped) - 4
-    def near(p, c, tol):
-        return all(abs(a - b) <= tol for a, b in zip(p, c))
     ink = (128, 128, 128)
     text = []
     for y in range(top, bottom):
@@ -147,41 +147,38 @@ if dropped:
     black = sum(1 for y in range(top, bottom) for x in range(left, right)
                 if max(nav.getpixel((x, y))) < 40)
     check(black > 200, f"the other items' black text ({black} pixels)")
-# The status line: "PAUSED" above the panel in its colour, its contrast shadow one pixel
-# right and down (red on a teal shadow by day, cyan on a brown one at night).
-def paused_text(im):
-    best = ([], (0, 0, 0), (0, 0, 0))
-    for colour, shade in (((255, 0, 0), (82, 170, 173)), ((0, 255, 255), (173, 85, 82))):
-        found = [(x, y) for y in range(40, 260) for x in range(0, 200)
-                 if all(abs(a - b) <= 24 for a, b in zip(im.getpixel((x, y)), colour))]
-        if len(found) > len(best[0]):
-            best = (found, colour, shade)
-    return best
+# A status text: the pixels of its colour in a box, for the day colour and its contrast
+# shadow or the night pair, whichever shows more; and how many of them have the text or its
+# shadow one pixel right and down (every one, as the shadow is drawn first).
+def status_text(im, pairs, box):
+    x0, y0, x1, y1 = box
+    return max((([(x, y) for y in range(y0, y1) for x in range(x0, x1)
+                  if near(im.getpixel((x, y)), colour)], colour, shade) for colour, shade in pairs),
+               key=lambda found: len(found[0]))
+def shadowed(im, text, colour, shade):
+    return sum(1 for x, y in text
+               if near(im.getpixel((x + 1, y + 1)), colour) or near(im.getpixel((x + 1, y + 1)), shade))
+# The bottom status line: "PAUSED" above the panel, red on a teal shadow by day (cyan on a
+# brown one at night).
+red_cyan = (((255, 0, 0), (82, 170, 173)), ((0, 255, 255), (173, 85, 82)))
 paused = [picture(f"glide-paused-{n}") for n in range(1, 7)]
-texts = [paused_text(im) for im in paused]
+texts = [status_text(im, red_cyan, (0, 40, 200, 260)) for im in paused]
 shown = max(range(6), key=lambda i: len(texts[i][0]))
 im, (text, colour, shade) = paused[shown], texts[shown]
 check(len(text) > 40, f"PAUSED shows on the status line ({len(text)} pixels of {colour})")
-def like(p, c):
-    return all(abs(a - b) <= 24 for a, b in zip(p, c))
-shadowed = sum(1 for x, y in text
-               if like(im.getpixel((x + 1, y + 1)), colour) or like(im.getpixel((x + 1, y + 1)), shade))
-shadow = sum(1 for y in range(40, 262) for x in range(0, 202) if like(im.getpixel((x, y)), shade))
-check(shadow > 20 and shadowed == len(text),
-      f"its shadow one pixel right and down ({shadow} shadow pixels, {shadowed} of {len(text)})")
+shadow = sum(1 for y in range(40, 262) for x in range(0, 202) if near(im.getpixel((x, y)), shade))
+done = shadowed(im, text, colour, shade)
+check(shadow > 20 and done == len(text),
+      f"its shadow one pixel right and down ({shadow} shadow pixels, {done} of {len(text)})")
 check(any(len(t[0]) < len(text) // 4 for t in texts), "it blinks")
-# The top status line: the frame rate in black by day (white at night) over the sky, each
-# pixel's contrast shadow one pixel right and down.
+# The top status line: the frame rate in black on a light shadow by day (white on a dark one
+# at night) over the sky.
+black_white = (((0, 0, 0), (173, 170, 173)), ((255, 255, 255), (82, 85, 82)))
 readout = picture("glide-frame-rate")
-for colour, shade in (((0, 0, 0), (173, 170, 173)), ((255, 255, 255), (82, 85, 82))):
-    line = [(x, y) for y in range(0, 16) for x in range(540, 639)
-            if like(readout.getpixel((x, y)), colour)]
-    if len(line) > 40:
-        break
-shaded = sum(1 for x, y in line
-             if like(readout.getpixel((x + 1, y + 1)), colour) or like(readout.getpixel((x + 1, y + 1)), shade))
-check(len(line) > 40 and shaded == len(line),
-      f"the top status line with its shadow ({len(line)} text pixels, {shaded} shadowed)")
+line, colour, shade = status_text(readout, black_white, (540, 0, 639, 16))
+done = shadowed(readout, line, colour, shade)
+check(len(line) > 40 and done == len(line),
+      f"the top status line with its shadow ({len(line)} text pixels, {done} shadowed)")
 help_shot = picture("glide-help")
 hdiff = ImageChops.difference(help_shot, glide).convert("L").crop((0, 180, 640, 480))
 check(sum(1 for v in hdiff.getdata() if v > 80) > 200, "a help box over the panel")

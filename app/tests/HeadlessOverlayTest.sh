@@ -2,7 +2,7 @@
 # The real program on the headless back-end in the Glide mode: the mouse resting at the top
 # of the picture opens the overlay's menu bar (built from the main window's menu after
 # WM_INITMENU), a click opens a drop-down over the frozen picture (the one on show, ground and
-# panel), and a click on an item runs its command.
+# panel), and a click on its Pause item pauses the flight.
 #
 # usage: HeadlessOverlayTest.sh <program folder> <script> <output folder>
 set -u
@@ -51,4 +51,15 @@ changed = sum(1 for v in diff.getdata() if v > 24)
 assert changed * 100 < len(diff.getdata()) * 3, f"{changed} panel pixels differ"
 PY
 grep -q "World::SetPaused(1)" "$log" || fail "the Pause item's command did not run"
+# The Pause item paused the flight: "PAUSED" in red on the status line above the panel, in one
+# of the frames saved while it blinks.
+/usr/bin/python3 - "$home_dir" <<'PY' || fail "PAUSED never showed after the Pause item"
+import sys
+from PIL import Image
+def red(n):
+    im = Image.open(f"{sys.argv[1]}/paused{n}.bmp").convert("RGB")
+    return sum(1 for y in range(40, 260) for x in range(200)
+               if im.getpixel((x, y))[0] > 230 and max(im.getpixel((x, y))[1:]) < 30)
+assert max(red(n) for n in (1, 2, 3)) > 40
+PY
 echo "passed: the overlay's menu bar in $out_dir"

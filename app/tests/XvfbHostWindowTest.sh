@@ -29,20 +29,13 @@ for _ in $(seq 1 100); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
 
-export XDG_DATA_HOME=$home
-export SDL_AUDIODRIVER=dummy
-unset KESTRO_PLATFORM KESTRO_DESKTOP
 cd "$program_dir" || exit 1
 settings="$home/kestro/kestro.ini"
 
-# Starts the program and waits for its window; sets kestro_pid and window.
+# Starts the program with fresh settings and waits for its window.
 start() {
   rm -f "$settings"
-  KESTRO_DEBUG=1 ./kestro >"$out_dir/kestro-stdout-$1.txt" 2>"$out_dir/kestro-stderr-$1.txt" &
-  kestro_pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name "Velantro 07 Demo" 2>/dev/null |
-           head -n 1)
-  [ -n "$window" ] || fail "$1: no window titled \"Velantro 07 Demo\" appeared"
+  KESTRO_DEBUG=1 xvfb_start_program "kestro-$1"
   sleep 1
 }
 
@@ -61,13 +54,9 @@ ended_cleanly() {
     # What the program wrote and said, for the one who reads the failure.
     echo "settings file:" >&2
     cat "$settings" >&2 2>/dev/null || echo "(none)" >&2
-    tail -n 20 "$out_dir/kestro-stderr-$1.txt" >&2 2>/dev/null
+    tail -n 20 "$out_dir/kestro-$1-stderr.txt" >&2 2>/dev/null
     fail "$1: the exit-time settings were not written"
   fi
-}
-
-geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
 }
 
 map_state() { xwininfo -id "$window" | sed -n 's/.*Map State: *//p'; }
@@ -87,14 +76,14 @@ xprop -id "$window" _NET_FRAME_EXTENTS | grep -q '= 0, 0, 0, 0' ||
   fail "the window manager framed the window: $(xprop -id "$window" _NET_FRAME_EXTENTS)"
 
 # The caption lies 10 pixels below the window's top; its buttons at its right end.
-geometry
+xvfb_window_geometry
 x0=$X
 y0=$Y
 xdotool mousemove $((x0 + 100)) $((y0 + 10)) mousedown 1 sleep 0.2 \
   mousemove $((x0 + 130)) $((y0 + 30)) sleep 0.2 \
   mousemove $((x0 + 160)) $((y0 + 50)) sleep 0.3 mouseup 1
 sleep 0.5
-geometry
+xvfb_window_geometry
 [ "$X" -eq $((x0 + 60)) ] && [ "$Y" -eq $((y0 + 40)) ] ||
   fail "dragging the caption by 60,40 moved the window from $x0,$y0 to $X,$Y"
 x0=$X
@@ -143,7 +132,7 @@ sleep 1.2
 window=$(timeout 10 xdotool search --sync --onlyvisible --name "Velantro 07 Demo" 2>/dev/null |
          head -n 1)
 [ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" in full screen"
-geometry
+xvfb_window_geometry
 [ "$WIDTH" -eq "$screen_w" ] && [ "$HEIGHT" -eq "$screen_h" ] ||
   fail "maximise made the window ${WIDTH}x$HEIGHT, not ${screen_w}x$screen_h"
 import -window root "$out_dir/host-full-screen.png" || fail "screenshot of the full screen"
@@ -166,7 +155,7 @@ import -window root "$out_dir/host-full-screen-after-dialog.png" || fail "screen
 kill -0 "$kestro_pid" 2>/dev/null || fail "the program ended with the dialog"
 xdotool key alt+Return
 sleep 1.5
-geometry
+xvfb_window_geometry
 [ "$X" -eq "$x0" ] && [ "$Y" -eq "$y0" ] && [ "$WIDTH" -eq 646 ] ||
   fail "back from full screen the window is at $X,$Y size ${WIDTH}x$HEIGHT, not at $x0,$y0"
 import -window root "$out_dir/host-windowed-again.png" || fail "screenshot after full screen"

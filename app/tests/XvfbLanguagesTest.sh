@@ -14,48 +14,9 @@ program_dir=$1
 out_dir=$2
 mkdir -p "$out_dir"
 
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$tool is not installed: skipping the language window test"
-    exit 77
-  fi
-done
-if [ ! -x /usr/bin/import ] || [ ! -x /usr/bin/compare ]; then
-  echo "ImageMagick's import or compare is not installed: skipping the language window test"
-  exit 77
-fi
+. "$(dirname "$0")/XvfbSession.sh"
+xvfb_session compare
 
-work=$(mktemp -d)
-xvfb_pid=""
-kestro_pid=""
-cleanup() {
-  [ -n "$kestro_pid" ] && kill "$kestro_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
-
-display_file="$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-[ -s "$display_file" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$display_file")"
-for _ in $(seq 1 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
-
-export SDL_AUDIODRIVER=dummy
-unset KESTRO_PLATFORM
 cd "$program_dir" || exit 1
 
 # Waits until the screen stops changing, so that a screenshot shows what was drawn.
@@ -74,13 +35,7 @@ settle() {
 run_language() {
   local letter=$1
   # A fresh user folder each time, so that no language inherits another's placement.
-  export XDG_DATA_HOME="$work/home-$letter"
-  mkdir -p "$XDG_DATA_HOME"
-  ./kestro "-L$letter" >"$out_dir/$letter-stdout.txt" 2>"$out_dir/$letter-stderr.txt" &
-  kestro_pid=$!
-  local window
-  window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-  [ -n "$window" ] || fail "-L$letter: no window appeared"
+  xvfb_user_folder="$home/home-$letter" xvfb_start_program "$letter" "-L$letter"
   settle
   xdotool key --window "$window" F10
   sleep 0.3

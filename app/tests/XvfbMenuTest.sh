@@ -15,17 +15,8 @@ mkdir -p "$out_dir"
 . "$(dirname "$0")/XvfbSession.sh"
 xvfb_session
 
-export XDG_DATA_HOME=$home
-export SDL_AUDIODRIVER=dummy
-unset KESTRO_PLATFORM
 cd "$program_dir" || exit 1
-
-./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
-kestro_pid=$!
-
-window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" appeared"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+xvfb_start_program kestro
 echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
 sleep 1
 import -window root "$out_dir/kestro-window.png" || fail "screenshot of the window"

@@ -15,18 +15,10 @@ mkdir -p "$out_dir"
 . "$(dirname "$0")/XvfbSession.sh"
 xvfb_session
 
-export XDG_DATA_HOME=$home
-export SDL_AUDIODRIVER=dummy
-unset KESTRO_PLATFORM
 cd "$program_dir" || exit 1
-
-./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
-kestro_pid=$!
-
-window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" appeared"
+xvfb_start_program kestro
 sleep 3
-eval "$(xdotool getwindowgeometry --shell "$window")"
+xvfb_window_geometry
 # The client area is the bottom 640 by 480 of the window, centred across it; the panel starts
 # at its lowest height, its top edge at y 171.
 ox=$((X + (WIDTH - 640) / 2))

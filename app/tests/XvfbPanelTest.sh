@@ -15,21 +15,13 @@ mkdir -p "$out_dir"
 . "$(dirname "$0")/XvfbSession.sh"
 xvfb_session
 
-export XDG_DATA_HOME=$home
-export SDL_AUDIODRIVER=dummy
-unset KESTRO_PLATFORM
 cd "$program_dir" || exit 1
-
-./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
-kestro_pid=$!
-
-window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" appeared"
+xvfb_start_program kestro
 # A few seconds of flight for the engine gauges to reach their running values.
 sleep 6
 shot="$out_dir/kestro-panel.png"
 import -window root "$shot" || fail "screenshot of the window"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+xvfb_window_geometry
 
 /usr/bin/python3 - "$shot" "$X" "$Y" "$WIDTH" "$HEIGHT" <<'PY' || fail "the panel is not on the screen"
 import sys

@@ -17,22 +17,14 @@ mkdir -p "$out_dir"
 . "$here/XvfbSession.sh"
 xvfb_session
 
-export XDG_DATA_HOME=$home
-export SDL_AUDIODRIVER=dummy
-unset KESTRO_PLATFORM
 cd "$program_dir" || exit 1
-
-./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
-kestro_pid=$!
-
-window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" appeared"
+xvfb_start_program kestro
 sleep 3
 xdotool mousemove --window "$window" 320 100 click 1
 sleep 0.5
 xdotool key --window "$window" x
 sleep 2
-eval "$(xdotool getwindowgeometry --shell "$window")"
+xvfb_window_geometry
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out_dir/radio-stack-window.png" ||
   fail "screenshot of the window"
 

@@ -50,15 +50,36 @@ xvfb_session() {
   done
 }
 
-# xvfb_window_shot <name>: runs ./kestro from the current folder (its output in
-# $out_dir/<name>-stdout.txt and -stderr.txt), waits for its window, saves the window three
-# seconds later as $out_dir/<name>.png and stops the program.
-xvfb_window_shot() {
-  local name=$1 window
-  ./kestro >"$out_dir/$name-stdout.txt" 2>"$out_dir/$name-stderr.txt" &
+# xvfb_start_program <name> [argument...]: starts ./kestro from the current folder on the SDL
+# back-end, with SDL's silent audio, the user folder $xvfb_user_folder (default $home) and its
+# output in $out_dir/<name>-stdout.txt and -stderr.txt, and waits for its window to show.
+# Sets $kestro_pid, $window and the window's $X, $Y, $WIDTH and $HEIGHT.
+xvfb_start_program() {
+  local name=$1
+  shift
+  export XDG_DATA_HOME=${xvfb_user_folder:-$home}
+  export SDL_AUDIODRIVER=dummy
+  unset KESTRO_PLATFORM KESTRO_DESKTOP
+  mkdir -p "$XDG_DATA_HOME"
+  ./kestro "$@" >"$out_dir/$name-stdout.txt" 2>"$out_dir/$name-stderr.txt" &
   kestro_pid=$!
-  window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-  [ -n "$window" ] || fail "$name: no window appeared"
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name "Velantro 07 Demo" 2>/dev/null |
+           head -n 1)
+  [ -n "$window" ] || fail "$name: no window titled \"Velantro 07 Demo\" appeared"
+  xvfb_window_geometry
+}
+
+# Reads $window's place and size into $X, $Y, $WIDTH and $HEIGHT.
+xvfb_window_geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
+# xvfb_window_shot <name>: starts the program as xvfb_start_program does, in the user folder
+# XDG_DATA_HOME names (default $home), saves its window three seconds later as
+# $out_dir/<name>.png and stops it.
+xvfb_window_shot() {
+  local name=$1
+  xvfb_user_folder=${XDG_DATA_HOME:-$home} xvfb_start_program "$name"
   sleep 3
   import -window "$window" "$out_dir/$name.png" || fail "$name: no screenshot"
   kill "$kestro_pid" 2>/dev/null

@@ -5,7 +5,8 @@
 // dialogs' loops too, so that its keys and clicks answer them.
 //   key <vk>            press and release a virtual key (hex "0x47" or one character "G")
 //   down <vk>           hold a key; up <vk> releases it
-//   move <x> <y>        the mouse to a desktop position
+//   move <x> <y>        the mouse to a point of what the host shows (the desktop, or the
+//                       Glide board's screen while it shows)
 //   click <x> <y> [b]   press and release button b (0 left, 1 right) there
 //   press <x> <y> [b]   move there and hold button b down; release <x> <y> [b] lets it go
 //                       there (a drag is a press, moves and a release)

@@ -49,6 +49,7 @@ void PresentExclusive(const ExclusiveFrame& frame) {
   out.pixels = frame.pixels;
   out.colors = frame.colors;
   GetHost()->Present(out);
+  win::SetHostShowsMainClient(frame.clientArea);
   gFrameGeneration = win::DesktopGeneration();
   gDesktopShownGeneration = 0;
 }
@@ -57,6 +58,7 @@ void EndExclusive() {
   if (!gActive) return;
   gActive = false;
   win::SetHostPresenter(nullptr);
+  win::SetHostShowsMainClient(false);
   if (win::HostOpen()) GetHost()->SetFullScreen(gFullScreenBefore);
   PresentDesktop();
 }

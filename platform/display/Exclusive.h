@@ -14,6 +14,9 @@ struct ExclusiveFrame {
   int pitch = 0;
   const void* pixels = nullptr;
   const uint32_t* colors = nullptr;  // 256 entries 0x00RRGGBB for 8-bit frames
+  // The frame is the main window's client area (a Glide board's screen), not the screen (a
+  // DirectDraw primary): the pointer over it is that area's.
+  bool clientArea = false;
 };
 
 // The desktop stops being shown and the host goes full screen; the frame size is the mode's.

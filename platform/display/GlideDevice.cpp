@@ -797,6 +797,7 @@ void ShowFront() {
   frame.rgb565 = true;
   frame.pitch = kScreenWidth * 2;
   frame.pixels = d.colour[d.front].data();
+  frame.clientArea = true;
   display::PresentExclusive(frame);
   ++gStats.presents;
 }

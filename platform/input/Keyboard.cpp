@@ -288,7 +288,8 @@ bool SetCursorPos(int x, int y) {
   Size desktop = GetDesktopSize();
   x = std::clamp(x, 0, desktop.cx - 1);
   y = std::clamp(y, 0, desktop.cy - 1);
-  GetHost()->WarpMouse(x, y);
+  const Point host = DesktopToHost(Point{x, y});
+  GetHost()->WarpMouse(host.x, host.y);
   // The windows see the pointer arrive, as on the original.
   QueuePointerMove(Point{x, y}, TimeGetTime());
   return true;

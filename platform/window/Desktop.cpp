@@ -132,6 +132,29 @@ void PresentComposedDesktop() {
   frame.pitch = s.composed->Stride();
   frame.pixels = s.composed->Bits();
   GetHost()->Present(frame);
+  s.hostShowsMainClient = false;
+}
+
+void SetHostShowsMainClient(bool shows) { S().hostShowsMainClient = shows; }
+
+namespace {
+// Where the host's pixel (0, 0) is on the desktop.
+Point HostOrigin() {
+  State& s = S();
+  Point origin{0, 0};
+  if (s.hostShowsMainClient && Get(s.mainWindow)) plat::ClientToScreen(s.mainWindow, &origin);
+  return origin;
+}
+}  // namespace
+
+Point HostToDesktop(Point host) {
+  const Point origin = HostOrigin();
+  return Point{host.x + origin.x, host.y + origin.y};
+}
+
+Point DesktopToHost(Point desktop) {
+  const Point origin = HostOrigin();
+  return Point{desktop.x - origin.x, desktop.y - origin.y};
 }
 
 void MainWindowChanged() {

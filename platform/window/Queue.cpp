@@ -312,7 +312,8 @@ void PumpHost() {
         DesktopDirty();
         break;
       case HostEvent::Type::MouseMove:
-        QueuePointerMove(Point{e.x, e.y}, time, e.onScreen, Point{e.screenX, e.screenY});
+        QueuePointerMove(HostToDesktop(Point{e.x, e.y}), time, e.onScreen,
+                         Point{e.screenX, e.screenY});
         break;
       case HostEvent::Type::MouseButton: {
         // A host without a window manager cannot minimise its window, and a desktop with
@@ -323,8 +324,9 @@ void PumpHost() {
         }
         RawInput r;
         r.kind = RawInput::Kind::Button;
-        r.x = e.x;
-        r.y = e.y;
+        const Point at = HostToDesktop(Point{e.x, e.y});
+        r.x = at.x;
+        r.y = at.y;
         r.button = e.button;
         r.down = e.down;
         r.time = time;
@@ -336,8 +338,9 @@ void PumpHost() {
       case HostEvent::Type::MouseWheel: {
         RawInput r;
         r.kind = RawInput::Kind::Wheel;
-        r.x = e.x;
-        r.y = e.y;
+        const Point at = HostToDesktop(Point{e.x, e.y});
+        r.x = at.x;
+        r.y = at.y;
         r.wheel = e.wheel;
         r.time = time;
         QueueRawInput(r);

@@ -141,6 +141,7 @@ struct State {
   std::unique_ptr<Surface> composed;        // what the host shows
   bool desktopDirty = true;
   void (*hostOwner)() = nullptr;  // set while an exclusive display presents instead of the desktop
+  bool hostShowsMainClient = false;  // the host's pixels are the main window's client area
   uint32_t lastPresent = 0;
   std::atomic<bool> hostOpen{false};
   bool hostLost = false;   // destroyed from outside: nothing is shown any more

@@ -55,6 +55,12 @@ void SetHostPresenter(void (*present)());
 // and showing the composed desktop now, whoever owns the host.
 uint64_t DesktopGeneration();
 void PresentComposedDesktop();
+// What the host's pixels stand for: the desktop, or (while an exclusive display shows a picture
+// that is the main window's client area, as a Glide board's screen is) that client area. The
+// pointer the host reports and the one warped to it are turned through it.
+void SetHostShowsMainClient(bool shows);
+Point HostToDesktop(Point host);
+Point DesktopToHost(Point desktop);
 
 // What the dialog manager (platform/dialog) reads and keeps in a window: its children in
 // z order (a dialog's tab order), its style, its top-level window, and the dialog's focus,

@@ -1,6 +1,6 @@
 // The built-in Glide board, driven through the function table: the pixels it covers next to
 // the software rasteriser's, the combine units, chroma key, fog, depth, its two buffers, the
-// clip window, frame-buffer reads and writes, and texture memory.
+// clip window, frame-buffer reads and writes, texture memory, and the pointer over its picture.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "graphics/GFXMemSurface.h"
 #include "graphics/glide/tests/GlideTestUtil.h"
 #include "graphics/raster/SoftDraw.h"
+#include "platform/input/Input.h"
 
 namespace {
 
@@ -349,6 +350,62 @@ TEST_F(GlideDeviceTest, TheBoardShowsItsFrontBufferWhileItsOutputIsActive) {
   EXPECT_EQ(plat::headless::DesktopPixel(320, 240), 0x00FF00u);
   ASSERT_TRUE(G().grSstControl(2));
   EXPECT_FALSE(plat::glide::IsOutputActive());
+}
+
+// The board's screen is the main window's client area: the pointer over its picture reaches
+// the windows as that area's pixels (a top edge the overlay's menu bar opens at, a click where
+// the picture shows it), and a warp of the pointer lands on the picture's pixel. Without the
+// board the host's pixels are the desktop's again.
+plat::Point gMouseAt{-1, -1};
+uint32_t gMouseMessage = 0;
+plat::LResult RecordMouse(plat::Hwnd hwnd, u32 message, plat::WParam wParam, plat::LParam lParam) {
+  if (message == plat::kWmMouseMove || message == plat::kWmLButtonDown) {
+    gMouseMessage = message;
+    gMouseAt = {plat::GetXLParam(lParam), plat::GetYLParam(lParam)};
+  }
+  return displaytest::MainProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(GlideDeviceTest, ThePointerOverThePictureIsTheMainWindowsClientArea) {
+  plat::SetWindowPos(window, nullptr, 37, 23, 0, 0,
+                     plat::kSwpNoSize | plat::kSwpNoZOrder | plat::kSwpNoActivate);
+  plat::SetWindowLongPtr(window, plat::kGwlpWndProc, reinterpret_cast<intptr_t>(&RecordMouse));
+  plat::SetMainWindow(window);
+  plat::Point origin{0, 0};
+  plat::ClientToScreen(window, &origin);
+  ASSERT_GT(origin.y, 23);  // under the caption
+  ASSERT_TRUE(G().grSstControl(1));
+  struct Case {
+    int x, y;
+  };
+  for (const Case& c : {Case{0, 0}, Case{320, 5}, Case{639, 479}}) {
+    plat::headless::InjectMouseMove(c.x, c.y);
+    plat::headless::PumpUntilIdle();
+    EXPECT_EQ(gMouseMessage, plat::kWmMouseMove) << c.x << "," << c.y;
+    EXPECT_EQ(gMouseAt.x, c.x);
+    EXPECT_EQ(gMouseAt.y, c.y);
+    plat::Point cursor{};
+    plat::GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, origin.x + c.x);
+    EXPECT_EQ(cursor.y, origin.y + c.y);
+  }
+  // A warp to a desktop point puts the host's pointer on that point of the picture: a click
+  // there lands on it.
+  plat::SetCursorPos(origin.x + 100, origin.y + 60);
+  plat::headless::InjectMouseButton(0, true);
+  plat::headless::PumpUntilIdle();
+  EXPECT_EQ(gMouseMessage, plat::kWmLButtonDown);
+  EXPECT_EQ(gMouseAt.x, 100);
+  EXPECT_EQ(gMouseAt.y, 60);
+  plat::headless::InjectMouseButton(0, false);
+  ASSERT_TRUE(G().grSstControl(2));
+  plat::headless::InjectMouseMove(50, 30);
+  plat::headless::PumpUntilIdle();
+  plat::Point cursor{};
+  plat::GetCursorPos(&cursor);
+  EXPECT_EQ(cursor.x, 50);
+  EXPECT_EQ(cursor.y, 30);
+  plat::SetMainWindow(nullptr);
 }
 
 }  // namespace

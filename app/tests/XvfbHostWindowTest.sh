@@ -23,11 +23,8 @@ read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 
 HOME=$home openbox --sm-disable >"$out_dir/openbox.txt" 2>&1 &
 wm_pid=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+xvfb_wait_for 60 wm_up || fail "openbox did not start"
 
 cd "$program_dir" || exit 1
 settings="$home/kestro/kestro.ini"
@@ -41,11 +38,7 @@ start() {
 
 # Waits for the program to end by itself and checks its exit code and the settings.
 ended_cleanly() {
-  for _ in $(seq 1 100); do
-    kill -0 "$kestro_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$kestro_pid" 2>/dev/null && fail "$1: the program is still running"
+  xvfb_wait_for 60 xvfb_program_ended || fail "$1: the program is still running"
   wait "$kestro_pid"
   local status=$?
   kestro_pid=""
@@ -61,12 +54,14 @@ ended_cleanly() {
 
 map_state() { xwininfo -id "$window" | sed -n 's/.*Map State: *//p'; }
 
-wait_map_state() {
-  for _ in $(seq 1 50); do
-    [ "$(map_state)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
+map_state_is() { [ "$(map_state)" = "$1" ]; }
+wait_map_state() { xvfb_wait_for 60 map_state_is "$1"; }
+
+# Succeeds once the window stands at <x>,<y> and, when given, is <width> wide and <height> high.
+window_at() {
+  xvfb_window_geometry
+  [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ] && [ "$WIDTH" -eq "${3:-$WIDTH}" ] &&
+    [ "$HEIGHT" -eq "${4:-$HEIGHT}" ]
 }
 
 # ---- One run through the window's own controls ----
@@ -82,9 +77,7 @@ y0=$Y
 xdotool mousemove $((x0 + 100)) $((y0 + 10)) mousedown 1 sleep 0.2 \
   mousemove $((x0 + 130)) $((y0 + 30)) sleep 0.2 \
   mousemove $((x0 + 160)) $((y0 + 50)) sleep 0.3 mouseup 1
-sleep 0.5
-xvfb_window_geometry
-[ "$X" -eq $((x0 + 60)) ] && [ "$Y" -eq $((y0 + 40)) ] ||
+xvfb_wait_for 60 window_at $((x0 + 60)) $((y0 + 40)) ||
   fail "dragging the caption by 60,40 moved the window from $x0,$y0 to $X,$Y"
 x0=$X
 y0=$Y
@@ -129,11 +122,17 @@ sleep 0.3
 xdotool mousemove $((screen_w / 2)) $((screen_h / 2)) sleep 0.2 mousemove $((screen_w / 2 + 8)) $((screen_h / 2))
 sleep 1.2
 # Full screen presents through a renderer, for which the host may make its native window anew.
-window=$(timeout 10 xdotool search --sync --onlyvisible --name "Velantro 07 Demo" 2>/dev/null |
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "Velantro 07 Demo" 2>/dev/null |
          head -n 1)
 [ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" in full screen"
-xvfb_window_geometry
-[ "$WIDTH" -eq "$screen_w" ] && [ "$HEIGHT" -eq "$screen_h" ] ||
+# The window the search found first may be the one the renderer is about to replace.
+full_screen() {
+  window=$(xdotool search --onlyvisible --name "Velantro 07 Demo" 2>/dev/null | tail -n 1)
+  [ -n "$window" ] || return 1
+  xvfb_window_geometry
+  [ "$WIDTH" -eq "$screen_w" ] && [ "$HEIGHT" -eq "$screen_h" ]
+}
+xvfb_wait_for 60 full_screen ||
   fail "maximise made the window ${WIDTH}x$HEIGHT, not ${screen_w}x$screen_h"
 import -window root "$out_dir/host-full-screen.png" || fail "screenshot of the full screen"
 xdotool key ctrl+o
@@ -155,8 +154,7 @@ import -window root "$out_dir/host-full-screen-after-dialog.png" || fail "screen
 kill -0 "$kestro_pid" 2>/dev/null || fail "the program ended with the dialog"
 xdotool key alt+Return
 sleep 1.5
-xvfb_window_geometry
-[ "$X" -eq "$x0" ] && [ "$Y" -eq "$y0" ] && [ "$WIDTH" -eq 646 ] ||
+xvfb_wait_for 60 window_at "$x0" "$y0" 646 ||
   fail "back from full screen the window is at $X,$Y size ${WIDTH}x$HEIGHT, not at $x0,$y0"
 import -window root "$out_dir/host-windowed-again.png" || fail "screenshot after full screen"
 

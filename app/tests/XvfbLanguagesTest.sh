@@ -21,14 +21,17 @@ cd "$program_dir" || exit 1
 
 # Waits until the screen stops changing, so that a screenshot shows what was drawn.
 settle() {
-  local previous="" now
-  for _ in $(seq 1 20); do
-    sleep 0.3
-    now=$(import -window root -depth 8 rgb:- 2>/dev/null | md5sum)
-    [ "$now" = "$previous" ] && return 0
-    previous=$now
-  done
+  screen_before=""
+  xvfb_poll=0.3 xvfb_wait_for 60 screen_still
   return 0
+}
+# Succeeds when the screen is the same as at the call before.
+screen_still() {
+  local now
+  now=$(import -window root -depth 8 rgb:- 2>/dev/null | md5sum)
+  [ "$now" = "$screen_before" ] && return 0
+  screen_before=$now
+  return 1
 }
 
 # Runs one language: screenshots <letter>-file-menu.png and <letter>-exit.png.
@@ -50,11 +53,7 @@ run_language() {
   settle
   import -window root "$out_dir/$letter-exit.png" || fail "-L$letter: screenshot of the exit question"
   xdotool key Return
-  for _ in $(seq 1 100); do
-    kill -0 "$kestro_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$kestro_pid" 2>/dev/null && fail "-L$letter: still running after the exit question"
+  xvfb_wait_for 60 xvfb_program_ended || fail "-L$letter: still running after the exit question"
   wait "$kestro_pid"
   local status=$?
   kestro_pid=""

@@ -42,13 +42,8 @@ sleep 1
 import -window root "$out_dir/kestro-exit-question.png" || true
 xdotool key Return
 
-for _ in $(seq 1 100); do
-  kill -0 "$kestro_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$kestro_pid" 2>/dev/null; then
+xvfb_wait_for 60 xvfb_program_ended ||
   fail "the program is still running after File, Exit and the confirmation"
-fi
 wait "$kestro_pid"
 status=$?
 kestro_pid=""

@@ -34,9 +34,14 @@ at() {
 xdotool key alt+Return
 sleep 3
 # The renderer may remake the native window: the one by the title now.
-window=$(xdotool search --name "Velantro 07 Demo" 2>/dev/null | tail -n 1)
+full_screen() {
+  window=$(xdotool search --name "Velantro 07 Demo" 2>/dev/null | tail -n 1)
+  geometry=$(xwininfo -id "$window" 2>/dev/null |
+             awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+  [ "$geometry" = "${screen_w}x${screen_h}" ]
+}
+xvfb_wait_for 60 full_screen
 xwininfo -root -tree >"$out_dir/windows.txt"
-geometry=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
 [ "$geometry" = "${screen_w}x${screen_h}" ] || fail "the full-screen window is $geometry, not the screen"
 shot glide
 at 320 240

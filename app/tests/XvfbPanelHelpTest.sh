@@ -33,11 +33,10 @@ xdotool mouseup 1
 sleep 1
 # The airspeed indicator lay round (113, 250); it moved down with the panel.
 xdotool mousemove --sync $((ox + 113)) $((oy + 310)) click 3
-sleep 2
 shot="$out_dir/kestro-panel-help.png"
-import -window root "$shot" || fail "screenshot of the window"
-
-/usr/bin/python3 - "$shot" "$ox" "$oy" <<'PY' || fail "the pop-up is not on the screen"
+popup_shown() {
+  import -window root "$shot" || fail "screenshot of the window"
+  /usr/bin/python3 - "$shot" "$ox" "$oy" <<'PY'
 import sys
 from PIL import Image
 
@@ -49,13 +48,13 @@ pale = sum(1 for p in area.getdata() if p == (255, 255, 238))
 if pale < 5000:
     sys.exit("%d pale pixels" % pale)
 PY
+}
+# The last look says what is missing.
+xvfb_poll=0.5 xvfb_wait_for 60 popup_shown 2>/dev/null || popup_shown || fail "the pop-up is not on the screen"
 xdotool key Escape
 sleep 0.5
 xdotool windowclose "$window"
-for _ in $(seq 1 20); do
-  kill -0 "$kestro_pid" 2>/dev/null || break
-  sleep 0.5
-done
+xvfb_poll=0.5 xvfb_wait_for 60 xvfb_program_ended
 grep -q "Cessna 172R Skyhawk=231," "$home/kestro/"*.ini ||
   fail "the panel edge drag did not save the height 231"
 echo "panel help screenshot: $shot"

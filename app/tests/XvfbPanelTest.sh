@@ -17,13 +17,12 @@ xvfb_session
 
 cd "$program_dir" || exit 1
 xvfb_start_program kestro
-# A few seconds of flight for the engine gauges to reach their running values.
-sleep 6
 shot="$out_dir/kestro-panel.png"
-import -window root "$shot" || fail "screenshot of the window"
-xvfb_window_geometry
-
-/usr/bin/python3 - "$shot" "$X" "$Y" "$WIDTH" "$HEIGHT" <<'PY' || fail "the panel is not on the screen"
+# A screenshot of the window shows the panel with the horizon and the running oil pressure.
+panel_shown() {
+  import -window root "$shot" || fail "screenshot of the window"
+  xvfb_window_geometry
+  /usr/bin/python3 - "$shot" "$X" "$Y" "$WIDTH" "$HEIGHT" <<'PY'
 import sys
 from PIL import Image
 
@@ -41,4 +40,8 @@ bright = [p for p in range(0, 40) if max(px(4 + p, 14 + 383 + 1)) > 150]
 if not bright or bright[0] < 12:
     sys.exit("oil pressure pointer at %s" % (bright[:1],))
 PY
+}
+# A few seconds of flight bring the engine gauges to their running values, a busy machine's
+# seconds more of them; the last look says what is missing.
+xvfb_poll=1 xvfb_wait_for 60 panel_shown 2>/dev/null || panel_shown || fail "the panel is not on the screen"
 echo "panel screenshot: $shot"

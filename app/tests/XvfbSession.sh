@@ -37,17 +37,36 @@ xvfb_session() {
   local display_file="$home/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-  done
-  [ -s "$display_file" ] || fail "Xvfb did not start"
+  xvfb_wait_for 60 test -s "$display_file" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n 1 "$display_file")"
   rm -f "$display_file"
-  for _ in $(seq 1 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
+  xvfb_wait_for 60 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+}
+
+# xvfb_wait_for <seconds> <command...>: runs the command every $xvfb_poll seconds (default
+# 0.1) until it succeeds, for at most <seconds> of wall time; fails when it never did. The
+# waits are long because a machine busy with other tests can hold a step up for many seconds;
+# a step that is ready returns at once.
+xvfb_wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep "${xvfb_poll:-0.1}"
   done
+}
+
+# Succeeds once the program started as $kestro_pid has ended.
+xvfb_program_ended() {
+  ! kill -0 "$kestro_pid" 2>/dev/null
+}
+
+# xvfb_pilot <name>: makes <name> the current pilot in the user folder $home, by its file and
+# by KESTRO_PILOT.
+xvfb_pilot() {
+  mkdir -p "$home/kestro/PILOT"
+  printf '%s\0' "$1" >"$home/kestro/PILOT/CURRENT"
+  export KESTRO_PILOT=$1
 }
 
 # xvfb_start_program <name> [argument...]: starts ./kestro from the current folder on the SDL
@@ -63,7 +82,7 @@ xvfb_start_program() {
   mkdir -p "$XDG_DATA_HOME"
   ./kestro "$@" >"$out_dir/$name-stdout.txt" 2>"$out_dir/$name-stderr.txt" &
   kestro_pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name "Velantro 07 Demo" 2>/dev/null |
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name "Velantro 07 Demo" 2>/dev/null |
            head -n 1)
   [ -n "$window" ] || fail "$name: no window titled \"Velantro 07 Demo\" appeared"
   xvfb_window_geometry

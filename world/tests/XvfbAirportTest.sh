@@ -19,8 +19,6 @@ runway_views="$here/RunwayViews.py"
 . "$here/../../app/tests/XvfbSession.sh"
 xvfb_session
 
-export SDL_AUDIODRIVER=dummy
-unset KESTRO_PLATFORM
 cd "$program_dir" || exit 1
 
 # The start-up flight's place and its runway's heading.
@@ -35,20 +33,16 @@ day_time=$(/usr/bin/python3 "$sky_py" noon 0)
 # and up, nose down, over the number painted at its threshold.
 shot() {
   local name=$1 time=$2 place=${3:-}
-  export XDG_DATA_HOME="$home/$name"
-  mkdir -p "$XDG_DATA_HOME/kestro/Flights/USA"
-  local flight="$XDG_DATA_HOME/kestro/Flights/USA/startup.flt"
+  local folder="$home/$name"
+  mkdir -p "$folder/kestro/Flights/USA"
+  local flight="$folder/kestro/Flights/USA/startup.flt"
   /usr/bin/python3 "$sky_py" flight "$program_dir/Flights/USA/startup.flt" "$time" "$heading" \
     >"$flight" || fail "no flight for $name"
   if [ "$place" = designator ]; then
     /usr/bin/python3 "$runway_views" designator-flight <"$flight" >"$flight.moved" &&
       mv "$flight.moved" "$flight" || fail "no flight for $name"
   fi
-  ./kestro >"$out_dir/runway-$name-stdout.txt" 2>"$out_dir/runway-$name-stderr.txt" &
-  kestro_pid=$!
-  local window
-  window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-  [ -n "$window" ] || fail "$name: no window appeared"
+  xvfb_user_folder=$folder xvfb_start_program "runway-$name"
   # The area's tiles come in on their own threads.
   sleep 5
   import -window "$window" "$out_dir/runway-$name.png" || fail "$name: no screenshot"

@@ -16,21 +16,14 @@ mkdir -p "$out_dir"
 . "$(dirname "$0")/../../../app/tests/XvfbSession.sh"
 xvfb_session
 
-export XDG_DATA_HOME=$home
-export SDL_AUDIODRIVER=dummy
 export KESTRO_PILOT=${KESTRO_PILOT:-Tester}
-unset KESTRO_PLATFORM
 mkdir -p "$home/kestro/Flights/USA"
 tr -d '\r' <"$program_dir/Flights/USA/startup.flt" >"$home/kestro/Flights/USA/startup.flt"
 printf '\n[flightPlan]\nactive=1\nplanname=KSFOtoKSTS.Pln\ncurrentnode=0\n' \
   >>"$home/kestro/Flights/USA/startup.flt"
 cd "$program_dir" || exit 1
 
-./kestro >"$out_dir/gps-stdout.txt" 2>"$out_dir/gps-stderr.txt" &
-kestro_pid=$!
-window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" appeared"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+xvfb_start_program gps
 sleep 3
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 

@@ -30,15 +30,16 @@ cd "$program_dir" || exit 1
 "$tests" --gtest_filter='XvfbSkin.*' >"$out_dir/child-stdout.txt" 2>"$out_dir/child-stderr.txt" &
 kestro_pid=$!
 
-for _ in $(seq 1 300); do
-  [ -f "$out_dir/ready" ] && break
+# The windows are up once the program side writes "ready"; it must not end before.
+child_ready() {
+  [ -f "$out_dir/ready" ] && return 0
   kill -0 "$kestro_pid" 2>/dev/null || { cat "$out_dir/child-stdout.txt"; fail "the program ended early"; }
-  sleep 0.1
-done
-[ -f "$out_dir/ready" ] || fail "the program did not show its windows"
+  return 1
+}
+xvfb_wait_for 60 child_ready || fail "the program did not show its windows"
 read -r grab_x grab_y colour dialog_x dialog_y <"$out_dir/ready"
 
-window=$(timeout 30 xdotool search --sync --name "Kestro Skin Test" 2>/dev/null | head -n 1)
+window=$(timeout 60 xdotool search --sync --name "Kestro Skin Test" 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "no window titled \"Kestro Skin Test\" appeared"
 sleep 1
 
@@ -57,11 +58,7 @@ to_y=$((grab_y + 40))
 xdotool mousemove --window "$window" "$grab_x" "$grab_y" sleep 0.3 mousedown 1 sleep 0.3 \
   mousemove --window "$window" $((grab_x + 20)) $((grab_y + 10)) sleep 0.3 \
   mousemove --window "$window" "$to_x" "$to_y" sleep 0.3 mouseup 1
-for _ in $(seq 1 100); do
-  [ -f "$out_dir/moved" ] && break
-  sleep 0.1
-done
-[ -f "$out_dir/moved" ] || fail "the dialog did not move with its caption"
+xvfb_wait_for 60 test -f "$out_dir/moved" || fail "the dialog did not move with its caption"
 read -r moved_x moved_y <"$out_dir/moved"
 [ "$moved_x" -eq $((dialog_x + 60)) ] && [ "$moved_y" -eq $((dialog_y + 40)) ] ||
   fail "the dialog went to $moved_x,$moved_y, not $((dialog_x + 60)),$((dialog_y + 40))"
@@ -74,11 +71,7 @@ seen=$(pixel "$out_dir/2-dialog-moved.png" "$to_x" "$to_y")
 touch "$out_dir/done"
 
 # A dialog of the program's own in the skin: its OK button shows over the background picture.
-for _ in $(seq 1 100); do
-  [ -f "$out_dir/ready-controls" ] && break
-  sleep 0.1
-done
-[ -f "$out_dir/ready-controls" ] || { cat "$out_dir/child-stdout.txt"; fail "the template dialog did not open"; }
+xvfb_wait_for 60 test -f "$out_dir/ready-controls" || { cat "$out_dir/child-stdout.txt"; fail "the template dialog did not open"; }
 read -r ok_x ok_y ok_colour picture_colour <"$out_dir/ready-controls"
 sleep 0.5
 import -window "$window" "$out_dir/3-template-dialog.png" || fail "screenshot of the template dialog"
@@ -88,11 +81,7 @@ seen=$(pixel "$out_dir/3-template-dialog.png" "$ok_x" "$ok_y")
 touch "$out_dir/done-controls"
 
 # Tabs and a tree view in the skin: the selected tab shows the tab element's frame.
-for _ in $(seq 1 100); do
-  [ -f "$out_dir/ready-views" ] && break
-  sleep 0.1
-done
-[ -f "$out_dir/ready-views" ] || { cat "$out_dir/child-stdout.txt"; fail "the tabs dialog did not open"; }
+xvfb_wait_for 60 test -f "$out_dir/ready-views" || { cat "$out_dir/child-stdout.txt"; fail "the tabs dialog did not open"; }
 read -r tab_x tab_y tab_colour row_x row_y box_x box_y box_colour \
   tabs_x tabs_y tabs_w tabs_h text_x text_y text_w text_h <"$out_dir/ready-views"
 sleep 0.5
@@ -129,10 +118,7 @@ for area in "tab:$tabs_x $tabs_y $tabs_w $tabs_h" "tree:$text_x $text_y $text_w 
     fail "the ${area%%:*} text at ${area#*:} shows a contrast of ${ratio:-none} with its background"
 done
 touch "$out_dir/done-views"
-for _ in $(seq 1 100); do
-  kill -0 "$kestro_pid" 2>/dev/null || break
-  sleep 0.1
-done
+xvfb_wait_for 60 xvfb_program_ended
 wait "$kestro_pid"
 status=$?
 kestro_pid=""

@@ -17,19 +17,11 @@ mkdir -p "$out_dir"
 . "$here/../../../app/tests/XvfbSession.sh"
 xvfb_session
 
-export XDG_DATA_HOME=$home
-export SDL_AUDIODRIVER=dummy
 export KESTRO_DEBUG=1
-unset KESTRO_PLATFORM
-mkdir -p "$home/kestro/PILOT"
-printf 'Tester\0' >"$home/kestro/PILOT/CURRENT"
-export KESTRO_PILOT=Tester
+xvfb_pilot Tester
 cd "$program_dir" || exit 1
 
-./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
-kestro_pid=$!
-window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" appeared"
+xvfb_start_program kestro
 sleep 1
 # The World menu's Air Traffic item, in the window's own coordinates.
 xdotool mousemove --window "$window" 112 31 click 1
@@ -38,11 +30,11 @@ xdotool mousemove --window "$window" 140 143 click 1
 sleep 1
 import -window root "$out_dir/0-dialog.png" || fail "screenshot of the dialog"
 xdotool key F1
-sleep 1
-import -window root "$out_dir/1-popup.png" || fail "screenshot of the pop-up"
 
 # Where the pop-up drew its linked text: the dark green points that were not there before.
-link=$(/usr/bin/python3 - "$out_dir" <<'PY'
+popup_link() {
+  import -window root "$out_dir/1-popup.png" || fail "screenshot of the pop-up"
+  link=$(/usr/bin/python3 - "$out_dir" <<'PY'
 import sys
 from PIL import Image
 folder = sys.argv[1]
@@ -59,7 +51,9 @@ xs = sorted(p[0] for p in points)
 ys = sorted(p[1] for p in points)
 print(xs[len(xs) // 2], ys[len(ys) // 2])
 PY
-) || fail "the pop-up shows no linked text"
+)
+}
+xvfb_poll=0.5 xvfb_wait_for 60 popup_link || fail "the pop-up shows no linked text"
 # shellcheck disable=SC2086
 xdotool mousemove $link click 1
 sleep 1

@@ -19,8 +19,6 @@ cloud_py="$here/HeadlessCloud.py"
 . "$here/../../../app/tests/XvfbSession.sh"
 xvfb_session
 
-export SDL_AUDIODRIVER=dummy
-unset KESTRO_PLATFORM
 cd "$program_dir" || exit 1
 
 # The start-up flight's place, as the headless runs log it.

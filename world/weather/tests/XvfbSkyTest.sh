@@ -17,8 +17,6 @@ sky_py="$here/HeadlessSky.py"
 . "$here/../../../app/tests/XvfbSession.sh"
 xvfb_session
 
-export SDL_AUDIODRIVER=dummy
-unset KESTRO_PLATFORM
 cd "$program_dir" || exit 1
 
 # The start-up flight's place, as the headless runs log it.
@@ -30,15 +28,11 @@ read -r night_time night_heading <<<"$(/usr/bin/python3 "$sky_py" night-time "$l
 
 shot() {
   local name=$1 time=$2 heading=$3
-  export XDG_DATA_HOME="$home/$name"
-  mkdir -p "$XDG_DATA_HOME/kestro/Flights/USA"
+  local folder="$home/$name"
+  mkdir -p "$folder/kestro/Flights/USA"
   /usr/bin/python3 "$sky_py" flight "$program_dir/Flights/USA/startup.flt" "$time" "$heading" \
-    >"$XDG_DATA_HOME/kestro/Flights/USA/startup.flt" || fail "no flight for $name"
-  ./kestro >"$out_dir/sky-$name-stdout.txt" 2>"$out_dir/sky-$name-stderr.txt" &
-  kestro_pid=$!
-  local window
-  window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-  [ -n "$window" ] || fail "$name: no window appeared"
+    >"$folder/kestro/Flights/USA/startup.flt" || fail "no flight for $name"
+  xvfb_user_folder=$folder xvfb_start_program "sky-$name"
   sleep 3
   import -window "$window" "$out_dir/sky-$name.png" || fail "$name: no screenshot"
   # The same sky on the Glide surface, which fills the screen.

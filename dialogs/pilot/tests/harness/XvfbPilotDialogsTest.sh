@@ -17,9 +17,7 @@ mkdir -p "$out_dir"
 . "$here/../../../../app/tests/XvfbSession.sh"
 xvfb_session
 
-export XDG_DATA_HOME=$home
-export SDL_AUDIODRIVER=dummy
-unset KESTRO_PLATFORM KESTRO_PILOT
+unset KESTRO_PILOT
 pilots="$home/kestro/PILOT"
 mkdir -p "$pilots"
 printf 'Sample\0' >"$pilots/CURRENT"
@@ -28,10 +26,7 @@ printf 'Sample\0' >"$pilots/CURRENT"
 cp "$pilots/Sample.PLT" "$out_dir/Sample.PLT"
 cd "$program_dir" || exit 1
 
-./kestro >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
-kestro_pid=$!
-window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" appeared"
+xvfb_start_program kestro
 sleep 1
 import -window root "$out_dir/0-window.png" || fail "screenshot of the window"
 
@@ -75,11 +70,7 @@ sleep 0.5
 xdotool mousemove --window "$window" 40 186 click 1
 sleep 1
 xdotool key Return
-for _ in $(seq 1 100); do
-  kill -0 "$kestro_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$kestro_pid" 2>/dev/null && fail "the program is still running after File, Exit"
+xvfb_wait_for 60 xvfb_program_ended || fail "the program is still running after File, Exit"
 wait "$kestro_pid"
 status=$?
 kestro_pid=""

@@ -17,18 +17,10 @@ mkdir -p "$out_dir"
 . "$here/../../../../app/tests/XvfbSession.sh"
 xvfb_session
 
-export XDG_DATA_HOME=$home
-export SDL_AUDIODRIVER=dummy
-unset KESTRO_PLATFORM
-mkdir -p "$home/kestro/PILOT"
-printf 'Tester\0' >"$home/kestro/PILOT/CURRENT"
-export KESTRO_PILOT=Tester
+xvfb_pilot Tester
 cd "$program_dir" || exit 1
 
-./kestro -R7 >"$out_dir/kestro-stdout.txt" 2>"$out_dir/kestro-stderr.txt" &
-kestro_pid=$!
-window=$(timeout 30 xdotool search --sync --name "Velantro 07 Demo" 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window titled \"Velantro 07 Demo\" appeared"
+xvfb_start_program kestro -R7
 sleep 1
 import -window root "$out_dir/0-window.png" || fail "screenshot of the window"
 

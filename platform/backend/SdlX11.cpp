@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <unistd.h>
 
 #include "platform/kernel/System.h"
 
@@ -30,6 +31,18 @@ int OnXError(Display* display, XErrorEvent* error) {
     return 0;
   }
   return gPreviousXErrorHandler ? gPreviousXErrorHandler(display, error) : 0;
+}
+
+// A lost connection to the X server (the server ended or was killed) ends the process. Xlib's
+// own handler calls exit(), whose clean-up closes SDL, which waits on the dead connection for
+// ever with the processor at full load; the process ends here at once instead. Nothing can be
+// shown or saved for a display that is gone.
+using XIOErrorHandlerFn = int (*)(Display*);
+
+int OnXIOError(Display*) {
+  static const char kLine[] = "kestro: the connection to the X display was lost\n";
+  (void)!write(2, kLine, sizeof kLine - 1);
+  _exit(1);
 }
 
 // A function of SDL's libX11, or null where there is none.
@@ -103,6 +116,9 @@ bool WatchHostX11Window(SDL_Window* window) {
   auto setHandler = X11Function<XErrorHandlerFn (*)(XErrorHandlerFn)>("XSetErrorHandler");
   if (!setHandler) return true;
   gPreviousXErrorHandler = setHandler(&OnXError);
+  if (auto setIOHandler =
+          X11Function<XIOErrorHandlerFn (*)(XIOErrorHandlerFn)>("XSetIOErrorHandler"))
+    setIOHandler(&OnXIOError);
   installed = true;
   return true;
 }

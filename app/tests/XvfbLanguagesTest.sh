@@ -34,23 +34,37 @@ screen_still() {
   return 1
 }
 
+# The screen's picture as a hash.
+screen_hash() { import -window root -depth 8 rgb:- 2>/dev/null | md5sum; }
+screen_differs() { [ "$(screen_hash)" != "$1" ]; }
+# Waits until the screen has changed from the hash given (a busy machine can take its time over
+# the keys just sent, and a screen that has not yet begun to change looks settled), then until it
+# stops changing.
+settle_after_change() {
+  xvfb_poll=0.3 xvfb_wait_for 60 screen_differs "$1"
+  settle
+}
+
 # Runs one language: screenshots <letter>-file-menu.png and <letter>-exit.png.
 run_language() {
   local letter=$1
   # A fresh user folder each time, so that no language inherits another's placement.
   xvfb_user_folder="$home/home-$letter" xvfb_start_program "$letter" "-L$letter"
   settle
+  local before
+  before=$(screen_hash)
   xdotool key --window "$window" F10
   sleep 0.3
   xdotool key --window "$window" Down
-  settle
+  settle_after_change "$before"
   import -window root "$out_dir/$letter-file-menu.png" || fail "-L$letter: screenshot of the menu"
   xdotool key --window "$window" Escape
   sleep 0.3
   xdotool key --window "$window" Escape
   settle
+  before=$(screen_hash)
   xdotool key --window "$window" alt+F4
-  settle
+  settle_after_change "$before"
   import -window root "$out_dir/$letter-exit.png" || fail "-L$letter: screenshot of the exit question"
   xdotool key Return
   xvfb_wait_for 60 xvfb_program_ended || fail "-L$letter: still running after the exit question"

@@ -12,6 +12,18 @@ namespace {
 std::mutex gRegistryLock;
 PoolAlloc* gFirstPool = nullptr;
 
+// Raises a high-water mark to now when now is higher.
+void RaiseTo(std::atomic<u32>& mark, u32 now) {
+  u32 seen = mark.load(std::memory_order_relaxed);
+  while (now > seen && !mark.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
+}
+
+// Takes one off a count that never goes below zero (a block the pool never handed out).
+void DropOne(std::atomic<u32>& count) {
+  u32 seen = count.load(std::memory_order_relaxed);
+  while (seen > 0 && !count.compare_exchange_weak(seen, seen - 1, std::memory_order_relaxed)) {}
+}
+
 // "engine3d/RKMesh.cpp" -> "RKMesh".
 std::string FileStem(const char* path) {
   std::string stem = path ? path : "";
@@ -64,18 +76,14 @@ void* PoolAlloc::TakeHeapBlock(std::size_t size) {
   void* p = std::malloc(size ? size : 1);
   if (!p) return nullptr;
   liveBlocks.fetch_add(1, std::memory_order_relaxed);
-  const u32 now = live.fetch_add(1, std::memory_order_relaxed) + 1;
-  u32 seen = highWater.load(std::memory_order_relaxed);
-  while (now > seen && !highWater.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
+  RaiseTo(highWater, live.fetch_add(1, std::memory_order_relaxed) + 1);
   return p;
 }
 
 void PoolAlloc::ReturnHeapBlock(void* p) {
   std::free(p);
   liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-  // A block the pool never handed out does not take its own count below zero.
-  u32 seen = live.load(std::memory_order_relaxed);
-  while (seen > 0 && !live.compare_exchange_weak(seen, seen - 1, std::memory_order_relaxed)) {}
+  DropOne(live);
 }
 
 std::size_t PoolAlloc::GetBlockStride() const {
@@ -142,17 +150,14 @@ CountPoolAlloc::CountPoolAlloc(u16 size) : PoolAlloc(size, 0, "CountPoolAlloc") 
 CountPoolAlloc::~CountPoolAlloc() { WriteStatistics("malloc.out"); }
 
 void* CountPoolAlloc::Alloc() {
-  const u32 now = inUse.fetch_add(1, std::memory_order_relaxed) + 1;
-  u32 seen = maxInUse.load(std::memory_order_relaxed);
-  while (now > seen && !maxInUse.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
+  RaiseTo(maxInUse, inUse.fetch_add(1, std::memory_order_relaxed) + 1);
   return TakeHeapBlock(blockSize);
 }
 
 void CountPoolAlloc::Free(void* p) {
   if (!p) return;
   ReturnHeapBlock(p);
-  u32 seen = inUse.load(std::memory_order_relaxed);
-  while (seen > 0 && !inUse.compare_exchange_weak(seen, seen - 1, std::memory_order_relaxed)) {}
+  DropOne(inUse);
 }
 
 bool CountPoolAlloc::SetBlockCount(u32 n) {

@@ -192,9 +192,6 @@ struct PartCorner {
   float depth;
 };
 
-// The corners a triangle cut by the near plane leaves, kept until they are submitted.
-FaceClipSlot gClipScratch[4];
-
 // One triangle of an airport part: every corner takes the terrain's haze at its own depth, so
 // the far end of a runway fades into the ground around it; all three take the part's one
 // shade. A textured material gets its coordinates mapped to its texture first.
@@ -276,6 +273,7 @@ void AirportPart::Render(u32 code) {
                   2 * (gWork.behind[static_cast<size_t>(t.v[1])] & 1) +
                   4 * (gWork.behind[static_cast<size_t>(t.v[2])] & 1);
     PartCorner corners[4];
+    FaceClipSlot clipped[4];  // the corners the near plane leaves, until they are submitted
     int count = 3;
     if (k == 0) {
       for (int i = 0; i < 3; ++i) {
@@ -303,9 +301,9 @@ void AirportPart::Render(u32 code) {
         }
         RKProjectedPoint p;
         camera->ProjectPoint(point, &p);
-        gClipScratch[i].screen = GFXPolyVertex(p.x, p.y, p.depth, p.invDepth);
-        gClipScratch[i].tex = tex;
-        corners[i] = {&gClipScratch[i].screen, &gClipScratch[i].tex, point.y};
+        clipped[i].screen = GFXPolyVertex(p.x, p.y, p.depth, p.invDepth);
+        clipped[i].tex = tex;
+        corners[i] = {&clipped[i].screen, &clipped[i].tex, point.y};
       }
     }
     SubmitPartTriangle(target, material, corners[0], corners[1], corners[2], shade);

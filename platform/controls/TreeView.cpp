@@ -38,6 +38,9 @@ struct TreeState {
   int top = 0;  // the first visible row
   int indent = kDefaultIndent;
   Hfont font = nullptr;
+  // Not owned: the caller destroys its lists, and a destroyed list draws nothing.
+  Himagelist normalList = nullptr;
+  Himagelist stateList = nullptr;
 };
 
 uint32_t Style(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, kGwlStyle)); }
@@ -76,7 +79,14 @@ int Depth(const Node* n) {
   return d;
 }
 
-int ItemHeight(const TreeState* s) { return std::max(16, LineHeight(DrawingFont(s->font)) + 2); }
+int ItemHeight(const TreeState* s) {
+  int h = std::max(16, LineHeight(DrawingFont(s->font)) + 2);
+  for (Himagelist list : {s->normalList, s->stateList}) {
+    int cx = 0, cy = 0;
+    if (ImageListGetIconSize(list, &cx, &cy)) h = std::max(h, cy);
+  }
+  return h;
+}
 int RowsShown(Hwnd hwnd, const TreeState* s) {
   Rect c;
   GetClientRect(hwnd, &c);
@@ -112,6 +122,45 @@ int TextWidth(Hwnd hwnd, const TreeState* s, const std::string& text) {
   return size.cx;
 }
 
+constexpr int kPictureGap = 2;
+
+int ListWidth(Himagelist list) {
+  int cx = 0, cy = 0;
+  return ImageListGetIconSize(list, &cx, &cy) ? cx + kPictureGap : 0;
+}
+// The state picture's room: only an item whose state names one has it.
+int StateWidth(const TreeState* s, const Node* n) {
+  return StateImageIndex(n->state) ? ListWidth(s->stateList) : 0;
+}
+// The room the pictures take between the box and the text. Every item keeps room for the
+// normal picture while the tree has a normal list, so that texts of one level line up.
+int PicturesWidth(const TreeState* s, const Node* n) {
+  return StateWidth(s, n) + ListWidth(s->normalList);
+}
+
+// The normal picture of an item: its selected image while selected; the parent names the
+// one an item defers.
+int NormalImage(Hwnd hwnd, const Node* n) {
+  bool selected = (n->state & kTvisSelected) != 0;
+  int i = selected ? n->selectedImage : n->image;
+  if (i != kIImageCallback) return i;
+  NmTvDispInfo info;
+  info.item.mask = selected ? kTvifSelectedImage : kTvifImage;
+  info.item.hItem = HandleOf(n);
+  info.item.state = n->state;
+  info.item.lParam = n->param;
+  info.item.iImage = info.item.iSelectedImage = kIImageCallback;
+  Notify(hwnd, kTvnGetDispInfo, &info.hdr);
+  return selected ? info.item.iSelectedImage : info.item.iImage;
+}
+
+// Draws one list's picture centred on the row; a bad index draws nothing.
+void DrawPicture(Hdc dc, Himagelist list, int i, int x, const Rect& row) {
+  int cx = 0, cy = 0;
+  if (!ImageListGetIconSize(list, &cx, &cy)) return;
+  ImageListDraw(list, i, dc, x, row.top + (row.Height() - cy) / 2, kIldTransparent);
+}
+
 // The row rectangle across the control, or the text part of it; false when not visible.
 bool ItemRect(Hwnd hwnd, TreeState* s, const Node* n, bool textOnly, Rect* out) {
   std::vector<Node*> rows = VisibleRows(s);
@@ -123,14 +172,15 @@ bool ItemRect(Hwnd hwnd, TreeState* s, const Node* n, bool textOnly, Rect* out) 
   int h = ItemHeight(s);
   *out = Rect{c.left, row * h, c.right, row * h + h};
   if (textOnly) {
-    out->left = Steps(hwnd, n) * s->indent + 2;
+    out->left = Steps(hwnd, n) * s->indent + 2 + PicturesWidth(s, n);
     out->right = out->left + TextWidth(hwnd, s, n->text) + 4;
   }
   return true;
 }
 
-Rect BoxRect(const Rect& text, int indent) {
-  int cx = text.left - 2 - indent / 2, cy = (text.top + text.bottom) / 2;
+// The box stands in the last indent step, left of the pictures.
+Rect BoxRect(const TreeState* s, const Node* n, const Rect& text) {
+  int cx = text.left - PicturesWidth(s, n) - 2 - s->indent / 2, cy = (text.top + text.bottom) / 2;
   return Rect{cx - kBoxSize / 2, cy - kBoxSize / 2, cx + kBoxSize / 2 + 1, cy + kBoxSize / 2 + 1};
 }
 
@@ -310,11 +360,16 @@ Node* HitTest(Hwnd hwnd, TreeState* s, Point p, uint32_t* flags) {
   Node* n = rows[static_cast<size_t>(row)];
   Rect text;
   ItemRect(hwnd, s, n, true, &text);
-  Rect box = BoxRect(text, s->indent);
+  Rect box = BoxRect(s, n, text);
+  int pictures = text.left - PicturesWidth(s, n);
   if (ShowsBox(hwnd, n) && p.x >= box.left - 2 && p.x < box.right + 2)
     *flags = kTvhtOnItemButton;
-  else if (p.x < text.left)
+  else if (p.x < pictures)
     *flags = kTvhtOnItemIndent;
+  else if (p.x < pictures + StateWidth(s, n))
+    *flags = kTvhtOnItemStateIcon;
+  else if (p.x < text.left)
+    *flags = kTvhtOnItemIcon;
   else if (p.x < text.right)
     *flags = kTvhtOnItemLabel;
   else
@@ -339,7 +394,7 @@ void Paint(Hwnd hwnd, TreeState* s) {
     ItemRect(hwnd, s, n, true, &text);
     if (text.top >= c.bottom) break;
     if (ShowsBox(hwnd, n) && HasChildren(hwnd, n)) {
-      Rect box = BoxRect(text, s->indent);
+      Rect box = BoxRect(s, n, text);
       FrameRect(dc, &box, shadow);
       int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
       MoveToEx(dc, box.left + 2, cy, nullptr);
@@ -349,6 +404,12 @@ void Paint(Hwnd hwnd, TreeState* s) {
         LineTo(dc, cx, box.bottom - 2);
       }
     }
+    int x = text.left - PicturesWidth(s, n);
+    if (StateWidth(s, n)) {
+      DrawPicture(dc, s->stateList, static_cast<int>(StateImageIndex(n->state)), x, text);
+      x += StateWidth(s, n);
+    }
+    if (s->normalList) DrawPicture(dc, s->normalList, NormalImage(hwnd, n), x, text);
     bool sel = n == s->selected && (focused || (Style(hwnd) & kTvsShowSelAlways));
     if (sel) FillSys(dc, text, kColorHighlight);
     SetTextColor(dc, GetSysColor(sel ? kColorHighlightText : kColorWindowText));
@@ -513,6 +574,20 @@ LResult TreeProcBody(Hwnd hwnd, TreeState* s, uint32_t m, WParam wp, LParam lp) 
       s->indent = std::max(static_cast<int>(wp), kBoxSize + 4);
       InvalidateRect(hwnd, nullptr, true);
       return 0;
+    case kTvmGetImageList:
+      return reinterpret_cast<LResult>(wp == kTvsilState    ? s->stateList
+                                       : wp == kTvsilNormal ? s->normalList
+                                                            : nullptr);
+    case kTvmSetImageList: {
+      Himagelist* slot = wp == kTvsilState ? &s->stateList
+                         : wp == kTvsilNormal ? &s->normalList
+                                              : nullptr;
+      if (!slot) return 0;
+      Himagelist old = *slot;
+      *slot = reinterpret_cast<Himagelist>(lp);
+      InvalidateRect(hwnd, nullptr, true);
+      return reinterpret_cast<LResult>(old);
+    }
     case kTvmGetItemHeight:
       return ItemHeight(s);
     case kTvmGetVisibleCount:

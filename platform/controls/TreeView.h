@@ -1,6 +1,8 @@
 // The tree view ("SysTreeView32"): items in a hierarchy, children shown under an expanded
 // parent, indented one step per level, with a box to expand or collapse a parent
-// (TVS_HASBUTTONS; at the top level too with TVS_LINESATROOT). A click on a box toggles
+// (TVS_HASBUTTONS; at the top level too with TVS_LINESATROOT), and the pictures of two
+// image lists before each text: the state list's image the item's state names (bits 12 to
+// 15, 0 for none), then the normal list's. A click on a box toggles
 // it, a click on an item selects it, a double click toggles it; the arrows walk the visible
 // items. The parent hears of selection and expansion through WM_NOTIFY. Item handles are
 // checked: a handle the tree does not hold is refused.
@@ -9,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/controls/CommonControls.h"
+#include "platform/controls/ImageList.h"
 
 namespace plat {
 
@@ -34,6 +37,9 @@ constexpr uint32_t kTvmGetItemRect = kTvmFirst + 4;
 constexpr uint32_t kTvmGetCount = kTvmFirst + 5;
 constexpr uint32_t kTvmGetIndent = kTvmFirst + 6;
 constexpr uint32_t kTvmSetIndent = kTvmFirst + 7;
+// wParam: kTvsil*; the set answers the list it replaced. The tree does not own its lists.
+constexpr uint32_t kTvmGetImageList = kTvmFirst + 8;
+constexpr uint32_t kTvmSetImageList = kTvmFirst + 9;  // lParam: Himagelist or null
 constexpr uint32_t kTvmGetNextItem = kTvmFirst + 10;  // wParam: kTvgn*
 constexpr uint32_t kTvmSelectItem = kTvmFirst + 11;   // wParam: kTvgnCaret
 constexpr uint32_t kTvmGetItem = kTvmFirst + 12;      // lParam: TvItem*
@@ -42,6 +48,9 @@ constexpr uint32_t kTvmGetVisibleCount = kTvmFirst + 16;
 constexpr uint32_t kTvmHitTest = kTvmFirst + 17;  // lParam: TvHitTestInfo*
 constexpr uint32_t kTvmEnsureVisible = kTvmFirst + 20;
 constexpr uint32_t kTvmGetItemHeight = kTvmFirst + 28;
+
+constexpr uint32_t kTvsilNormal = 0;
+constexpr uint32_t kTvsilState = 2;
 
 constexpr uint32_t kTveCollapse = 0x0001;
 constexpr uint32_t kTveExpand = 0x0002;
@@ -69,8 +78,11 @@ constexpr uint32_t kTvifAll = 0x007F;
 constexpr uint32_t kTvisSelected = 0x0002;
 constexpr uint32_t kTvisExpanded = 0x0020;
 constexpr uint32_t kTvisStateImageMask = 0xF000;
+constexpr uint32_t IndexToStateImageMask(uint32_t i) { return (i & 15u) << 12; }
+constexpr uint32_t StateImageIndex(uint32_t state) { return (state & kTvisStateImageMask) >> 12; }
 
 constexpr int kIChildrenCallback = -1;
+constexpr int kIImageCallback = -1;  // the parent names the image through TVN_GETDISPINFO
 
 struct TvItem {
   uint32_t mask = 0;
@@ -92,10 +104,12 @@ struct TvInsertStruct {
 };
 
 constexpr uint32_t kTvhtNowhere = 0x0001;
+constexpr uint32_t kTvhtOnItemIcon = 0x0002;
 constexpr uint32_t kTvhtOnItemLabel = 0x0004;
 constexpr uint32_t kTvhtOnItemIndent = 0x0008;
 constexpr uint32_t kTvhtOnItemButton = 0x0010;
 constexpr uint32_t kTvhtOnItemRight = 0x0020;
+constexpr uint32_t kTvhtOnItemStateIcon = 0x0040;
 constexpr uint32_t kTvhtBelow = 0x0200;
 struct TvHitTestInfo {
   Point pt;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -129,5 +130,29 @@ class WindowTest : public ::testsupport::ScratchTest {
     return p;
   }
 };
+
+// A screen-compatible bitmap of images side by side, each filled with its colour and its
+// top left pixel in `key`, and `rest` columns after them.
+inline Hbitmap ImageStrip(int cx, int cy, std::initializer_list<ColorRef> colours, ColorRef key,
+                          int rest = 0) {
+  Hdc screen = GetDC(nullptr);
+  Hbitmap strip =
+      CreateCompatibleBitmap(screen, cx * static_cast<int>(colours.size()) + rest, cy);
+  ReleaseDC(nullptr, screen);
+  Hdc mem = CreateCompatibleDC(nullptr);
+  Hgdiobj old = SelectObject(mem, HandleCast<Hgdiobj>(strip));
+  int x = 0;
+  for (ColorRef c : colours) {
+    Rect r{x, 0, x + cx, cy};
+    Hbrush b = CreateSolidBrush(c);
+    FillRect(mem, &r, b);
+    DeleteObject(HandleCast<Hgdiobj>(b));
+    SetPixelV(mem, x, 0, key);
+    x += cx;
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  return strip;
+}
 
 }  // namespace plat::testing

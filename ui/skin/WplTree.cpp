@@ -1,5 +1,5 @@
-// Skinned tree views: no lines, no selection bar, the skin's boxes and the tree's text in
-// the skin's tree style over whatever lies below the tree.
+// Skinned tree views: no lines, no selection bar, the skin's boxes, one picture per item
+// and the tree's text in the skin's tree style over whatever lies below the tree.
 #include <cstring>
 
 #include "platform/controls/TreeView.h"
@@ -45,6 +45,40 @@ bool HasChildren(plat::Hwnd t, const plat::TvItem& item) {
   return info.item.cChildren > 0;
 }
 
+// The picture an item shows: its state list's image when its state names one the list
+// holds, else the normal list's (its selected image while selected, the parent asked for
+// one the item defers). Null when the tree has no list for it.
+plat::Himagelist Picture(plat::Hwnd t, const plat::TvItem& item, int* index) {
+  auto list = [t](uint32_t which) {
+    return reinterpret_cast<plat::Himagelist>(wplCallOldProc(t, plat::kTvmGetImageList, which, 0));
+  };
+  int state = static_cast<int>(plat::StateImageIndex(item.state));
+  plat::Himagelist states = list(plat::kTvsilState);
+  if (state > 0 && state < plat::ImageListGetImageCount(states)) {
+    *index = state;
+    return states;
+  }
+  plat::Himagelist normal = list(plat::kTvsilNormal);
+  if (!normal) return nullptr;
+  bool selected = (item.state & plat::kTvisSelected) != 0;
+  *index = selected ? item.iSelectedImage : item.iImage;
+  if (*index == plat::kIImageCallback) {
+    plat::NmTvDispInfo info;
+    info.hdr.hwndFrom = t;
+    info.hdr.idFrom = static_cast<uintptr_t>(plat::GetDlgCtrlID(t));
+    info.hdr.code = plat::kTvnGetDispInfo;
+    info.item = item;
+    info.item.mask = selected ? plat::kTvifSelectedImage : plat::kTvifImage;
+    info.item.pszText = nullptr;
+    info.item.cchTextMax = 0;
+    if (plat::Hwnd parent = plat::GetParent(t))
+      plat::SendMessage(parent, plat::kWmNotify, info.hdr.idFrom,
+                        reinterpret_cast<plat::LParam>(&info));
+    *index = selected ? info.item.iSelectedImage : info.item.iImage;
+  }
+  return normal;
+}
+
 void Paint(plat::Hwnd t) {
   plat::PaintStruct ps;
   plat::Hdc dc = plat::BeginPaint(t, &ps);
@@ -83,6 +117,13 @@ void Paint(plat::Hwnd t) {
       int y = r.top + (r.Height() - bs.cy) / 2 + 1;
       wplDrawImage(dc, box, plat::Rect{x, y, x + bs.cx, y + bs.cy}, plat::Point{0, 0});
       x += bs.cx + kGap;
+    }
+    int index = -1, cx = 0, cy = 0;
+    plat::Himagelist picture = Picture(t, item, &index);
+    if (plat::ImageListGetIconSize(picture, &cx, &cy)) {
+      plat::ImageListDraw(picture, index, dc, x, r.top + (r.Height() - cy) / 2 + 1,
+                          plat::kIldTransparent);
+      x += cx + kGap;
     }
     plat::TextOut(dc, x, r.top + 1, text, static_cast<int>(std::strlen(text)));
   }

@@ -11,6 +11,7 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/ListView.h"
 #include "platform/controls/Toolbar.h"
+#include "platform/controls/TreeView.h"
 #include "platform/controls/UpDown.h"
 #include "platform/tests/WindowTestSupport.h"
 
@@ -33,6 +34,7 @@ struct ParentSetup {
   int measureHeight = 0;     // the answer to WM_MEASUREITEM (0: leave it)
   uint32_t refuseCode = 0;   // a notification the parent answers with 1
   const char* tipText = "";  // the answer to a tool-tip request
+  int treeImage = -1;        // the image a tree's item deferring its picture is given
   std::vector<Event> events;
 };
 
@@ -77,6 +79,11 @@ inline LResult ControlParentProc(Hwnd hwnd, uint32_t message, WParam wParam, LPa
         auto* nm = reinterpret_cast<NmHeader*>(lParam);
         e.a = nm->iItem;
         e.b = nm->pitem ? nm->pitem->cxy : -1;
+      } else if (hdr->code == kTvnGetDispInfo) {
+        auto* nm = reinterpret_cast<NmTvDispInfo*>(lParam);
+        e.a = static_cast<int>(nm->item.mask);
+        if (nm->item.mask & kTvifImage) nm->item.iImage = p.treeImage;
+        if (nm->item.mask & kTvifSelectedImage) nm->item.iSelectedImage = p.treeImage + 1;
       } else if (hdr->code == kTtnNeedText) {
         auto* nm = reinterpret_cast<NmTtDispInfo*>(lParam);
         std::snprintf(nm->szText, sizeof nm->szText, "%s", p.tipText);

@@ -26,7 +26,14 @@ Heard gHeard;
 
 intptr_t ViewsDialogProc(Hwnd, uint32_t m, WParam wp, LParam lp) {
   if (m == kWmCommand) gHeard.commands.emplace_back(HiWord(wp), lp);
-  if (m == kWmNotify) gHeard.notes.push_back(reinterpret_cast<NmHdr*>(lp)->code);
+  if (m == kWmNotify) {
+    gHeard.notes.push_back(reinterpret_cast<NmHdr*>(lp)->code);
+    // A tree item deferring its picture is given image 1.
+    if (reinterpret_cast<NmHdr*>(lp)->code == kTvnGetDispInfo) {
+      auto* info = reinterpret_cast<NmTvDispInfo*>(lp);
+      if (info->item.mask & kTvifImage) info->item.iImage = 1;
+    }
+  }
   return 0;
 }
 
@@ -268,6 +275,53 @@ TEST_F(SkinViews, TreesDrawTheSkinsBoxesAndRedrawWhenClicked) {
   ASSERT_EQ(reinterpret_cast<Htreeitem>(SendMessage(tree, kTvmGetNextItem, kTvgnFirstVisible, 0)),
             fuel);
   EXPECT_EQ(boxAt(fuel), kExpandedBox);
+}
+
+TEST_F(SkinViews, TreeItemsShowOnePictureAfterTheBox) {
+  Hwnd d = SkinnedDialog();
+  ASSERT_NE(d, nullptr);
+  Hwnd tree = Make(d, kTreeViewClass, 40, kTvsHasButtons, Rect{10, 10, 160, 90});
+  Htreeitem engine = Add(tree, kTviRoot, "Engine");
+  Htreeitem oil = Add(tree, engine, "Oil");
+  Htreeitem fuel = Add(tree, engine, "Fuel");
+  Add(tree, fuel, "Pump");
+  Htreeitem ignition = Add(tree, engine, "Ignition");
+  SendMessage(d, kWmInitDialog, 0, 0);
+  constexpr ColorRef kKey = Rgb(255, 0, 255);
+  Himagelist states = ImageListCreate(6, 6, kIlcMask, 2, 1);
+  Hbitmap stateStrip = plat::testing::ImageStrip(6, 6, {Rgb(9, 9, 9), Rgb(0, 0, 255)}, kKey);
+  ImageListAddMasked(states, stateStrip, kKey);
+  Himagelist normal = ImageListCreate(6, 6, kIlcMask, 2, 1);
+  Hbitmap normalStrip = plat::testing::ImageStrip(6, 6, {Rgb(255, 255, 0), Rgb(0, 255, 255)}, kKey);
+  ImageListAddMasked(normal, normalStrip, kKey);
+  SendMessage(tree, kTvmSetImageList, kTvsilState, reinterpret_cast<LParam>(states));
+  SendMessage(tree, kTvmSetImageList, kTvsilNormal, reinterpret_cast<LParam>(normal));
+  auto set = [&](Htreeitem h, uint32_t stateImage, int image) {
+    TvItem item;
+    item.mask = kTvifState | kTvifImage;
+    item.hItem = h;
+    item.state = IndexToStateImageMask(stateImage);
+    item.stateMask = kTvisStateImageMask;
+    item.iImage = image;
+    SendMessage(tree, kTvmSetItem, 0, reinterpret_cast<LParam>(&item));
+  };
+  set(engine, 1, 0);
+  set(fuel, 5, 0);  // a state image the list does not hold: the normal picture
+  set(ignition, 0, kIImageCallback);
+  SendMessage(tree, kTvmExpand, kTveExpand, reinterpret_cast<LParam>(engine));
+  auto at = [&](Htreeitem h, int dx) {
+    Rect r = TextRect(tree, h);
+    return Shown(tree, r.left + dx, r.top + r.Height() / 2 + 1);
+  };
+  EXPECT_EQ(at(engine, 3), 0x0000FFu);  // the state picture alone, no box at the top
+  EXPECT_EQ(at(oil, 3), 0xFFFF00u);
+  EXPECT_EQ(at(fuel, 4), kCollapsedBox);
+  EXPECT_EQ(at(fuel, 9 + 2 + 3), 0xFFFF00u);
+  EXPECT_EQ(at(ignition, 3), 0x00FFFFu);  // the dialog named image 1
+  ImageListDestroy(states);
+  ImageListDestroy(normal);
+  DeleteObject(HandleCast<Hgdiobj>(stateStrip));
+  DeleteObject(HandleCast<Hgdiobj>(normalStrip));
 }
 
 TEST_F(SkinViews, AVideoControlOpensPlaysSignalsAndStops) {

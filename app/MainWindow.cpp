@@ -601,7 +601,6 @@ void OnCommand(plat::Hwnd window, int id, plat::Hwnd control, int notifyCode) {
                    plat::kMbIconInformation);
       break;
   }
-  svc::SayIfCommandPartMissing(window, id);
 }
 
 }  // namespace MainWindow

@@ -6,9 +6,7 @@
 #include "app/SettingsFile.h"
 #include "app/World.h"
 #include "app/services/SceneryServices.h"
-#include "app/services/UiServices.h"
 #include "platform/kernel/System.h"
-#include "resources/common/ids.h"
 
 namespace svc {
 
@@ -33,9 +31,8 @@ void AircraftService::ApplyDetailPresetForClock(int mhz) {
   NoteCall("ApplyDetailPresetForClock(%d)", mhz);
 }
 
-int FlightFileService::Open(plat::Hwnd window, int full) {
+int FlightFileService::Open(plat::Hwnd, int full) {
   NoteCall("FlightFile::Open(%d)", full);
-  ShowNotInThisBuild(window, IDS_PART_OPEN_FLIGHT);
   return 0;
 }
 namespace {

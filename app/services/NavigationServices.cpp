@@ -1,34 +1,26 @@
 #include "app/services/NavigationServices.h"
 
-#include "app/services/UiServices.h"
-#include "resources/common/ids.h"
-
 namespace svc {
 
-int NavigationService::RunAirportsWizard(plat::Hwnd window) {
+int NavigationService::RunAirportsWizard(plat::Hwnd) {
   NoteCall("FacilityDirectory::RunAirportsWizard()");
-  ShowNotInThisBuild(window, IDS_PART_AIRPORTS);
   return 0;
 }
-int NavigationService::RunNavAidDialog(plat::Hwnd window) {
+int NavigationService::RunNavAidDialog(plat::Hwnd) {
   NoteCall("FacilityDirectory::RunNavAidDialog()");
-  ShowNotInThisBuild(window, IDS_PART_NAV_AIDS);
   return 0;
 }
-int NavigationService::RunDialog(NavigationDialog dialog, plat::Hwnd parent) {
+int NavigationService::RunDialog(NavigationDialog dialog, plat::Hwnd) {
   bool wizard = dialog == NavigationDialog::NewFlightPlan;
   NoteCall("%s::DoModal()", wizard ? "NewFlightPlan" : "FlightLogDialog");
-  ShowNotInThisBuild(parent, wizard ? IDS_PART_FLIGHT_PLANNING : IDS_PART_FLIGHT_LOG);
   return 0;
 }
 bool NavigationService::OpenFlightPlanFile(const char* name) {
   NoteCall("OpenFlightPlanFile(%s)", name ? name : "null");
-  ShowNotInThisBuild(nullptr, IDS_PART_OPEN_PLAN);
   return false;
 }
-int NavigationService::SaveFlightPlanAs(plat::Hwnd parent) {
+int NavigationService::SaveFlightPlanAs(plat::Hwnd) {
   NoteCall("SaveFlightPlanAs()");
-  ShowNotInThisBuild(parent, IDS_PART_SAVE_PLAN);
   return 0;
 }
 bool NavigationService::HasFlightPlan() { return false; }

@@ -2,8 +2,6 @@
 
 #include "app/services/NavigationServices.h"
 #include "app/services/SetupServices.h"
-#include "app/services/UiServices.h"
-#include "resources/common/ids.h"
 
 namespace svc {
 
@@ -39,14 +37,11 @@ void SceneryService::SetSceneryRegion(int region) {
 int SceneryService::GetSurveyState() { return 0; }
 void SceneryService::UpdateWeatherSky() { NoteCall("World::UpdateWeatherSky()"); }
 
-int SceneryService::RunDialog(WeatherDialog dialog, plat::Hwnd parent) {
+int SceneryService::RunDialog(WeatherDialog dialog, plat::Hwnd) {
   static const char* const names[] = {"WindsAloftDialog", "CloudsAndVisibilityDialog",
                                       "SurfaceConditionsDialog", "WxBriefingDialog"};
-  static const uint32_t features[] = {IDS_PART_WINDS_ALOFT, IDS_PART_CLOUDS, IDS_PART_SURFACE,
-                                      IDS_PART_BRIEFING};
   int index = static_cast<int>(dialog);
   NoteCall("%s::DoModal()", names[index]);
-  ShowNotInThisBuild(parent, features[index]);
   return 0;
 }
 

@@ -9,32 +9,17 @@
 namespace svc {
 
 namespace {
-struct DialogText {
-  const char* name;
-  uint32_t part;  // IDS_PART_*
-};
-const DialogText kDialogs[] = {
-    {"SystemReliabilityDialog", IDS_PART_RELIABILITY},
-    {"FuelAndCabinLoadingDialog", IDS_PART_FUEL_LOADING},
-    {"ControlSensitivityDialog", IDS_PART_SENSITIVITY},
-    {"PartialPanelDialog", IDS_PART_PARTIAL_PANEL},
-    {"AircraftSelectionDialog", IDS_PART_AIRCRAFT_SELECTION},
-    {"PositionAircraftDialog", IDS_PART_POSITION},
-    {"LogbooksDialog", IDS_PART_LOGBOOKS},
-    {"AirTrafficDialog", IDS_PART_AIR_TRAFFIC},
-    {"DateAndTimeDialog", IDS_PART_DATE_TIME},
-    {"ATCCommunicationDialog", IDS_PART_ATC},
-    {"SoundDialog", IDS_PART_SOUND},
-    {"AboutDialog", IDS_PART_ABOUT},
-    {"SelectPilotDialog", IDS_PART_SELECT_PILOT},
-    {"CopilotAssitanceDialog", IDS_PART_COPILOT},
-    {"PilotStatusDialog", IDS_PART_PILOT_STATUS},
-    {"BrightnessDialog", IDS_PART_BRIGHTNESS},
-    {"ExitDialog", 0},
+const char* const kDialogs[] = {
+    "SystemReliabilityDialog", "FuelAndCabinLoadingDialog", "ControlSensitivityDialog",
+    "PartialPanelDialog",      "AircraftSelectionDialog",   "PositionAircraftDialog",
+    "LogbooksDialog",          "AirTrafficDialog",          "DateAndTimeDialog",
+    "ATCCommunicationDialog",  "SoundDialog",               "AboutDialog",
+    "SelectPilotDialog",       "CopilotAssitanceDialog",    "PilotStatusDialog",
+    "BrightnessDialog",        "ExitDialog",
 };
 }  // namespace
 
-const char* SetupDialogName(SetupDialog dialog) { return kDialogs[static_cast<int>(dialog)].name; }
+const char* SetupDialogName(SetupDialog dialog) { return kDialogs[static_cast<int>(dialog)]; }
 
 intptr_t SetupService::RunDialog(SetupDialog dialog, plat::Hwnd parent) {
   NoteCall("%s::DoModal()", SetupDialogName(dialog));
@@ -45,21 +30,18 @@ intptr_t SetupService::RunDialog(SetupDialog dialog, plat::Hwnd parent) {
                ? 1
                : 0;
   }
-  ShowNotInThisBuild(parent, kDialogs[static_cast<int>(dialog)].part);
   if (dialog == SetupDialog::AircraftSelectionDialog) return -1;  // no type chosen
   return 0;
 }
 
-int SetupService::RunGraphicsDialog(plat::Hwnd parent, SceneryGraphicsSettings*) {
+int SetupService::RunGraphicsDialog(plat::Hwnd, SceneryGraphicsSettings*) {
   NoteCall("GraphicsDialog::DoModal()");
-  ShowNotInThisBuild(parent, IDS_PART_GRAPHICS);
   return 0;
 }
 
 void SetupService::UpdateMenuStates(plat::Hmenu) { NoteCall("MainMenu::UpdateStates()"); }
 void SetupService::HandbookToggle() {
   NoteCall("PilotHandbook::Open()");
-  ShowNotInThisBuild(nullptr, IDS_PART_HANDBOOK);
 }
 void SetupService::HandbookClose() { NoteCall("PilotHandbook::Close()"); }
 bool SetupService::HandbookOnMouseMove(int, int) { return false; }
@@ -77,7 +59,6 @@ void SetupService::SetPilotCopilotMode(int mode) {
 void SetupService::SavePilot() { NoteCall("PilotRecord::Save()"); }
 void SetupService::RunGroundLessons(int lesson) {
   NoteCall("RunGroundLessons(%d)", lesson);
-  ShowNotInThisBuild(nullptr, IDS_PART_GROUND_LESSONS);
 }
 
 }  // namespace svc

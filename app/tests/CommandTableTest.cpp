@@ -192,25 +192,7 @@ class CommandTableTest : public testsupport::ScratchTest {
   plat::Hwnd window = nullptr;
 };
 
-// Each command, with the services as they stand before their subsystems exist, reaches
-// the operation its row names.
-// The shell's own commands: built whatever subsystems are installed, so they never say a
-// part is missing.
-bool IsShellOwnCommand(int id) {
-  static const int kOwn[] = {CMD_PILOT_IN_COMMAND,
-                             CMD_MAGNETIC_COMPASS,
-                             CMD_SLEW,
-                             CMD_PAUSE,
-                             CMD_CRASH_DETECTION,
-                             CMD_RESTART_FLIGHT,
-                             CMD_AUTO_DETAIL,
-                             CMD_ALTERNATE_GRAPHICS,
-                             CMD_DIGITAL_READOUT,
-                             CMD_FREEZE};
-  return std::find(std::begin(kOwn), std::end(kOwn), id) != std::end(kOwn) ||
-         (id >= CMD_RATE_1 && id <= CMD_RATE_16) || (id >= CMD_DAWN && id <= CMD_NIGHT);
-}
-
+// Each command, with the services' defaults answering, reaches the operation its row names.
 TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
   struct Row {
     int id;
@@ -338,10 +320,6 @@ TEST_F(CommandTableTest, EveryCommandReachesItsHandler) {
     Command(row.id);
     EXPECT_TRUE(row.reached());
     EXPECT_FALSE(ShownMessage("Not yet implemented!"));
-    // The shell's own commands have no stand-ins: they work without a word of a missing part.
-    if (IsShellOwnCommand(row.id)) {
-      EXPECT_FALSE(ShownMessage("does not include"));
-    }
   }
 }
 
@@ -360,19 +338,6 @@ TEST_F(CommandTableTest, UnknownCommandsSaySo) {
   EXPECT_TRUE(NotedCalls().empty());
 }
 
-TEST_F(CommandTableTest, AbsentDialogsSayTheyAreNotInThisBuild) {
-  Command(CMD_SYSTEM_RELIABILITY);
-  ASSERT_EQ(msgbox::Recorded().size(), 1u);
-  EXPECT_EQ(msgbox::Recorded()[0].text,
-            "This build of Velantro\xA0"
-            "07 does not include the system reliability settings.");
-  EXPECT_EQ(msgbox::Recorded()[0].title,
-            "Velantro\xA0"
-            "07");
-  Command(CMD_NONE);
-  EXPECT_EQ(msgbox::Recorded().size(), 1u);
-}
-
 void CollectCommands(const std::vector<plat::StoreMenuItem>& items, std::vector<int>* ids) {
   for (const auto& item : items) {
     if (item.flags & plat::kStoreMenuPopup)
@@ -382,66 +347,35 @@ void CollectCommands(const std::vector<plat::StoreMenuItem>& items, std::vector<
   }
 }
 
-// No menu command is silent: with the services as they stand before their subsystems
-// exist, each command of the menu either asks its question or says, once, in the pack's
-// words, that its part is not in this build. A part that lands takes its command out of
-// the stand-ins' table and gives it a row in EveryCommandReachesItsHandler.
-TEST_F(CommandTableTest, NoMenuCommandIsSilent) {
+// Every command of the menu is one the window procedure knows: none reaches the notice for
+// commands it does not, and what it says is whole (the exit question, or the help viewer
+// without its file).
+TEST_F(CommandTableTest, EveryMenuCommandIsKnown) {
   std::vector<plat::StoreMenuItem> menu;
   ASSERT_TRUE(plat::LoadMenuResource(gApplication.resourceLibrary, "MAINPULLDOWN", &menu));
   std::vector<int> ids;
   CollectCommands(menu, &ids);
   ASSERT_GT(ids.size(), 50u);
-  const std::string notInBuild =
-      plat::LoadStringText(gApplication.resourceLibrary, IDS_NOT_IN_BUILD).substr(0, 20);
-  const std::string exitQuestion =
-      plat::LoadStringText(gApplication.resourceLibrary, IDS_EXIT_QUESTION);
-  // Without its help file the help viewer says it could not open it.
-  std::string helpMissing =
-      plat::LoadStringText(gApplication.resourceLibrary, IDS_HELP_FILE_MISSING);
-  helpMissing = helpMissing.substr(0, helpMissing.find("%s"));
+  const std::string notImplemented =
+      plat::LoadStringText(gApplication.resourceLibrary, IDS_NOT_IMPLEMENTED);
   // The program runs windowed, as after its start.
   svc::SetDisplayWindow(window, nullptr, 2, 1);
   ASSERT_TRUE(svc::SwitchDisplay(kDisplayWindowed, 1));
   for (int id : ids) {
-    // Full screen is built: its own test follows it there and back. The shell's own
-    // commands are built too: they work without a word.
-    if (id == CMD_FULL_SCREEN || IsShellOwnCommand(id)) continue;
+    // Full screen has its own test, there and back.
+    if (id == CMD_FULL_SCREEN) continue;
     SCOPED_TRACE("command " + std::to_string(id));
     gWorld.Reset();
     gWorld.Init(window);
     msgbox::Reset();
     msgbox::QueueButton(7);  // the exit question is answered No
     Command(id);
-    ASSERT_EQ(msgbox::Recorded().size(), 1u);
-    const std::string& text = msgbox::Recorded()[0].text;
-    EXPECT_TRUE(text.rfind(notInBuild, 0) == 0 || text.rfind(helpMissing, 0) == 0 ||
-                (id == CMD_EXIT && text == exitQuestion))
-        << text;
-    EXPECT_EQ(text.find("%s"), std::string::npos) << text;
+    for (const auto& shown : msgbox::Recorded()) {
+      EXPECT_NE(shown.text, notImplemented);
+      EXPECT_EQ(shown.text.find("%s"), std::string::npos) << shown.text;
+    }
   }
   svc::SwitchDisplay(kDisplayNone, 1);
-}
-
-// Once a subsystem is installed its commands say nothing of a missing part.
-TEST_F(CommandTableTest, InstalledSubsystemsCommandsSayNothingMissing) {
-  svc::SceneryService scenery;
-  svc::NavigationService navigation;
-  svc::AtcService atc;
-  svc::FlightModelService flightModel;
-  const testsupport::ScopedService<svc::SceneryService> scenerySlot(&scenery);
-  const testsupport::ScopedService<svc::NavigationService> navigationSlot(&navigation);
-  const testsupport::ScopedService<svc::AtcService> atcSlot(&atc);
-  const testsupport::ScopedService<svc::FlightModelService> flightModelSlot(&flightModel);
-  for (int id :
-       {CMD_AUTO_COORDINATION, CMD_LINKED_ENGINES, CMD_TOGGLE_PANEL, CMD_SPEECH_LANGUAGE,
-        CMD_VIEW_MINI_PANEL, CMD_GPS, CMD_OUTSIDE_VIEW_2, CMD_TOWER_VIEW, CMD_PAN_CAMERA}) {
-    SCOPED_TRACE("command " + std::to_string(id));
-    StartWorld();
-    msgbox::Reset();
-    Command(id);
-    EXPECT_TRUE(msgbox::Recorded().empty());
-  }
 }
 
 // The messages come from the current pack: in German the same command says it in German.
@@ -449,18 +383,9 @@ TEST_F(CommandTableTest, MessagesSpeakThePacksLanguage) {
   plat::ForgetResourceLibraries();
   gApplication.resourceLibrary = plat::LoadResourceLibrary(KESTRO_BINARY_DIR "/data/gResources");
   ASSERT_NE(gApplication.resourceLibrary, nullptr);
-  Command(CMD_GPS);
-  Command(CMD_LOGBOOKS);
   Command(0);
-  ASSERT_EQ(msgbox::Recorded().size(), 3u);
+  ASSERT_EQ(msgbox::Recorded().size(), 1u);
   EXPECT_EQ(msgbox::Recorded()[0].text,
-            "Diese Version von Velantro\xA0"
-            "07 enth\xE4lt den GPS-Empf\xE4nger nicht.");
-  EXPECT_EQ(msgbox::Recorded()[1].text,
-            "Diese Version von Velantro\xA0"
-            "07 enth\xE4lt die Logb\xFC"
-            "cher nicht.");
-  EXPECT_EQ(msgbox::Recorded()[2].text,
             "Noch nicht verf\xFC"
             "gbar!");
   // The window system speaks the pack's language too: its window menu.

@@ -107,7 +107,6 @@
 #define IDS_PRODUCT_NAME        16600
 #define IDS_EXIT_QUESTION       16601
 #define IDS_NOT_IMPLEMENTED     16602
-#define IDS_NOT_IN_BUILD        16603
 #define IDS_FLIGHT_PLAN_TITLE   16604
 #define IDS_FP_SAVE_QUESTION    16605
 #define IDS_FP_CLOSE_QUESTION   16606
@@ -154,60 +153,6 @@
 #define IDS_BUTTON_YES    54
 #define IDS_BUTTON_NO     55
 #define IDS_BUTTON_OK     56
-
-// What IDS_NOT_IN_BUILD names: the parts of the program that later work builds, each
-// worded to stand in that sentence.
-#define IDS_PART_RELIABILITY         16620
-#define IDS_PART_FUEL_LOADING        16621
-#define IDS_PART_SENSITIVITY         16622
-#define IDS_PART_PARTIAL_PANEL       16623
-#define IDS_PART_AIRCRAFT_SELECTION  16624
-#define IDS_PART_POSITION            16625
-#define IDS_PART_LOGBOOKS            16626
-#define IDS_PART_AIR_TRAFFIC         16627
-#define IDS_PART_DATE_TIME           16628
-#define IDS_PART_ATC                 16629
-#define IDS_PART_SOUND               16630
-#define IDS_PART_ABOUT               16631
-#define IDS_PART_SELECT_PILOT        16632
-#define IDS_PART_COPILOT             16633
-#define IDS_PART_PILOT_STATUS        16634
-#define IDS_PART_BRIGHTNESS          16635
-#define IDS_PART_GRAPHICS            16636
-#define IDS_PART_GROUND_LESSONS      16637
-#define IDS_PART_HELP                16638
-#define IDS_PART_WINDS_ALOFT         16639
-#define IDS_PART_CLOUDS              16640
-#define IDS_PART_SURFACE             16641
-#define IDS_PART_BRIEFING            16642
-#define IDS_PART_AIRPORTS            16643
-#define IDS_PART_NAV_AIDS            16644
-#define IDS_PART_FLIGHT_PLANNING     16645
-#define IDS_PART_FLIGHT_LOG          16646
-#define IDS_PART_OPEN_PLAN           16647
-#define IDS_PART_SAVE_PLAN           16648
-#define IDS_PART_OPEN_FLIGHT         16649
-#define IDS_PART_FULL_SCREEN         16650
-#define IDS_PART_RESTART             16651
-#define IDS_PART_LINKED_ENGINES      16652
-#define IDS_PART_AUTO_RUDDER         16653
-#define IDS_PART_CRASH_DETECTION     16654
-#define IDS_PART_COMPASS             16655
-#define IDS_PART_DIGITAL_READOUT     16656
-#define IDS_PART_TIME_OF_DAY         16657
-#define IDS_PART_SLEW                16658
-#define IDS_PART_PAUSE               16659
-#define IDS_PART_FREEZE              16660
-#define IDS_PART_SIM_RATE            16661
-#define IDS_PART_GPS                 16662
-#define IDS_PART_ATC_LANGUAGE        16663
-#define IDS_PART_AUTO_DETAIL         16664
-#define IDS_PART_ALTERNATE_GRAPHICS  16665
-#define IDS_PART_COCKPIT_VIEWS       16666
-#define IDS_PART_OUTSIDE_VIEWS       16667
-#define IDS_PART_TOWER_VIEW          16668
-#define IDS_PART_PANNING             16669
-#define IDS_PART_HANDBOOK            16670
 
 // Cursors.
 #define CUR_ARROW     631

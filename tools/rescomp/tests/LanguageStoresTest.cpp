@@ -355,7 +355,7 @@ TEST(LanguageStoresTest, EachLanguageSpeaksItsOwnWords) {
     ASSERT_TRUE(pack->GetString(2, &text));
     EXPECT_EQ(text, "Bold");  // style names match the font registry in every language
     // The product name keeps its two words on one line wherever it stands.
-    ASSERT_TRUE(pack->GetString(16603, &text));
+    ASSERT_TRUE(pack->GetString(16601, &text));
     EXPECT_NE(text.find("Velantro\xA0"
                         "07"),
               std::string::npos)

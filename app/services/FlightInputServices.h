@@ -77,8 +77,8 @@ class FlightInputService {
   FlightPose pose_;
 };
 
-// The grid-survey state slew is built on: until the survey tool exists it never steps the
-// position and keeps the altitude it is given.
+// The grid-survey state slew is built on. The default is a survey that never runs: it never
+// steps the position and keeps the altitude it is given.
 class GridSurveyService {
  public:
   virtual ~GridSurveyService() = default;
@@ -89,6 +89,8 @@ class GridSurveyService {
   }
   virtual void AddAltitude(int32_t delta) { altitude_ += delta; }
   virtual int32_t GetAltitude() { return altitude_; }
+  // 0 while no search runs.
+  virtual int State() { return 0; }
 
  private:
   int32_t altitude_ = 0;

@@ -1,5 +1,6 @@
 #include "app/services/SceneryServices.h"
 
+#include "app/services/FlightInputServices.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/SetupServices.h"
 
@@ -29,12 +30,12 @@ void SceneryService::ToggleHandbookView() {
   Apply();  // the aircraft's view again, with or without the book over it
 }
 void SceneryService::CheckAreaChange(int force) { NoteCall("Terrain::CheckAreaChange(%d)", force); }
-// Until the scenery's own set-up exists, the region reaches navigation's part of it.
+// Without the scenery's own set-up the region still reaches navigation's part of it.
 void SceneryService::SetSceneryRegion(int region) {
   NoteCall("SetSceneryRegion(%d)", region);
   Navigation().SetRegion(region);
 }
-int SceneryService::GetSurveyState() { return 0; }
+int SceneryService::GetSurveyState() { return GridSurvey().State(); }
 void SceneryService::UpdateWeatherSky() { NoteCall("World::UpdateWeatherSky()"); }
 
 int SceneryService::RunDialog(WeatherDialog dialog, plat::Hwnd) {

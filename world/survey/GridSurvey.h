@@ -54,6 +54,7 @@ class GridSurvey : public svc::GridSurveyService {
   int Poll(int command) override;
   void AddAltitude(int32_t delta) override { altitude_ += delta; }
   int32_t GetAltitude() override { return altitude_; }
+  int State() override { return static_cast<int>(state_.load()); }
   bool IsRunning() const { return worker_.joinable(); }
 
  private:

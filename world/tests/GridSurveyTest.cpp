@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "aircraft/flightmodel/FlightModelState.h"
+#include "app/services/SceneryServices.h"
+#include "testsupport/ScopedService.h"
 #include "testsupport/ScratchFolder.h"
 
 namespace {
@@ -113,6 +115,17 @@ TEST_F(GridSurveyTest, StartingAgainCancelsTheRunningSurvey) {
   EXPECT_EQ(reports_, std::vector<bool>{false});
   EXPECT_EQ(RunMainLoop().size(), 1u);
   EXPECT_EQ(reports_, (std::vector<bool>{false, true}));
+}
+
+// The out-of-scenery notice keeps quiet while a survey moves the aircraft: the scenery
+// answers the survey's state.
+TEST_F(GridSurveyTest, TheSceneryAnswersTheSurveysStateWhileItRuns) {
+  const testsupport::ScopedService<svc::GridSurveyService> slot(&survey_);
+  EXPECT_EQ(svc::Scenery().GetSurveyState(), 0);
+  survey_.Start(Point2I(0, 0), Point2I(2 * kA, 2 * kA), Point2I(0, 0), 2);
+  EXPECT_NE(svc::Scenery().GetSurveyState(), 0);
+  RunMainLoop();
+  EXPECT_EQ(svc::Scenery().GetSurveyState(), 0);
 }
 
 }  // namespace

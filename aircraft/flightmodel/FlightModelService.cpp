@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "aircraft/flightmodel/FlightKernel.h"
 #include "aircraft/flightmodel/FlightModelState.h"
+#include "aircraft/flightmodel/GroundContact.h"
 #include "app/services/SceneryServices.h"
 
 namespace {
@@ -23,6 +25,9 @@ int FlightModelRecordService::GetAutoCoordination() { return Fm().FMAutoC != 0; 
 void FlightModelRecordService::SetAutoCoordination(int on) { Fm().FMAutoC = on ? 1 : 0; }
 int FlightModelRecordService::GetEnginesLinked() { return Fm().FMMultiEngineSynch != 0; }
 void FlightModelRecordService::SetEnginesLinked(int on) { Fm().FMMultiEngineSynch = on ? 1 : 0; }
+int FlightModelRecordService::GetCrashState() { return gCrashViewFlag != 0; }
+void FlightModelRecordService::ClearCrashState() { gCrashViewFlag = 0; }
+void FlightModelRecordService::CopyThrottleToSecondEngine() { gEngine2Throttle = Fm().FMThrot; }
 
 svc::FlightReadout FlightModelRecordService::GetReadout() {
   const FlightModelState& fm = Fm();

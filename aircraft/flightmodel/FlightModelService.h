@@ -16,6 +16,10 @@ class FlightModelRecordService : public svc::FlightModelService {
   void SetAutoCoordination(int on) override;
   int GetEnginesLinked() override;
   void SetEnginesLinked(int on) override;
+  // The crash state is the wreck's view (the cracked windscreen) that a crash leaves.
+  int GetCrashState() override;
+  void ClearCrashState() override;
+  void CopyThrottleToSecondEngine() override;
   svc::FlightReadout GetReadout() override;
   void GetPosition(int32_t* x, int32_t* z) override;
   int32_t GetPositionX() override;

@@ -9,6 +9,7 @@
 
 #include "aircraft/flightmodel/FlightKernel.h"
 #include "aircraft/flightmodel/FlightModelService.h"
+#include "aircraft/flightmodel/GroundContact.h"
 #include "app/SettingsFile.h"
 #include "app/services/NavigationServices.h"
 #include "app/services/ShellServices.h"
@@ -283,6 +284,22 @@ TEST_F(FlightModelStateTest, ClearingForASituationKeepsAutoCoordination) {
   gFlightModelState.ClearKeepingAutoCoordination();
   EXPECT_EQ(gFlightModelState.FMAutoC, 1);
   ExpectSavedFieldsEqual(gFlightModelState, FlightModelState{});
+}
+
+// What the shell asks of the record: the wreck's view after a crash, which a restart clears,
+// and the linked engines' throttle.
+TEST_F(FlightModelStateTest, TheShellSeesTheCrashStateAndLinksTheSecondThrottle) {
+  FlightModelRecordService& service = InstallFlightModelService();
+  gCrashViewFlag = 1;
+  EXPECT_EQ(svc::FlightModel().GetCrashState(), 1);
+  svc::FlightModel().ClearCrashState();
+  EXPECT_EQ(gCrashViewFlag, 0);
+  EXPECT_EQ(service.GetCrashState(), 0);
+  gFlightModelState.FMThrot = 12345;
+  gEngine2Throttle = 0;
+  svc::FlightModel().CopyThrottleToSecondEngine();
+  EXPECT_EQ(gEngine2Throttle, 12345);
+  svc::ServiceSlot<svc::FlightModelService>::Set(nullptr);
 }
 
 // A saved flight holds no per-type constants: the world's load keeps those the aircraft set,

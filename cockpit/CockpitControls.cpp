@@ -78,6 +78,48 @@ void ApplyLever(PanelGaugeId id) {
 
 }  // namespace
 
+namespace {
+// The panel objects with buttons or wheels that the service names; the levers and switches
+// are GaugeOf's.
+PanelGauge* HeadOrWheel(PanelGaugeId id) {
+  switch (id) {
+    case PanelGaugeId::DmeHead:
+      return &gDmeIndicator;
+    case PanelGaugeId::ElevatorTrimIndicator:
+      return &gElevatorTrimIndicator;
+    case PanelGaugeId::RudderTrimIndicator:
+      return &gRudderTrimIndicator;
+    case PanelGaugeId::AileronTrimIndicator:
+      return &gAileronTrimIndicator;
+    default:
+      return nullptr;
+  }
+}
+}  // namespace
+
+// At the first flight the DME head listens to NAV1 and the audio panel's lamp and its
+// second button are on.
+void CockpitSubsystem::StartupIndicators() {
+  gDmeIndicator.SetIndicator(1);
+  gAudioPanelHead.SetIndicator(1);
+  gAudioPanelHead.SetButton(2, 1);
+}
+void CockpitSubsystem::StepWheel(PanelGaugeId gauge, int step, int limit) {
+  PanelGauge* g = HeadOrWheel(gauge);
+  if (!g || limit < 0) return;
+  if (step > 0) g->StepWheelUp(limit);
+  if (step < 0) g->StepWheelDown(limit);
+}
+void CockpitSubsystem::SetIndicator(PanelGaugeId gauge, int value) {
+  if (PanelGauge* g = HeadOrWheel(gauge)) g->SetIndicator(value);
+}
+void CockpitSubsystem::SetButton2(PanelGaugeId gauge, int value) {
+  if (PanelGauge* g = HeadOrWheel(gauge)) g->SetButton(2, value);
+}
+void CockpitSubsystem::SetButton3(PanelGaugeId gauge, int value) {
+  if (PanelGauge* g = HeadOrWheel(gauge)) g->SetButton3(value);
+}
+
 void CockpitSubsystem::SetPosition(PanelGaugeId gauge, int16_t value) {
   CockpitService::SetPosition(gauge, value);
   if (PanelGauge* g = GaugeOf(gauge)) {

@@ -42,6 +42,12 @@ class CockpitSubsystem : public svc::CockpitService {
   // The panel's own switches answer for the masters, the lights, pitot heat and the pumps.
   int IsOn(svc::PanelGaugeId gauge) override;
   void SetAltimeterSetting(int16_t setting) override;
+  // The DME head and the trim wheels, which the menu commands, plan files and trims reach.
+  void StartupIndicators() override;
+  void StepWheel(svc::PanelGaugeId gauge, int step, int limit) override;
+  void SetIndicator(svc::PanelGaugeId gauge, int value) override;
+  void SetButton2(svc::PanelGaugeId gauge, int value) override;
+  void SetButton3(svc::PanelGaugeId gauge, int value) override;
   // The panel mouse.
   void PanelMouseOnClick() override;
   bool PanelMouseSetCursor(plat::Hwnd window, int hitCode, uint32_t message) override;

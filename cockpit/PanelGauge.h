@@ -127,6 +127,18 @@ class PanelGauge {
     if (++position > maximum) position = 0;
     return position;
   }
+  // A trim wheel's click forward or back: the running count moves with the wheel's frame,
+  // which wraps within 0..limit.
+  void StepWheelUp(int limit) {
+    ++value;
+    if (++position > limit) position = 0;
+    dirty = 1;
+  }
+  void StepWheelDown(int limit) {
+    --value;
+    if (--position < 0) position = static_cast<int16_t>(limit);
+    dirty = 1;
+  }
   int IsHidden() const { return hidden; }
   void SetHidden(int v) { hidden = v, dirty = 1; }
   int GetButton(int n) const { return n >= 1 && n <= 7 ? button[n - 1] : 0; }

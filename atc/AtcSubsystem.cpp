@@ -107,6 +107,11 @@ void AtcSubsystem::SetAtcVolume(int32_t volume) {
   gAtisBroadcast.SetVolume(gAtisBroadcast.GetVolume());
 }
 
+void AtcSubsystem::SetBeaconVolume(int32_t volume) {
+  gBeaconAudio.StoreVolume(volume);
+  gBeaconAudio.SetVolume(gBeaconAudio.GetVolume());
+}
+
 void AtcSubsystem::SetBeaconIdent(int channel, const char* text, int dmeCode) {
   const auto c = static_cast<BeaconAudio::Channel>(channel);
   gBeaconAudio.SetIdentText(c, text);

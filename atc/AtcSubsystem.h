@@ -39,6 +39,8 @@ class AtcSubsystem : public svc::AtcService {
   void SetAtcMute(int on) override;
   void SetBeaconMute(int on) override;
   void SetAtcVolume(int32_t volume) override;
+  // The beacon idents are in the effects group: its volume is theirs.
+  void SetBeaconVolume(int32_t volume) override;
 
   void SetBeaconIdent(int channel, const char* text, int dmeCode) override;
   const char* GetBeaconIdent(int channel) override;

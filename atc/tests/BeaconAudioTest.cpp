@@ -130,6 +130,16 @@ TEST_F(BeaconTest, AStationIdentWrittenByTheRadiosIsHeardThroughTheAudioSelector
   EXPECT_FALSE(gBeaconAudio.IsSpeaking());
 }
 
+// The idents belong to the effects group: the sound dialog's effects volume is theirs.
+TEST_F(BeaconTest, TheEffectsVolumeSetsTheIdentsVolume) {
+  sound->SetEffectsVolume(50);
+  EXPECT_EQ(gBeaconAudio.GetVolume(), SoundSystem::BaseVolumeOf(50));
+  sound->SetEffectsVolume(100);
+  EXPECT_EQ(gBeaconAudio.GetVolume(), SoundSystem::BaseVolumeOf(100));
+  sound->SetEffectsVolume(0);
+  EXPECT_EQ(gBeaconAudio.GetVolume(), 0);
+}
+
 struct UnpoweredRadios : NavEnvironment {
   bool IsMasterOn() override { return false; }
 };

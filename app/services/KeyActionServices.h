@@ -1,6 +1,6 @@
-// What keyboard dispatch hands to the owners of key actions that are built by later work
-// (flight controls, panel, radios, GPS, views, slew, joystick, the grid survey, the debug
-// keys and the key commands): the action by its name. An owner derives from
+// What keyboard dispatch hands to the owners of key actions above the shell (flight
+// controls, panel, radios, GPS, views, slew, joystick, the grid survey, the debug keys and
+// the key commands): the action by its name. An owner derives from
 // KeyActionService and installs it; the default notes the call.
 #pragma once
 

@@ -1,7 +1,7 @@
 // What the shell uses of the setup dialogs and records: the dialogs the menu commands
 // run, the main menu's states, the on-screen handbook, the pilot records and the ground
-// lessons. The setup subsystem derives from SetupService and installs it. A dialog the
-// program does not have says so and answers as a cancelled dialog would.
+// lessons. The setup subsystem derives from SetupService and installs it; without it a
+// dialog answers as a cancelled dialog would, and the exit dialog is a plain question.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "aircraft/Autopilot.h"
 #include "app/services/AtcServices.h"
+#include "app/sound/SoundSystem.h"
 #include "navigation/NavEnvironment.h"
 #include "navigation/RadioGauges.h"
 
@@ -65,7 +66,12 @@ void AutopilotControls::MarkAttitudeGaugeDirty() {
   gRadioPanel.attitudeGauge.SetButton(1, gRadioPanel.attitudeGauge.GetButton(1));
 }
 void AutopilotControls::OnRadioTuned() { svc::Atc().OnRadioTuned(); }
-void AutopilotControls::StopMarkerTone() { svc::NoteCall("SoundVoice::StopMarker()"); }
+void AutopilotControls::StopMarkerTone() {
+  svc::NoteCall("SoundVoice::StopMarker()");
+  SoundVoice& last = gSoundSystem.GetLastVoice();
+  const int16_t wave = last.GetWaveId();
+  if ((wave == 10016 || wave == 10020 || wave == 10021) && last.IsPlaying()) last.Stop();
+}
 
 // ---- Audio selector ----
 
@@ -324,5 +330,9 @@ void AutopilotPanel::TickSlow() {
   --lockout;
   // Dark on the last count, so that AP lights only when it is pressed again.
   Set(mode_button::kAp, lockout & 1);
-  svc::NoteCall("SoundVoice::Play(10001)");
+  // Each time the lamp comes on it chimes.
+  if (lockout & 1) {
+    svc::NoteCall("SoundVoice::Play(10001)");
+    gSoundSystem.GetLastVoice().Play(10001, 8500, -200, 8300, 0, 10);
+  }
 }

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// What the panels drive outside navigation. The defaults note the calls until the aircraft,
-// ATC and the sound system install theirs.
+// What the panels drive outside navigation: the autopilot's commands, ATC's radio hand-off
+// and the marker tone. Each call is noted as well, and tests put their own in its place.
 class AutopilotControls {
  public:
   virtual ~AutopilotControls() = default;

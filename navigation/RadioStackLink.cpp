@@ -5,6 +5,7 @@
 #include "cockpit/PanelGauge.h"
 #include "cockpit/RadioStack.h"
 #include "navigation/ModePanels.h"
+#include "navigation/NavEnvironment.h"
 #include "navigation/NavRadios.h"
 #include "navigation/RadioGauges.h"
 
@@ -94,7 +95,23 @@ void MirrorRadioHead(const RadioGauge& radio, PanelGauge* head) {
   MirrorButtons(radio, head);
 }
 
+namespace {
+// The program's radios: powered through the panel's master and avionics switches, and
+// clicking on the panel's effect voice.
+class PanelNavEnvironment : public NavEnvironment {
+ public:
+  bool IsMasterOn() override { return gMasterSwitch.IsOn() != 0; }
+  bool IsAvionicsOn() override { return gAvionicsSwitch.IsOn() != 0; }
+  void PlayClick(int pan, int priority) override {
+    NavEnvironment::PlayClick(pan, priority);
+    gSoundSystem.GetEffectVoice().Play(10012, pan, -300, 0, 0, static_cast<int16_t>(priority));
+  }
+};
+}  // namespace
+
 void InstallRadioStackLink() {
+  static PanelNavEnvironment environment;
+  svc::ServiceSlot<NavEnvironment>::Set(&environment);
   RadioStackHooks& stack = GetRadioStackHooks();
   stack.stationWord = StationWord;
   stack.stationFlags = StationFlags;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end worked with the mouse alone: the master switch
-# clicked off and on again, the avionics on, the fuel selector round to BOTH, the key held on
+# and the avionics each clicked off and on again, the fuel selector round to BOTH, the key held on
 # START, the throttle dragged up, the flaps clicked down, a NAV1 knob turned and the panel's
 # top edge dragged 60 pixels down. The switches, levers and the saved panel height follow.
 #
@@ -24,6 +24,8 @@ script="$out_dir/mouse.script"
   at click 90 460
   echo "frames 2"
   at click 90 460
+  echo "frames 2"
+  at click 260 460
   echo "frames 2"
   at click 260 460
   for _ in 1 2 3 4; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end, with the radio stack read back from its saved
-# frames as the pilot reads it: the avionics master goes on (X; the battery is on), NAV1's standby
+# frames as the pilot reads it: with the start-up flight's battery and avionics on, NAV1's standby
 # is tuned to 112.00 and flipped active (Shift+1, Shift+= twice, Shift+S), COM1's to 126.00
 # (Ctrl+1, Ctrl+= twice, Ctrl+S), the transponder's code stepped to 1301 (Ctrl+3, Ctrl+=,
 # Ctrl+]), the clock put into its timer mode and started (Shift+T, Shift+E). The first frame
@@ -31,7 +31,6 @@ with() {
   echo "frames 5"
   echo "advance 500"
   echo "frames 5"
-  echo "key 0x58"
   with 0x10 0x31 0xBB 0xBB 0x53
   with 0x11 0x31 0xBB 0xBB 0x53
   with 0x11 0x33 0xBB 0xDD

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program on the headless back-end crashes the aircraft and repairs it: the en-route
-# flight "Autopilot" is opened through the open dialog, the avionics put on (X), the
+# flight "Autopilot" is opened through the open dialog (its avionics on), the
 # autopilot off (Shift+C), the throttle closed and the nose pushed down until the aircraft
 # hits the ground. The repair key (Escape) then leaves it cold and dark on the ground: the
 # crash picture is gone from the panel, every radio window lit in flight is blank, and the
@@ -28,7 +28,6 @@ frames() { for _ in $(seq "$1"); do printf 'advance 165\nframes 1\n'; done; }
   for c in A u t o p i l o t; do echo "key $c"; done
   echo "key 0x0D"
   echo "frames 5"
-  echo "key 0x58"
   frames 3
   echo "save flying.bmp"
   printf 'down 0x10\nkey C\nup 0x10\n'

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The powered radio stack in a real window: under Xvfb with the SDL back-end the battery and
-# avionics masters are on (the start-up flight has the battery on, X the avionics), and the screenshot of the window shows
-# the radio windows lit with the start-up frequencies, read back through the panel font.
+# avionics masters are on (as the start-up flight has them), and the screenshot of the window
+# shows the radio windows lit with the start-up frequencies, read back through the panel font.
 # The screenshot and its radio-stack crop go to the output folder.
 #
 # usage: XvfbRadioStackTest.sh <program folder> <tool folder> <output folder>
@@ -21,8 +21,6 @@ cd "$program_dir" || exit 1
 xvfb_start_program kestro
 sleep 3
 xdotool mousemove --window "$window" 320 100 click 1
-sleep 0.5
-xdotool key --window "$window" x
 sleep 2
 xvfb_window_geometry
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out_dir/radio-stack-window.png" ||

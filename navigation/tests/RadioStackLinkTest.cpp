@@ -5,6 +5,7 @@
 #include "cockpit/PanelActions.h"
 #include "cockpit/PanelGauge.h"
 #include "cockpit/RadioStack.h"
+#include "navigation/NavEnvironment.h"
 #include "navigation/RadioGauges.h"
 
 namespace {
@@ -14,17 +15,21 @@ class RadioStackLinkTest : public ::testing::Test {
   void SetUp() override {
     savedStack_ = GetRadioStackHooks();
     savedActions_ = GetPanelActionHooks();
+    savedEnvironment_ = svc::ServiceSlot<NavEnvironment>::Installed();
     InstallRadioStackLink();
   }
   void TearDown() override {
     GetRadioStackHooks() = savedStack_;
     GetPanelActionHooks() = savedActions_;
+    svc::ServiceSlot<NavEnvironment>::Set(savedEnvironment_);
+    gMasterSwitch.switchState = gAvionicsSwitch.switchState = 0;
     gRadioPanel = RadioPanel{};
     for (PanelGauge* g : {&gCom1Radio, &gTransponder, &gNavGpsSelector, &gAudioPanelHead})
       g->pressed = 0, g->button[0] = g->button[1] = 0, g->markerLamp[0] = 0;
   }
   RadioStackHooks savedStack_;
   PanelActionHooks savedActions_;
+  NavEnvironment* savedEnvironment_ = nullptr;
 };
 
 TEST_F(RadioStackLinkTest, HeadsDrawFromTheRadiosAndHandBackWhatTheDrawsPutOut) {
@@ -54,6 +59,21 @@ TEST_F(RadioStackLinkTest, PanelSelectorButtonsReachTheRadiosRecord) {
   EXPECT_EQ(gRadioPanel.gpsNavSwitch.GetButton(2), 0);
   GetRadioStackHooks().beforeDraw();
   EXPECT_EQ(gNavGpsSelector.GetButton(1), 1);
+}
+
+// The program's radios have power only while the panel's master and avionics switches are
+// both on.
+TEST_F(RadioStackLinkTest, TheRadiosTakeTheirPowerFromThePanelsSwitches) {
+  struct Case {
+    int16_t master, avionics;
+    bool powered;
+  };
+  for (const Case& c : {Case{0, 0, false}, Case{1, 0, false}, Case{0, 1, false},
+                        Case{1, 1, true}}) {
+    gMasterSwitch.switchState = c.master;
+    gAvionicsSwitch.switchState = c.avionics;
+    EXPECT_EQ(NavEnv().IsPowered(), c.powered) << c.master << " " << c.avionics;
+  }
 }
 
 }  // namespace

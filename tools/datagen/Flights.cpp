@@ -132,9 +132,9 @@ void SetStartTime() {
   gWorld.GetClock().SetLocalTime(time);
 }
 
-// A flight that starts with the engine running has fuel on both tanks, the master on and the
-// key on both magnetos: a running engine with its key off would not answer the starter or
-// the magneto keys as a pilot expects.
+// A flight that starts with the engine running has fuel on both tanks, the master and the
+// avionics on (its radios are tuned for it) and the key on both magnetos: a running engine
+// with its key off would not answer the starter or the magneto keys as a pilot expects.
 // The panel's throttle lever stands where the engine's throttle is, and the elevator trim
 // holds the elevator the flight flies with: the first throttle or trim key moves on from
 // there instead of cutting the power or dropping the nose.
@@ -145,7 +145,7 @@ bool WriteRunningPanel(const SettingsFile& file) {
   bool ok = file.PutInt("Panel", "throttle", lever);
   if (!fm.FMOTG) ok = file.PutInt("Panel", "elevatorTrim", fm.FMElv) && ok;
   return file.PutInt("Panel", "fuelSel", 2) && file.PutInt("Panel", "master", 1) &&
-         file.PutInt("Panel", "mixture", 31) && file.PutInt("Panel", "ignition", 3) && ok;
+         file.PutInt("Panel", "avionics", 1) && file.PutInt("Panel", "mixture", 31) && file.PutInt("Panel", "ignition", 3) && ok;
 }
 
 bool WriteFlight(const std::string& nativePath, int region, int type, const RunwayStart& runway,

@@ -1,6 +1,7 @@
 #include "atc/AtcContext.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "app/World.h"
@@ -13,6 +14,7 @@
 #include "navigation/chart/MagneticVariation.h"
 #include "platform/kernel/System.h"
 #include "world/artifacts/ArtifactManager.h"
+#include "world/terrain/Terrain.h"
 
 namespace atc {
 
@@ -78,10 +80,14 @@ int16_t AtcContext::GetMagneticVariation() {
   return static_cast<int16_t>(variation + convergence);
 }
 
-// The shell offers no height query of the terrain grid yet: the field's own elevation
-// stands for the ground around it.
-bool AtcContext::TerrainHeightFeet(double, double, int32_t* feet) {
-  *feet = gAtc.elev;
+bool AtcContext::TerrainHeightFeet(double x, double z, int32_t* feet) {
+  const Terrain* terrain = GetTerrain();
+  // A point outside the grid's range has no area either.
+  if (!terrain || !(x >= INT32_MIN && x <= INT32_MAX && z >= INT32_MIN && z <= INT32_MAX))
+    return false;
+  const auto gx = static_cast<int32_t>(x), gz = static_cast<int32_t>(z);
+  if (!terrain->HasTerrainAreaAt(gx, gz)) return false;
+  *feet = static_cast<int32_t>(terrain->GetTerrainInfoAt(gx, gz)->height * 1.2890625 + 0.5);
   return true;
 }
 

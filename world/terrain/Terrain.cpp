@@ -312,6 +312,11 @@ const GridHeightQuery* Terrain::GetTerrainInfoAt(int32_t x, int32_t y) const {
   return area->GetHeightAt(Point2I(static_cast<i32>(local.x), static_cast<i32>(local.y)));
 }
 
+bool Terrain::HasTerrainAreaAt(int32_t x, int32_t y) const {
+  SceneryArea* area = GetAreaAt(x, y);
+  return area && area->IsAreaLoaded();
+}
+
 void Terrain::CheckAreaChange(bool force) {
   if (force) refresh = 1;
   const FlightModelState& fm = gFlightModelState;

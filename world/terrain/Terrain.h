@@ -111,6 +111,9 @@ class Terrain {
   SceneryArea* GetAreaAt(int32_t x, int32_t y) const;
   SceneryArea* GetAreaAtLocal(int32_t x, int32_t y) const;
   const GridHeightQuery* GetTerrainInfoAt(int32_t x, int32_t y) const;
+  // Whether an area is loaded at the absolute point, so that GetTerrainInfoAt there is the
+  // ground's and not the default's.
+  bool HasTerrainAreaAt(int32_t x, int32_t y) const;
 
   SceneryArea* GetSlot(int index) const { return areas[index].get(); }
   // The squares of the last frame, all areas together.

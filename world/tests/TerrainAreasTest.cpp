@@ -81,6 +81,13 @@ TEST_F(TerrainAreasTest, NeighboursLoadNearTheEdgesAndTheWindowShiftsByOneCell) 
   const GridHeightQuery* ground = terrain->GetTerrainInfoAt(static_cast<int32_t>(1.5 * kArea),
                                                             static_cast<int32_t>(5.5 * kArea));
   EXPECT_EQ(gTerrainOffset, static_cast<int32_t>(std::trunc(ground->height * 100.584)));
+  EXPECT_TRUE(terrain->HasTerrainAreaAt(static_cast<int32_t>(1.5 * kArea),
+                                        static_cast<int32_t>(5.5 * kArea)));
+  // The next cell east is not loaded yet; three cells off lies outside the window.
+  EXPECT_FALSE(terrain->HasTerrainAreaAt(static_cast<int32_t>(2.5 * kArea),
+                                         static_cast<int32_t>(5.5 * kArea)));
+  EXPECT_FALSE(terrain->HasTerrainAreaAt(static_cast<int32_t>(4.5 * kArea),
+                                         static_cast<int32_t>(5.5 * kArea)));
 
   // Within a third of the +x edge: the +x neighbour loads, the cell stays.
   PlaceAt(1.8, 5.5, gFlightModelState.FMPosY);

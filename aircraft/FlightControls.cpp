@@ -456,6 +456,9 @@ constexpr NamedAction kActions[] = {
     {"ApplyLeftBrake", ApplyLeftBrake},
     {"ApplyRightBrake", ApplyRightBrake},
     {"ApplyBrakes", ApplyBrakes},
+    // The joystick's buttons name these two their own way.
+    {"Brakes", ApplyBrakes},
+    {"Gear", ToggleGear},
     {"ToggleBrakes", ToggleBrakes},
     {"ToggleParkingBrakes", ToggleParkingBrakes},
     {"PropPitchUp", PropPitchUp},

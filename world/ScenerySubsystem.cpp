@@ -262,6 +262,11 @@ void ViewKeyActions::Run(const char* action) {
     Airport::CycleLightLevel();
     return;
   }
+  // F3 shows or hides the pilot's handbook as the menu command does.
+  if (std::strcmp(action, "ShowHandbook") == 0) {
+    svc::Scenery().ToggleHandbookView();
+    return;
+  }
   if (next_) next_->Run(action);
 }
 

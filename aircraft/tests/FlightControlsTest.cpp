@@ -31,11 +31,12 @@ class FlightControlsTest : public aircrafttest::AircraftTestBase {
   int Lever(PanelGaugeId gauge) { return panel.GetPosition(gauge); }
 };
 
-const KeyBindingTable* FlightControlTable() {
+const KeyBindingTable* TableStartingWith(const char* first) {
   for (const KeyBindingTable* t = GetKeyBindingTables(); t; t = t->GetNext())
-    if (t->GetCount() > 0 && std::strcmp(t->GetEntries()[0].name, "ThrottleMin") == 0) return t;
+    if (t->GetCount() > 0 && std::strcmp(t->GetEntries()[0].name, first) == 0) return t;
   return nullptr;
 }
+const KeyBindingTable* FlightControlTable() { return TableStartingWith("ThrottleMin"); }
 
 TEST_F(FlightControlsTest, EveryKeyOfTheDefaultTableReachesItsAction) {
   RegisterKeyBindingTables(false);
@@ -46,6 +47,14 @@ TEST_F(FlightControlsTest, EveryKeyOfTheDefaultTableReachesItsAction) {
   for (int i = 0; i < table->GetCount(); ++i)
     EXPECT_NE(FlightControls::FindAction(table->GetEntries()[i].name), nullptr)
         << table->GetEntries()[i].name;
+  // The joystick's buttons for the trims, brakes, flaps and gear reach the same actions.
+  const KeyBindingTable* joystick = TableStartingWith("AltJoySlew");
+  ASSERT_NE(joystick, nullptr);
+  for (int i = 3; i <= 8; ++i)
+    EXPECT_NE(FlightControls::FindAction(joystick->GetEntries()[i].name), nullptr)
+        << joystick->GetEntries()[i].name;
+  EXPECT_EQ(FlightControls::FindAction("Brakes"), FlightControls::FindAction("ApplyBrakes"));
+  EXPECT_EQ(FlightControls::FindAction("Gear"), FlightControls::FindAction("ToggleGear"));
   UnregisterKeyBindingTables();
   EXPECT_EQ(FlightControls::FindAction("AutoPilotMaster"), nullptr);
   EXPECT_EQ(FlightControls::FindAction(nullptr), nullptr);

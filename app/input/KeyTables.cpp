@@ -27,7 +27,7 @@ using key::kSlew;
 // command it does not implement.
 constexpr int kCmdPlanningSituations = 108;
 
-// An action of a part that is not built yet: its owner gets it by name.
+// An action whose owner sits above the shell: the owner gets it by name.
 void Forward(const KeyBinding& entry) { svc::KeyActions().Run(entry.name); }
 
 template <int Command>

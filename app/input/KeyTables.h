@@ -2,7 +2,7 @@
 // (radio and ATC, debug, flight controls, GPS, joystick, radios, panel, slew, grid survey,
 // general, views), which with their priorities gives the dispatch order: grid survey 450,
 // slew 10, joystick 8, debug 5, then views, general, panel, radios, GPS, flight controls
-// and radio and ATC at 0. Actions whose owners are not built yet run through the key-action
+// and radio and ATC at 0. Actions whose owners sit above the shell run through the key-action
 // service by name.
 #pragma once
 

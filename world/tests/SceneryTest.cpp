@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "app/SettingsFile.h"
+#include "app/services/ServiceLog.h"
 #include "engine3d/RKCamera.h"
 #include "testsupport/ScratchFolder.h"
 #include "world/terrain/AreaGrids.h"
 #include "world/terrain/Terrain.h"
+#include "world/ScenerySubsystem.h"
 #include "world/views/CameraViews.h"
 
 namespace {
@@ -174,6 +176,15 @@ TEST(CameraViewsCommandsTest, LookKeysTurnInsideAndMoveTheSkyCamOutside) {
   EXPECT_TRUE(views.RunAction("CockpitView"));
   EXPECT_EQ(views.GetMode(), 1);
   EXPECT_FALSE(views.RunAction("ThrottleUp"));
+}
+
+// F3 shows or hides the pilot's handbook the way the menu command does, the view applied after.
+TEST(ViewKeysTest, TheHandbookKeyTogglesTheHandbookView) {
+  ViewKeyActions keys(nullptr);
+  svc::ClearNotedCalls();
+  keys.Run("ShowHandbook");
+  EXPECT_TRUE(svc::WasCalled("ToggleHandbookView()"));
+  EXPECT_TRUE(svc::WasCalled("PilotHandbook::Open()"));
 }
 
 }  // namespace

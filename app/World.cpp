@@ -12,6 +12,7 @@
 #include "app/display/GammaPalettes.h"
 #include "app/input/JoystickInput.h"
 #include "app/resources/ResourceSet.h"
+#include "app/SettingsFile.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/AtcServices.h"
 #include "app/services/CockpitServices.h"
@@ -148,7 +149,7 @@ void World::Init(plat::Hwnd window) {
   frameRateShown = pausedTextPhase = digitalReadout = gpsShown = 0;
   clock.SetRegion(gApplication.sceneryRegion);
   LoadPreferences();
-  NoteCall("FlightModel::LoadCrashLimits()");
+  svc::FlightModel().LoadCrashLimits(gSettings);
   initialised = 1;
   ResumeClock();
 }
@@ -297,7 +298,10 @@ void World::SetFrozen(int on) {
 void World::SetCopilotMode(int mode) {
   if (mode < 0 || mode > 2) return;
   copilotMode = mode;
-  NoteCall("World::SetCopilotMode(%d)", mode);
+  svc::NoteStep("World::SetCopilotMode(%d)", mode);
+  // Mode 1, which the ground lessons set for their length, leaves the co-pilot as it is.
+  if (mode == 0) svc::Atc().SetCoPilotEnabled(0);
+  if (mode == 2) svc::Atc().SetCoPilotEnabled(1);
 }
 
 void World::SetSimulationRate(int exponent) {

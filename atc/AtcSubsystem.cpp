@@ -38,6 +38,11 @@ void AtcSubsystem::MoveTraffic() {
 }
 bool AtcSubsystem::LoadCoPilot(const SettingsFile& file) { return gCoPilot.LoadSettings(file); }
 bool AtcSubsystem::SaveCoPilot(const SettingsFile& file) { return gCoPilot.SaveSettings(file); }
+// Either way the pilot speaks with the first voice again.
+void AtcSubsystem::SetCoPilotEnabled(int on) {
+  gCoPilot.SetEnabled(on);
+  atc::gAtc.pilotNum = 0;
+}
 void AtcSubsystem::OnRadioTuned() { atc::OnRadioTuned(); }
 void AtcSubsystem::SetCoPilotCoursePending(int on) { gCoPilot.SetCoursePending(on); }
 bool AtcSubsystem::IsCoPilotCoursePending() { return gCoPilot.IsCoursePending() == 1; }

@@ -26,6 +26,7 @@ class AtcSubsystem : public svc::AtcService {
   void ResetTraffic() override;
   void MoveTraffic() override;
   bool SaveCoPilot(const SettingsFile& file) override;
+  void SetCoPilotEnabled(int on) override;
   void OnRadioTuned() override;
   void SetCoPilotCoursePending(int on) override;
   bool IsCoPilotCoursePending() override;

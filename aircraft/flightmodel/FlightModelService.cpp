@@ -64,6 +64,9 @@ void FlightModelRecordService::SetSimRateShift(int exponent) {
 void FlightModelRecordService::ClearForSituation() { Fm().ClearKeepingTypeConstants(); }
 bool FlightModelRecordService::LoadState(const SettingsFile& file) { return Fm().Load(file); }
 bool FlightModelRecordService::SaveState(const SettingsFile& file) { return Fm().Save(file); }
+void FlightModelRecordService::LoadCrashLimits(const SettingsFile& settings) {
+  FlightModel::LoadCrashLimits(settings);
+}
 
 FlightModelRecordService& InstallFlightModelService() {
   static FlightModelRecordService service;

@@ -32,6 +32,7 @@ class FlightModelRecordService : public svc::FlightModelService {
   void ClearForSituation() override;
   bool LoadState(const SettingsFile& file) override;
   bool SaveState(const SettingsFile& file) override;
+  void LoadCrashLimits(const SettingsFile& settings) override;
 };
 
 // Installs the one record service; returns it.

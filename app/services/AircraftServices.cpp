@@ -113,6 +113,10 @@ void FlightModelService::CopyThrottleToSecondEngine() {
   NoteCall("FlightModelState::CopyThrottleToSecondEngine()");
 }
 
+void FlightModelService::LoadCrashLimits(const SettingsFile&) {
+  NoteCall("FlightModel::LoadCrashLimits()");
+}
+
 void FlightModelService::GetPosition(int32_t* x, int32_t* z) {
   if (x) *x = x_;
   if (z) *z = z_;

@@ -108,6 +108,9 @@ class FlightModelService {
   // The fm keys of [Aircraft]; true when read (written).
   virtual bool LoadState(const SettingsFile& file);
   virtual bool SaveState(const SettingsFile& file);
+  // The touchdown and crash limits of the main settings' [Feq] section, read once as the world
+  // starts.
+  virtual void LoadCrashLimits(const SettingsFile& settings);
 
  private:
   int autoCoordination_ = 0;

@@ -45,6 +45,8 @@ class AtcService {
     (void)file;
     return true;
   }
+  // The co-pilot's voice on or off, as the world's co-pilot mode says.
+  virtual void SetCoPilotEnabled(int on) { (void)on; }
   // A COM radio's active frequency or the audio panel's COM selection changed.
   virtual void OnRadioTuned() {}
   // The co-pilot's side of the GPS course: a new leg sets the pending flag, the next

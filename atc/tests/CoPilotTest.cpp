@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/SettingsFile.h"
+#include "app/World.h"
 #include "app/sound/SoundSystem.h"
 #include "atc/AtcController.h"
 #include "atc/AtcState.h"
@@ -53,6 +54,21 @@ TEST_F(CoPilotTest, TheOptionsReadBackAndCoPilotOffClearsThemAll) {
   for (int32_t option : {gCoPilot.takeoff, gCoPilot.radios, gCoPilot.navigation, gCoPilot.advice,
                          gCoPilot.altitude, gCoPilot.heading})
     EXPECT_EQ(option, 0);
+}
+
+// Pilot in command (mode 0) silences the co-pilot; mode 2 brings it back; the ground
+// lessons' mode 1 leaves it as it is.
+TEST_F(CoPilotTest, TheWorldsCoPilotModeSwitchesTheCoPilot) {
+  gCoPilot.SetEnabled(1);
+  gWorld.SetCopilotMode(0);
+  EXPECT_EQ(gCoPilot.IsEnabled(), 0);
+  gWorld.SetCopilotMode(1);
+  EXPECT_EQ(gCoPilot.IsEnabled(), 0);
+  gWorld.SetCopilotMode(2);
+  EXPECT_EQ(gCoPilot.IsEnabled(), 1);
+  gWorld.SetCopilotMode(1);
+  EXPECT_EQ(gCoPilot.IsEnabled(), 1);
+  gWorld.SetCopilotMode(0);
 }
 
 TEST_F(CoPilotTest, ATakeoffRollCallsEachSpeedOnceAndRotatesAt55) {

@@ -299,6 +299,14 @@ TEST_F(FlightModelStateTest, TheShellSeesTheCrashStateAndLinksTheSecondThrottle)
   gEngine2Throttle = 0;
   svc::FlightModel().CopyThrottleToSecondEngine();
   EXPECT_EQ(gEngine2Throttle, 12345);
+  // The crash limits come from the settings' [Feq] section; a key left out keeps its limit.
+  const CrashLimits kept = gCrashLimits;
+  WriteFlight("[Feq]\r\nmaxCrashPitch=1234\r\nbouncePct=50\r\n");
+  svc::FlightModel().LoadCrashLimits(SettingsFile(flight_.c_str()));
+  EXPECT_EQ(gCrashLimits.maxCrashPitch, 1234);
+  EXPECT_EQ(gCrashLimits.bouncePct, 50);
+  EXPECT_EQ(gCrashLimits.maxCrashBank, kept.maxCrashBank);
+  gCrashLimits = kept;
   svc::ServiceSlot<svc::FlightModelService>::Set(nullptr);
 }
 

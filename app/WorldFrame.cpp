@@ -295,8 +295,12 @@ void World::Step18() {
   Run(WorldDuty::WeatherUpdate);
   Run(WorldDuty::ReliabilityUpdate);
   const int failures = svc::WorldMembers().GetEngineFailures();
-  if (failures & 1) svc::NoteCall("PanelController::StopLeftEngine()");
-  if (failures & 2) svc::NoteCall("PanelController::StopRightEngine()");
+  // A failed engine stops as a cut mixture stops it, every second while the failure lasts.
+  if (failures & 1) {
+    svc::Cockpit().StopEngine1();
+    svc::Cockpit().StopLeftEngine();
+  }
+  if (failures & 2) svc::Cockpit().StopRightEngine();
   Run(WorldDuty::AircraftTickSlow);
   Run(WorldDuty::SoundStep18);
   Run(WorldDuty::PanelTickSlow);

@@ -18,6 +18,7 @@
 #include "app/sound/SoundSystem.h"
 #include "app/services/AircraftServices.h"
 #include "app/services/AtcServices.h"
+#include "app/services/CockpitServices.h"
 #include "app/services/ServiceLog.h"
 #include "app/services/WorldMemberServices.h"
 #include "platform/backend/Headless.h"
@@ -47,6 +48,7 @@ class RecordingMembers : public svc::WorldMemberService {
     if (recordDuties) log.push_back(svc::WorldDutyName(d));
   }
   double GetDaylight() override { return daylight; }
+  int GetEngineFailures() override { return engineFailures; }
   void MoveSkyObserver() override { ++observerMoves; }
   bool LoadSection(FlightSection s, const SettingsFile&) override {
     log.push_back(std::string("load ") + svc::FlightSectionName(s));
@@ -66,6 +68,7 @@ class RecordingMembers : public svc::WorldMemberService {
   bool recordDuties = false;
   double daylight = 1.0;
   int observerMoves = 0;
+  int engineFailures = 0;
   FlightSection failingSection = FlightSection::Count;
 };
 
@@ -262,6 +265,31 @@ TEST_F(WorldTest, TheSlowerDutiesRunOnEvery2nd3rd6thAnd18thTick) {
   EXPECT_LT(at("SoundSystem::UpdateEveryStep3"), at("SoundSystem::UpdateEveryStep6"));
   EXPECT_LT(at("SoundSystem::UpdateEveryStep6"), at("Aircraft::TickSlow"));
   EXPECT_EQ(gWorld.GetFramePacer()->GetTickCount(), 18u);
+}
+
+// The reliability model's failed engines stop on the slow tick, the left one through both the
+// single's and the twin's stop.
+TEST_F(WorldTest, AFailedEngineIsStoppedOnTheSlowTick) {
+  struct Stops : svc::CockpitService {
+    int StopEngine1() override { return log.push_back("1"), 0; }
+    int StopLeftEngine() override { return log.push_back("L"), 0; }
+    int StopRightEngine() override { return log.push_back("R"), 0; }
+    std::vector<std::string> log;
+  } stops;
+  const testsupport::ScopedService<svc::CockpitService> cockpit(&stops);
+  gWorld.Init(nullptr);
+  gMainWindowFocus = 1;
+  struct Case {
+    int failures;
+    std::vector<std::string> stopped;
+  };
+  for (const Case& c : {Case{0, {}}, Case{1, {"1", "L"}}, Case{2, {"R"}}, Case{3, {"1", "L", "R"}}}) {
+    members.engineFailures = c.failures;
+    stops.log.clear();
+    gWorld.GetFramePacer()->RunSteps(18);
+    EXPECT_EQ(stops.log, c.stopped) << c.failures;
+  }
+  members.engineFailures = 0;
 }
 
 TEST_F(WorldTest, WhilePausedOnlyTheUnpausedDutiesRun) {

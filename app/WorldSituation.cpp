@@ -122,7 +122,7 @@ void World::LoadPreferences() {
   showMagCompass = file.GetInt("Views", "mag", 1) != 0;
   crashDetection = file.GetInt("Aircraft", "crashdetect", 1) != 0;
   digitalReadout = static_cast<uint8_t>(file.GetInt("Aircraft", "digitalReadout", 0) & 0xFF);
-  NoteCall("SoundSystem::Load(Sound)");
+  gSoundSystem.Load(file);
   SetAutoComplex(file.GetInt("Aircraft", "AutoComplex", 1));
   static const char* const kLightingKeys[] = {"hwAmbient", "hwDirect", "swAmbient", "swDirect"};
   for (int i = 0; i < 4; ++i) lighting[i] = ReadPercent(file, kLightingKeys[i], lighting[i]);
@@ -140,7 +140,7 @@ void World::SavePreferences() {
   file.PutInt("Views", "mag", showMagCompass);
   file.PutInt("Aircraft", "crashdetect", crashDetection);
   file.PutInt("Aircraft", "digitalReadout", digitalReadout);
-  NoteCall("SoundSystem::Save(Sound)");
+  gSoundSystem.Save(file);
   file.PutInt("Aircraft", "AutoComplex", autoComplex);
   if (sceneryGraphics) sceneryGraphics->Save(file);
   file.PutInt("Joysticks", "AutoCoordination", GetAutoCoordination() != 0);

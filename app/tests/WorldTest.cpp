@@ -527,7 +527,11 @@ TEST_F(WorldTest, PreferencesRoundTripAndTheLightingDefaultsRoundToTheNearestPer
   gWorld.SetAutoComplex(0);
   gWorld.SetAutoCoordination(0);
   gWorld.SetSceneryGraphicsSetting(0, 42);
+  gSoundSystem.SetEffectsVolume(40);
+  gSoundSystem.SetAtcMute(1);
   gWorld.Shutdown();
+  gSoundSystem.SetEffectsVolume(0);
+  gSoundSystem.SetAtcMute(0);
   gSettings.PutInt("Aircraft", "swDirect", 75);
   gSettings.PutInt("Joysticks", "Active", 1);  // no stick plugged in: keyboard stays
 
@@ -542,6 +546,11 @@ TEST_F(WorldTest, PreferencesRoundTripAndTheLightingDefaultsRoundToTheNearestPer
   EXPECT_EQ(gWorld.GetSceneryGraphicsSetting(0), 42);
   EXPECT_FLOAT_EQ(gWorld.GetLightingFactor(World::kSwDirect), 0.75f);
   EXPECT_FALSE(gWorld.IsJoystickActive());
+  // The sound dialog's settings come back with the preferences.
+  EXPECT_EQ(gSoundSystem.GetEffectsVolume(), 40);
+  EXPECT_EQ(gSoundSystem.GetAtcMute(), 1);
+  gSoundSystem.SetEffectsVolume(0);
+  gSoundSystem.SetAtcMute(0);
 }
 
 TEST_F(WorldTest, TheTimeOfDaySearchEndsWithinADayWhenTheDaylightNeverFits) {

@@ -336,7 +336,7 @@ void Aircraft::LoadPanelArt() {
     crashBitmap_ = LoadArt("172RCrsh.bmp");
   }
   panelArtMode_ = mode;
-  svc::NoteCall("World::InvalidatePalette()");
+  svc::NoteStep("World::InvalidatePalette()");
 }
 
 void Aircraft::LoadOutsideFrame() {

@@ -31,7 +31,6 @@
 World gWorld;
 uint8_t gGroundIdle = 0;
 
-using svc::NoteCall;
 using svc::WorldMember;
 
 World::World() {
@@ -257,7 +256,7 @@ GFXPalette* World::GetCurrentPalette() {
 }
 
 void World::InvalidatePalette() {
-  NoteCall("World::InvalidatePalette()");
+  svc::NoteStep("World::InvalidatePalette()");
   if (gammaPalettes) gammaPalettes->Invalidate();
 }
 

@@ -16,7 +16,6 @@
 #include "platform/kernel/Files.h"
 
 using svc::FlightSection;
-using svc::NoteCall;
 using svc::WorldMember;
 
 namespace {
@@ -162,7 +161,7 @@ void World::SetAutoComplex(int on) {
 
 void World::ApplySceneryGraphics() {
   MouseCursor::ShowWait();
-  NoteCall("World::ApplySceneryGraphics()");
+  svc::NoteStep("World::ApplySceneryGraphics()");
   Run(svc::WorldDuty::SceneryGraphicsApply);
   if (!loading) MouseCursor::ShowArrow();
 }

@@ -19,47 +19,47 @@ constexpr int kAircraftWithoutAltitudeHold = 5;
 }  // namespace
 
 void AutopilotControls::Disengage() {
-  svc::NoteCall("AutopilotControl::Disengage()");
+  svc::NoteStep("AutopilotControl::Disengage()");
   AutopilotControl::Disengage();
 }
 void AutopilotControls::Engage() {
-  svc::NoteCall("AutopilotControl::Engage()");
+  svc::NoteStep("AutopilotControl::Engage()");
   AutopilotControl::Engage();
 }
 void AutopilotControls::EngagePitchHold() {
-  svc::NoteCall("AutopilotControl::EngagePitchHold()");
+  svc::NoteStep("AutopilotControl::EngagePitchHold()");
   AutopilotControl::EngagePitchHold();
 }
 void AutopilotControls::EngageHeading() {
-  svc::NoteCall("AutopilotControl::EngageHeading()");
+  svc::NoteStep("AutopilotControl::EngageHeading()");
   AutopilotControl::SelectHeading();
 }
 void AutopilotControls::EngageNav() {
-  svc::NoteCall("AutopilotControl::EngageNav()");
+  svc::NoteStep("AutopilotControl::EngageNav()");
   AutopilotControl::SelectNav();
 }
 void AutopilotControls::EngageApproach() {
-  svc::NoteCall("AutopilotControl::EngageApproach()");
+  svc::NoteStep("AutopilotControl::EngageApproach()");
   AutopilotControl::SelectApproach();
 }
 void AutopilotControls::EngageBackCourse() {
-  svc::NoteCall("AutopilotControl::EngageBackCourse()");
+  svc::NoteStep("AutopilotControl::EngageBackCourse()");
   AutopilotControl::SelectBackCourse();
 }
 void AutopilotControls::EngageAltitude() {
-  svc::NoteCall("AutopilotControl::EngageAltitude()");
+  svc::NoteStep("AutopilotControl::EngageAltitude()");
   AutopilotControl::EngageAltitudeHold();
 }
 void AutopilotControls::ReleaseAltitude() {
-  svc::NoteCall("AutopilotControl::ReleaseAltitude()");
+  svc::NoteStep("AutopilotControl::ReleaseAltitude()");
   AutopilotControl::ReleaseAltitude();
 }
 void AutopilotControls::PitchUp() {
-  svc::NoteCall("AutopilotControl::PitchUp()");
+  svc::NoteStep("AutopilotControl::PitchUp()");
   AutopilotControl::IncreasePitchGoal();
 }
 void AutopilotControls::PitchDown() {
-  svc::NoteCall("AutopilotControl::PitchDown()");
+  svc::NoteStep("AutopilotControl::PitchDown()");
   AutopilotControl::DecreasePitchGoal();
 }
 void AutopilotControls::MarkAttitudeGaugeDirty() {
@@ -67,7 +67,7 @@ void AutopilotControls::MarkAttitudeGaugeDirty() {
 }
 void AutopilotControls::OnRadioTuned() { svc::Atc().OnRadioTuned(); }
 void AutopilotControls::StopMarkerTone() {
-  svc::NoteCall("SoundVoice::StopMarker()");
+  svc::NoteStep("SoundVoice::StopMarker()");
   SoundVoice& last = gSoundSystem.GetLastVoice();
   const int16_t wave = last.GetWaveId();
   if ((wave == 10016 || wave == 10020 || wave == 10021) && last.IsPlaying()) last.Stop();
@@ -332,7 +332,7 @@ void AutopilotPanel::TickSlow() {
   Set(mode_button::kAp, lockout & 1);
   // Each time the lamp comes on it chimes.
   if (lockout & 1) {
-    svc::NoteCall("SoundVoice::Play(10001)");
+    svc::NoteStep("SoundVoice::Play(10001)");
     gSoundSystem.GetLastVoice().Play(10001, 8500, -200, 8300, 0, 10);
   }
 }

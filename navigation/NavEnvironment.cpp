@@ -28,7 +28,7 @@ void NavEnvironment::PlayClick(int pan, int priority) {
 }
 
 void NavEnvironment::SetAutopilotHeadingBug(uint16_t angle) {
-  svc::NoteCall("AutopilotControl::SetHeadingBug(%u)", angle);
+  svc::NoteStep("AutopilotControl::SetHeadingBug(%u)", angle);
   AutopilotControl::SetHeadingBug(angle);
 }
 

@@ -291,7 +291,7 @@ void SoundSystem::PlayImpact(int32_t verticalSpeed, int16_t rate, int32_t speed)
 void SoundSystem::PlayCrash(int32_t verticalSpeed) {
   if (voices[4].GetWaveId() == kCrashWave && voices[4].IsPlaying()) return;
   if (verticalSpeed == 0) return;
-  svc::NoteCall("SoundSystem::PlayCrash(%d)", kCrashWave);
+  svc::NoteStep("SoundSystem::PlayCrash(%d)", kCrashWave);
   voices[4].Play(kCrashWave, 0, 0, 0, 0, 5);
   crashArmed = 1;
 }

@@ -122,7 +122,7 @@ bool SoundSystem::SetPrimaryFormat(uint32_t rate) {
 }
 
 bool SoundSystem::Init(plat::Hwnd window) {
-  svc::NoteCall("SoundSystem::Init()");
+  svc::NoteStep("SoundSystem::Init()");
   mainWindow = window;
   if (!StartDirectSound()) {
     initFailed = 1;
@@ -142,7 +142,7 @@ bool SoundSystem::Init(plat::Hwnd window) {
 }
 
 void SoundSystem::Shutdown() {
-  svc::NoteCall("SoundSystem::Shutdown()");
+  svc::NoteStep("SoundSystem::Shutdown()");
   svc::Atc().CloseSpeech();
   for (SoundVoice& v : voices) v.Release();
   for (int loop : {1, 3}) {
@@ -204,7 +204,7 @@ void SoundSystem::SetAtcVolume(int32_t v) {
 }
 
 void SoundSystem::ReapplyVoiceVolumes() {
-  svc::NoteCall("SoundSystem::ReapplyVoiceVolumes()");
+  svc::NoteStep("SoundSystem::ReapplyVoiceVolumes()");
   SetAtcVolume(atcVol);
   SetEffectsVolume(effVol);
   SetEngineVolume(engVol);
@@ -236,14 +236,14 @@ void SoundSystem::Restart(int nowOff) {
 }
 
 void SoundSystem::ClearFailures() {
-  svc::NoteCall("SoundSystem::ClearFailures()");
+  svc::NoteStep("SoundSystem::ClearFailures()");
   crashSilenced = 0;
   crashArmed = 0;
   UpdateMute();
 }
 
 void SoundSystem::ResetEngineSounds() {
-  svc::NoteCall("SoundSystem::ResetEngineSounds()");
+  svc::NoteStep("SoundSystem::ResetEngineSounds()");
   for (int i = 0; i < 4; ++i) {
     SoundVoice& v = voices[static_cast<size_t>(i)];
     v.engineOn = v.finished = v.crossFade = v.endWatch = v.stopping = 0;
@@ -358,7 +358,7 @@ void SoundSystem::StartEngineSound(int engine) {
 }
 
 void SoundSystem::RequestStop(int voice) {
-  svc::NoteCall("SoundVoice::RequestStop(%d)", voice);
+  svc::NoteStep("SoundVoice::RequestStop(%d)", voice);
   if (voice == 2 || voice == 4) voices[static_cast<size_t>(voice - 1)].stopping = 1;
 }
 
@@ -394,14 +394,14 @@ void SoundSystem::SetEngineBits(int bits) {
 // touchdown sounds take.
 void SoundSystem::PlayTouchdown(int32_t verticalSpeed, int16_t headingChange,
                                 int32_t indicatedSpeed, int gearDown) {
-  svc::NoteCall("SoundSystem::PlayTouchdown(vs %d, head %d, ias %d, gear %d)", verticalSpeed,
+  svc::NoteStep("SoundSystem::PlayTouchdown(vs %d, head %d, ias %d, gear %d)", verticalSpeed,
                 headingChange, indicatedSpeed, gearDown);
   PlayBounce(verticalSpeed, headingChange, indicatedSpeed / 65536, gearDown);
 }
 
 void SoundSystem::PlayCrashSlide(int32_t verticalSpeed, int16_t headingChange,
                                  int32_t indicatedSpeed) {
-  svc::NoteCall("SoundSystem::PlayCrashSlide(vs %d, head %d, ias %d)", verticalSpeed, headingChange,
+  svc::NoteStep("SoundSystem::PlayCrashSlide(vs %d, head %d, ias %d)", verticalSpeed, headingChange,
                 indicatedSpeed);
   PlayImpact(verticalSpeed, headingChange, indicatedSpeed / 65536);
 }

@@ -192,9 +192,7 @@ void SceneryMembers::PrepareScene() {
     frame = std::make_unique<Frame>();
     frame->sun.type = kLightDirectional;
     frame->sun.SetDirection(0.4472136f, 0.5366563f, -0.7155418f);
-    frame->sun.SetColour(0.85f, 0.85f, 0.85f);
     frame->lights.AddLight(&frame->sun);
-    frame->lights.SetAmbient(0.3f, 0.3f, 0.3f);
   }
   Point3F eye;
   float angles[3];
@@ -223,11 +221,17 @@ void SceneryMembers::PrepareScene() {
   } else {
     FillRectOnSurface(surface, &sky, kSkyColour);
   }
-  // The sun of the last sky pass lights the scene.
+  // The sun of the last sky pass lights the scene, as bright against the ambient light as the
+  // lighting factors of this kind of drawing say (the board's pair, or the software pair).
   if (const Sky* sky = GetSky()) {
     const Point3F& light = sky->GetSunLightDirection();
     frame->sun.SetDirection(light.x, light.y, light.z);
   }
+  const bool board = surface->GetKind() == GFXSurface::KindGlide;
+  const float direct = gWorld.GetLightingFactor(board ? World::kHwDirect : World::kSwDirect);
+  const float ambient = gWorld.GetLightingFactor(board ? World::kHwAmbient : World::kSwAmbient);
+  frame->sun.SetColour(direct, direct, direct);
+  frame->lights.SetAmbient(ambient, ambient, ambient);
   camera->Activate();
   frame->lights.BeginFrame();
   frame->open = true;

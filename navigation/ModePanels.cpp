@@ -68,9 +68,7 @@ void AutopilotControls::MarkAttitudeGaugeDirty() {
 void AutopilotControls::OnRadioTuned() { svc::Atc().OnRadioTuned(); }
 void AutopilotControls::StopMarkerTone() {
   svc::NoteStep("SoundVoice::StopMarker()");
-  SoundVoice& last = gSoundSystem.GetLastVoice();
-  const int16_t wave = last.GetWaveId();
-  if ((wave == 10016 || wave == 10020 || wave == 10021) && last.IsPlaying()) last.Stop();
+  gSoundSystem.StopMarkerTones();
 }
 
 // ---- Audio selector ----

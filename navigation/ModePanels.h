@@ -25,7 +25,7 @@ class AutopilotControls {
   virtual void MarkAttitudeGaugeDirty();
   // ATC and the ATIS follow what COM1 and COM2 let through.
   virtual void OnRadioTuned();
-  // Stops the last voice when it plays a marker tone (10016, 10020, 10021).
+  // Stops the last voice when it plays a marker tone.
   virtual void StopMarkerTone();
 };
 

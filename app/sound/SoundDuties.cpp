@@ -265,6 +265,14 @@ void SoundSystem::UpdateMarkerTones(int lamp1, int lamp2, int lamp3) {
   }
 }
 
+void SoundSystem::StopMarkerTones() {
+  SoundVoice& v = voices[6];
+  const int16_t wave = v.GetWaveId();
+  if (wave != kInnerMarkerWave && wave != kMiddleMarkerWave && wave != kOuterMarkerWave) return;
+  v.Stop();
+  v.Release();
+}
+
 // ---- Touchdown ----
 
 int32_t SoundSystem::TouchdownLevel(int32_t verticalSpeed, int16_t rate) {

@@ -110,6 +110,8 @@ class SoundSystem : public svc::EngineSoundService {
   void SynchronisePropellers();
   void UpdateSlowSounds();
   void UpdateMarkerTones(int lamp1, int lamp2, int lamp3);
+  // Silences the last voice when it sounds one of the three marker tones.
+  void StopMarkerTones();
   void PlayBounce(int32_t verticalSpeed, int16_t rate, int32_t speed, int gearDown);
   void PlayImpact(int32_t verticalSpeed, int16_t rate, int32_t speed);
   void PlayCrash(int32_t verticalSpeed) override;

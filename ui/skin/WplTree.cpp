@@ -30,19 +30,27 @@ int Depth(plat::Hwnd t, plat::Htreeitem item) {
   return depth;
 }
 
-bool HasChildren(plat::Hwnd t, const plat::TvItem& item) {
-  if (item.cChildren != plat::kIChildrenCallback) return item.cChildren > 0;
+// The item as the tree's parent completes the fields `mask` names (never its text).
+plat::TvItem AskParent(plat::Hwnd t, plat::TvItem item, uint32_t mask) {
   plat::NmTvDispInfo info;
   info.hdr.hwndFrom = t;
   info.hdr.idFrom = static_cast<uintptr_t>(plat::GetDlgCtrlID(t));
   info.hdr.code = plat::kTvnGetDispInfo;
   info.item = item;
-  info.item.mask = plat::kTvifChildren;
-  info.item.cChildren = 0;
+  info.item.mask = mask;
+  info.item.pszText = nullptr;
+  info.item.cchTextMax = 0;
   if (plat::Hwnd parent = plat::GetParent(t))
     plat::SendMessage(parent, plat::kWmNotify, info.hdr.idFrom,
                       reinterpret_cast<plat::LParam>(&info));
-  return info.item.cChildren > 0;
+  return info.item;
+}
+
+bool HasChildren(plat::Hwnd t, const plat::TvItem& item) {
+  if (item.cChildren != plat::kIChildrenCallback) return item.cChildren > 0;
+  plat::TvItem asked = item;
+  asked.cChildren = 0;
+  return AskParent(t, asked, plat::kTvifChildren).cChildren > 0;
 }
 
 // The picture an item shows: its state list's image when its state names one the list
@@ -63,18 +71,9 @@ plat::Himagelist Picture(plat::Hwnd t, const plat::TvItem& item, int* index) {
   bool selected = (item.state & plat::kTvisSelected) != 0;
   *index = selected ? item.iSelectedImage : item.iImage;
   if (*index == plat::kIImageCallback) {
-    plat::NmTvDispInfo info;
-    info.hdr.hwndFrom = t;
-    info.hdr.idFrom = static_cast<uintptr_t>(plat::GetDlgCtrlID(t));
-    info.hdr.code = plat::kTvnGetDispInfo;
-    info.item = item;
-    info.item.mask = selected ? plat::kTvifSelectedImage : plat::kTvifImage;
-    info.item.pszText = nullptr;
-    info.item.cchTextMax = 0;
-    if (plat::Hwnd parent = plat::GetParent(t))
-      plat::SendMessage(parent, plat::kWmNotify, info.hdr.idFrom,
-                        reinterpret_cast<plat::LParam>(&info));
-    *index = selected ? info.item.iSelectedImage : info.item.iImage;
+    const plat::TvItem asked =
+        AskParent(t, item, selected ? plat::kTvifSelectedImage : plat::kTvifImage);
+    *index = selected ? asked.iSelectedImage : asked.iImage;
   }
   return normal;
 }

@@ -162,6 +162,13 @@ bool PilotRecord::ParsePilotFile(const std::vector<uint8_t>& bytes, PilotHeader*
   if (count > 0)
     std::memcpy(outEntries->data(), bytes.data() + kPilotEntriesOffset,
                 static_cast<size_t>(count) * sizeof(LogbookEntry));
+  // The program always writes its texts with their terminator inside the field; a hand-made
+  // or damaged file may not, and the texts are read as C strings everywhere.
+  for (LogbookEntry& e : *outEntries) {
+    e.from[sizeof e.from - 1] = '\0';
+    e.to[sizeof e.to - 1] = '\0';
+    e.remarks[sizeof e.remarks - 1] = '\0';
+  }
   return true;
 }
 

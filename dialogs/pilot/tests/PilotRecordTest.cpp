@@ -144,6 +144,19 @@ TEST_F(PilotRecordTest, FailedWritesLeaveTheOldFiles) {
 
 // Each kind of unreadable pilot file is kept under a damaged name, never written over, and the
 // pilot goes on with an empty logbook.
+TEST_F(PilotRecordTest, TextsWithoutTerminatorsEndAtTheirFieldsLastByte) {
+  std::vector<uint8_t> bytes = PilotBytes({Entry(1, 2, 98, 1)});
+  std::memset(&bytes[106 + 12], 'A', 536 - 12);
+  WriteCurrent("Ann");
+  WriteHost(PilotPath("Ann.PLT"), bytes);
+  PilotRecord record;
+  ASSERT_EQ(record.LoadCurrent(), 1);
+  ASSERT_EQ(record.GetEntryCount(), 1);
+  EXPECT_EQ(std::string(record.GetFrom(0)), std::string(127, 'A'));
+  EXPECT_EQ(std::string(record.GetTo(0)), std::string(127, 'A'));
+  EXPECT_EQ(std::string(record.GetRemarks(0)), std::string(255, 'A'));
+}
+
 TEST_F(PilotRecordTest, DamagedFilesAreKeptAsCopies) {
   std::vector<uint8_t> shortEntry = PilotBytes({Entry(1, 1, 99, 1), Entry(1, 2, 99, 1)});
   shortEntry.resize(shortEntry.size() - 10);

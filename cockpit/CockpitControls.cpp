@@ -76,9 +76,6 @@ void ApplyLever(PanelGaugeId id) {
   }
 }
 
-}  // namespace
-
-namespace {
 // The panel objects with buttons or wheels that the service names; the levers and switches
 // are GaugeOf's.
 PanelGauge* HeadOrWheel(PanelGaugeId id) {

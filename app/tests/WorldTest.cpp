@@ -283,7 +283,8 @@ TEST_F(WorldTest, AFailedEngineIsStoppedOnTheSlowTick) {
     int failures;
     std::vector<std::string> stopped;
   };
-  for (const Case& c : {Case{0, {}}, Case{1, {"1", "L"}}, Case{2, {"R"}}, Case{3, {"1", "L", "R"}}}) {
+  for (const Case& c :
+       {Case{0, {}}, Case{1, {"1", "L"}}, Case{2, {"R"}}, Case{3, {"1", "L", "R"}}}) {
     members.engineFailures = c.failures;
     stops.log.clear();
     gWorld.GetFramePacer()->RunSteps(18);

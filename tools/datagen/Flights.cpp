@@ -145,7 +145,8 @@ bool WriteRunningPanel(const SettingsFile& file) {
   bool ok = file.PutInt("Panel", "throttle", lever);
   if (!fm.FMOTG) ok = file.PutInt("Panel", "elevatorTrim", fm.FMElv) && ok;
   return file.PutInt("Panel", "fuelSel", 2) && file.PutInt("Panel", "master", 1) &&
-         file.PutInt("Panel", "avionics", 1) && file.PutInt("Panel", "mixture", 31) && file.PutInt("Panel", "ignition", 3) && ok;
+         file.PutInt("Panel", "avionics", 1) && file.PutInt("Panel", "mixture", 31) &&
+         file.PutInt("Panel", "ignition", 3) && ok;
 }
 
 bool WriteFlight(const std::string& nativePath, int region, int type, const RunwayStart& runway,

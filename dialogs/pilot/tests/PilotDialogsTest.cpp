@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/World.h"
 #include "app/services/UiServices.h"
 #include "app/tests/MessageBoxDriver.h"
 #include "dialogs/pilot/LogbooksDialog.h"
@@ -63,6 +64,14 @@ class PilotDialogsTest : public PilotTest {
 };
 
 TEST_F(PilotDialogsTest, LogbookAddsAndWritesOnlyOnOk) {
+  // The world's clock runs from the machine's uptime until a flight sets it: the new entry's
+  // date must come from the clock as set, not from how long the machine has been up.
+  CalendarTime now;
+  now.year = 85;
+  now.mon = 6;
+  now.mday = 4;
+  now.hour = 10;
+  gWorld.GetClock().SetTime(now);
   WriteCurrent("Ann");
   const std::vector<uint8_t> original =
       PilotBytes({Entry(1, 2, 98, 1.0f, 0), Entry(1, 1, 98, 2.0f, 2)});
@@ -112,9 +121,9 @@ TEST_F(PilotDialogsTest, LogbookAddsAndWritesOnlyOnOk) {
   PilotRecord record;
   ASSERT_EQ(record.LoadCurrent(), 1);
   ASSERT_EQ(record.GetEntryCount(), 3);
-  // The world's clock stands at 1 January 1970 here: the new entry comes first.
+  // 4 July 1985 sorts before the 1998 entries.
   EXPECT_STREQ(record.GetFrom(0), "KSFO");
-  EXPECT_EQ(record.GetEntry(0)->dateKey, 19700101u);
+  EXPECT_EQ(record.GetEntry(0)->dateKey, 19850704u);
   EXPECT_FLOAT_EQ(record.GetEntry(0)->hours, 1.5f);
   EXPECT_EQ(record.GetEntry(1)->dateKey, 19980101u);
 }

@@ -142,12 +142,19 @@ uint32_t SimClock::GetTimeMs() {
   // otherwise give a negative interval: the clock then stands, it never runs back.
   int32_t elapsed = static_cast<int32_t>(now - origin - simMs);
   if (elapsed < 0) elapsed = 0;
-  simMs += static_cast<uint32_t>(elapsed) * kRateFactors[rateExponent];
+  // The simulated milliseconds wrap as the real ones do (49.7 days, far sooner at a high rate
+  // on a machine that has been up for weeks); the wraps are counted so that the date carries
+  // on instead of falling back by 49.7 days.
+  const uint64_t total = SimTotalMs() + static_cast<uint64_t>(elapsed) * kRateFactors[rateExponent];
+  simMs = static_cast<uint32_t>(total);
+  simWraps = static_cast<uint32_t>(total >> 32);
   origin = now - simMs;
   return simMs;
 }
 
-int64_t SimClock::GetUtcSecond() const { return static_cast<int64_t>(simMs / 1000u) + baseSeconds; }
+int64_t SimClock::GetUtcSecond() const {
+  return static_cast<int64_t>(SimTotalMs() / 1000u) + baseSeconds;
+}
 
 int64_t SimClock::DisplaySeconds() const {
   int64_t seconds = GetUtcSecond();
@@ -171,7 +178,7 @@ void SimClock::SetTime(CalendarTime& t) {
   // UTC throughout: the host's zone (and its half hours) must not move what the user set.
   const int64_t seconds = CalendarToUtcSeconds(t);
   t = UtcSecondsToCalendar(seconds);
-  baseSeconds = seconds - static_cast<int64_t>(simMs / 1000u);
+  baseSeconds = seconds - static_cast<int64_t>(SimTotalMs() / 1000u);
 }
 
 void SimClock::SetLocalTime(CalendarTime& t) {
@@ -225,7 +232,7 @@ void SimClock::UpdatePositionZone(int32_t x, int32_t z) {
 }
 
 int SimClock::Load(const SettingsFile& file) {
-  const int64_t simSeconds = static_cast<int64_t>(simMs / 1000u);
+  const int64_t simSeconds = static_cast<int64_t>(SimTotalMs() / 1000u);
   baseSeconds =
       ReadUtcSecond(file.GetString(kTimeSection, "cur", "").c_str(), simSeconds) - simSeconds;
   zoneHours = file.GetInt(kTimeSection, "tZone", 8);

@@ -99,17 +99,20 @@ class SimClock {
   int64_t GetUtcSecond() const;
   // The same instant with its milliseconds, for the sky's ephemeris.
   double GetUtcInstant() const {
-    return static_cast<double>(GetUtcSecond()) + static_cast<double>(simMs % 1000u) / 1000.0;
+    return static_cast<double>(GetUtcSecond()) + static_cast<double>(SimTotalMs() % 1000u) / 1000.0;
   }
   int64_t GetBaseSeconds() const { return baseSeconds; }
 
  private:
   int64_t DisplaySeconds() const;
+  // The simulated milliseconds with their wraps.
+  uint64_t SimTotalMs() const { return (static_cast<uint64_t>(simWraps) << 32) | simMs; }
 
   int32_t region = 0;
   int32_t zoneModeCount = 3;
   int32_t zoneCount = 4;
   uint32_t simMs = 0;
+  uint32_t simWraps = 0;
   uint32_t origin = 0;
   uint32_t pauseStart = 0;
   int32_t pauseCount = 0;

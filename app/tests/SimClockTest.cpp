@@ -132,6 +132,37 @@ TEST_F(SimClockTest, UserPauseHoldsTheClockAndTimeNeverRunsBackwards) {
   }
 }
 
+// A machine up for almost 49.7 days: the simulated milliseconds start near their wrap, and the
+// date must run on through it at any rate, to the millisecond, and save as it reads.
+TEST_F(SimClockTest, TheDateRunsOnThroughTheMillisecondWrap) {
+  for (int rate : {0, 4}) {
+    SCOPED_TRACE(rate);
+    gNow = 0xFFFFFFFFu - 5000u;
+    SimClock clock = Started();
+    clock.SetRateExponent(rate);
+    CalendarTime t = At(104, 2, 15, 12, 0, 0);
+    clock.SetTime(t);
+    const int64_t start = clock.GetUtcSecond();
+    const double startInstant = clock.GetUtcInstant();
+    uint32_t simulated = 0;
+    for (int step = 0; step < 40; ++step) {  // 40 s of real time, 1,250 ms at a time
+      gNow += 1250;
+      const uint32_t before = clock.GetTimeMs();
+      simulated += 1250u * SimClock::kRateFactors[rate];
+      EXPECT_EQ(clock.GetTimeMs(), before);  // a second reading at the same moment adds nothing
+    }
+    EXPECT_LT(clock.GetTimeMs(), 0x80000000u);  // the milliseconds did wrap
+    EXPECT_NEAR(clock.GetUtcInstant() - startInstant, simulated / 1000.0, 1e-5);
+    EXPECT_EQ(clock.GetUtcSecond() - start, simulated / 1000);  // whole seconds from x.295 s
+
+    SettingsFile file((program_ + "\\wrap.flt").c_str());
+    ASSERT_EQ(clock.Save(file), 1);
+    SimClock other = Started();
+    ASSERT_EQ(other.Load(file), 1);
+    EXPECT_EQ(other.GetUtcSecond(), clock.GetUtcSecond());
+  }
+}
+
 TEST_F(SimClockTest, TimeSectionRoundTripsAndMissingKeysTakeTheirDefaults) {
   SimClock clock = Started();
   CalendarTime t = At(99, 11, 31, 23, 59, 30);

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstring>
 
 #include "dialogs/pilot/PilotRecord.h"
@@ -142,11 +143,13 @@ TEST_F(PilotRecordTest, FailedWritesLeaveTheOldFiles) {
   EXPECT_FALSE(ExistsHost(PilotPath("CURRENT.tmp")));
 }
 
-// Each kind of unreadable pilot file is kept under a damaged name, never written over, and the
-// pilot goes on with an empty logbook.
+// An entry whose from, to and remarks fill their fields without a terminator (a hand-made file)
+// loads with each text cut at its field's last byte.
 TEST_F(PilotRecordTest, TextsWithoutTerminatorsEndAtTheirFieldsLastByte) {
   std::vector<uint8_t> bytes = PilotBytes({Entry(1, 2, 98, 1)});
-  std::memset(&bytes[106 + 12], 'A', 536 - 12);
+  constexpr size_t kTexts = offsetof(LogbookEntry, from);
+  std::memset(&bytes[kPilotEntriesOffset + kTexts], 'A',
+              offsetof(LogbookEntry, classIndex) - kTexts);
   WriteCurrent("Ann");
   WriteHost(PilotPath("Ann.PLT"), bytes);
   PilotRecord record;
@@ -157,6 +160,8 @@ TEST_F(PilotRecordTest, TextsWithoutTerminatorsEndAtTheirFieldsLastByte) {
   EXPECT_EQ(std::string(record.GetRemarks(0)), std::string(255, 'A'));
 }
 
+// Each kind of unreadable pilot file is kept under a damaged name, never written over, and the
+// pilot goes on with an empty logbook.
 TEST_F(PilotRecordTest, DamagedFilesAreKeptAsCopies) {
   std::vector<uint8_t> shortEntry = PilotBytes({Entry(1, 1, 99, 1), Entry(1, 2, 99, 1)});
   shortEntry.resize(shortEntry.size() - 10);
